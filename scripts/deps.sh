@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The one list of Debian packages the build, the program and the tests need.
+# Installs only what is missing; safe to run again.
+set -euo pipefail
+
+PACKAGES=(
+  cmake ninja-build g++ pkg-config
+  qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
+  libqt5webchannel5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev
+  libqt5charts5-dev libqt5sql5-sqlite libqt5opengl5-dev
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-controls2
+  qml-module-qtquick-controls qml-module-qtwebchannel qml-module-qtmultimedia
+  qml-module-qtwebengine
+  libcurl4-openssl-dev zlib1g-dev libminizip-dev libyuv-dev libpoppler-qt5-dev
+  libmpv-dev libssl-dev librlottie-dev
+  gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
+  ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data
+)
+
+missing=()
+for p in "${PACKAGES[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ ${#missing[@]} -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+echo "deps: installing ${missing[*]}"
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -qq
+$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}"
