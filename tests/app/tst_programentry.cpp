@@ -5,11 +5,23 @@
 
 namespace {
 
-// One run of the built program, with its error output collected as it comes.
+// Text files below the test home: where the log file writer puts its files.
+QStringList logFiles()
+{
+    QStringList files;
+    QDirIterator it(qEnvironmentVariable("HOME"), {QStringLiteral("*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// One run of the built program. Its log lines are read from its error output and from the log
+// files it creates, whichever the build writes them to.
 class Run
 {
 public:
-    explicit Run(const QStringList &arguments)
+    explicit Run(const QStringList &arguments) : m_filesBefore(logFiles())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -29,13 +41,30 @@ public:
     }
 
     QProcess &process() { return m_process; }
-    QString output() const { return m_stderr; }
-    bool saw(const QString &text) const { return m_stderr.contains(text); }
+    QStringList newFiles() const
+    {
+        QStringList files;
+        for (const QString &path : logFiles())
+            if (!m_filesBefore.contains(path))
+                files << path;
+        return files;
+    }
+    QString output() const
+    {
+        QString text = m_stderr;
+        for (const QString &path : newFiles()) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                text += QString::fromUtf8(file.readAll());
+        }
+        return text;
+    }
+    bool saw(const QString &text) const { return output().contains(text); }
     QStringList runTimeTags() const
     {
         QStringList tags;
         static const QRegularExpression re(QStringLiteral("\\[C:RUN TIME:([^:]+):run_msec=\\d+\\]"));
-        auto it = re.globalMatch(m_stderr);
+        auto it = re.globalMatch(output());
         while (it.hasNext())
             tags << it.next().captured(1);
         return tags;
@@ -43,6 +72,7 @@ public:
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
 
 private:
+    QStringList m_filesBefore;
     QProcess m_process;
     QString m_stderr;
 };
@@ -56,7 +86,7 @@ bool sendToRunning(const QString &message)
 
 } // namespace
 
-class TestStartup : public QObject
+class TestProgramEntry : public QObject
 {
     Q_OBJECT
 private slots:
@@ -123,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+QTEST_GUILESS_MAIN(TestProgramEntry)
+#include "tst_programentry.moc"
