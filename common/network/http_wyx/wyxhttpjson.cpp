@@ -40,9 +40,14 @@ qint64 toInt64(const QJsonValue &v)
     switch (v.type()) {
     case QJsonValue::Double: {
         const double d = v.toDouble();
-        // Beyond the 64-bit range there is no integer to round to.
-        if (!std::isfinite(d) || d >= 9223372036854775808.0 || d < -9223372036854775808.0)
+        // Rounding outside the 64-bit range is undefined: saturate instead, so that the largest
+        // time written out as a number reads back as itself.
+        if (!std::isfinite(d))
             return 0;
+        if (d >= 9223372036854775808.0)
+            return std::numeric_limits<qint64>::max();
+        if (d <= -9223372036854775808.0)
+            return std::numeric_limits<qint64>::min();
         return qRound64(d);
     }
     case QJsonValue::String: {

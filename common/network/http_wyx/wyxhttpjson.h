@@ -53,11 +53,11 @@ inline double real(const QJsonObject &obj, const QString &key) { return toDouble
 template <typename T>
 QString logPart(const char *name, const T &value);
 
-// The debug stream form of a record: its log text with automatic spacing off.
+// The debug stream form of a record: automatic spacing off, then its log text. Spacing stays
+// off, so the text's own trailing blank is the only one behind it.
 template <typename T>
 QDebug writeLogString(QDebug dbg, const T &record)
 {
-    QDebugStateSaver saver(dbg);
     dbg.nospace() << record.toLogString();
     return dbg;
 }
