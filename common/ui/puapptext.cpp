@@ -1,0 +1,8 @@
+#include "puapptext.h"
+
+#include <QCoreApplication>
+
+QString PUAppText::appName()
+{
+    return QCoreApplication::applicationName();
+}
