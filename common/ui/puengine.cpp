@@ -136,26 +136,22 @@ void PUEngine::setObjectNameAndRepolish(QWidget *widget, const QString &name)
     widget->style()->polish(widget);
 }
 
+// QWidget's setters set both bounds before resizing; setting them one by one would leave a
+// shrinking or growing widget clamped at its old size.
 void PUEngine::setFixedSize(QWidget *widget, const QSize &size)
 {
-    if (!widget)
-        return;
-    widget->setMinimumSize(size);
-    widget->setMaximumSize(size);
+    if (widget)
+        widget->setFixedSize(size);
 }
 
 void PUEngine::setFixedWidth(QWidget *widget, int width)
 {
-    if (!widget)
-        return;
-    widget->setMinimumWidth(width);
-    widget->setMaximumWidth(width);
+    if (widget)
+        widget->setFixedWidth(width);
 }
 
 void PUEngine::setFixedHeight(QWidget *widget, int height)
 {
-    if (!widget)
-        return;
-    widget->setMinimumHeight(height);
-    widget->setMaximumHeight(height);
+    if (widget)
+        widget->setFixedHeight(height);
 }

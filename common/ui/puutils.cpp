@@ -80,28 +80,24 @@ QVBoxLayout *PUUtils::newCenteredVBoxLayout(QWidget *w)
     return layout;
 }
 
+// Setting the two bounds one after the other leaves a shrinking widget at its old size (Qt
+// clamps the resize to the bound not yet lowered); QWidget's own setters set both, then resize.
 void PUUtils::setFixedHeight(QWidget *w, int h)
 {
-    if (!w)
-        return;
-    w->setMaximumHeight(h);
-    w->setMinimumHeight(h);
+    if (w)
+        w->setFixedHeight(h);
 }
 
 void PUUtils::setFixedWidth(QWidget *w, int v)
 {
-    if (!w)
-        return;
-    w->setMaximumWidth(v);
-    w->setMinimumWidth(v);
+    if (w)
+        w->setFixedWidth(v);
 }
 
 void PUUtils::setFixedSize(QWidget *w, const QSize &s)
 {
-    if (!w)
-        return;
-    w->setMinimumSize(s);
-    w->setMaximumSize(s);
+    if (w)
+        w->setFixedSize(s);
 }
 
 void PUUtils::setFixedSquareSize(QWidget *w, int n) { setFixedSize(w, QSize(n, n)); }

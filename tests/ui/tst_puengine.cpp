@@ -198,10 +198,16 @@ void TestPUEngine::fixedSizeHelpers()
     PUEngine::setFixedSize(&w, QSize(30, 20));
     QCOMPARE(w.minimumSize(), QSize(30, 20));
     QCOMPARE(w.maximumSize(), QSize(30, 20));
+    QCOMPARE(w.size(), QSize(30, 20));
     PUEngine::setFixedWidth(&w, 50);
     PUEngine::setFixedHeight(&w, 60);
     QCOMPARE(w.minimumSize(), QSize(50, 60));
     QCOMPARE(w.maximumSize(), QSize(50, 60));
+    QCOMPARE(w.size(), QSize(50, 60));
+    // Shrinking follows too.
+    PUEngine::setFixedWidth(&w, 10);
+    PUEngine::setFixedSize(&w, QSize(10, 5));
+    QCOMPARE(w.size(), QSize(10, 5));
     PUEngine::setFixedSize(nullptr, QSize(1, 1));
     PUEngine::setFixedWidth(nullptr, 1);
     PUEngine::setFixedHeight(nullptr, 1);
