@@ -1,5 +1,6 @@
 #include "gallerywindow.h"
 
+#include "klocale.h"
 #include "pbottomlinebtnwidget.h"
 #include "pubutton.h"
 #include "pudialogtitlebar.h"
@@ -43,6 +44,7 @@ const QString kWindowIcons[] = {
 
 void GalleryWindow::applyAppLook()
 {
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     PUEngine::initThemeColors();
     PUEngine::setTheme(1);
     QByteArray css;

@@ -11,7 +11,7 @@ class GalleryWindow : public PUContentDialog
 public:
     explicit GalleryWindow(QWidget *parent = nullptr);
 
-    // What start-up does for every window: theme 1 and the application style sheets.
+    // What start-up does for every window: the string table, theme 1 and the style sheets.
     static void applyAppLook();
 
     // The dialog over a plain backdrop, so that its shadow shows in a picture.

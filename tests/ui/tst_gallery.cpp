@@ -39,6 +39,7 @@ void TestGallery::grabToPng()
     window.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window));
     QCOMPARE(window.size(), QSize(605, 475));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Orvane会议"));
 
     const QImage raw = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
     QCOMPARE(raw.devicePixelRatio(), 1.0);

@@ -1,3 +1,4 @@
+#include "klocale.h"
 #include "pucontentdialog.h"
 #include "pudialog.h"
 #include "pudialogtitlebar.h"
@@ -68,7 +69,7 @@ void TestPUDialog::initTestCase()
 {
     PUEngine::initThemeColors();
     PUEngine::setTheme(1);
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
 }
 
 void TestPUDialog::frameAndFixedSizeWithShadow()
@@ -195,7 +196,7 @@ void TestPUDialog::contentDialogFrame()
     PUContentDialog dialog;
     dialog.resize(400, 300);
     QVERIFY(showAndWait(&dialog));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tavrin"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Orvane会议"));
     QVERIFY(!dialog.windowIcon().isNull());
     QVERIFY(dialog.isMoveable());
     QVERIFY(!dialog.isResizable());
