@@ -139,7 +139,7 @@ GalleryWindow::GalleryWindow(QWidget *parent) : PUContentDialog(parent)
     tabs->addSpacing(16);
     for (int n = 1; n <= 3; ++n) {
         auto *b = new PUButton;
-        b->setText(n == 1 ? QStringLiteral("Update now") : n == 2 ? QStringLiteral("Later")
+        b->setText(n == 1 ? QStringLiteral("Update") : n == 2 ? QStringLiteral("Later")
                                                                   : QStringLiteral("Cancel"));
         b->setStyleName(n);
         b->setFixedSize(100, 32);
