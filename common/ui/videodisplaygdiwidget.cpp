@@ -3,7 +3,6 @@
 #include "wyxlog.h"
 
 #include <QImage>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QResizeEvent>
 
@@ -28,13 +27,13 @@ VideoDisplayGDIWidget::~VideoDisplayGDIWidget() = default;
 
 QSize VideoDisplayGDIWidget::convertedSize() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return QSize(m_convertedWidth, m_convertedHeight);
 }
 
 QSize VideoDisplayGDIWidget::scaledSize() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return QSize(m_scaledWidth, m_scaledHeight);
 }
 
@@ -48,7 +47,7 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
         return;
     }
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (width != m_convertedWidth || height != m_convertedHeight) {
             std::vector<uint8_t>().swap(m_converted);
             m_converted.resize(argbBytes(width, height));
@@ -86,7 +85,7 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
 void VideoDisplayGDIWidget::clearFrame()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         std::vector<uint8_t>().swap(m_converted);
         std::vector<uint8_t>().swap(m_scaled);
         m_convertedWidth = m_convertedHeight = 0;
@@ -99,7 +98,7 @@ void VideoDisplayGDIWidget::updateFrame() { update(); }
 
 void VideoDisplayGDIWidget::setVideoSize(const QSize &size)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     VideoDisplayWidget::setVideoSize(size);
 }
 
@@ -107,7 +106,7 @@ void VideoDisplayGDIWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (!m_converted.empty()) {
             const bool direct = (m_convertedWidth == m_scaledWidth
                                  && m_convertedHeight == m_scaledHeight)
@@ -130,7 +129,7 @@ void VideoDisplayGDIWidget::paintEvent(QPaintEvent *event)
 void VideoDisplayGDIWidget::resizeEvent(QResizeEvent *event)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         m_widgetSize = event->size();
     }
     VideoDisplayWidget::resizeEvent(event);

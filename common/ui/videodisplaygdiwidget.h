@@ -2,7 +2,7 @@
 
 #include "videodisplaywidget.h"
 
-#include <QMutex>
+#include <mutex>
 
 #include <vector>
 
@@ -44,7 +44,8 @@ private:
     // The widget's size as the GUI thread last saw it: setFrame runs on another thread and must
     // not ask the widget itself.
     QSize m_widgetSize;
-    mutable QMutex m_mutex;
+    // Guards the buffers, sizes and strides. A plain pthread mutex, which thread checkers see.
+    mutable std::mutex m_mutex;
 };
 
 } // namespace KX

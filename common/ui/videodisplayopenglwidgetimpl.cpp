@@ -2,7 +2,6 @@
 
 #include "wyxlog.h"
 
-#include <QMutexLocker>
 #include <QOpenGLContext>
 #include <QOpenGLShader>
 #include <QOpenGLShaderProgram>
@@ -90,7 +89,7 @@ void VideoDisplayOpenGLWidgetImpl::storeFrame(const uint8_t *const *planes, cons
         {alignedStride(width), alignedStride(chromaWidth), alignedStride(chromaWidth)}};
     const std::array<int, 3> rows{{height, chromaHeight, chromaHeight}};
 
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     if (width != m_width || height != m_height) {
         for (size_t i = 0; i < m_planes.size(); ++i) {
             std::vector<uint8_t>().swap(m_planes[i]);
@@ -108,7 +107,7 @@ void VideoDisplayOpenGLWidgetImpl::storeFrame(const uint8_t *const *planes, cons
 void VideoDisplayOpenGLWidgetImpl::clearFrame()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         freePlanes();
     }
     update();
@@ -116,13 +115,13 @@ void VideoDisplayOpenGLWidgetImpl::clearFrame()
 
 QSize VideoDisplayOpenGLWidgetImpl::frameSize() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return QSize(m_width, m_height);
 }
 
 std::array<int, 3> VideoDisplayOpenGLWidgetImpl::frameStrides() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_strides;
 }
 
@@ -220,7 +219,7 @@ void VideoDisplayOpenGLWidgetImpl::resizeGL(int w, int h)
 
 void VideoDisplayOpenGLWidgetImpl::paintGL()
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const bool hasFrame = !m_planes[0].empty() && !m_planes[1].empty() && !m_planes[2].empty();
     if (!hasFrame || !m_programReady) {
         glClearColor(float(m_backgroundColor.redF()), float(m_backgroundColor.greenF()),
@@ -260,7 +259,7 @@ void VideoDisplayOpenGLWidgetImpl::paintGL()
 void VideoDisplayOpenGLWidgetImpl::cleanupGL()
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         freePlanes();
     }
     m_programReady = false;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include <QColor>
-#include <QMutex>
+#include <mutex>
 #include <QOpenGLBuffer>
 #include <QOpenGLFunctions>
 #include <QOpenGLWidget>
@@ -63,7 +63,8 @@ private:
     QOpenGLShaderProgram *m_program = nullptr;
     bool m_programReady = false;
     unsigned m_textureFormat = 0;
-    mutable QMutex m_mutex;
+    // Guards the buffers, sizes and strides. A plain pthread mutex, which thread checkers see.
+    mutable std::mutex m_mutex;
 };
 
 } // namespace KX

@@ -1,12 +1,12 @@
 #pragma once
 
 #include <QRgb>
-#include <QThread>
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstdint>
 #include <functional>
+#include <thread>
 #include <vector>
 
 // An I420 frame whose rows are longer than the picture: the padding holds a value that shows up
@@ -99,11 +99,9 @@ inline int colourDistance(QRgb a, QRgb b)
                      std::abs(qBlue(a) - qBlue(b))});
 }
 
-// Runs job on a thread of its own and waits for it, as a media thread would deliver.
+// Runs job on a thread of its own and waits for it, as a media thread would deliver. A plain
+// std::thread: its join is a point a thread checker sees.
 inline void runOnWorker(const std::function<void()> &job)
 {
-    QThread *thread = QThread::create(job);
-    thread->start();
-    thread->wait();
-    delete thread;
+    std::thread(job).join();
 }

@@ -246,7 +246,7 @@ void TestVideoFrames::noTearingWhileFramesArrive()
     KX::VideoDisplayOpenGLWidgetImpl surface;
 
     std::atomic<bool> stop{false};
-    QThread *worker = QThread::create([&] {
+    std::thread worker([&] {
         I420Frame sizes[3] = {I420Frame(97, 55, 3), I420Frame(48, 28, 0), I420Frame(33, 17, 9)};
         for (int i = 0; !stop.load(); ++i) {
             I420Frame &frame = sizes[i % 3];
@@ -255,7 +255,6 @@ void TestVideoFrames::noTearingWhileFramesArrive()
             surface.storeFrame(frame.planePointers(), frame.strides, frame.width, frame.height);
         }
     });
-    worker->start();
 
     for (int i = 0; i < 60; ++i) {
         const QImage image = painter.grab().toImage();
@@ -269,8 +268,7 @@ void TestVideoFrames::noTearingWhileFramesArrive()
         QCoreApplication::processEvents();
     }
     stop = true;
-    worker->wait();
-    delete worker;
+    worker.join();
 }
 
 QTEST_MAIN(TestVideoFrames)
