@@ -21,6 +21,9 @@ size_t argbBytes(int width, int height)
 VideoDisplayGDIWidget::VideoDisplayGDIWidget(QWidget *parent)
     : VideoDisplayWidget(parent), m_widgetSize(size())
 {
+    // paintEvent covers every pixel, with the frame or the background colour: no need for Qt
+    // to fill the background first on every frame.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 VideoDisplayGDIWidget::~VideoDisplayGDIWidget() = default;
