@@ -5,9 +5,9 @@
 #include "wyxlog.h"
 
 PTableView::PTableView(QWidget *parent)
-    : QTableView(parent), m_header(new PTableHHeaderView(this)),
-      m_delegate(new PTableItemDelegate(this))
+    : QTableView(parent), m_delegate(new PTableItemDelegate(this))
 {
+    m_header = new PTableHHeaderView(this);
     setHorizontalHeader(m_header);
     verticalHeader()->hide();
     setObjectName(QStringLiteral("PraiseRankingTableView"));
@@ -16,7 +16,7 @@ PTableView::PTableView(QWidget *parent)
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionMode(QAbstractItemView::NoSelection);
     setItemDelegate(m_delegate);
-    connect(m_header, &QHeaderView::sectionClicked, this, &PTableView::sigSectionClicked);
+    connect(m_header.data(), &QHeaderView::sectionClicked, this, &PTableView::sigSectionClicked);
 }
 
 PTableView::~PTableView() = default;
@@ -30,9 +30,17 @@ void PTableView::setAutoColumnWidth(bool on)
         updateColumeWidth();
 }
 
-void PTableView::setHeaderAlignment(int alignment) { m_header->setAlignment(alignment); }
+void PTableView::setHeaderAlignment(int alignment)
+{
+    if (m_header)
+        m_header->setAlignment(alignment);
+}
 
-void PTableView::setHeaderIconOffset(int offset) { m_header->setIconOffset(offset); }
+void PTableView::setHeaderIconOffset(int offset)
+{
+    if (m_header)
+        m_header->setIconOffset(offset);
+}
 
 void PTableView::setItemAlignment(int alignment) { m_delegate->setAlignment(alignment); }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QTableView>
 
 class PTableHHeaderView;
@@ -14,7 +15,7 @@ public:
     explicit PTableView(QWidget *parent = nullptr);
     ~PTableView() override;
 
-    PTableHHeaderView *tableHeader() const { return m_header; }
+    PTableHHeaderView *tableHeader() const { return m_header.data(); }
     PTableItemDelegate *tableDelegate() const { return m_delegate; }
 
     void setAutoColumnWidth(bool on);
@@ -33,7 +34,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    PTableHHeaderView *m_header = nullptr;
+    // A header set later through setHorizontalHeader deletes this one.
+    QPointer<PTableHHeaderView> m_header;
     PTableItemDelegate *m_delegate = nullptr;
     bool m_autoColumnWidth = false;
     bool m_busy = false;
