@@ -1,0 +1,49 @@
+#include "qmlwidget.h"
+
+#include "wyxlog.h"
+
+#include <QCoreApplication>
+
+namespace KX {
+
+QmlWidget::QmlWidget(const QString &name, QWidget *parent) : QmlView<QQuickWidget, QWidget>(parent)
+{
+    setSource(name);
+    if (parent) {
+        setClearColor(Qt::transparent);
+        setAttribute(Qt::WA_AlwaysStackOnTop);
+        setResizeMode(QQuickWidget::SizeViewToRootObject);
+    }
+    connect(this, &QQuickWidget::sceneGraphError, this, &QmlWidget::onSceneGraphError);
+}
+
+bool QmlWidget::event(QEvent *e)
+{
+    if (e->type() == QEvent::Enter)
+        enterEvent(e);
+    else if (e->type() == QEvent::Leave)
+        leaveEvent(e);
+    return QQuickWidget::event(e);
+}
+
+void QmlWidget::enterEvent(QEvent *e)
+{
+    if (QQuickWindow *window = quickWindow())
+        QCoreApplication::sendEvent(window, e);
+}
+
+void QmlWidget::leaveEvent(QEvent *e)
+{
+    if (QQuickWindow *window = quickWindow())
+        QCoreApplication::sendEvent(window, e);
+}
+
+void QmlWidget::onSceneGraphError(QQuickWindow::SceneGraphError error, const QString &message)
+{
+    LOG_WARNING(QStringLiteral("QtQuick Error::message=%1").arg(message));
+    if (error != QQuickWindow::ContextNotAvailable)
+        return;
+    // TODO compatible mode
+}
+
+} // namespace KX
