@@ -24,7 +24,8 @@ bool PPinYinEngine::init(const QString &path)
         LOG_WARNING(QStringLiteral("init pinyin engine is error:fp=%1").arg(path));
         return false;
     }
-    m_keyMap.reserve(m_keyMap.size() + 42000);
+    if (m_keyMap.isEmpty())
+        m_keyMap.reserve(42000); // the size of the shipped table
     for (;;) {
         const QByteArray raw = file.readLine();
         if (raw.isEmpty())
