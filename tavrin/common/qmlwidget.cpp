@@ -1,5 +1,6 @@
 #include "qmlwidget.h"
 
+#include "globalconfig.h"
 #include "wyxlog.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,8 @@ void QmlWidget::onSceneGraphError(QQuickWindow::SceneGraphError error, const QSt
     LOG_WARNING(QStringLiteral("QtQuick Error::message=%1").arg(message));
     if (error != QQuickWindow::ContextNotAvailable)
         return;
-    // TODO compatible mode
+    // Without a context nothing can be drawn: the next start uses software rendering.
+    GlobalConfig::GetInstance().SetAutoOpenGLEnabled(true);
 }
 
 } // namespace KX

@@ -1,4 +1,7 @@
+#include "globalconfig.h"
+#include "logcapture.h"
 #include "qmlwidget.h"
+#include "temphome.h"
 
 #include <QApplication>
 #include <QQmlContext>
@@ -56,6 +59,8 @@ private slots:
     void childSettings();
     void tooltipsAtTopRightCorner();
     void hoverReachesQml();
+    void otherSceneGraphErrorIsOnlyLogged();
+    void lostContextSwitchesToCompatibleMode();
 };
 
 void TestQmlHosting::loadsFromResources()
@@ -162,8 +167,36 @@ void TestQmlHosting::hoverReachesQml()
     QVERIFY(view.leaves > 0);
 }
 
+void TestQmlHosting::otherSceneGraphErrorIsOnlyLogged()
+{
+    KX::GlobalConfig &config = KX::GlobalConfig::GetInstance();
+    config.SetAutoOpenGLEnabled(false);
+    KX::QmlWidget view(QStringLiteral("periph/Plain.qml"));
+    LogCapture log;
+    emit view.sceneGraphError(static_cast<QQuickWindow::SceneGraphError>(QQuickWindow::ContextNotAvailable + 1),
+                              QStringLiteral("odd failure"));
+    QVERIFY(log.contains(QStringLiteral("QtQuick Error::message=odd failure")));
+    QVERIFY(!config.IsAutoOpenGLEnabled());
+}
+
+void TestQmlHosting::lostContextSwitchesToCompatibleMode()
+{
+    KX::GlobalConfig &config = KX::GlobalConfig::GetInstance();
+    config.SetAutoOpenGLEnabled(false);
+    QWidget host;
+    auto *view = new KX::QmlWidget(QStringLiteral("periph/Plain.qml"), &host);
+    LogCapture log;
+    emit view->sceneGraphError(QQuickWindow::ContextNotAvailable, QStringLiteral("no context"));
+    QVERIFY(log.contains(QStringLiteral("QtQuick Error::message=no context")));
+    // Written through to the file at once: the program is about to end.
+    QVERIFY(config.IsAutoOpenGLEnabled());
+    QVERIFY(KX::GlobalConfig(config.FilePath()).IsAutoOpenGLEnabled());
+}
+
 int main(int argc, char **argv)
 {
+    TempHome home; // the settings file of this run
+
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(periph);
