@@ -1,6 +1,8 @@
 #include "qmlwidget.h"
 
+#include "custommsgbox.h"
 #include "globalconfig.h"
+#include "klocale.h"
 #include "wyxlog.h"
 
 #include <QCoreApplication>
@@ -46,6 +48,10 @@ void QmlWidget::onSceneGraphError(QQuickWindow::SceneGraphError error, const QSt
         return;
     // Without a context nothing can be drawn: the next start uses software rendering.
     GlobalConfig::GetInstance().SetAutoOpenGLEnabled(true);
+    const Locale &locale = Locale::GetInstance();
+    ShowCustomMsgBox(window(), locale.GetStringFromID(QStringLiteral("IDS_TIP")),
+                     locale.GetStringFromID(QStringLiteral("IDS_OPENGL_TIP")),
+                     [] { QCoreApplication::quit(); }, nullptr, 1);
 }
 
 } // namespace KX

@@ -1,9 +1,13 @@
+#include "custommsgbox.h"
 #include "globalconfig.h"
+#include "klocale.h"
 #include "logcapture.h"
 #include "qmlwidget.h"
 #include "temphome.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QQmlContext>
 #include <QQuickItem>
 #include <QToolTip>
@@ -191,6 +195,29 @@ void TestQmlHosting::lostContextSwitchesToCompatibleMode()
     // Written through to the file at once: the program is about to end.
     QVERIFY(config.IsAutoOpenGLEnabled());
     QVERIFY(KX::GlobalConfig(config.FilePath()).IsAutoOpenGLEnabled());
+
+    // The user is told on the view's window; confirming ends the program.
+    QPointer<KX::CustomMsgBox> box = host.findChild<KX::CustomMsgBox *>();
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    QStringList texts;
+    for (const QLabel *label : box->findChildren<QLabel *>())
+        texts << label->text();
+    const KX::Locale &locale = KX::Locale::GetInstance();
+    QVERIFY(texts.contains(locale.GetStringFromID(QStringLiteral("IDS_TIP"))));
+    QVERIFY(!locale.GetStringFromID(QStringLiteral("IDS_TIP")).isEmpty());
+    QVERIFY(!box->cancelButton()->isVisible());
+
+    QSignalSpy quitting(qApp, &QCoreApplication::aboutToQuit);
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(1); });
+    guard.start(5000);
+    QTimer::singleShot(0, box->okButton(), &QPushButton::click);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    guard.stop();
+    QCOMPARE(quitting.count(), 1);
+    QVERIFY(box.isNull());
 }
 
 int main(int argc, char **argv)
@@ -200,6 +227,7 @@ int main(int argc, char **argv)
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     Q_INIT_RESOURCE(periph);
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     TestQmlHosting test;
     return QTest::qExec(&test, argc, argv);
 }
