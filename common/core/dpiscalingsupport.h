@@ -3,7 +3,7 @@
 namespace KX {
 
 // The screen's scale factor in the steps the program's own scaling uses.
-// (Declaring the process DPI-aware is a Windows notion and has no counterpart here.)
+// (A process does not declare itself DPI-aware here: Qt's attributes, set at start, decide.)
 class DpiScalingSupport
 {
 public:

@@ -41,6 +41,7 @@ private slots:
     void initTestCase();
     void centredSquare_data();
     void centredSquare();
+    void createdOffTheGuiThread();
     void missingFile();
     void undecodableFile();
     void cacheKey();
@@ -100,6 +101,23 @@ void TestImageScalingTask::centredSquare()
     QVERIFY(allGreen(pixmap.toImage()));
     // The task cleans itself up once the result is out.
     QTRY_VERIFY_WITH_TIMEOUT(alive.isNull(), 2000);
+}
+
+void TestImageScalingTask::createdOffTheGuiThread()
+{
+    KX::ImageScalingTask *task = nullptr;
+    QScopedPointer<QThread> worker(QThread::create([&task, this] {
+        task = new KX::ImageScalingTask(m_dir.filePath("wide.png"), QSize(20, 20));
+    }));
+    worker->start();
+    QVERIFY(worker->wait(5000));
+    QVERIFY(task);
+    // The pixmap is still made where pixmaps may be made.
+    QCOMPARE(task->thread(), QCoreApplication::instance()->thread());
+    QSignalSpy finished(task, &KX::ImageScalingTask::taskFinished);
+    QThreadPool::globalInstance()->start(task);
+    QVERIFY(finished.wait(5000));
+    QCOMPARE(finished.at(0).at(0).value<QPixmap>().size(), QSize(20, 20));
 }
 
 void TestImageScalingTask::missingFile()
