@@ -132,6 +132,8 @@ void Log::OpenLogFile()
     m_file = new QFile(m_logFilePath, this);
     m_capReached = false;
     if (m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The log names the signed-in account: readable by the user only.
+        m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_stream = new QTextStream(m_file);
         m_stream->setCodec("UTF-8");
         m_stream->setGenerateByteOrderMark(false);
