@@ -49,10 +49,11 @@ private slots:
             "^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d\\.\\d{3}\\[INFO\\]:\\[F:[^\\]]+\\]  \\[LN:\\d+\\]  "
             "\\[FUN:[^\\]]+\\]  \\[TID:\\d+\\]  \\[C:.*\\]$"));
         int callLines = 0;
-        for (const QByteArray &line : bytes.split('\n')) {
-            if (line.contains("[INFO]:[F:")) {
-                QVERIFY(line.endsWith('\r'));
-                QVERIFY2(callLine.match(QString::fromUtf8(line.chopped(1))).hasMatch(), line.constData());
+        // Every line ends in CR LF; a message may hold line feeds of its own.
+        const QStringList lines = QString::fromUtf8(bytes).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+        for (const QString &line : lines) {
+            if (line.contains(QStringLiteral("[INFO]:[F:")) && !line.contains(QLatin1Char('\n'))) {
+                QVERIFY2(callLine.match(line).hasMatch(), qPrintable(line));
                 ++callLines;
             }
         }
