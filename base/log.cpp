@@ -22,6 +22,7 @@ namespace KX {
 namespace {
 std::atomic<int> g_minLevel{INFO};
 std::atomic<int> g_crashHandOverMs{5000};
+constexpr int kCrashLockWaitMs = 1000;
 
 const char *levelTag(int level)
 {
@@ -218,7 +219,7 @@ void Log::LogMsg(LogLevel level, const QString &text)
     }
     if (static_cast<int>(level) < g_minLevel.load())
         return;
-    {
+    if (!m_directWrite.load()) {
         QMutexLocker locker(&m_queueMutex);
         if (!m_accepting)
             return;
@@ -228,10 +229,13 @@ void Log::LogMsg(LogLevel level, const QString &text)
             return;
         }
     }
-    QMutexLocker streamLocker(&m_streamMutex);
+    // After a crash the thread that died may hold the lock: never wait for it without bound.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::LogFormatMsg(LogLevel level, const char *format, ...)
@@ -371,17 +375,20 @@ bool Log::ClaimCrash() { return !m_crashClaimed.test_and_set(); }
 
 void Log::EnterDirectWrite()
 {
-    QMutexLocker streamLocker(&m_streamMutex);
+    m_directWrite = true;
+    // The crashed thread may hold either lock; the queue is drained only when both are free.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     QStringList pending;
-    {
-        QMutexLocker locker(&m_queueMutex);
-        m_directWrite = true;
+    if (m_queueMutex.tryLock(kCrashLockWaitMs)) {
         pending.swap(m_queue);
+        m_queueMutex.unlock();
     }
     for (const QString &line : qAsConst(pending))
         WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::OnCrashHandler(const std::string &crash_info, const std::string &dump_file_path)
