@@ -21,6 +21,8 @@
 namespace KX {
 namespace {
 std::atomic<int> g_minLevel{INFO};
+// Set when the instance is destroyed at exit: later lines (from other static destructors) go nowhere.
+std::atomic<bool> g_gone{false};
 std::atomic<int> g_crashHandOverMs{5000};
 constexpr int kCrashLockWaitMs = 1000;
 
@@ -43,6 +45,8 @@ QString formatLine(int level, const QString &text)
 
 void forwardCrash(const std::string &crash_info, const std::string &dump_file_path)
 {
+    if (g_gone.load())
+        return;
     Log::GetInstance().OnCrashHandler(crash_info, dump_file_path);
 }
 } // namespace
@@ -57,6 +61,9 @@ Log::Log() = default;
 
 Log::~Log()
 {
+    g_gone = true;
+    if (m_handlerInstalled)
+        qInstallMessageHandler(m_previousHandler);
     if (isRunning()) {
         {
             QMutexLocker locker(&m_queueMutex);
@@ -91,6 +98,7 @@ bool Log::Init()
         const QtMessageHandler previous = qInstallMessageHandler(&Log::MessageHandler);
         if (previous != &Log::MessageHandler)
             m_previousHandler = previous;
+        m_handlerInstalled = true;
     }
 
     qCritical() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
@@ -178,9 +186,10 @@ void Log::StartUploadProc()
 
 void Log::UnInit()
 {
-    if (!m_debugMode) {
+    if (m_handlerInstalled) {
         qInstallMessageHandler(m_previousHandler);
         m_previousHandler = nullptr;
+        m_handlerInstalled = false;
     }
     bool wasRunning = false;
     {
@@ -265,12 +274,14 @@ LogLevel Log::FromLogCallLevel(int level)
 
 void Log::LogCallSink(int level, const char *line)
 {
+    if (g_gone.load())
+        return;
     GetInstance().LogMsg(FromLogCallLevel(level), QString::fromUtf8(line));
 }
 
 QString Log::LogFilePath() const
 {
-    QMutexLocker locker(const_cast<QMutex *>(&m_streamMutex));
+    QMutexLocker locker(&m_streamMutex);
     return m_logFilePath;
 }
 
@@ -316,6 +327,8 @@ void Log::run()
 
 void Log::MessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (g_gone.load())
+        return;
     QString file = QString::fromUtf8(context.file ? context.file : "");
     file = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
     const QString text =

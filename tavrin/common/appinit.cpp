@@ -28,7 +28,7 @@ QString stringTableText(const QString &id) { return Locale::GetInstance().GetStr
 
 void LogSink(int level, const char *line)
 {
-    Log::GetInstance().LogMsg(Log::FromLogCallLevel(level), QString::fromUtf8(line));
+    Log::LogCallSink(level, line);
 }
 
 void MediaRecordLogSink(int level, const wchar_t *text)
