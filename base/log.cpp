@@ -213,10 +213,11 @@ void Log::UnInit()
             m_file = nullptr;
         }
     }
-    if (!m_logFilePath.isEmpty() && m_uploadRecord)
-        m_uploadRecord->UpdateRecordFlag(m_logFilePath, LogUploadRecord::FlagReady);
-    if (m_uploadRecord)
+    if (m_uploadRecord && m_uploadRecord->IsOpened()) {
+        if (!m_logFilePath.isEmpty())
+            m_uploadRecord->UpdateRecordFlag(m_logFilePath, LogUploadRecord::FlagReady);
         m_uploadRecord->Close();
+    }
 }
 
 void Log::LogMsg(LogLevel level, const QString &text)

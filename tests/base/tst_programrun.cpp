@@ -5,7 +5,7 @@
 #include <QSqlQuery>
 #include <QtTest>
 
-class TestStartup : public QObject
+class TestProgramRun : public QObject
 {
     Q_OBJECT
 private slots:
@@ -82,5 +82,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+QTEST_GUILESS_MAIN(TestProgramRun)
+#include "tst_programrun.moc"
