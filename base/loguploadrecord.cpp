@@ -153,7 +153,7 @@ bool LogUploadRecord::AddRecord(const UploadRecord &record)
         LOG_INFO(QStringLiteral("Add one upload record::query.lastQuery()=%1").arg(query.lastQuery()));
         return true;
     }
-    LOG_ERROR(QStringLiteral("Insert log record failed::query.lastError().driverText()=%1")
+    LOG_ERROR(QStringLiteral("Insert log record failed:query.lastError().driverText()=%1")
                   .arg(query.lastError().driverText()));
     return false;
 }
