@@ -178,6 +178,8 @@ void GlobalConfig::GetLoginInfo(QString &account, QByteArray &pwd, int &flag) co
 void GlobalConfig::SetLoginInfo(const QString &account, const QByteArray &pwd, int flag)
 {
     const QByteArray stored = pwd.isEmpty() ? QByteArray() : DataProtection::protect(pwd);
+    if (!pwd.isEmpty() && stored.isEmpty())
+        LOG_WARNING(QStringLiteral("password not saved:reason=data protection unavailable"));
     m_settings->beginGroup(kUserInfo);
     m_settings->setValue(QStringLiteral("account"), account);
     m_settings->setValue(QStringLiteral("pwd"), stored);
@@ -204,6 +206,8 @@ void GlobalConfig::SetToken(const QString &token)
     const QString stored = token.isEmpty()
         ? QString()
         : QString::fromLatin1(DataProtection::protect(token.toUtf8()).toBase64());
+    if (!token.isEmpty() && stored.isEmpty())
+        LOG_WARNING(QStringLiteral("token not saved:reason=data protection unavailable"));
     SetValue(kUserInfo, QStringLiteral("token"), stored, true);
 }
 
