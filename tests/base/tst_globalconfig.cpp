@@ -1,3 +1,4 @@
+#include "dataprotection.h"
 #include "globalconfig.h"
 #include "klocale.h"
 #include "logcapture.h"
@@ -158,6 +159,37 @@ private slots:
         QCOMPARE(readToken, QString());
         restarted.SetLoginInfo(QStringLiteral("13800000000"), QByteArray(), 0);
         restarted.GetLoginInfo(account, pwd, flag);
+        QVERIFY(pwd.isEmpty());
+        QCOMPARE(flag, 0);
+    }
+
+    // Without a usable key nothing is stored, and never in the clear.
+    void noProtectionNoSecret()
+    {
+        TempHome home;
+        const QString keyPath = DataProtection::keyFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
+        QFile key(keyPath);
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write(QByteArray(32, 'k'));
+        key.close();
+        QVERIFY(key.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        LogCapture capture;
+        GlobalConfig config(iniPath(home));
+        config.SetLoginInfo(QStringLiteral("acc"), "plain-password", 1);
+        config.SetToken(QStringLiteral("plain-token"));
+        QVERIFY(capture.contains(QStringLiteral("password not saved")));
+        QVERIFY(capture.contains(QStringLiteral("token not saved")));
+        QFile f(iniPath(home));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("plain-password"));
+        QVERIFY(!bytes.contains("plain-token"));
+        QString account;
+        QByteArray pwd;
+        int flag = 1;
+        config.GetLoginInfo(account, pwd, flag);
+        QCOMPARE(account, QStringLiteral("acc"));
         QVERIFY(pwd.isEmpty());
         QCOMPARE(flag, 0);
     }
