@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <sys/resource.h>
 
 namespace {
 void crash()
@@ -23,6 +24,9 @@ void crash()
 
 int main(int argc, char *argv[])
 {
+    // The test looks at our own dump; a system core file would only litter the build.
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
     const QString mode = app.arguments().value(1);
