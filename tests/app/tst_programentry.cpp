@@ -5,14 +5,24 @@
 
 namespace {
 
-// One run of the built program, with its error output collected as it comes.
+// Text files below the test home: where the log file writer puts its files.
+QStringList logFiles()
+{
+    QStringList files;
+    QDirIterator it(qEnvironmentVariable("HOME"), {QStringLiteral("*.txt")}, QDir::Files,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// One run of the built program. Its log lines are read from its error output and from the log
+// files it creates, whichever the build writes them to.
 class Run
 {
 public:
-    explicit Run(const QStringList &arguments)
-        : m_logFolder(qEnvironmentVariable("XDG_DATA_HOME") + QStringLiteral("/Tavrin/log"))
+    explicit Run(const QStringList &arguments) : m_filesBefore(logFiles())
     {
-        m_logsBefore = logFiles();
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(env);
@@ -31,14 +41,19 @@ public:
     }
 
     QProcess &process() { return m_process; }
-    // The run's error output and the log file it wrote.
+    QStringList newFiles() const
+    {
+        QStringList files;
+        for (const QString &path : logFiles())
+            if (!m_filesBefore.contains(path))
+                files << path;
+        return files;
+    }
     QString output() const
     {
         QString text = m_stderr;
-        for (const QString &name : logFiles()) {
-            if (m_logsBefore.contains(name))
-                continue;
-            QFile file(m_logFolder + QLatin1Char('/') + name);
+        for (const QString &path : newFiles()) {
+            QFile file(path);
             if (file.open(QIODevice::ReadOnly))
                 text += QString::fromUtf8(file.readAll());
         }
@@ -57,13 +72,7 @@ public:
     bool finished() const { return m_process.state() == QProcess::NotRunning; }
 
 private:
-    QStringList logFiles() const
-    {
-        return QDir(m_logFolder).entryList({QStringLiteral("Tavrin_*.txt")}, QDir::Files, QDir::Name);
-    }
-
-    QString m_logFolder;
-    QStringList m_logsBefore;
+    QStringList m_filesBefore;
     QProcess m_process;
     QString m_stderr;
 };
@@ -77,7 +86,7 @@ bool sendToRunning(const QString &message)
 
 } // namespace
 
-class TestStartup : public QObject
+class TestProgramEntry : public QObject
 {
     Q_OBJECT
 private slots:
@@ -144,5 +153,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestStartup)
-#include "tst_startup.moc"
+QTEST_GUILESS_MAIN(TestProgramEntry)
+#include "tst_programentry.moc"
