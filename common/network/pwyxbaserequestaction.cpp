@@ -3,6 +3,8 @@
 #include "pserviceurl.h"
 #include "psessionheaders.h"
 
+#include <QJsonDocument>
+
 PWyxBaseRequestAction::PWyxBaseRequestAction(int funType, QObject *parent) : PRequesAction(funType, parent)
 {
     m_maxRetryTime = 1;
@@ -30,4 +32,17 @@ QString PWyxBaseRequestAction::requestUrl()
 {
     const QString path = apiPath();
     return path.isEmpty() ? baseUrl() : baseUrl() + path;
+}
+
+QByteArray PWyxBaseRequestAction::jsonBody(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QJsonArray PWyxBaseRequestAction::uidArray(const QList<quint32> &uids)
+{
+    QJsonArray array;
+    for (quint32 uid : uids)
+        array.append(static_cast<qint64>(uid));
+    return array;
 }
