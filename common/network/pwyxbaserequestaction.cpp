@@ -1,6 +1,6 @@
 #include "pwyxbaserequestaction.h"
 
-#include "pserviceurl.h"
+#include "serverconfig.h"
 #include "psessionheaders.h"
 
 #include <QJsonDocument>
@@ -24,7 +24,7 @@ QNetworkRequest PWyxBaseRequestAction::buildRequest()
 
 void PWyxBaseRequestAction::extraHeaders(QNetworkRequest &request) { Q_UNUSED(request) }
 
-QString PWyxBaseRequestAction::baseUrl() { return PServiceUrl::apiBaseUrl(); }
+QString PWyxBaseRequestAction::baseUrl() { return KX::ServerConfig::GetInstance().GetApiBaseUrl(); }
 
 QString PWyxBaseRequestAction::apiPath() { return QString(); }
 

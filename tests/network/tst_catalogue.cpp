@@ -4,6 +4,7 @@
 #include "pnetdiskrequestaction.h"
 #include "puserrequestaction.h"
 #include "roadtestactions.h"
+#include "serverconfig.h"
 #include "testservice.h"
 
 #include <QJsonDocument>
@@ -40,7 +41,7 @@ void TestCatalogue::initTestCase()
 {
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
 }
 
 void TestCatalogue::requests_data()
