@@ -7,6 +7,15 @@
 
 #include <QNetworkRequest>
 
+namespace {
+// The hooks are in place whenever the course manager is part of the program, before main runs,
+// so no API request can leave without the session headers. They only store two functions.
+const bool g_hooksInstalled = [] {
+    PCourseManager::installRequestHeaderHooks();
+    return true;
+}();
+} // namespace
+
 PCourseManager::PCourseManager() = default;
 
 void PCourseManager::installRequestHeaderHooks()
