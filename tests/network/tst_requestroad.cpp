@@ -30,6 +30,9 @@ private slots:
     void exchangeRecordsWhatWasSent();
     void logMasksSecrets();
     void byteStreamLogsLengthOnly();
+    void unknownMethodStillEndsOnce();
+    void serviceServesRanges_data();
+    void serviceServesRanges();
 
 private:
     TestService m_service;
@@ -294,6 +297,69 @@ void TestRequestRoad::byteStreamLogsLengthOnly()
     QVERIFY(requester.results.first().isByteStream);
     QVERIFY(log.contains(QStringLiteral("replyArray.size()=10")));
     QVERIFY(!log.contains(QStringLiteral("0123456789")));
+}
+
+void TestRequestRoad::unknownMethodStillEndsOnce()
+{
+    LogCapture log;
+    TestRequester requester;
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/never"), 9);
+    action->setTimeout(50);
+    requester.startRequest(action);
+    QVERIFY(log.contains(QStringLiteral("httpType is unknow:httpType=9")));
+    QVERIFY(log.contains(QStringLiteral("start action is error,className=TestGetAction,getActionName=TestGetAction")));
+    // Nothing was sent, yet the owner hears once, when the time-out ends the action.
+    QTRY_COMPARE(requester.results.size(), 1);
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ProtocolUnknownError));
+    QVERIFY(m_service.requests().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(requester.results.size(), 1);
+}
+
+void TestRequestRoad::serviceServesRanges_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QByteArray>("body");
+
+    const int get = PRequesDefines::HTTP_GET;
+    QTest::newRow("whole") << get << QByteArray() << 200 << QByteArray() << QByteArray("0123456789");
+    QTest::newRow("first four") << get << QByteArray("bytes=0-3") << 206 << QByteArray("bytes 0-3/10")
+                                << QByteArray("0123");
+    QTest::newRow("from five") << get << QByteArray("bytes=5-") << 206 << QByteArray("bytes 5-9/10")
+                               << QByteArray("56789");
+    QTest::newRow("last three") << get << QByteArray("bytes=-3") << 206 << QByteArray("bytes 7-9/10")
+                                << QByteArray("789");
+    QTest::newRow("end past the size") << get << QByteArray("bytes=8-99") << 206 << QByteArray("bytes 8-9/10")
+                                       << QByteArray("89");
+    QTest::newRow("start past the size") << get << QByteArray("bytes=10-") << 416 << QByteArray("bytes */10")
+                                         << QByteArray();
+    QTest::newRow("head") << int(PRequesDefines::HTTP_HEAD) << QByteArray() << 200 << QByteArray() << QByteArray();
+}
+
+void TestRequestRoad::serviceServesRanges()
+{
+    QFETCH(int, method);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QByteArray, body);
+
+    m_service.setFile("/files/ten.bin", "0123456789");
+    TestRequester requester;
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("files/ten.bin"), method);
+    action->setRange(range);
+    requester.startRequest(action);
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 5000);
+    const PRequesDefines::Data &data = requester.results.first();
+    QCOMPARE(data.statusCode, status);
+    QCOMPARE(data.rawHeaderMap.value("Content-Range"), contentRange);
+    QCOMPARE(data.reply_array, body);
+    if (method == PRequesDefines::HTTP_HEAD)
+        QCOMPARE(data.rawHeaderMap.value("Content-Length"), QByteArray("10"));
 }
 
 QTEST_GUILESS_MAIN(TestRequestRoad)
