@@ -4,10 +4,7 @@
 #include "ppathmanager.h"
 #include "wyxlog.h"
 
-#if __has_include("klocale.h")
 #include "klocale.h"
-#define TAVRIN_HAVE_LOCALE 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +19,7 @@ const QString kUserInfo = QStringLiteral("user_info");
 
 QString appNameText()
 {
-#ifdef TAVRIN_HAVE_LOCALE
-    return KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
-#else
-    return QCoreApplication::applicationName();
-#endif
+    return Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
 }
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "globalconfig.h"
+#include "klocale.h"
 #include "logcapture.h"
 #include "temphome.h"
 #include "wyxlog.h"
@@ -14,7 +15,12 @@ private:
     static QString iniPath(const TempHome &home) { return home.path() + QStringLiteral("/userdata.ini"); }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Tavrin")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+        KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(!KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")).isEmpty());
+    }
 
     void defaultsOfAFirstStart()
     {
@@ -48,7 +54,9 @@ private slots:
 
         const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
         const QString dir = config.GetLocalRecordDir();
-        QVERIFY2(dir.startsWith(movies + QLatin1Char('/')) && dir.endsWith(QLatin1Char('/')), qPrintable(dir));
+        QCOMPARE(dir, movies + QLatin1Char('/')
+                          + KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"))
+                          + QLatin1Char('/'));
         QVERIFY(QFileInfo(dir).isDir()); // created on demand
         QVERIFY(!QFileInfo::exists(iniPath(home))); // reading writes nothing
     }

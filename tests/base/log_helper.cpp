@@ -1,4 +1,5 @@
 // Starts the log like the program does, signs a user in, then crashes as told:
+//   debug  - (no crash) runs with "-debug": lines go to the debug output, no file
 //   gui    - on the GUI thread
 //   worker - on another thread while the GUI thread runs its event loop
 //   stuck  - on another thread while the GUI thread waits for that thread
@@ -34,6 +35,11 @@ int main(int argc, char *argv[])
     log.MarkPendingRecords();
     log.SetUserInfo(7, QStringLiteral("13800000000"), QStringLiteral("Tester"));
 
+    if (app.arguments().contains(QStringLiteral("-debug"))) {
+        log.LogMsg(KX::DEBUG, QStringLiteral("debug line shown"));
+        log.UnInit();
+        return 0;
+    }
     if (mode == QLatin1String("gui")) {
         QTimer::singleShot(0, &crash);
         return app.exec();
