@@ -4,6 +4,7 @@
 #include "fileutility.h"
 #include "fontloader.h"
 #include "globalconfig.h"
+#include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
 #include "puengine.h"
 #include "pupdatedialog.h"
@@ -47,6 +48,7 @@ int main(int argc, char *argv[])
     KX::CustomQApplication app(argc, argv);
 
     // 4. Meta-types of the API records that travel through queued connections.
+    WYXHttp::registerMetaTypes();
 
     // 5. Single instance: a second copy brings the first forward and ends.
     KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin"));
