@@ -8,6 +8,16 @@
 #include <QNetworkRequest>
 
 namespace {
+PSessionHeaders::Identity loginIdentity()
+{
+    const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
+    PSessionHeaders::Identity identity;
+    identity.uid = info.uid;
+    identity.token = info.token;
+    identity.org_id = info.org_id;
+    return identity;
+}
+
 // The hooks are in place whenever the course manager is part of the program, before main runs,
 // so no API request can leave without the session headers. They only store two functions.
 const bool g_hooksInstalled = [] {
@@ -20,26 +30,14 @@ PCourseManager::PCourseManager() = default;
 
 void PCourseManager::installRequestHeaderHooks()
 {
-    PSessionHeaders::installIdentitySource([] {
-        const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
-        PSessionHeaders::Identity identity;
-        identity.uid = info.uid;
-        identity.token = info.token;
-        identity.org_id = info.org_id;
-        return identity;
-    });
+    PSessionHeaders::installIdentitySource(&loginIdentity);
     PSessionHeaders::installApiHeaderSetter(
         [](QNetworkRequest &request) { PCourseManager::getInstance()->setRequestHeaders(request); });
 }
 
 WYXHttp::CommonHeaders PCourseManager::getCommonHeaders()
 {
-    const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
-    PSessionHeaders::Identity identity;
-    identity.uid = info.uid;
-    identity.token = info.token;
-    identity.org_id = info.org_id;
-    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(identity);
+    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(loginIdentity());
     headers.courseid = getCurrentCourse()->getBaseInfo().course_id;
     return headers;
 }
