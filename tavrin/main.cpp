@@ -4,6 +4,7 @@
 #include "fileutility.h"
 #include "fontloader.h"
 #include "globalconfig.h"
+#include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
 #include "puengine.h"
 #include "pupdatedialog.h"
