@@ -260,25 +260,21 @@ void TestLoginManager::replyMissingKeysKeepsFields()
 
 void TestLoginManager::secondSignInWins()
 {
-    // Replies in turn; the first one is slow, so both requests are out before any answer.
+    // The first request's answer is slow: the second request is out, and answered, before it.
     Reply first = Reply::json(signInReply(QStringLiteral("token-one"), 1));
-    first.delayMs = 150;
+    first.delayMs = 200;
     m_service.setReplies("/user/auth/login/pwd", {first, Reply::json(signInReply(QStringLiteral("token-two"), 2))});
     PLoginManager *login = PLoginManager::getInstance();
     const QUuid one = login->loginByPassword(QStringLiteral("111"), QStringLiteral("a"), false);
+    QTRY_COMPARE(m_service.requests().size(), 1);
     const QUuid two = login->loginByPassword(QStringLiteral("222"), QStringLiteral("b"), false);
     WAIT_OUTCOME(2);
     QCOMPARE(m_ok->size(), 2);
-    QSet<QUuid> ids;
-    for (const QList<QVariant> &args : qAsConst(*m_ok)) {
-        ids << args.at(0).toUuid();
-        QCOMPARE(args.at(1), QVariant(0));
-    }
-    QCOMPARE(ids, (QSet<QUuid>{one, two}));
-    // The reply to the second request is the one that counts, whichever came back first.
-    const QList<TestService::Request> sent = m_service.requests();
-    const int secondArrival = bodyOf(sent.at(0)).value(QStringLiteral("phone")).toString() == QLatin1String("222") ? 0 : 1;
-    QCOMPARE(login->getInfo().uid, secondArrival + 1);
+    QCOMPARE(m_ok->at(0).at(0).toUuid(), two);
+    QCOMPARE(m_ok->at(1).at(0).toUuid(), one);
+    QCOMPARE(m_ok->at(1).at(1), QVariant(0));
+    QCOMPARE(login->getInfo().uid, 2);
+    QCOMPARE(login->getInfo().token, QStringLiteral("token-two"));
 }
 
 void TestLoginManager::failedSignIn_data()
