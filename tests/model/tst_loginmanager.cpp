@@ -232,6 +232,15 @@ void TestLoginManager::otherSignIns()
     QCOMPARE(bodyOf(m_service.requests(path).first()), body);
     QCOMPARE(login->getInfo().uid, 55);
     QCOMPARE(login->getInfo().token, QStringLiteral("fresh-token"));
+
+    // From now on every API request carries the new session.
+    m_service.setReply("/user/org/list", Reply::json(okReply({})));
+    login->requestOrgList();
+    WAIT_OUTCOME(2);
+    const TestService::Request next = m_service.requests("/user/org/list").first();
+    QCOMPARE(next.header("kx-uid"), QByteArray("55"));
+    QCOMPARE(next.header("kx-token"), QByteArray("fresh-token"));
+    QCOMPARE(next.header("kx-orgid"), QByteArray("7"));
 }
 
 void TestLoginManager::replyMissingKeysKeepsFields()
