@@ -96,7 +96,7 @@ private slots:
         reply.m_resp = "partial";
         reply.setStopped(true);
         QVERIFY(!reply.switchToFallback());
-        reply.fallbackHosts = {QStringLiteral("https://b.test:8443"), QStringLiteral("http://c.test")};
+        reply.fallbackHosts = QStringList{QStringLiteral("https://b.test:8443"), QStringLiteral("http://c.test")};
         QVERIFY(reply.switchToFallback());
         QCOMPARE(reply.request().url(), QStringLiteral("https://b.test:8443/x/y?retry=1#frag"));
         QCOMPARE(reply.curlCode(), 0);
