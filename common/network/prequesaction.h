@@ -1,0 +1,60 @@
+#pragma once
+
+#include "prequesdefines.h"
+
+#include <QList>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QObject>
+#include <QSslError>
+
+class QTimer;
+
+// One HTTP exchange: builds its request, sends itself, guards each attempt with a time-out,
+// resends after a transport error and hands one result to its requester. It deletes itself.
+class PRequesAction : public QObject
+{
+    Q_OBJECT
+public:
+    explicit PRequesAction(int funType, QObject *parent = nullptr);
+    ~PRequesAction() override;
+
+    virtual QString getActionName() const;
+    virtual int httpType() const = 0;
+    virtual QNetworkRequest buildRequest() = 0;
+    virtual QByteArray postData();
+    virtual bool isByteStream() const;
+
+    void startRequestAction();
+
+    const PRequesDefines::Data &data() const { return m_data; }
+    int timeout() const { return m_timeout; }
+    int maxRetryTime() const { return m_maxRetryTime; }
+    // Pause between a transport error and the next attempt.
+    static constexpr int kRetryDelayMs = 500;
+
+signals:
+    void sigCancel();
+    void sigRequestFinished(PRequesDefines::Data data);
+
+public slots:
+    void onReplyFinished();
+    void onReplyError(QNetworkReply::NetworkError error);
+    void onIgnoreSSlErrors(const QList<QSslError> &sslErrors);
+    void onHttpTimeout();
+    void onCancel(const QUuid &uuid);
+
+protected:
+    void stopAttempts();
+    void finish();
+
+    QTimer *m_timer = nullptr;
+    int m_timeout = 30000;
+    int m_maxRetryTime = 5;
+    int m_curRetryTime = 0;
+    PRequesDefines::Data m_data;
+
+private:
+    bool m_inFlight = false;
+    bool m_neverSent = false;
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include "prequesaction.h"
+
+// Base of every action of the service API: base URL and path, the fixed frame of headers with
+// the twelve session headers, and a single resend after a transport error.
+class PWyxBaseRequestAction : public PRequesAction
+{
+    Q_OBJECT
+public:
+    explicit PWyxBaseRequestAction(int funType, QObject *parent = nullptr);
+
+    QNetworkRequest buildRequest() override;
+
+    virtual void extraHeaders(QNetworkRequest &request);
+    virtual QString baseUrl();
+    virtual QString apiPath();
+
+    QString requestUrl();
+};

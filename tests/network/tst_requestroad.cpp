@@ -1,0 +1,299 @@
+#include "logcapture.h"
+#include "pnetworkaccessmanager.h"
+#include "roadtestactions.h"
+#include "testservice.h"
+#include "wyxlog.h"
+
+#include <QNetworkAccessManager>
+#include <QtTest>
+
+using Reply = TestService::Reply;
+
+Q_DECLARE_METATYPE(QList<TestService::Reply>)
+
+class TestRequestRoad : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void outcomes_data();
+    void outcomes();
+    void timeoutEndsWithoutResend();
+    void stopInFlight();
+    void stopOtherUuidLeavesActionAlone();
+    void stopDuringResendPauseLetsScheduledAttemptRun();
+    void nullActionGivesUnsetId();
+    void untrustedCertificateIsTransportError();
+    void plainHttpStillWorks();
+    void exchangeRecordsWhatWasSent();
+    void logMasksSecrets();
+    void byteStreamLogsLengthOnly();
+
+private:
+    TestService m_service;
+    TestService m_untrusted{TestCertificates::Untrusted};
+};
+
+void TestRequestRoad::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+}
+
+void TestRequestRoad::init() { m_service.clear(); }
+
+void TestRequestRoad::outcomes_data()
+{
+    QTest::addColumn<bool>("api");
+    QTest::addColumn<QList<Reply>>("replies");
+    QTest::addColumn<int>("attempts");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<int>("netCode");
+    QTest::addColumn<int>("status");
+
+    const Reply fine = Reply::json(R"({"code":0})");
+    Reply noContent;
+    noContent.status = 204;
+    const Reply serverError = Reply::json(R"({"code":1})", 500);
+    const Reply redirect = [] {
+        Reply r;
+        r.status = 304;
+        return r;
+    }();
+
+    QTest::newRow("200") << true << QList<Reply>{fine} << 1 << true << 0 << 200;
+    QTest::newRow("204 without body") << true << QList<Reply>{noContent} << 1 << true << 0 << 204;
+    QTest::newRow("304 is within 200..399") << true << QList<Reply>{redirect} << 1 << true << 0 << 304;
+    QTest::newRow("500 resent once, then delivered")
+        << true << QList<Reply>{serverError} << 2 << false << int(QNetworkReply::InternalServerError) << 500;
+    QTest::newRow("404 resent once") << true << QList<Reply>{Reply::json("{}", 404)} << 2 << false
+                                     << int(QNetworkReply::ContentNotFoundError) << 404;
+    QTest::newRow("cut, resend succeeds") << true << QList<Reply>{Reply::cut(), fine} << 2 << true << 0 << 200;
+    // The status line arrived, the body did not: 200 with a network error is not ok.
+    QTest::newRow("cut twice: API gives up after one resend")
+        << true << QList<Reply>{Reply::cut()} << 2 << false << int(QNetworkReply::RemoteHostClosedError) << 200;
+    QTest::newRow("cut: default limits give six attempts")
+        << false << QList<Reply>{Reply::cut()} << 6 << false << int(QNetworkReply::RemoteHostClosedError) << 200;
+}
+
+void TestRequestRoad::outcomes()
+{
+    QFETCH(bool, api);
+    QFETCH(QList<Reply>, replies);
+    QFETCH(int, attempts);
+    QFETCH(bool, ok);
+    QFETCH(int, netCode);
+    QFETCH(int, status);
+
+    m_service.setReplies("/road/outcome", replies);
+    TestRequester requester;
+    PRequesAction *action = api ? static_cast<PRequesAction *>(new TestApiAction(QStringLiteral("road/outcome")))
+                                : new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/outcome"));
+    QPointer<PRequesAction> alive(action);
+    const PRequesDefines::Id id = requester.startRequest(action);
+    QVERIFY(!id.uuid.isNull());
+
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
+    QCOMPARE(m_service.requests().size(), attempts);
+    QCOMPARE(requester.verdicts.first(), ok);
+    const PRequesDefines::Data &data = requester.results.first();
+    QCOMPARE(data.requestInfo.id.uuid, id.uuid);
+    QCOMPARE(data.netCode, netCode);
+    QCOMPARE(data.statusCode, status);
+
+    // Every resend waits its pause after the failed attempt.
+    const QList<qint64> times = m_service.arrivalTimes();
+    for (int i = 1; i < times.size(); ++i)
+        QVERIFY2(times.at(i) - times.at(i - 1) >= PRequesAction::kRetryDelayMs - 20,
+                 qPrintable(QStringLiteral("gap %1").arg(times.at(i) - times.at(i - 1))));
+
+    // The action is gone and nothing more arrives.
+    QTRY_VERIFY(alive.isNull());
+    QTest::qWait(PRequesAction::kRetryDelayMs + 100);
+    QCOMPARE(requester.results.size(), 1);
+    QCOMPARE(m_service.requests().size(), attempts);
+}
+
+void TestRequestRoad::timeoutEndsWithoutResend()
+{
+    Reply slow = Reply::json(R"({"code":0})");
+    slow.delayMs = 1500;
+    m_service.setReply("/road/slow", slow);
+    TestRequester requester;
+    auto *action = new TestApiAction(QStringLiteral("road/slow"));
+    action->setTimeout(150);
+    requester.startRequest(action);
+
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
+    QTest::qWait(PRequesAction::kRetryDelayMs + 200);
+    QCOMPARE(m_service.requests().size(), 1);
+    QCOMPARE(requester.results.size(), 1);
+}
+
+void TestRequestRoad::stopInFlight()
+{
+    Reply slow = Reply::json(R"({"code":0})");
+    slow.delayMs = 3000;
+    m_service.setReply("/road/stop", slow);
+    TestRequester requester;
+    const QUuid uuid = requester.startRequest(new TestApiAction(QStringLiteral("road/stop"))).uuid;
+    QTRY_COMPARE(m_service.requests().size(), 1);
+
+    LogCapture log;
+    requester.stopReqeust(uuid);
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 2000);
+    QVERIFY(log.contains(QStringLiteral("uuid=%1").arg(uuid.toString())));
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
+    QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);
+    QTest::qWait(PRequesAction::kRetryDelayMs + 200);
+    QCOMPARE(m_service.requests().size(), 1);
+    QCOMPARE(requester.results.size(), 1);
+}
+
+void TestRequestRoad::stopOtherUuidLeavesActionAlone()
+{
+    Reply slow = Reply::json(R"({"code":0})");
+    slow.delayMs = 300;
+    m_service.setReply("/road/other", slow);
+    TestRequester requester;
+    const QUuid first = requester.startRequest(new TestApiAction(QStringLiteral("road/other"))).uuid;
+    const QUuid second = requester.startRequest(new TestApiAction(QStringLiteral("road/other"))).uuid;
+    QTRY_COMPARE(m_service.requests().size(), 2);
+    requester.stopReqeust(second);
+
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 2, 3000);
+    for (int i = 0; i < 2; ++i) {
+        const bool isFirst = requester.results.at(i).requestInfo.id.uuid == first;
+        QCOMPARE(requester.verdicts.at(i), isFirst);
+    }
+}
+
+void TestRequestRoad::stopDuringResendPauseLetsScheduledAttemptRun()
+{
+    m_service.setReplies("/road/pause", {Reply::cut(), Reply::json(R"({"code":0})")});
+    TestRequester requester;
+    // Default limits: without the stop there would be up to five resends.
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/pause"));
+    const QUuid uuid = requester.startRequest(action).uuid;
+    QTRY_COMPARE(m_service.requests().size(), 1);
+    QTest::qWait(150);  // the dropped attempt has finished; the resend waits its pause
+    QVERIFY(requester.results.isEmpty());
+    requester.stopReqeust(uuid);
+
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
+    QCOMPARE(m_service.requests().size(), 2);
+    QCOMPARE(requester.verdicts.first(), true);
+    QTest::qWait(PRequesAction::kRetryDelayMs + 100);
+    QCOMPARE(requester.results.size(), 1);
+}
+
+void TestRequestRoad::nullActionGivesUnsetId()
+{
+    TestRequester requester;
+    const PRequesDefines::Id id = requester.startRequest(nullptr);
+    QCOMPARE(id.funType, -1);
+    QVERIFY(!id.uuid.isNull());
+    QTest::qWait(50);
+    QVERIFY(requester.results.isEmpty());
+}
+
+void TestRequestRoad::untrustedCertificateIsTransportError()
+{
+    m_untrusted.setReply("/road/untrusted", Reply::json(R"({"code":0})"));
+    LogCapture log;
+    TestOwner owner;
+    QSignalSpy spy(&owner, &PWyxBaseRequest::sigRequestFinished);
+    TestRequester requester;
+    requester.startRequest(new TestGetAction(m_untrusted.httpsUrl() + QStringLiteral("road/untrusted")));
+    // The same through the API road, which resends once.
+    auto *api = new TestApiAction(QStringLiteral("road/untrusted"));
+    qputenv("TAVRIN_ROAD_BASE_URL", m_untrusted.httpsUrl().toUtf8());
+    const QUuid uuid = owner.startRequest(api).uuid;
+    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 8000);
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::SslHandshakeFailedError));
+    const auto finish = spy.first().first().value<WYXHttp::FinishData>();
+    QCOMPARE(finish.uuid, uuid);
+    QCOMPARE(finish.success, false);
+    QCOMPARE(finish.requestOk, false);
+    QCOMPARE(finish.code, -999);
+    // The handshake failed before any request reached the server.
+    QVERIFY(m_untrusted.requests().isEmpty());
+    QVERIFY(log.contains(QStringLiteral("Get ssl error [")));
+}
+
+void TestRequestRoad::plainHttpStillWorks()
+{
+    m_service.setReply("/road/plain", Reply::json(R"({"code":0})"));
+    TestRequester requester;
+    requester.startRequest(new TestGetAction(m_service.httpUrl() + QStringLiteral("road/plain")));
+    QTRY_COMPARE(requester.results.size(), 1);
+    QCOMPARE(requester.verdicts.first(), true);
+    QVERIFY(!m_service.requests().first().tls);
+}
+
+void TestRequestRoad::exchangeRecordsWhatWasSent()
+{
+    Reply reply = Reply::json(R"({"code":0,"msg":"hi"})");
+    reply.headers << qMakePair(QByteArray("X-Trace"), QByteArray("abc"));
+    m_service.setReply("/road/record", reply);
+    TestRequester requester;
+    const QByteArray body = "{\n    \"a\": 1\n}\n";
+    requester.startRequest(new TestApiAction(QStringLiteral("road/record"), body, 42));
+    QTRY_COMPARE(requester.results.size(), 1);
+    const PRequesDefines::Data &data = requester.results.first();
+    QCOMPARE(data.requestInfo.id.funType, 42);
+    QCOMPARE(data.requestInfo.httpType, int(PRequesDefines::HTTP_POST));
+    QCOMPARE(data.requestInfo.url, m_service.httpsUrl() + QStringLiteral("road/record"));
+    QCOMPARE(data.requestInfo.post_array, body);
+    QCOMPARE(data.requestInfo.rawHeaderMap.value("Connection"), QByteArray("close"));
+    QCOMPARE(data.reply_array, QByteArray(R"({"code":0,"msg":"hi"})"));
+    QCOMPARE(data.rawHeaderMap.value("X-Trace"), QByteArray("abc"));
+    QCOMPARE(data.actionName, QStringLiteral("TestApiAction"));
+    QVERIFY(data.startTime <= data.endTime);
+    QCOMPARE(m_service.requests().first().body, body);
+    QCOMPARE(m_service.requests().first().method, QByteArray("POST"));
+}
+
+void TestRequestRoad::logMasksSecrets()
+{
+    m_service.setReply("/road/secret", Reply::json(R"({"code":0,"data":{"token":"reply-token-77","n":1}})"));
+    LogCapture log;
+    TestRequester requester;
+    const QByteArray body = "{\n    \"phone\": \"123\",\n    \"pwd\": \"hunter2\",\n    \"token\": \"tok-secret\"\n}\n";
+    requester.startRequest(new TestApiAction(QStringLiteral("road/secret"), body));
+    QTRY_COMPARE(requester.results.size(), 1);
+    const QString all = log.lines().join(QLatin1Char('\n'));
+    QVERIFY(all.contains(QStringLiteral("http is finished::m_replayStatusData=")));
+    QVERIFY(all.contains(QStringLiteral("\"phone\": \"123\"")));
+    QVERIFY(all.contains(QStringLiteral("\"pwd\": \"***\"")));
+    for (const char *secret : {"hunter2", "tok-secret", "reply-token-77"})
+        QVERIFY2(!all.contains(QLatin1String(secret)), secret);
+}
+
+void TestRequestRoad::byteStreamLogsLengthOnly()
+{
+    m_service.setReply("/road/bytes", Reply::json("0123456789"));
+    LogCapture log;
+    TestRequester requester;
+    auto *action = new TestApiAction(QStringLiteral("road/bytes"));
+    action->setByteStream(true);
+    requester.startRequest(action);
+    QTRY_COMPARE(requester.results.size(), 1);
+    QVERIFY(requester.results.first().isByteStream);
+    QVERIFY(log.contains(QStringLiteral("replyArray.size()=10")));
+    QVERIFY(!log.contains(QStringLiteral("0123456789")));
+}
+
+QTEST_GUILESS_MAIN(TestRequestRoad)
+#include "tst_requestroad.moc"
