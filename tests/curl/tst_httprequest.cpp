@@ -1,7 +1,7 @@
 #include "globalnetworkmanager.h"
 #include "httpreply.h"
 #include "httprequest.h"
-#include "httpsessionheaders.h"
+#include "psessionheaders.h"
 
 #include <QtTest>
 
@@ -18,11 +18,23 @@ QList<QByteArray> listLines(curl_slist *list)
     return lines;
 }
 
-QList<QPair<QString, QString>> fakeSession()
+PSessionHeaders::Identity fakeIdentity()
 {
-    return {{"kx-version", "1.2.3.4"}, {"kx-appid", "3"}, {"kx-uid", "42"}, {"kx-token", "tok"},
-            {"kx-brand", "b"}, {"kx-model", "m"}, {"kx-type", "1"}, {"kx-nettype", "6"},
-            {"kx-sysver", "c3lz"}, {"kx-orgid", "-1"}};
+    PSessionHeaders::Identity id;
+    id.uid = 42;
+    id.token = QStringLiteral("tok");
+    id.org_id = 9;
+    return id;
+}
+
+// The ten lines the libcurl road sends, from the same source as the Qt road's headers.
+QList<QByteArray> sessionLines()
+{
+    QList<QByteArray> lines;
+    for (const auto &p : PSessionHeaders::gather(fakeIdentity()).headerList())
+        if (p.first != "kx-compatible" && p.first != "kx-courseid")
+            lines << p.first + ':' + p.second.toLatin1();
+    return lines;
 }
 } // namespace
 
@@ -30,8 +42,7 @@ class TestHttpRequest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { setHttpSessionHeaderProvider(&fakeSession); }
-    void cleanup() { setHttpSessionHeaderProvider(nullptr); }
+    void init() { PSessionHeaders::installIdentitySource(&fakeIdentity); }
 
     void defaultRequestLinesInOrder_data()
     {
@@ -49,9 +60,12 @@ private slots:
         HttpReply reply;
         reply.setRequest(request);
         QList<QByteArray> expected{"Connection:close"};
-        for (const auto &p : fakeSession())
-            expected << (p.first + ':' + p.second).toLatin1();
+        expected << sessionLines();
         expected << "Content-Type:application/json";
+        QCOMPARE(expected.size(), 12);
+        QVERIFY(expected.contains("kx-uid:42"));
+        QVERIFY(expected.contains("kx-token:tok"));
+        QVERIFY(expected.contains("kx-orgid:9"));
         QCOMPARE(listLines(reply.request().header()), expected);
     }
 

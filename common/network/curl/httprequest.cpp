@@ -1,6 +1,6 @@
 #include "httprequest.h"
 
-#include "httpsessionheaders.h"
+#include "psessionheaders.h"
 
 #include <QHash>
 #include <QUrl>
@@ -93,10 +93,14 @@ void HttpRequest::removeHeader(const QString &name)
 
 QList<QByteArray> HttpRequest::sessionHeaderLines()
 {
+    // The same values as the Qt road's session headers, without kx-compatible and kx-courseid.
+    const auto headers = PSessionHeaders::gather(PSessionHeaders::identity()).headerList();
     QList<QByteArray> lines;
-    const auto values = httpSessionHeaderValues();
-    for (const auto &pair : values)
-        lines << makeHeaderLine(pair.first, pair.second).toLatin1();
+    for (const auto &pair : headers) {
+        if (pair.first == "kx-compatible" || pair.first == "kx-courseid")
+            continue;
+        lines << makeHeaderLine(QString::fromLatin1(pair.first), pair.second).toLatin1();
+    }
     return lines;
 }
 
