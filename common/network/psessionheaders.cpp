@@ -3,12 +3,8 @@
 #include "systeminfo.h"
 #include "wyxlog.h"
 
-#if __has_include("pversion.h")
-#include "pversion.h"
-#endif
-#if __has_include("pplatformutils.h")
 #include "pplatformutils.h"
-#endif
+#include "pversion.h"
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
@@ -26,23 +22,6 @@ PSessionHeaders::HeaderSetter &apiHeaderSetter()
     return setter;
 }
 
-QString runningVersion()
-{
-#if __has_include("pversion.h")
-    return PVersion::current().toFullString();
-#else
-    return QString();
-#endif
-}
-
-QString systemVersion()
-{
-#if __has_include("pplatformutils.h")
-    return PPlatformUtils::getSysVersion();
-#else
-    return QString();
-#endif
-}
 } // namespace
 
 void PSessionHeaders::installIdentitySource(IdentitySource source) { identitySource() = std::move(source); }
@@ -74,7 +53,7 @@ void PSessionHeaders::setApiHeaders(QNetworkRequest &request)
 WYXHttp::CommonHeaders PSessionHeaders::gather(const Identity &identity)
 {
     WYXHttp::CommonHeaders headers;
-    headers.version = runningVersion();
+    headers.version = PVersion::current().toFullString();
     headers.appid = QStringLiteral("3");
     headers.uid = QString::number(identity.uid);
     headers.token = identity.token;
@@ -83,7 +62,7 @@ WYXHttp::CommonHeaders PSessionHeaders::gather(const Identity &identity)
     headers.type = QStringLiteral("1");
     Base::WifiInfo wifi;
     headers.nettype = Base::SystemInfo::GetConnectedWifiInfo(wifi) ? QStringLiteral("5") : QStringLiteral("6");
-    headers.sysver = systemVersion();
+    headers.sysver = PPlatformUtils::getSysVersion();
     headers.orgid = QString::number(identity.org_id);
     headers.compatible = QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL) ? QStringLiteral("1")
                                                                                     : QStringLiteral("0");

@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "pnetworkaccessmanager.h"
 #include "roadtestactions.h"
+#include "serverconfig.h"
 #include "testservice.h"
 #include "wyxlog.h"
 
@@ -40,7 +41,7 @@ void TestRequestRoad::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
     WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
 }
 
@@ -214,9 +215,9 @@ void TestRequestRoad::untrustedCertificateIsTransportError()
     requester.startRequest(new TestGetAction(m_untrusted.httpsUrl() + QStringLiteral("road/untrusted")));
     // The same through the API road, which resends once.
     auto *api = new TestApiAction(QStringLiteral("road/untrusted"));
-    qputenv("TAVRIN_ROAD_BASE_URL", m_untrusted.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_untrusted.httpsUrl());
     const QUuid uuid = owner.startRequest(api).uuid;
-    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
 
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 8000);
