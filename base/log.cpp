@@ -426,6 +426,7 @@ void Log::QueueCrashOnPrivateConnection(const QString &dump_file_path)
     EnterDirectWrite();
     LogMsg(ERROR, QStringLiteral("crash hand-over timed out:thread queues the dump itself,file=%1")
                       .arg(dump_file_path));
+    qCritical() << "!!!Crash happens, file:" << dump_file_path;
     if (m_dbPath.isEmpty())
         return;
     LogUploadRecord record(QStringLiteral("sqlite1_crash"));

@@ -76,7 +76,12 @@ void PSessionHeaders::setRawHeaders(QNetworkRequest &request, const WYXHttp::Com
     for (const auto &header : list) {
         if (!withCourse && (header.first == "kx-compatible" || header.first == "kx-courseid"))
             continue;
-        request.setRawHeader(header.first, header.second.toLatin1());
+        // An empty but non-null value: Qt drops a header whose value is null, and an empty
+        // header is still part of the frame.
+        QByteArray value = header.second.toLatin1();
+        if (value.isNull())
+            value = QByteArray("");
+        request.setRawHeader(header.first, value);
     }
 }
 

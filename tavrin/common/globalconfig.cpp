@@ -85,7 +85,8 @@ QString GlobalConfig::GetLocalRecordDir() const
     m_settings->beginGroup(kLocalRecord);
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QString defaultPath = movies + QLatin1Char('/') + appNameText() + QLatin1Char('/');
-    if (!QDir(defaultPath).exists() && !QDir().mkdir(defaultPath)) {
+    // The videos folder itself may be missing on a fresh account here: make it too.
+    if (!QDir(defaultPath).exists() && !QDir().mkpath(defaultPath)) {
         LOG_INFO(QStringLiteral("loacal record mkdir error::defaultPath=%1").arg(defaultPath));
         defaultPath = movies;
     }
