@@ -1,6 +1,7 @@
 #include "appinit.h"
 
 #include "filesystemuploader.h"
+#include "globalnetworkmanager.h"
 #include "klocale.h"
 #include "mediafilerecorder.h"
 #include "puengine.h"
@@ -87,6 +88,7 @@ void AppInit()
 
     // 7. Log file and log uploader.
     // 8. HTTP thread.
+    GlobalNetworkManager::instance()->startThread();
     // 9. Test environment: DEBUG minimum for both log layers.
 
     // 10. Theme colours.
@@ -112,6 +114,7 @@ void AppCleanup()
     // 3. Cloud-disk uploader.
     FileSystemUploader::deleteInstance();
     // 4. HTTP thread.
+    GlobalNetworkManager::instance()->exitThread();
 }
 
 } // namespace KX
