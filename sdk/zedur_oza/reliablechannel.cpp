@@ -200,6 +200,9 @@ void ReliableChannel::stop()
         m_retry->stop();
         m_connectTimer->stop();
         m_socket->disconnect(this);
+        // What was sent before the stop still goes out (a logout message, say), within a bound.
+        if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() > 0)
+            m_socket->waitForBytesWritten(1000);
         m_socket->abort();
     }
 }
