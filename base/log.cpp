@@ -21,7 +21,10 @@
 namespace KX {
 namespace {
 std::atomic<int> g_minLevel{INFO};
+// Set when the instance is destroyed at exit: later lines (from other static destructors) go nowhere.
+std::atomic<bool> g_gone{false};
 std::atomic<int> g_crashHandOverMs{5000};
+constexpr int kCrashLockWaitMs = 1000;
 
 const char *levelTag(int level)
 {
@@ -42,6 +45,8 @@ QString formatLine(int level, const QString &text)
 
 void forwardCrash(const std::string &crash_info, const std::string &dump_file_path)
 {
+    if (g_gone.load())
+        return;
     Log::GetInstance().OnCrashHandler(crash_info, dump_file_path);
 }
 } // namespace
@@ -56,6 +61,9 @@ Log::Log() = default;
 
 Log::~Log()
 {
+    g_gone = true;
+    if (m_handlerInstalled)
+        qInstallMessageHandler(m_previousHandler);
     if (isRunning()) {
         {
             QMutexLocker locker(&m_queueMutex);
@@ -90,6 +98,7 @@ bool Log::Init()
         const QtMessageHandler previous = qInstallMessageHandler(&Log::MessageHandler);
         if (previous != &Log::MessageHandler)
             m_previousHandler = previous;
+        m_handlerInstalled = true;
     }
 
     qCritical() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
@@ -132,6 +141,8 @@ void Log::OpenLogFile()
     m_file = new QFile(m_logFilePath, this);
     m_capReached = false;
     if (m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The log names the signed-in account: readable by the user only.
+        m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_stream = new QTextStream(m_file);
         m_stream->setCodec("UTF-8");
         m_stream->setGenerateByteOrderMark(false);
@@ -175,9 +186,10 @@ void Log::StartUploadProc()
 
 void Log::UnInit()
 {
-    if (!m_debugMode) {
+    if (m_handlerInstalled) {
         qInstallMessageHandler(m_previousHandler);
         m_previousHandler = nullptr;
+        m_handlerInstalled = false;
     }
     bool wasRunning = false;
     {
@@ -201,10 +213,11 @@ void Log::UnInit()
             m_file = nullptr;
         }
     }
-    if (!m_logFilePath.isEmpty() && m_uploadRecord)
-        m_uploadRecord->UpdateRecordFlag(m_logFilePath, LogUploadRecord::FlagReady);
-    if (m_uploadRecord)
+    if (m_uploadRecord && m_uploadRecord->IsOpened()) {
+        if (!m_logFilePath.isEmpty())
+            m_uploadRecord->UpdateRecordFlag(m_logFilePath, LogUploadRecord::FlagReady);
         m_uploadRecord->Close();
+    }
 }
 
 void Log::LogMsg(LogLevel level, const QString &text)
@@ -216,7 +229,7 @@ void Log::LogMsg(LogLevel level, const QString &text)
     }
     if (static_cast<int>(level) < g_minLevel.load())
         return;
-    {
+    if (!m_directWrite.load()) {
         QMutexLocker locker(&m_queueMutex);
         if (!m_accepting)
             return;
@@ -226,10 +239,13 @@ void Log::LogMsg(LogLevel level, const QString &text)
             return;
         }
     }
-    QMutexLocker streamLocker(&m_streamMutex);
+    // After a crash the thread that died may hold the lock: never wait for it without bound.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::LogFormatMsg(LogLevel level, const char *format, ...)
@@ -259,12 +275,14 @@ LogLevel Log::FromLogCallLevel(int level)
 
 void Log::LogCallSink(int level, const char *line)
 {
+    if (g_gone.load())
+        return;
     GetInstance().LogMsg(FromLogCallLevel(level), QString::fromUtf8(line));
 }
 
 QString Log::LogFilePath() const
 {
-    QMutexLocker locker(const_cast<QMutex *>(&m_streamMutex));
+    QMutexLocker locker(&m_streamMutex);
     return m_logFilePath;
 }
 
@@ -310,6 +328,8 @@ void Log::run()
 
 void Log::MessageHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
+    if (g_gone.load())
+        return;
     QString file = QString::fromUtf8(context.file ? context.file : "");
     file = file.mid(qMax(file.lastIndexOf(QLatin1Char('\\')), file.lastIndexOf(QLatin1Char('/'))) + 1);
     const QString text =
@@ -369,17 +389,20 @@ bool Log::ClaimCrash() { return !m_crashClaimed.test_and_set(); }
 
 void Log::EnterDirectWrite()
 {
-    QMutexLocker streamLocker(&m_streamMutex);
+    m_directWrite = true;
+    // The crashed thread may hold either lock; the queue is drained only when both are free.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     QStringList pending;
-    {
-        QMutexLocker locker(&m_queueMutex);
-        m_directWrite = true;
+    if (m_queueMutex.tryLock(kCrashLockWaitMs)) {
         pending.swap(m_queue);
+        m_queueMutex.unlock();
     }
     for (const QString &line : qAsConst(pending))
         WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::OnCrashHandler(const std::string &crash_info, const std::string &dump_file_path)

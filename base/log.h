@@ -104,7 +104,7 @@ private:
     QString m_logFolder;
     bool m_accepting = false;   // under m_queueMutex: a stream is open for lines
     bool m_capReached = false;  // writer thread / direct write, under m_streamMutex
-    QMutex m_streamMutex;       // the stream: writer batches and direct writes
+    mutable QMutex m_streamMutex; // the stream: writer batches and direct writes
     mutable QMutex m_infoMutex; // what the crash path copies from another thread
     QString m_envName;
     unsigned int m_uid = 0;
@@ -113,6 +113,7 @@ private:
     std::atomic_flag m_crashClaimed = ATOMIC_FLAG_INIT;
     QSemaphore m_crashHandled;
     QtMessageHandler m_previousHandler = nullptr;
+    bool m_handlerInstalled = false;
 };
 
 } // namespace KX

@@ -1,40 +1,30 @@
 #include "appinit.h"
 #include "argumentparser.h"
 #include "customqapplication.h"
+#include "fileutility.h"
+#include "fontloader.h"
+#include "globalconfig.h"
+#include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
 #include "puengine.h"
 #include "pupdatedialog.h"
 #include "pupdatemanger.h"
 #include "singleapplication.h"
+#include "http_wyx/wyxhttpmetatypes.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
 #include <QEventLoop>
-#include <QFile>
 #include <QFont>
 #include <QMap>
 #include <QPixmapCache>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QTime>
 
 // A start-up timing line: the step's tag and the milliseconds since main began.
 #define LOG_RUN_TIME(tag, start) \
     LOG_INFO(QStringLiteral(tag ":run_msec=%1").arg((start).msecsTo(QTime::currentTime())))
-
-namespace {
-
-// Unreadable files contribute nothing.
-QByteArray readStyleSheets(const QStringList &paths)
-{
-    QByteArray joined;
-    for (const QString &path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            joined += file.readAll();
-    }
-    return joined;
-}
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -43,11 +33,23 @@ int main(int argc, char *argv[])
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     // 2. Display switches of the user settings, set before the application object exists.
+    KX::GlobalConfig &settings = KX::GlobalConfig::GetInstance();
+    if (settings.IsAutoOpenGLEnabled()) {
+        QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
+        QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    } else {
+        QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
+    }
+    if (settings.IsHighDpiScalingEnabled()) {
+        QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+        QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    }
 
     // 3. Application object.
     KX::CustomQApplication app(argc, argv);
 
     // 4. Meta-types of the API records that travel through queued connections.
+    WYXHttp::registerMetaTypes();
 
     // 5. Single instance: a second copy brings the first forward and ends.
     KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin"));
@@ -65,9 +67,12 @@ int main(int argc, char *argv[])
     const QStringList styleSheets{QStringLiteral(":/skin.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
                                   PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
-    app.setStyleSheet(QString::fromUtf8(readStyleSheets(styleSheets)));
+    app.setStyleSheet(QString::fromUtf8(KX::FileUtility::ReadFiles(styleSheets)));
 
-    // 8. Fonts of the gadgets and the board.
+    // 8. Fonts of the gadgets and the board; a font that cannot be loaded is only logged.
+    KX::FontLoader::LoadFontFromFile(QStringLiteral(":/Qml/Gadgets/Race/Font/DIN-Bold.otf"));
+    KX::FontLoader::LoadFontFromFile(QCoreApplication::applicationDirPath()
+                                     + QStringLiteral("/Assets/Fonts/BoardDefaultFont.ttf"));
 
     // 9. Default font family.
     QFont font = QApplication::font();

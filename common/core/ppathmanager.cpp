@@ -166,7 +166,13 @@ void PPathManager::setUserId(const QString &id)
 
 quint64 PPathManager::getAvailableSize()
 {
-    const quint64 left = static_cast<quint64>(qMax<qint64>(0, QStorageInfo(getAppDataLocation()).bytesAvailable()));
+    // Before its first use the folder may not exist yet: measure the volume it will be on.
+    QFileInfo folder(getAppDataLocation());
+    while (!folder.exists() && !folder.isRoot() && !folder.absolutePath().isEmpty()
+           && folder.absoluteFilePath() != folder.absolutePath())
+        folder = QFileInfo(folder.absolutePath());
+    const quint64 left = static_cast<quint64>(
+        qMax<qint64>(0, QStorageInfo(folder.absoluteFilePath()).bytesAvailable()));
     LOG_INFO(QStringLiteral("leftBytes=%1").arg(left));
     return left;
 }

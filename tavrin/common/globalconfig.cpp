@@ -4,10 +4,7 @@
 #include "ppathmanager.h"
 #include "wyxlog.h"
 
-#if __has_include("klocale.h")
 #include "klocale.h"
-#define TAVRIN_HAVE_LOCALE 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +19,7 @@ const QString kUserInfo = QStringLiteral("user_info");
 
 QString appNameText()
 {
-#ifdef TAVRIN_HAVE_LOCALE
-    return KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
-#else
-    return QCoreApplication::applicationName();
-#endif
+    return Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
 }
 } // namespace
 
@@ -185,6 +178,8 @@ void GlobalConfig::GetLoginInfo(QString &account, QByteArray &pwd, int &flag) co
 void GlobalConfig::SetLoginInfo(const QString &account, const QByteArray &pwd, int flag)
 {
     const QByteArray stored = pwd.isEmpty() ? QByteArray() : DataProtection::protect(pwd);
+    if (!pwd.isEmpty() && stored.isEmpty())
+        LOG_WARNING(QStringLiteral("password not saved:reason=data protection unavailable"));
     m_settings->beginGroup(kUserInfo);
     m_settings->setValue(QStringLiteral("account"), account);
     m_settings->setValue(QStringLiteral("pwd"), stored);
@@ -211,6 +206,8 @@ void GlobalConfig::SetToken(const QString &token)
     const QString stored = token.isEmpty()
         ? QString()
         : QString::fromLatin1(DataProtection::protect(token.toUtf8()).toBase64());
+    if (!token.isEmpty() && stored.isEmpty())
+        LOG_WARNING(QStringLiteral("token not saved:reason=data protection unavailable"));
     SetValue(kUserInfo, QStringLiteral("token"), stored, true);
 }
 

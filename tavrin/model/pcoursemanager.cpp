@@ -7,30 +7,37 @@
 
 #include <QNetworkRequest>
 
-PCourseManager::PCourseManager() = default;
-
-void PCourseManager::installRequestHeaderHooks()
-{
-    PSessionHeaders::installIdentitySource([] {
-        const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
-        PSessionHeaders::Identity identity;
-        identity.uid = info.uid;
-        identity.token = info.token;
-        identity.org_id = info.org_id;
-        return identity;
-    });
-    PSessionHeaders::installApiHeaderSetter(
-        [](QNetworkRequest &request) { PCourseManager::getInstance()->setRequestHeaders(request); });
-}
-
-WYXHttp::CommonHeaders PCourseManager::getCommonHeaders()
+namespace {
+PSessionHeaders::Identity loginIdentity()
 {
     const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     PSessionHeaders::Identity identity;
     identity.uid = info.uid;
     identity.token = info.token;
     identity.org_id = info.org_id;
-    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(identity);
+    return identity;
+}
+
+// The hooks are in place whenever the course manager is part of the program, before main runs,
+// so no API request can leave without the session headers. They only store two functions.
+const bool g_hooksInstalled = [] {
+    PCourseManager::installRequestHeaderHooks();
+    return true;
+}();
+} // namespace
+
+PCourseManager::PCourseManager() = default;
+
+void PCourseManager::installRequestHeaderHooks()
+{
+    PSessionHeaders::installIdentitySource(&loginIdentity);
+    PSessionHeaders::installApiHeaderSetter(
+        [](QNetworkRequest &request) { PCourseManager::getInstance()->setRequestHeaders(request); });
+}
+
+WYXHttp::CommonHeaders PCourseManager::getCommonHeaders()
+{
+    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(loginIdentity());
     headers.courseid = getCurrentCourse()->getBaseInfo().course_id;
     return headers;
 }

@@ -2,8 +2,13 @@
 
 #include "http_wyx/wyxhttpaccount.h"
 #include "pauthrequestaction.h"
+#include "pcoursemanager.h"
 
-PLoginManager::PLoginManager() = default;
+PLoginManager::PLoginManager()
+{
+    // Sign-in requests are the first API requests; they already carry the session headers.
+    PCourseManager::installRequestHeaderHooks();
+}
 
 QUuid PLoginManager::requestKeepAlive() { return sendRequest(PAuthRequestAction::createKeepalive(), m_keepAliveUuid); }
 

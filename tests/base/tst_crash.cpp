@@ -48,7 +48,7 @@ private:
     {
         QProcess helper;
         helper.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        helper.start(QStringLiteral(CRASH_HELPER), {mode});
+        helper.start(QStringLiteral(LOG_HELPER), {mode});
         if (!helper.waitForFinished(30000)) {
             helper.kill();
             helper.waitForFinished();
@@ -87,7 +87,7 @@ private slots:
         QVERIFY2(report.startsWith(QStringLiteral("Unhandled signal: 11 (SIGSEGV)")), qPrintable(report.left(200)));
         QVERIFY(report.contains(QStringLiteral("Access address: 10\r\n")));
         QVERIFY(report.contains(QStringLiteral(" (Crashed)\r\n")));
-        QVERIFY(report.contains(QStringLiteral("crash_helper!0x")));
+        QVERIFY(report.contains(QStringLiteral("log_helper!0x")));
         QVERIFY(report.contains(QStringLiteral("\r\nLoaded modules:\r\nBase Address      Module\r\n")));
 
         const QList<Row> list = rows(folder + QStringLiteral("/upload_info"));
@@ -109,6 +109,21 @@ private slots:
         }
         QVERIFY(sawDump);
         QVERIFY(sawLog);
+    }
+
+    void debugModeWritesNoFile()
+    {
+        TempHome home;
+        QProcess helper;
+        helper.start(QStringLiteral(LOG_HELPER), {QStringLiteral("-debug")});
+        QVERIFY(helper.waitForFinished(30000));
+        QCOMPARE(helper.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(helper.exitCode(), 0);
+        const QString err = QString::fromUtf8(helper.readAllStandardError());
+        QVERIFY2(err.contains(QStringLiteral("[DEBUG]:debug line shown")), qPrintable(err));
+        const QString folder = home.path() + QStringLiteral("/data/Tavrin/log");
+        QCOMPARE(QDir(folder).entryList({QStringLiteral("*.txt")}, QDir::Files), QStringList());
+        QVERIFY(rows(folder + QStringLiteral("/upload_info")).isEmpty()); // no record at sign-in
     }
 
     void twoCrashesKeepTwoDumps()

@@ -1,4 +1,6 @@
+#include "dataprotection.h"
 #include "globalconfig.h"
+#include "klocale.h"
 #include "logcapture.h"
 #include "temphome.h"
 #include "wyxlog.h"
@@ -14,7 +16,12 @@ private:
     static QString iniPath(const TempHome &home) { return home.path() + QStringLiteral("/userdata.ini"); }
 
 private slots:
-    void initTestCase() { QCoreApplication::setApplicationName(QStringLiteral("Tavrin")); }
+    void initTestCase()
+    {
+        QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+        KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(!KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")).isEmpty());
+    }
 
     void defaultsOfAFirstStart()
     {
@@ -48,7 +55,9 @@ private slots:
 
         const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
         const QString dir = config.GetLocalRecordDir();
-        QVERIFY2(dir.startsWith(movies + QLatin1Char('/')) && dir.endsWith(QLatin1Char('/')), qPrintable(dir));
+        QCOMPARE(dir, movies + QLatin1Char('/')
+                          + KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"))
+                          + QLatin1Char('/'));
         QVERIFY(QFileInfo(dir).isDir()); // created on demand
         QVERIFY(!QFileInfo::exists(iniPath(home))); // reading writes nothing
     }
@@ -150,6 +159,37 @@ private slots:
         QCOMPARE(readToken, QString());
         restarted.SetLoginInfo(QStringLiteral("13800000000"), QByteArray(), 0);
         restarted.GetLoginInfo(account, pwd, flag);
+        QVERIFY(pwd.isEmpty());
+        QCOMPARE(flag, 0);
+    }
+
+    // Without a usable key nothing is stored, and never in the clear.
+    void noProtectionNoSecret()
+    {
+        TempHome home;
+        const QString keyPath = DataProtection::keyFilePath();
+        QVERIFY(QDir().mkpath(QFileInfo(keyPath).absolutePath()));
+        QFile key(keyPath);
+        QVERIFY(key.open(QIODevice::WriteOnly));
+        key.write(QByteArray(32, 'k'));
+        key.close();
+        QVERIFY(key.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        LogCapture capture;
+        GlobalConfig config(iniPath(home));
+        config.SetLoginInfo(QStringLiteral("acc"), "plain-password", 1);
+        config.SetToken(QStringLiteral("plain-token"));
+        QVERIFY(capture.contains(QStringLiteral("password not saved")));
+        QVERIFY(capture.contains(QStringLiteral("token not saved")));
+        QFile f(iniPath(home));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QVERIFY(!bytes.contains("plain-password"));
+        QVERIFY(!bytes.contains("plain-token"));
+        QString account;
+        QByteArray pwd;
+        int flag = 1;
+        config.GetLoginInfo(account, pwd, flag);
+        QCOMPARE(account, QStringLiteral("acc"));
         QVERIFY(pwd.isEmpty());
         QCOMPARE(flag, 0);
     }

@@ -101,6 +101,7 @@ private slots:
         LOG_INFO(QStringLiteral("tag:key=%1").arg(QStringLiteral("ü")));
         LOG_DEBUG(QStringLiteral("below the minimum"));
         log.LogMsg(KX::WARNING, QStringLiteral("plain"));
+        log.LogFormatMsg(KX::INFO, "formatted %d %s", 5, "\xc3\xa9");
         log.LogMsg(static_cast<KX::LogLevel>(7), QStringLiteral("no tag"));
         Log::SetMinLevel(KX::DEBUG);
         log.LogMsg(KX::DEBUG, QStringLiteral("now shown"));
@@ -131,6 +132,7 @@ private slots:
                      .arg(infoLine).arg(tid));
         QCOMPARE(find(QStringLiteral("plain")), QStringLiteral("[WARNING]:plain"));
         QCOMPARE(find(QStringLiteral("no tag")), QStringLiteral(":no tag"));
+        QCOMPARE(find(QStringLiteral("formatted")), QStringLiteral("[INFO]:formatted 5 \u00e9"));
         QCOMPARE(find(QStringLiteral("now shown")), QStringLiteral("[DEBUG]:now shown"));
         QCOMPARE(find(QStringLiteral("qt critical")),
                  QStringLiteral("[ERROR]:File:(tst_log.cpp) Line:(%1)  qt critical").arg(criticalLine));

@@ -130,6 +130,8 @@ private slots:
     void freeSpaceOfDataVolume()
     {
         TempHome home;
+        QVERIFY(!QFileInfo::exists(pm()->getAppDataLocation()));
+        QVERIFY(pm()->getAvailableSize() > 0); // measured before the folder exists
         pm()->getLogPath();
         const quint64 expected = quint64(QStorageInfo(home.dataHome()).bytesAvailable());
         const quint64 measured = pm()->getAvailableSize();

@@ -1,4 +1,4 @@
-#include "logcapture.h"
+#include "klocale.h"
 #include "psignalmiddleware.h"
 #include "roadtestactions.h"
 #include "serverconfig.h"
@@ -32,6 +32,7 @@ void TestEnvelope::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
 }
 
 void TestEnvelope::init() { m_service.clear(); }
@@ -46,7 +47,7 @@ void TestEnvelope::envelope_data()
     QTest::addColumn<QString>("hooks");
     QTest::addColumn<QByteArray>("okObject");
 
-    const QString net = QStringLiteral("<net>");
+    const QString net = QStringLiteral("网络错误，请检查网络");
     QTest::newRow("code 0 with data") << Reply::json(R"({"code":0,"msg":"fine","data":{"a":1}})") << true << true
                                       << 0 << "fine" << "ok,parse" << QByteArray(R"({"a":1})");
     QTest::newRow("code 0, data an array") << Reply::json(R"({"code":0,"data":[1,2]})") << true << true << 0 << ""
@@ -95,19 +96,16 @@ void TestEnvelope::envelope()
     QCOMPARE(finish.success, success);
     QCOMPARE(finish.requestOk, requestOk);
     QCOMPARE(finish.code, code);
-    if (msg == QLatin1String("<net>")) {
-        QVERIFY(!finish.msg.isNull());
-        QCOMPARE(owner.errorMsg, finish.msg);
-    } else {
-        QCOMPARE(finish.msg, msg);
-    }
+    QCOMPARE(finish.msg, msg);
     // The base parser hands the message on.
     QCOMPARE(finish.data.toString(), finish.msg);
     QCOMPARE(owner.calls.join(QLatin1Char(',')), hooks);
-    if (!okObject.isNull())
+    if (!okObject.isNull()) {
         QCOMPARE(owner.okObject, QJsonDocument::fromJson(okObject).object());
-    else
+    } else {
         QCOMPARE(owner.errorCode, code);
+        QCOMPARE(owner.errorMsg, msg);
+    }
     QVERIFY(bus.isEmpty());
 }
 

@@ -10,6 +10,7 @@
 #include "serverconfig.h"
 #include "systeminfo.h"
 #include "testservice.h"
+#include "wyxlog.h"
 
 #include <QCoreApplication>
 #include <QtTest>
@@ -93,10 +94,15 @@ void TestSessionHeaders::init()
 void TestSessionHeaders::frameOfAnApiRequest()
 {
     m_service.setReply("/frame", TestService::Reply::json(R"({"code":0})"));
+    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+    LogCapture log;
     TestRequester requester;
     requester.startRequest(new TestApiAction(QStringLiteral("frame")));
     QTRY_COMPARE(requester.results.size(), 1);
     const TestService::Request sent = m_service.requests().first();
+    // The exchange is logged with its headers, the session token masked.
+    QVERIFY(log.contains(QStringLiteral("(kx-token, ***)")));
+    QVERIFY(!log.contains(QStringLiteral("session-token")));
 
     // Our headers in the order they are set; Qt's own (Host, Content-Length, …) may sit between.
     QList<QByteArray> ours;

@@ -1,4 +1,5 @@
 // Starts the log like the program does, signs a user in, then crashes as told:
+//   debug  - (no crash) runs with "-debug": lines go to the debug output, no file
 //   gui    - on the GUI thread
 //   worker - on another thread while the GUI thread runs its event loop
 //   stuck  - on another thread while the GUI thread waits for that thread
@@ -10,6 +11,7 @@
 #include <QTimer>
 
 #include <cstdint>
+#include <sys/resource.h>
 
 namespace {
 void crash()
@@ -22,6 +24,9 @@ void crash()
 
 int main(int argc, char *argv[])
 {
+    // The test looks at our own dump; a system core file would only litter the build.
+    const struct rlimit noCore {0, 0};
+    ::setrlimit(RLIMIT_CORE, &noCore);
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
     const QString mode = app.arguments().value(1);
@@ -34,6 +39,11 @@ int main(int argc, char *argv[])
     log.MarkPendingRecords();
     log.SetUserInfo(7, QStringLiteral("13800000000"), QStringLiteral("Tester"));
 
+    if (app.arguments().contains(QStringLiteral("-debug"))) {
+        log.LogMsg(KX::DEBUG, QStringLiteral("debug line shown"));
+        log.UnInit();
+        return 0;
+    }
     if (mode == QLatin1String("gui")) {
         QTimer::singleShot(0, &crash);
         return app.exec();

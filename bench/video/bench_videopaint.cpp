@@ -1,0 +1,144 @@
+// Converts and paints 1280×720 I420 frames through the painter widget, and runs the bare
+// libyuv conversion on the same frames, in one run; prints frames per second of each.
+//   bench_videopaint [seconds per case, default 2]
+
+#include "videodisplaygdiwidget.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <libyuv/convert_argb.h>
+
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1280;
+constexpr int kHeight = 720;
+constexpr int kFrames = 8; // distinct frames, cycled, so no case converts one frame only
+
+struct Frame
+{
+    std::vector<uint8_t> y, u, v;
+    const uint8_t *planes[3];
+    int strides[3] = {kWidth, kWidth / 2, kWidth / 2};
+};
+
+std::vector<Frame> makeFrames()
+{
+    std::vector<Frame> frames(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        Frame &f = frames[i];
+        f.y.resize(size_t(kWidth) * kHeight);
+        f.u.resize(size_t(kWidth / 2) * (kHeight / 2));
+        f.v.resize(f.u.size());
+        for (int r = 0; r < kHeight; ++r)
+            for (int x = 0; x < kWidth; ++x)
+                f.y[size_t(r) * kWidth + x] = uint8_t(16 + (x + r * 3 + i * 17) % 220);
+        for (size_t k = 0; k < f.u.size(); ++k) {
+            f.u[k] = uint8_t(64 + (k * 7 + i) % 128);
+            f.v[k] = uint8_t(200 - (k * 5 + i) % 128);
+        }
+        f.planes[0] = f.y.data();
+        f.planes[1] = f.u.data();
+        f.planes[2] = f.v.data();
+    }
+    return frames;
+}
+
+// One measured case; the cases run in interleaved slices so that a change of load on the machine
+// touches all of them alike and the ratios stay steady.
+struct Case
+{
+    std::function<void(int)> step;
+    long long frames = 0;
+    qint64 nanoseconds = 0;
+
+    void runSlice(qint64 sliceNs)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.nsecsElapsed() < sliceNs) {
+            step(int(frames));
+            ++frames;
+        }
+        nanoseconds += timer.nsecsElapsed();
+    }
+    double fps() const { return double(frames) * 1e9 / double(nanoseconds); }
+};
+
+void runInterleaved(std::vector<Case *> cases, double seconds)
+{
+    for (Case *c : cases) // warm caches and first allocations
+        for (int i = 0; i < 10; ++i)
+            c->step(i);
+    const qint64 slice = 50 * 1000 * 1000;
+    const int rounds = qMax(1, int(seconds * 1e9 / double(slice)));
+    for (int round = 0; round < rounds; ++round)
+        for (Case *c : cases)
+            c->runSlice(slice);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const double seconds = argc > 1 ? qMax(0.2, QString::fromLocal8Bit(argv[1]).toDouble()) : 2.0;
+    std::vector<Frame> frames = makeFrames();
+
+    // The painter widget at the frame's size: convert on setFrame, blit in paintEvent.
+    KX::VideoDisplayGDIWidget widget;
+    widget.setFixedSize(kWidth, kHeight);
+    widget.show();
+    QApplication::processEvents();
+    QImage target(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Case full;
+    full.step = [&](int i) {
+        const Frame &f = frames[size_t(i % kFrames)];
+        widget.setFrame(f.planes, f.strides, kWidth, kHeight);
+        widget.render(&target);
+    };
+
+    // The same widget shrinking to a 640×360 camera preview: convert, box-scale, blit.
+    KX::VideoDisplayGDIWidget preview;
+    preview.setFixedSize(kWidth / 2, kHeight / 2);
+    preview.show();
+    QApplication::processEvents();
+    QImage previewTarget(kWidth / 2, kHeight / 2, QImage::Format_ARGB32_Premultiplied);
+    Case scaled;
+    scaled.step = [&](int i) {
+        const Frame &f = frames[size_t(i % kFrames)];
+        preview.setFrame(f.planes, f.strides, kWidth, kHeight);
+        preview.render(&previewTarget);
+    };
+
+    // Bare conversion into one buffer, nothing else.
+    std::vector<uint8_t> argb(size_t(kWidth) * kHeight * 4);
+    Case bare;
+    bare.step = [&](int i) {
+        const Frame &f = frames[size_t(i % kFrames)];
+        libyuv::I420ToARGBMatrix(f.planes[0], f.strides[0], f.planes[1], f.strides[1],
+                                 f.planes[2], f.strides[2], argb.data(), kWidth * 4,
+                                 &libyuv::kYuvI601Constants, kWidth, kHeight);
+    };
+
+    runInterleaved({&full, &scaled, &bare}, seconds);
+    const double widgetFps = full.fps();
+    const double previewFps = scaled.fps();
+    const double bareFps = bare.fps();
+
+    std::printf("frames %dx%d I420, %.1f s per case, interleaved\n", kWidth, kHeight, seconds);
+    std::printf("painter widget, convert + paint at 1280x720:         %8.1f frames/s\n", widgetFps);
+    std::printf("painter widget, convert + scale + paint at 640x360:  %8.1f frames/s\n", previewFps);
+    std::printf("bare libyuv I420ToARGB loop:                         %8.1f frames/s\n", bareFps);
+    std::printf("ratio bare / painter widget at 1280x720:             %8.2f\n", bareFps / widgetFps);
+    std::printf("ratio bare / painter widget at 640x360:              %8.2f\n", bareFps / previewFps);
+    return 0;
+}
