@@ -52,13 +52,25 @@ private:
 class TestReliable : public QObject
 {
     Q_OBJECT
+    RecordingSink *m_sink = nullptr;
+
 private slots:
-    void init() { reliable_set_timing(50, 3, 30, 2000); }
-    void cleanup() { QCOMPARE(reliable_destroy(), 0); }
+    void init()
+    {
+        reliable_set_timing(50, 3, 30, 2000);
+        m_sink = new RecordingSink;
+    }
+    // The channel stops before its sink goes.
+    void cleanup()
+    {
+        QCOMPARE(reliable_destroy(), 0);
+        delete m_sink;
+        m_sink = nullptr;
+    }
 
     void argumentsAndDoubleStart()
     {
-        RecordingSink sink;
+        RecordingSink &sink = *m_sink;
         QCOMPARE(reliable_init(nullptr, nullptr, "127.0.0.1", 1), -2);
         QCOMPARE(reliable_init(&sink, nullptr, "", 1), -2);
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", 0), -2);
@@ -74,7 +86,7 @@ private slots:
 
     void framesBothWays()
     {
-        RecordingSink sink;
+        RecordingSink &sink = *m_sink;
         PushTestServer server;
         QVERIFY(server.listen());
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
@@ -99,7 +111,7 @@ private slots:
 
     void reconnectAfterDropThenGiveUp()
     {
-        RecordingSink sink;
+        RecordingSink &sink = *m_sink;
         PushTestServer server;
         QVERIFY(server.listen());
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
@@ -134,7 +146,7 @@ private slots:
     {
         QFETCH(int, frameId);
         QFETCH(QString, event);
-        RecordingSink sink;
+        RecordingSink &sink = *m_sink;
         PushTestServer server;
         QVERIFY(server.listen());
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
