@@ -102,9 +102,12 @@ bool BatchRenderer::gotoFrame(LottieAnimation *animator, int frame)
                                              << "Goto frame:" << frame;
     entry->currentFrame = frame;
     entry->animDir = 1;
-    // Frames behind the new position will not be asked for.
+    // Frames behind the new position will not be asked for. Frames further ahead than one
+    // cache's worth are dropped too: left in place they would fill the cache and the thread
+    // would never prepare the frame just sought (a seek back to the start, for one).
     for (auto it = entry->frameCache.begin(); it != entry->frameCache.end();) {
-        if ((it.key() - entry->currentFrame) * entry->animDir < 0) {
+        const int distance = (it.key() - entry->currentFrame) * entry->animDir;
+        if (distance < 0 || distance >= m_cacheSize) {
             qCDebug(lcLottieQtBodymovinRenderThread) << "Animator:" << static_cast<void *>(animator)
                                                      << "Remove frame from cache" << it.key();
             delete it.value();
@@ -113,6 +116,10 @@ bool BatchRenderer::gotoFrame(LottieAnimation *animator, int frame)
             ++it;
         }
     }
+    // Go on after the frames kept; starting at the seek position would prepare again the
+    // frames the view is about to take, and the ones after them never.
+    for (int kept = 0; kept < m_cacheSize && entry->frameCache.contains(entry->currentFrame); ++kept)
+        advance(entry);
     m_waitCondition.wakeAll();
     return true;
 }
@@ -167,12 +174,17 @@ void BatchRenderer::prerender(Entry *animEntry)
                                                  << "Frame drawn to cache. FN:" << frame;
         emit frameReady(animEntry->animator, frame);
 
-        animEntry->currentFrame += animEntry->animDir;
-        if (animEntry->currentFrame > animEntry->endFrame)
-            animEntry->currentFrame = animEntry->startFrame;
-        else if (animEntry->currentFrame < animEntry->startFrame)
-            animEntry->currentFrame = animEntry->endFrame;
+        advance(animEntry);
     }
+}
+
+void BatchRenderer::advance(Entry *animEntry)
+{
+    animEntry->currentFrame += animEntry->animDir;
+    if (animEntry->currentFrame > animEntry->endFrame)
+        animEntry->currentFrame = animEntry->startFrame;
+    else if (animEntry->currentFrame < animEntry->startFrame)
+        animEntry->currentFrame = animEntry->endFrame;
 }
 
 int BatchRenderer::parse(BMBase *rootElement, const QByteArray &jsonSource)

@@ -60,6 +60,8 @@ private:
     };
 
     void prerender(Entry *animEntry);
+    // The next frame to prepare, wrapping at the ends of the range.
+    static void advance(Entry *animEntry);
     static void deleteEntry(Entry *entry);
 
     QMutex m_mutex;

@@ -65,6 +65,8 @@ void LottieView::load(const QString &path)
             resize(m_width, m_height);
         m_lastFrame = root.value(QLatin1String("op")).toVariant().toInt();
         m_firstFrame = root.value(QLatin1String("ip")).toVariant().toInt();
+        // Playing starts at the in point; frame 0 may lie outside the animation.
+        m_currentFrame = m_firstFrame;
         int frameRate = root.value(QLatin1String("fr")).toVariant().toInt();
         // A negative rate would give a negative interval.
         if (frameRate <= 0)
@@ -184,6 +186,9 @@ void LottieView::render()
 void LottieView::paintEvent(QPaintEvent *event)
 {
     Q_UNUSED(event)
+    // Past the end of a finished run nothing is painted (and the loop count stays put).
+    if (m_currentFrame < m_firstFrame || m_currentFrame > m_lastFrame)
+        return;
     BMBase *frame = m_renderThread->cachedFrame(this, m_currentFrame);
     if (!frame)
         return;

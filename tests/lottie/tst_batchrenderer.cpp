@@ -63,6 +63,8 @@ private slots:
     void handedBackFrameMakesRoomForTheNext();
     void continuesAtTheFirstFrameAfterTheLast();
     void gotoFrameDropsFramesBehind();
+    void gotoFrameAfterFramesWereMade();
+    void gotoFrameBackToTheStart();
     void singleFrameAnimation();
     void unregisteredAnimation();
     void deregisterFreesOnlyThatAnimation();
@@ -156,6 +158,38 @@ void TestBatchRenderer::gotoFrameDropsFramesBehind()
     QCOMPARE(thread.cachedFrame(&animation, 11), eleven);
     QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&animation, 13), 2000);
     QVERIFY(thread.cachedFrame(&animation, 12));
+    thread.deregisterAnimator(&animation);
+}
+
+void TestBatchRenderer::gotoFrameAfterFramesWereMade()
+{
+    // A view seeks to its current frame when it starts playing, often after the thread has
+    // already made the first frames: the next frame handed back must still make room for a new
+    // frame, not for the one just drawn again.
+    BatchRenderer thread;
+    FakeAnimation animation(0, 60, fixture("counter"));
+    thread.registerAnimator(&animation);
+    thread.start();
+    QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&animation, 0) && thread.cachedFrame(&animation, 1), 2000);
+    QVERIFY(thread.gotoFrame(&animation, 0));
+    thread.frameRendered(&animation, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&animation, 2), 2000);
+    QVERIFY(!thread.cachedFrame(&animation, 0));
+    thread.deregisterAnimator(&animation);
+}
+
+void TestBatchRenderer::gotoFrameBackToTheStart()
+{
+    // Frames far ahead of the new position must not keep it from being prepared.
+    BatchRenderer thread;
+    FakeAnimation animation(0, 60, fixture("counter"));
+    thread.registerAnimator(&animation);
+    thread.start();
+    QVERIFY(thread.gotoFrame(&animation, 30));
+    QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&animation, 30) && thread.cachedFrame(&animation, 31), 2000);
+    QVERIFY(thread.gotoFrame(&animation, 0));
+    QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&animation, 0) && thread.cachedFrame(&animation, 1), 2000);
+    QVERIFY(!thread.cachedFrame(&animation, 30));
     thread.deregisterAnimator(&animation);
 }
 
