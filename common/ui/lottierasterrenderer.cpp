@@ -237,9 +237,17 @@ void LottieRasterRenderer::render(const BMTrimPath &trimPath)
         if (m_trimmingState != Simultaneous && !qFuzzyIsNull(m_unitedPath.length())) {
             qCDebug(lcLottieQtBodymovinRender) << "Render trim path in the GUI thread";
             const QPainterPath trimmed = trimPath.trim(m_unitedPath);
-            // The united path is already in the coordinates of the device.
-            m_painter->setTransform(QTransform());
-            m_painter->drawPath(trimmed);
+            // The united path is in device coordinates. Mapped back through the current
+            // transform it is drawn like the shapes themselves, so a pen keeps its width in a
+            // scaled view; only a transform that cannot be inverted draws it as it is.
+            bool invertible = false;
+            const QTransform inverse = m_painter->worldTransform().inverted(&invertible);
+            if (invertible) {
+                m_painter->drawPath(inverse.map(trimmed));
+            } else {
+                m_painter->setTransform(QTransform());
+                m_painter->drawPath(trimmed);
+            }
         }
     }
     m_painter->restore();

@@ -211,19 +211,24 @@ void TestLottieRenderer::matteLeavesOtherLayersAlone()
 void TestLottieRenderer::trim_data()
 {
     QTest::addColumn<int>("mode");
+    QTest::addColumn<qreal>("scale");
     QTest::addColumn<QColor>("upperLeft");
     QTest::addColumn<QColor>("upperRight");
     QTest::addColumn<QColor>("lowerLeft");
     QTest::addColumn<QColor>("lowerRight");
 
     // Two lines, trimmed to 0..50 %: each line on its own, or both as one outline.
-    QTest::newRow("simultaneous") << 1 << kRed << kNone << kRed << kNone;
-    QTest::newRow("individual") << 2 << kRed << kRed << kNone << kNone;
+    for (qreal scale : {1.0, 2.0}) {
+        const QByteArray suffix = scale == 1.0 ? "" : ", scaled view";
+        QTest::newRow("simultaneous" + suffix) << 1 << scale << kRed << kNone << kRed << kNone;
+        QTest::newRow("individual" + suffix) << 2 << scale << kRed << kRed << kNone << kNone;
+    }
 }
 
 void TestLottieRenderer::trim()
 {
     QFETCH(int, mode);
+    QFETCH(qreal, scale);
     QFETCH(QColor, upperLeft);
     QFETCH(QColor, upperRight);
     QFETCH(QColor, lowerLeft);
@@ -245,11 +250,15 @@ void TestLottieRenderer::trim()
     layers.replace(0, layer);
     root.insert("layers", layers);
 
-    const QImage image = renderFrame(QJsonDocument(root).toJson());
-    COMPARE_PIXEL(image, QPoint(30, 30), upperLeft, 0);
-    COMPARE_PIXEL(image, QPoint(70, 30), upperRight, 0);
-    COMPARE_PIXEL(image, QPoint(30, 70), lowerLeft, 0);
-    COMPARE_PIXEL(image, QPoint(70, 70), lowerRight, 0);
+    const QImage image = renderFrame(QJsonDocument(root).toJson(), 0, scale);
+    auto at = [scale](qreal x, qreal y) { return QPoint(qRound(x * scale), qRound(y * scale)); };
+    COMPARE_PIXEL(image, at(30, 30), upperLeft, 0);
+    COMPARE_PIXEL(image, at(70, 30), upperRight, 0);
+    COMPARE_PIXEL(image, at(30, 70), lowerLeft, 0);
+    COMPARE_PIXEL(image, at(70, 70), lowerRight, 0);
+    // The 6 wide pen scales with the view: 2 off the line is on it, 4 off is not.
+    COMPARE_PIXEL(image, at(30, 32), upperLeft, 0);
+    COMPARE_PIXEL(image, at(30, 34), kNone, 0);
 }
 
 void TestLottieRenderer::gradientWithoutGradientKeepsBrush()
