@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMovie>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -59,6 +60,7 @@ private slots:
     void interfaceAndSimpleView();
     void programAnimations_data();
     void programAnimations();
+    void handUpMovie();
 
 private:
     // Writes the rectangle fixture (100 x 100, a red square from 30 to 70) with other values.
@@ -331,6 +333,17 @@ void TestLottieView::programAnimations()
     }
     QVERIFY(paintedFrames > frames / 2);
     QCOMPARE(view.currentFrame(), view.firstFrame());
+}
+
+void TestLottieView::handUpMovie()
+{
+    QMovie movie(QStringLiteral(":/Lottie/Handup.gif"));
+    QVERIFY(movie.isValid());
+    QCOMPARE(movie.frameCount(), 8);
+    for (int frame = 0; frame < 8; ++frame) {
+        QVERIFY(movie.jumpToNextFrame());
+        QCOMPARE(movie.currentImage().size(), QSize(48, 48));
+    }
 }
 
 QTEST_MAIN(TestLottieView)
