@@ -36,7 +36,7 @@ private:
     BMProperty<qreal> m_highlightLength;
     BMProperty<qreal> m_highlightAngle;
     BMProperty<qreal> m_opacity{100.0};
-    QGradient m_gradient;
+    QGradient m_gradient = QLinearGradient();
     bool m_hasGradient = false;
 };
 
