@@ -32,7 +32,8 @@ LottieView::LottieView(const QString &path, int flags, QWidget *parent)
 
 LottieView::~LottieView()
 {
-    m_renderThread->deregisterAnimator(this);
+    if (m_renderThread)
+        m_renderThread->deregisterAnimator(this);
 }
 
 void LottieView::init(int flags)

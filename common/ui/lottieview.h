@@ -3,6 +3,7 @@
 
 #include "ilottie.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QTimer;
@@ -73,7 +74,8 @@ private:
     QByteArray m_json;
     int m_flags = 0;
     QTimer *m_frameTimer = nullptr;
-    BatchRenderer *m_renderThread = nullptr;
+    // Gone once the application object is destroyed; a view outliving it must not touch it.
+    QPointer<BatchRenderer> m_renderThread;
     // finished() was sent for the current run; cleared by stop() and reset().
     bool m_finishNotified = false;
 };
