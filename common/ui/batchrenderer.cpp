@@ -39,7 +39,7 @@ BatchRenderer::BatchRenderer(QObject *parent)
     const int size = qEnvironmentVariable("QLOTTIE_RENDER_CACHE_SIZE").toInt(&ok, 10);
     if (ok && size > 0) {
         m_cacheSize = size;
-        qCDebug(lcLottieQtBodymovinRenderThread) << "Setting frame cache size to" << m_cacheSize;
+        qCDebug(lcLottieRenderThread) << "Setting frame cache size to" << m_cacheSize;
     }
 }
 
@@ -68,7 +68,7 @@ void BatchRenderer::deleteEntry(Entry *entry)
 void BatchRenderer::registerAnimator(LottieAnimation *animator)
 {
     QMutexLocker locker(&m_mutex);
-    qCDebug(lcLottieQtBodymovinRenderThread) << "Register Animator:" << static_cast<void *>(animator);
+    qCDebug(lcLottieRenderThread) << "Register Animator:" << static_cast<void *>(animator);
 
     Entry *entry = new Entry;
     entry->animator = animator;
@@ -87,7 +87,7 @@ void BatchRenderer::registerAnimator(LottieAnimation *animator)
 void BatchRenderer::deregisterAnimator(LottieAnimation *animator)
 {
     QMutexLocker locker(&m_mutex);
-    qCDebug(lcLottieQtBodymovinRenderThread) << "Deregister Animator:" << static_cast<void *>(animator);
+    qCDebug(lcLottieRenderThread) << "Deregister Animator:" << static_cast<void *>(animator);
     if (Entry *entry = m_animData.take(animator))
         deleteEntry(entry);
 }
@@ -98,7 +98,7 @@ bool BatchRenderer::gotoFrame(LottieAnimation *animator, int frame)
     Entry *entry = m_animData.value(animator);
     if (!entry)
         return false;
-    qCDebug(lcLottieQtBodymovinRenderThread) << "Animator:" << static_cast<void *>(animator)
+    qCDebug(lcLottieRenderThread) << "Animator:" << static_cast<void *>(animator)
                                              << "Goto frame:" << frame;
     entry->currentFrame = frame;
     entry->animDir = 1;
@@ -108,7 +108,7 @@ bool BatchRenderer::gotoFrame(LottieAnimation *animator, int frame)
     for (auto it = entry->frameCache.begin(); it != entry->frameCache.end();) {
         const int distance = (it.key() - entry->currentFrame) * entry->animDir;
         if (distance < 0 || distance >= m_cacheSize) {
-            qCDebug(lcLottieQtBodymovinRenderThread) << "Animator:" << static_cast<void *>(animator)
+            qCDebug(lcLottieRenderThread) << "Animator:" << static_cast<void *>(animator)
                                                      << "Remove frame from cache" << it.key();
             delete it.value();
             it = entry->frameCache.erase(it);
@@ -130,7 +130,7 @@ void BatchRenderer::frameRendered(LottieAnimation *animator, int frameNumber)
     Entry *entry = m_animData.value(animator);
     if (!entry)
         return;
-    qCDebug(lcLottieQtBodymovinRenderThread) << "Animator:" << static_cast<void *>(animator)
+    qCDebug(lcLottieRenderThread) << "Animator:" << static_cast<void *>(animator)
                                              << "Remove frame from cache" << frameNumber;
     if (BMBase *root = entry->frameCache.take(frameNumber)) {
         delete root;
@@ -147,7 +147,7 @@ BMBase *BatchRenderer::cachedFrame(LottieAnimation *animator, int frameNumber)
 
 void BatchRenderer::run()
 {
-    qCDebug(lcLottieQtBodymovinRenderThread) << "rendering thread" << QThread::currentThread();
+    qCDebug(lcLottieRenderThread) << "rendering thread" << QThread::currentThread();
     while (!isInterruptionRequested()) {
         QMutexLocker locker(&m_mutex);
         for (Entry *entry : qAsConst(m_animData))
@@ -170,7 +170,7 @@ void BatchRenderer::prerender(Entry *animEntry)
                     child->updateProperties(frame);
             }
         }
-        qCDebug(lcLottieQtBodymovinRenderThread) << "Animator:" << static_cast<void *>(animEntry->animator)
+        qCDebug(lcLottieRenderThread) << "Animator:" << static_cast<void *>(animEntry->animator)
                                                  << "Frame drawn to cache. FN:" << frame;
         emit frameReady(animEntry->animator, frame);
 

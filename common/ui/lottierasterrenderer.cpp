@@ -37,7 +37,7 @@ QString LottieRasterRenderer::parentName(const BMBase &element)
 
 void LottieRasterRenderer::saveState()
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Save painter state";
+    qCDebug(lcLottieRender) << "Save painter state";
     m_painter->save();
     saveTrimmingState();
     m_pathStack.push(m_unitedPath);
@@ -47,7 +47,7 @@ void LottieRasterRenderer::saveState()
 
 void LottieRasterRenderer::restoreState()
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Restore painter state";
+    qCDebug(lcLottieRender) << "Restore painter state";
     m_painter->restore();
     restoreTrimmingState();
     m_unitedPath = m_pathStack.isEmpty() ? QPainterPath() : m_pathStack.pop();
@@ -56,7 +56,7 @@ void LottieRasterRenderer::restoreState()
 
 void LottieRasterRenderer::render(const BMLayer &layer)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Layer:" << layer.name() << "clip layer" << layer.isClippedLayer();
+    qCDebug(lcLottieRender) << "Layer:" << layer.name() << "clip layer" << layer.isClippedLayer();
 
     if (layer.isMaskLayer()) {
         m_buildingClipRegion = true;
@@ -119,7 +119,7 @@ void LottieRasterRenderer::render(const BMRect &rect)
 {
     m_painter->save();
     for (int i = 0; i < m_repeatCount; ++i) {
-        qCDebug(lcLottieQtBodymovinRender) << rect.name() << rect.position() << rect.size();
+        qCDebug(lcLottieRender) << rect.name() << rect.position() << rect.size();
         applyRepeaterTransform(i);
         renderShape(rect.path());
     }
@@ -130,7 +130,7 @@ void LottieRasterRenderer::render(const BMEllipse &ellipse)
 {
     m_painter->save();
     for (int i = 0; i < m_repeatCount; ++i) {
-        qCDebug(lcLottieQtBodymovinRender) << "Ellipse:" << ellipse.name() << ellipse.position() << ellipse.size();
+        qCDebug(lcLottieRender) << "Ellipse:" << ellipse.name() << ellipse.position() << ellipse.size();
         applyRepeaterTransform(i);
         renderShape(ellipse.path());
     }
@@ -141,7 +141,7 @@ void LottieRasterRenderer::render(const BMRound &round)
 {
     m_painter->save();
     for (int i = 0; i < m_repeatCount; ++i) {
-        qCDebug(lcLottieQtBodymovinRender) << "Round:" << round.name() << round.position() << round.radius();
+        qCDebug(lcLottieRender) << "Round:" << round.name() << round.position() << round.radius();
         applyRepeaterTransform(i);
         renderShape(round.path());
     }
@@ -152,7 +152,7 @@ void LottieRasterRenderer::render(const BMFreeFormShape &shape)
 {
     m_painter->save();
     for (int i = 0; i < m_repeatCount; ++i) {
-        qCDebug(lcLottieQtBodymovinRender) << "Render shape:" << shape.name() << "of" << parentName(shape);
+        qCDebug(lcLottieRender) << "Render shape:" << shape.name() << "of" << parentName(shape);
         applyRepeaterTransform(i);
         renderShape(shape.path());
     }
@@ -161,26 +161,26 @@ void LottieRasterRenderer::render(const BMFreeFormShape &shape)
 
 void LottieRasterRenderer::render(const BMFill &fill)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Fill:" << fill.name() << fill.color();
+    qCDebug(lcLottieRender) << "Fill:" << fill.name() << fill.color();
     if (!m_fillEffect)
         m_painter->setBrush(fill.color());
 }
 
 void LottieRasterRenderer::render(const BMGFill &gradient)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Gradient:" << gradient.name() << gradient.value();
+    qCDebug(lcLottieRender) << "Gradient:" << gradient.name() << gradient.value();
     if (m_fillEffect)
         return;
     if (const QGradient *value = gradient.value())
         m_painter->setBrush(*value);
     else
-        qCWarning(lcLottieQtBodymovinRender) << "Gradient:" << gradient.name() << "Cannot draw gradient fill";
+        qCWarning(lcLottieRender) << "Gradient:" << gradient.name() << "Cannot draw gradient fill";
 }
 
 void LottieRasterRenderer::render(const BMStroke &stroke)
 {
     const QPen pen = stroke.pen();
-    qCDebug(lcLottieQtBodymovinRender) << "Stroke:" << stroke.name() << pen << pen.miterLimit();
+    qCDebug(lcLottieRender) << "Stroke:" << stroke.name() << pen << pen.miterLimit();
     if (!m_fillEffect)
         m_painter->setPen(pen);
 }
@@ -216,15 +216,15 @@ void LottieRasterRenderer::applyTransform(const BMBasicTransform &transform, con
 void LottieRasterRenderer::render(const BMBasicTransform &transform)
 {
     applyTransform(transform, nullptr);
-    qCDebug(lcLottieQtBodymovinRender) << transform.name() << m_painter->transform()
+    qCDebug(lcLottieRender) << transform.name() << m_painter->transform()
                                        << "opacity:" << m_painter->opacity();
 }
 
 void LottieRasterRenderer::render(const BMShapeTransform &transform)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Shape transform:" << transform.name() << "of" << parentName(transform);
+    qCDebug(lcLottieRender) << "Shape transform:" << transform.name() << "of" << parentName(transform);
     applyTransform(transform, &transform);
-    qCDebug(lcLottieQtBodymovinRender) << transform.name() << m_painter->transform()
+    qCDebug(lcLottieRender) << transform.name() << m_painter->transform()
                                        << "opacity:" << m_painter->opacity();
 }
 
@@ -232,10 +232,10 @@ void LottieRasterRenderer::render(const BMTrimPath &trimPath)
 {
     m_painter->save();
     for (int i = 0; i < m_repeatCount; ++i) {
-        qCDebug(lcLottieQtBodymovinRender) << "Render shape:" << trimPath.name() << "of" << parentName(trimPath);
+        qCDebug(lcLottieRender) << "Render shape:" << trimPath.name() << "of" << parentName(trimPath);
         applyRepeaterTransform(i);
         if (m_trimmingState != Simultaneous && !qFuzzyIsNull(m_unitedPath.length())) {
-            qCDebug(lcLottieQtBodymovinRender) << "Render trim path in the GUI thread";
+            qCDebug(lcLottieRender) << "Render trim path in the GUI thread";
             const QPainterPath trimmed = trimPath.trim(m_unitedPath);
             // The united path is in device coordinates. Mapped back through the current
             // transform it is drawn like the shapes themselves, so a pen keeps its width in a
@@ -255,7 +255,7 @@ void LottieRasterRenderer::render(const BMTrimPath &trimPath)
 
 void LottieRasterRenderer::render(const BMFillEffect &effect)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Fill:" << effect.name() << effect.color();
+    qCDebug(lcLottieRender) << "Fill:" << effect.name() << effect.color();
     m_fillEffect = &effect;
     m_painter->setBrush(effect.color());
     m_painter->setOpacity(m_painter->opacity() * effect.opacity());
@@ -263,9 +263,9 @@ void LottieRasterRenderer::render(const BMFillEffect &effect)
 
 void LottieRasterRenderer::render(const BMRepeater &repeater)
 {
-    qCDebug(lcLottieQtBodymovinRender) << "Repeater:" << repeater.name() << "count:" << repeater.copies();
+    qCDebug(lcLottieRender) << "Repeater:" << repeater.name() << "count:" << repeater.copies();
     if (m_repeaterTransform) {
-        qCWarning(lcLottieQtBodymovinRender) << "Only one Repeater can be active at a time!";
+        qCWarning(lcLottieRender) << "Only one Repeater can be active at a time!";
         return;
     }
     m_repeatCount = repeater.copies();

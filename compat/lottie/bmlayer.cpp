@@ -16,7 +16,7 @@ BMLayer *BMLayer::construct(const QJsonObject &definition)
 {
     const int type = definition.value(QLatin1String("ty")).toInt(-1);
     if (type != ShapeLayer) {
-        qCDebug(lcLottieQtBodymovinParser) << "Unsupported layer type:" << type
+        qCDebug(lcLottieParser) << "Unsupported layer type:" << type
                                            << definition.value(QLatin1String("nm")).toString();
         return nullptr;
     }
@@ -37,7 +37,7 @@ BMLayer::BMLayer(const QJsonObject &definition)
     m_maskLayer = definition.value(QLatin1String("td")).toInt() != 0;
     m_clipMode = definition.value(QLatin1String("tt")).toInt();
     if (definition.contains(QLatin1String("parent")))
-        qCDebug(lcLottieQtBodymovinParser) << "Layer parenting is not supported:" << m_name;
+        qCDebug(lcLottieParser) << "Layer parenting is not supported:" << m_name;
 
     m_layerTransform = new BMBasicTransform(definition.value(QLatin1String("ks")).toObject());
     m_layerTransform->setParent(this);

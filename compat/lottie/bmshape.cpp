@@ -40,7 +40,7 @@ BMBase *BMShape::construct(const QJsonObject &definition, BMBase *parent)
     else if (type == QLatin1String("rp"))
         shape = new BMRepeater(definition);
     if (!shape) {
-        qCDebug(lcLottieQtBodymovinParser) << "Unsupported shape type:" << type;
+        qCDebug(lcLottieParser) << "Unsupported shape type:" << type;
         return nullptr;
     }
     shape->setParent(parent);
