@@ -1,6 +1,6 @@
 #include "wyxhttpjson.h"
 
-#include <QVariant>
+#include "pjsonutils.h"
 
 #include <cmath>
 #include <limits>
@@ -10,12 +10,7 @@ namespace Json {
 
 QJsonValue value(const QJsonObject &obj, const QString &key)
 {
-    const auto it = obj.constFind(key);
-    if (it != obj.constEnd())
-        return it.value();
-    LOG_DEBUG(QStringLiteral("json has no key=%1:obj.keys()=(%2)")
-                  .arg(key, obj.keys().join(QStringLiteral(", "))));
-    return QJsonValue(QJsonValue::Null);
+    return PJsonUtils::getJsonValue(obj, key, true);
 }
 
 QString toText(const QJsonValue &v)

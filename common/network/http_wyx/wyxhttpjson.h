@@ -1,5 +1,7 @@
 #pragma once
 
+#include "wyxlog.h"
+
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -13,7 +15,7 @@
 namespace WYXHttp {
 namespace Json {
 
-// The key's value, or a null value with a DEBUG line naming the key and the object's keys.
+// The key's value, or a null value with the lookup's DEBUG line naming the key and the keys.
 QJsonValue value(const QJsonObject &obj, const QString &key);
 
 // Texts come only from JSON strings; a number is not turned into text.
@@ -64,8 +66,6 @@ QDebug writeLogString(QDebug dbg, const T &record)
 
 } // namespace Json
 } // namespace WYXHttp
-
-#include "wyxlog.h"
 
 template <typename T>
 QString WYXHttp::Json::logPart(const char *name, const T &value)
