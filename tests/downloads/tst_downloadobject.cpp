@@ -489,7 +489,7 @@ void TestDownloadObject::wrongChunkAnswerIsAnError()
     QCOMPARE(states.count(PDownloadObject::STATUS_CANCELED), 1);
     QVERIFY(!states.contains(PDownloadObject::STATUS_FINISHED));
     QVERIFY(!QFileInfo::exists(target));
-    QVERIFY(object.config().downloadSize() <= quint64(MiB));
+    QVERIFY(object.config().downloadSize() < object.config().fileSize());
 }
 
 void TestDownloadObject::headWithoutSizeEnds_data()
