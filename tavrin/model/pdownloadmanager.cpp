@@ -46,6 +46,15 @@ WYXHttp::PDownloadId PDownloadManager::downloadFile(const QString &url, const QS
     }
     if (m_downloads.contains(id))
         return id;  // the running download serves this caller too
+    for (auto it = m_downloads.constBegin(); it != m_downloads.constEnd(); ++it) {
+        if (it.key().file_save_path == file_save_path) {
+            // Two downloads into one file would write over each other's chunks.
+            LOG_WARNING(QStringLiteral("download refused:reason=path is being downloaded,file_save_path=%1,url=%2")
+                            .arg(file_save_path, it.key().url));
+            QTimer::singleShot(0, this, [this, id] { emit sigDownloadStatusChanged(endReport(id, false)); });
+            return id;
+        }
+    }
 
     auto *object = new PDownloadObject(file_save_path, url, this);
     connect(object, &PDownloadObject::sigProcessUpdated, this, &PDownloadManager::onProcessUpdated);

@@ -76,6 +76,8 @@ private slots:
     void coveredExistingFileIsFetchedAgain();
     void cancelRemovesOnceAndSparesNewerDownload();
     void refusedStartReportsAfterReturn();
+    void secondUrlIntoBusyPathIsRefused();
+    void taskIgnoresOtherDownloads();
 
     void taskDownloadsReplacingOldFile();
     void taskFailureIsNetError();
@@ -357,6 +359,56 @@ void TestDownloadTask::refusedStartReportsAfterReturn()
     QCOMPARE(statusAt(reports, 0).id, id);
     QVERIFY(!statusAt(reports, 0).success);
     QCOMPARE(manager->downloadCount(), 0);
+}
+
+void TestDownloadTask::secondUrlIntoBusyPathIsRefused()
+{
+    const QByteArray bytes = content(2 * MiB);
+    m_service.setFile("/f/a.bin", bytes);
+    m_service.setFile("/f/b.bin", content(2 * MiB, 99));
+    PDownloadManager *manager = PDownloadManager::getInstance();
+    QSignalSpy reports(manager, &PDownloadManager::sigDownloadStatusChanged);
+    const QString target = m_dir->filePath("busy.bin");
+    const PDownloadId first = manager->downloadFile(url("/f/a.bin"), target, false);
+    const PDownloadId second = manager->downloadFile(url("/f/b.bin"), target, false);
+    QCOMPARE(manager->downloadCount(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(manager->downloadCount(), 0, 10000);
+    QCOMPARE(count("/f/b.bin", "HEAD"), 0);
+    bool refused = false;
+    bool done = false;
+    for (int i = 0; i < reports.count(); ++i) {
+        const DownloadStatusData data = statusAt(reports, i);
+        refused |= data.id == second && data.finished && !data.success;
+        done |= data.id == first && data.finished && data.success;
+    }
+    QVERIFY(refused);
+    QVERIFY(done);
+    QCOMPARE(fileMd5(target), md5(bytes));
+}
+
+void TestDownloadTask::taskIgnoresOtherDownloads()
+{
+    m_service.setFile("/f/mine.bin", content(MiB));
+    m_service.setFileHook("/f/mine.bin", [](const Request &r, Reply &reply) {
+        if (r.method == "GET")
+            reply.delayMs = 3000;
+    });
+    m_service.setFile("/f/theirs.bin", content(MiB));
+    const QString target = m_dir->filePath("mine.bin");
+    auto task = QSharedPointer<KX::DownloadTask>::create(target, url("/f/mine.bin"));
+    QSignalSpy finished(task.data(), &KX::DownloadTask::finished);
+    QSignalSpy progress(task.data(), &KX::DownloadTask::progressChanged);
+    QSignalSpy errors(task.data(), &KX::DownloadTask::taskNetError);
+    task->start();
+    PDownloadManager *manager = PDownloadManager::getInstance();
+    QSignalSpy reports(manager, &PDownloadManager::sigDownloadStatusChanged);
+    // Another download ends meanwhile: its reports are not this task's.
+    manager->downloadFile(url("/f/theirs.bin"), m_dir->filePath("theirs.bin"), false);
+    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && statusAt(reports, reports.count() - 1).finished, 5000);
+    QCOMPARE(finished.count(), 0);
+    QCOMPARE(progress.count(), 0);
+    QCOMPARE(errors.count(), 0);
+    QVERIFY(task->activityTimer()->isActive());
 }
 
 // ---- tasks and their registry -------------------------------------------------------
