@@ -22,6 +22,7 @@ namespace KX {
 namespace {
 std::atomic<int> g_minLevel{INFO};
 std::atomic<int> g_crashHandOverMs{5000};
+constexpr int kCrashLockWaitMs = 1000;
 
 const char *levelTag(int level)
 {
@@ -132,6 +133,8 @@ void Log::OpenLogFile()
     m_file = new QFile(m_logFilePath, this);
     m_capReached = false;
     if (m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+        // The log names the signed-in account: readable by the user only.
+        m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_stream = new QTextStream(m_file);
         m_stream->setCodec("UTF-8");
         m_stream->setGenerateByteOrderMark(false);
@@ -216,7 +219,7 @@ void Log::LogMsg(LogLevel level, const QString &text)
     }
     if (static_cast<int>(level) < g_minLevel.load())
         return;
-    {
+    if (!m_directWrite.load()) {
         QMutexLocker locker(&m_queueMutex);
         if (!m_accepting)
             return;
@@ -226,10 +229,13 @@ void Log::LogMsg(LogLevel level, const QString &text)
             return;
         }
     }
-    QMutexLocker streamLocker(&m_streamMutex);
+    // After a crash the thread that died may hold the lock: never wait for it without bound.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::LogFormatMsg(LogLevel level, const char *format, ...)
@@ -369,17 +375,20 @@ bool Log::ClaimCrash() { return !m_crashClaimed.test_and_set(); }
 
 void Log::EnterDirectWrite()
 {
-    QMutexLocker streamLocker(&m_streamMutex);
+    m_directWrite = true;
+    // The crashed thread may hold either lock; the queue is drained only when both are free.
+    if (!m_streamMutex.tryLock(kCrashLockWaitMs))
+        return;
     QStringList pending;
-    {
-        QMutexLocker locker(&m_queueMutex);
-        m_directWrite = true;
+    if (m_queueMutex.tryLock(kCrashLockWaitMs)) {
         pending.swap(m_queue);
+        m_queueMutex.unlock();
     }
     for (const QString &line : qAsConst(pending))
         WriteLine(line);
     if (m_stream)
         m_stream->flush();
+    m_streamMutex.unlock();
 }
 
 void Log::OnCrashHandler(const std::string &crash_info, const std::string &dump_file_path)
@@ -426,6 +435,7 @@ void Log::QueueCrashOnPrivateConnection(const QString &dump_file_path)
     EnterDirectWrite();
     LogMsg(ERROR, QStringLiteral("crash hand-over timed out:thread queues the dump itself,file=%1")
                       .arg(dump_file_path));
+    qCritical() << "!!!Crash happens, file:" << dump_file_path;
     if (m_dbPath.isEmpty())
         return;
     LogUploadRecord record(QStringLiteral("sqlite1_crash"));

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QSqlError>
@@ -48,6 +49,8 @@ bool LogUploadRecord::Init(const QString &path)
             QSqlDatabase::removeDatabase(m_connectionName);
             return false;
         }
+        // The queue names the signed-in account: readable by the user only.
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         // Both programs write the file; wait for the other's lock instead of failing at once.
         QSqlQuery(db).exec(QStringLiteral("PRAGMA busy_timeout = 5000"));
         QString statement =

@@ -7,6 +7,8 @@
 #include <QGuiApplication>
 #include <QImageReader>
 #include <QMimeDatabase>
+#include <QMutex>
+#include <QMutexLocker>
 #include <QScreen>
 #include <QtConcurrent>
 
@@ -15,7 +17,8 @@
 
 namespace {
 std::atomic<PPlatformUtils::StringLookup> g_lookup{nullptr};
-// Written and read on the GUI thread only.
+// Written on the GUI thread; request headers may be built on other threads.
+QMutex g_sysVersionMutex;
 QString g_sysVersion;
 
 QString lookupText(const char *id)
@@ -98,12 +101,17 @@ QImage PPlatformUtils::loadImage(const QString &path, bool fitScreen, QSize maxS
 
 void PPlatformUtils::setSysVersion(const QString &version)
 {
+    QMutexLocker locker(&g_sysVersionMutex);
     LOG_INFO(QStringLiteral("test_cache:g_type_string=%1,version=%2").arg(g_sysVersion, version));
     if (g_sysVersion != version)
         g_sysVersion = version;
 }
 
-QString PPlatformUtils::getSysVersion() { return QString::fromLatin1(g_sysVersion.toUtf8().toBase64()); }
+QString PPlatformUtils::getSysVersion()
+{
+    QMutexLocker locker(&g_sysVersionMutex);
+    return QString::fromLatin1(g_sysVersion.toUtf8().toBase64());
+}
 
 void PPlatformUtils::startSystemTypeQuery(QFutureWatcher<QString> *watcher)
 {

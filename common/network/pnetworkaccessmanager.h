@@ -20,8 +20,6 @@ public:
     // Sends the action; false when nothing was sent.
     bool request(PRequesAction *action);
 
-    QNetworkAccessManager *manager() const { return m_manager; }
-
 public slots:
     void onIgnoreSSlErrors(QNetworkReply *reply, QList<QSslError> sslErrors);
 

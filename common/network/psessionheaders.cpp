@@ -3,12 +3,8 @@
 #include "systeminfo.h"
 #include "wyxlog.h"
 
-#if __has_include("pversion.h")
-#include "pversion.h"
-#endif
-#if __has_include("pplatformutils.h")
 #include "pplatformutils.h"
-#endif
+#include "pversion.h"
 
 #include <QCoreApplication>
 #include <QNetworkRequest>
@@ -26,23 +22,6 @@ PSessionHeaders::HeaderSetter &apiHeaderSetter()
     return setter;
 }
 
-QString runningVersion()
-{
-#if __has_include("pversion.h")
-    return PVersion::current().toFullString();
-#else
-    return QString();
-#endif
-}
-
-QString systemVersion()
-{
-#if __has_include("pplatformutils.h")
-    return PPlatformUtils::getSysVersion();
-#else
-    return QString();
-#endif
-}
 } // namespace
 
 void PSessionHeaders::installIdentitySource(IdentitySource source) { identitySource() = std::move(source); }
@@ -74,7 +53,7 @@ void PSessionHeaders::setApiHeaders(QNetworkRequest &request)
 WYXHttp::CommonHeaders PSessionHeaders::gather(const Identity &identity)
 {
     WYXHttp::CommonHeaders headers;
-    headers.version = runningVersion();
+    headers.version = PVersion::current().toFullString();
     headers.appid = QStringLiteral("3");
     headers.uid = QString::number(identity.uid);
     headers.token = identity.token;
@@ -83,7 +62,7 @@ WYXHttp::CommonHeaders PSessionHeaders::gather(const Identity &identity)
     headers.type = QStringLiteral("1");
     Base::WifiInfo wifi;
     headers.nettype = Base::SystemInfo::GetConnectedWifiInfo(wifi) ? QStringLiteral("5") : QStringLiteral("6");
-    headers.sysver = systemVersion();
+    headers.sysver = PPlatformUtils::getSysVersion();
     headers.orgid = QString::number(identity.org_id);
     headers.compatible = QCoreApplication::testAttribute(Qt::AA_UseSoftwareOpenGL) ? QStringLiteral("1")
                                                                                     : QStringLiteral("0");
@@ -97,7 +76,12 @@ void PSessionHeaders::setRawHeaders(QNetworkRequest &request, const WYXHttp::Com
     for (const auto &header : list) {
         if (!withCourse && (header.first == "kx-compatible" || header.first == "kx-courseid"))
             continue;
-        request.setRawHeader(header.first, header.second.toLatin1());
+        // An empty but non-null value: Qt drops a header whose value is null, and an empty
+        // header is still part of the frame.
+        QByteArray value = header.second.toLatin1();
+        if (value.isNull())
+            value = QByteArray("");
+        request.setRawHeader(header.first, value);
     }
 }
 

@@ -4,20 +4,10 @@
 #include "psignalmiddleware.h"
 #include "wyxlog.h"
 
-#if __has_include("klocale.h")
 #include "klocale.h"
-#define TAVRIN_HAS_LOCALE 1
-#endif
 
 namespace {
-QString netErrorText()
-{
-#ifdef TAVRIN_HAS_LOCALE
-    return KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_NET_ERROR"));
-#else
-    return QStringLiteral("IDS_NET_ERROR");
-#endif
-}
+QString netErrorText() { return KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_NET_ERROR")); }
 } // namespace
 
 PWyxBaseRequest::PWyxBaseRequest() : PRequester(nullptr)

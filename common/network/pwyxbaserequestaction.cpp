@@ -1,7 +1,9 @@
 #include "pwyxbaserequestaction.h"
 
-#include "pserviceurl.h"
+#include "serverconfig.h"
 #include "psessionheaders.h"
+
+#include <QJsonDocument>
 
 PWyxBaseRequestAction::PWyxBaseRequestAction(int funType, QObject *parent) : PRequesAction(funType, parent)
 {
@@ -22,7 +24,7 @@ QNetworkRequest PWyxBaseRequestAction::buildRequest()
 
 void PWyxBaseRequestAction::extraHeaders(QNetworkRequest &request) { Q_UNUSED(request) }
 
-QString PWyxBaseRequestAction::baseUrl() { return PServiceUrl::apiBaseUrl(); }
+QString PWyxBaseRequestAction::baseUrl() { return KX::ServerConfig::GetInstance().GetApiBaseUrl(); }
 
 QString PWyxBaseRequestAction::apiPath() { return QString(); }
 
@@ -30,4 +32,17 @@ QString PWyxBaseRequestAction::requestUrl()
 {
     const QString path = apiPath();
     return path.isEmpty() ? baseUrl() : baseUrl() + path;
+}
+
+QByteArray PWyxBaseRequestAction::jsonBody(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+QJsonArray PWyxBaseRequestAction::uidArray(const QList<quint32> &uids)
+{
+    QJsonArray array;
+    for (quint32 uid : uids)
+        array.append(static_cast<qint64>(uid));
+    return array;
 }

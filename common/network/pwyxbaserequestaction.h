@@ -2,6 +2,10 @@
 
 #include "prequesaction.h"
 
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+
 // Base of every action of the service API: base URL and path, the fixed frame of headers with
 // the twelve session headers, and a single resend after a transport error.
 class PWyxBaseRequestAction : public PRequesAction
@@ -17,4 +21,9 @@ public:
     virtual QString apiPath();
 
     QString requestUrl();
+
+protected:
+    // The body of every JSON request: Qt's indented text of the object (keys sorted).
+    static QByteArray jsonBody(const QJsonObject &object);
+    static QJsonArray uidArray(const QList<quint32> &uids);
 };

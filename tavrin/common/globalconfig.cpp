@@ -4,10 +4,7 @@
 #include "ppathmanager.h"
 #include "wyxlog.h"
 
-#if __has_include("klocale.h")
 #include "klocale.h"
-#define TAVRIN_HAVE_LOCALE 1
-#endif
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,11 +19,7 @@ const QString kUserInfo = QStringLiteral("user_info");
 
 QString appNameText()
 {
-#ifdef TAVRIN_HAVE_LOCALE
-    return KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
-#else
-    return QCoreApplication::applicationName();
-#endif
+    return Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
 }
 } // namespace
 
@@ -85,7 +78,8 @@ QString GlobalConfig::GetLocalRecordDir() const
     m_settings->beginGroup(kLocalRecord);
     const QString movies = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
     QString defaultPath = movies + QLatin1Char('/') + appNameText() + QLatin1Char('/');
-    if (!QDir(defaultPath).exists() && !QDir().mkdir(defaultPath)) {
+    // The videos folder itself may be missing on a fresh account here: make it too.
+    if (!QDir(defaultPath).exists() && !QDir().mkpath(defaultPath)) {
         LOG_INFO(QStringLiteral("loacal record mkdir error::defaultPath=%1").arg(defaultPath));
         defaultPath = movies;
     }

@@ -30,17 +30,30 @@ private:
     bool m_byteStream = false;
 };
 
-// A plain GET with the road's default limits, like a download chunk.
+// A plain GET (or another method) with the road's default limits, like a download chunk.
 class TestGetAction : public PRequesAction
 {
     Q_OBJECT
 public:
-    explicit TestGetAction(const QString &url) : PRequesAction(0), m_url(url) {}
-    int httpType() const override { return PRequesDefines::HTTP_GET; }
-    QNetworkRequest buildRequest() override { return QNetworkRequest(QUrl(m_url)); }
+    explicit TestGetAction(const QString &url, int method = PRequesDefines::HTTP_GET)
+        : PRequesAction(0), m_url(url), m_method(method)
+    {
+    }
+    void setTimeout(int ms) { m_timeout = ms; }
+    void setRange(const QByteArray &range) { m_range = range; }
+    int httpType() const override { return m_method; }
+    QNetworkRequest buildRequest() override
+    {
+        QNetworkRequest request{QUrl(m_url)};
+        if (!m_range.isEmpty())
+            request.setRawHeader("Range", m_range);
+        return request;
+    }
 
 private:
     QString m_url;
+    int m_method;
+    QByteArray m_range;
 };
 
 // An owner that records its hooks in the order they ran.

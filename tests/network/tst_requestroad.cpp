@@ -1,10 +1,14 @@
+#include "klocale.h"
 #include "logcapture.h"
 #include "pnetworkaccessmanager.h"
 #include "roadtestactions.h"
+#include "serverconfig.h"
 #include "testservice.h"
 #include "wyxlog.h"
 
+#include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QTcpServer>
 #include <QtTest>
 
 using Reply = TestService::Reply;
@@ -19,6 +23,8 @@ private slots:
     void init();
     void outcomes_data();
     void outcomes();
+    void refusedConnection_data();
+    void refusedConnection();
     void timeoutEndsWithoutResend();
     void stopInFlight();
     void stopOtherUuidLeavesActionAlone();
@@ -29,6 +35,9 @@ private slots:
     void exchangeRecordsWhatWasSent();
     void logMasksSecrets();
     void byteStreamLogsLengthOnly();
+    void unknownMethodStillEndsOnce();
+    void serviceServesRanges_data();
+    void serviceServesRanges();
 
 private:
     TestService m_service;
@@ -40,8 +49,9 @@ void TestRequestRoad::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
     WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
 }
 
 void TestRequestRoad::init() { m_service.clear(); }
@@ -116,6 +126,52 @@ void TestRequestRoad::outcomes()
     QTest::qWait(PRequesAction::kRetryDelayMs + 100);
     QCOMPARE(requester.results.size(), 1);
     QCOMPARE(m_service.requests().size(), attempts);
+}
+
+void TestRequestRoad::refusedConnection_data()
+{
+    QTest::addColumn<bool>("api");
+    QTest::addColumn<int>("attempts");
+    QTest::newRow("API action: one resend") << true << 2;
+    QTest::newRow("default limits: five resends") << false << 6;
+}
+
+void TestRequestRoad::refusedConnection()
+{
+    QFETCH(bool, api);
+    QFETCH(int, attempts);
+
+    // A port that was just free: nothing listens there.
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    const QString url = QStringLiteral("https://127.0.0.1:%1/").arg(port);
+    KX::ServerConfig::SetApiBaseUrlOverride(url);
+    LogCapture log;
+    TestRequester requester;
+    QElapsedTimer clock;
+    clock.start();
+    PRequesAction *action = api ? static_cast<PRequesAction *>(new TestApiAction(QStringLiteral("refused")))
+                                : new TestGetAction(url + QStringLiteral("refused"));
+    const QUuid uuid = requester.startRequest(action).uuid;
+    // Every attempt builds its request again, so the seam stays until the end.
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    QVERIFY(clock.elapsed() >= (attempts - 1) * PRequesAction::kRetryDelayMs);
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ConnectionRefusedError));
+    QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);
+    // One finished line per attempt, each counting the resends made so far.
+    QStringList finished;
+    for (const QString &line : log.lines())
+        if (line.contains(QLatin1String("http is finished::")))
+            finished << line;
+    QCOMPARE(finished.size(), attempts);
+    for (int i = 0; i < attempts; ++i)
+        QVERIFY(finished.at(i).contains(QStringLiteral("m_curRetryTime=%1,").arg(i)));
 }
 
 void TestRequestRoad::timeoutEndsWithoutResend()
@@ -214,12 +270,12 @@ void TestRequestRoad::untrustedCertificateIsTransportError()
     requester.startRequest(new TestGetAction(m_untrusted.httpsUrl() + QStringLiteral("road/untrusted")));
     // The same through the API road, which resends once.
     auto *api = new TestApiAction(QStringLiteral("road/untrusted"));
-    qputenv("TAVRIN_ROAD_BASE_URL", m_untrusted.httpsUrl().toUtf8());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_untrusted.httpsUrl());
     const QUuid uuid = owner.startRequest(api).uuid;
-    qputenv("TAVRIN_ROAD_BASE_URL", m_service.httpsUrl().toUtf8());
 
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
     QTRY_COMPARE_WITH_TIMEOUT(spy.size(), 1, 8000);
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::SslHandshakeFailedError));
     const auto finish = spy.first().first().value<WYXHttp::FinishData>();
@@ -227,6 +283,7 @@ void TestRequestRoad::untrustedCertificateIsTransportError()
     QCOMPARE(finish.success, false);
     QCOMPARE(finish.requestOk, false);
     QCOMPARE(finish.code, -999);
+    QCOMPARE(finish.msg, QStringLiteral("网络错误，请检查网络"));
     // The handshake failed before any request reached the server.
     QVERIFY(m_untrusted.requests().isEmpty());
     QVERIFY(log.contains(QStringLiteral("Get ssl error [")));
@@ -293,6 +350,69 @@ void TestRequestRoad::byteStreamLogsLengthOnly()
     QVERIFY(requester.results.first().isByteStream);
     QVERIFY(log.contains(QStringLiteral("replyArray.size()=10")));
     QVERIFY(!log.contains(QStringLiteral("0123456789")));
+}
+
+void TestRequestRoad::unknownMethodStillEndsOnce()
+{
+    LogCapture log;
+    TestRequester requester;
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/never"), 9);
+    action->setTimeout(50);
+    requester.startRequest(action);
+    QVERIFY(log.contains(QStringLiteral("httpType is unknow:httpType=9")));
+    QVERIFY(log.contains(QStringLiteral("start action is error,className=TestGetAction,getActionName=TestGetAction")));
+    // Nothing was sent, yet the owner hears once, when the time-out ends the action.
+    QTRY_COMPARE(requester.results.size(), 1);
+    QCOMPARE(requester.verdicts.first(), false);
+    QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ProtocolUnknownError));
+    QVERIFY(m_service.requests().isEmpty());
+    QTest::qWait(100);
+    QCOMPARE(requester.results.size(), 1);
+}
+
+void TestRequestRoad::serviceServesRanges_data()
+{
+    QTest::addColumn<int>("method");
+    QTest::addColumn<QByteArray>("range");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QByteArray>("contentRange");
+    QTest::addColumn<QByteArray>("body");
+
+    const int get = PRequesDefines::HTTP_GET;
+    QTest::newRow("whole") << get << QByteArray() << 200 << QByteArray() << QByteArray("0123456789");
+    QTest::newRow("first four") << get << QByteArray("bytes=0-3") << 206 << QByteArray("bytes 0-3/10")
+                                << QByteArray("0123");
+    QTest::newRow("from five") << get << QByteArray("bytes=5-") << 206 << QByteArray("bytes 5-9/10")
+                               << QByteArray("56789");
+    QTest::newRow("last three") << get << QByteArray("bytes=-3") << 206 << QByteArray("bytes 7-9/10")
+                                << QByteArray("789");
+    QTest::newRow("end past the size") << get << QByteArray("bytes=8-99") << 206 << QByteArray("bytes 8-9/10")
+                                       << QByteArray("89");
+    QTest::newRow("start past the size") << get << QByteArray("bytes=10-") << 416 << QByteArray("bytes */10")
+                                         << QByteArray();
+    QTest::newRow("head") << int(PRequesDefines::HTTP_HEAD) << QByteArray() << 200 << QByteArray() << QByteArray();
+}
+
+void TestRequestRoad::serviceServesRanges()
+{
+    QFETCH(int, method);
+    QFETCH(QByteArray, range);
+    QFETCH(int, status);
+    QFETCH(QByteArray, contentRange);
+    QFETCH(QByteArray, body);
+
+    m_service.setFile("/files/ten.bin", "0123456789");
+    TestRequester requester;
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("files/ten.bin"), method);
+    action->setRange(range);
+    requester.startRequest(action);
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 5000);
+    const PRequesDefines::Data &data = requester.results.first();
+    QCOMPARE(data.statusCode, status);
+    QCOMPARE(data.rawHeaderMap.value("Content-Range"), contentRange);
+    QCOMPARE(data.reply_array, body);
+    if (method == PRequesDefines::HTTP_HEAD)
+        QCOMPARE(data.rawHeaderMap.value("Content-Length"), QByteArray("10"));
 }
 
 QTEST_GUILESS_MAIN(TestRequestRoad)

@@ -1,0 +1,116 @@
+#include "appinit.h"
+
+#include "filesystemuploader.h"
+#include "globalconfig.h"
+#include "klocale.h"
+#include "log.h"
+#include "mediafilerecorder.h"
+#include "pplatformutils.h"
+#include "puengine.h"
+#include "serverconfig.h"
+#include "wyxlog.h"
+#include "zoneframewrapper.h"
+
+#include <QFont>
+#include <QFutureWatcher>
+#include <QGuiApplication>
+#include <QPointer>
+
+
+namespace KX {
+namespace {
+
+QPointer<QFutureWatcher<QString>> g_sysVersionWatcher;
+
+QString stringTableText(const QString &id) { return Locale::GetInstance().GetStringFromID(id); }
+
+} // namespace
+
+void LogSink(int level, const char *line)
+{
+    Log::GetInstance().LogMsg(Log::FromLogCallLevel(level), QString::fromUtf8(line));
+}
+
+void MediaRecordLogSink(int level, const wchar_t *text)
+{
+    LogLevel fileLevel = DEBUG;
+    switch (level) {
+    case 1: fileLevel = INFO; break;
+    case 2: fileLevel = WARNING; break;
+    case 3: fileLevel = ERROR; break;
+    default: break;
+    }
+    Log::GetInstance().LogMsg(
+        fileLevel, QStringLiteral("media_record:%1").arg(text ? QString::fromWCharArray(text) : QString()));
+}
+
+void AppInit()
+{
+    // 1. String table.
+    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    PPlatformUtils::setStringLookup(&stringTableText);
+
+    // 2. Application font.
+    QGuiApplication::setFont(
+        QFont(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_MICROSOFT_YAHEI")), -1, -1, false));
+
+    // 3. System-version task on the global pool; its watcher deletes itself when it has ended.
+    auto *watcher = new QFutureWatcher<QString>();
+    g_sysVersionWatcher = watcher;
+    QObject::connect(watcher, &QFutureWatcher<QString>::finished, watcher, &OnSysVersionReady,
+                     Qt::DirectConnection);
+    PPlatformUtils::startSystemTypeQuery(watcher);
+
+    // 4. Until it ends, requests carry the system version of the previous run.
+    PPlatformUtils::setSysVersion(GlobalConfig::GetInstance().GetPublicKeySysVersion());
+
+    // 5. Log call.
+    WYX::setLogFieldMask(29);
+    WYX::setLogSink(&LogSink);
+
+    // 6. Media recorder library.
+    MR_SetLogCallBack(&MediaRecordLogSink);
+
+    // 7. Log file and log uploader.
+    Log &log = Log::GetInstance();
+    log.SetName(QStringLiteral("Tavrin"));
+    log.Init();
+    log.MarkPendingRecords();
+    log.StartUploadProc();
+
+    // 8. HTTP thread.
+
+    // 9. Test environment: DEBUG minimum for both log layers.
+    if (ServerConfig::GetInstance().IsRD()) {
+        Log::SetMinLevel(DEBUG);
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+    }
+
+    // 10. Theme colours.
+    PUEngine::initThemeColors();
+    PUEngine::setTheme(1);
+}
+
+void OnSysVersionReady()
+{
+    QFutureWatcher<QString> *watcher = g_sysVersionWatcher.data();
+    if (!watcher)
+        return;
+    const QString version = watcher->result();
+    PPlatformUtils::setSysVersion(version);
+    GlobalConfig::GetInstance().SetPublicKeySysVersion(version);
+    watcher->deleteLater();
+}
+
+void AppCleanup()
+{
+    // 1. Room wrapper.
+    ZoneFrameWrapper::deleteInstance();
+    // 2. Log file: closing makes the current file ready for upload.
+    Log::GetInstance().UnInit();
+    // 3. Cloud-disk uploader.
+    FileSystemUploader::deleteInstance();
+    // 4. HTTP thread.
+}
+
+} // namespace KX

@@ -1,0 +1,3 @@
+#include "pcourse.h"
+
+PCourse::PCourse(QObject *parent) : QObject(parent) {}
