@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStorageInfo>
 
 namespace {
 
@@ -175,6 +176,18 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
         else
             reportError(QStringLiteral("can not create file,filePath=%1").arg(m_filePath));
         return;
+    }
+
+    // A fresh start writes the whole size at once: refuse it before filling the disk.
+    const QFileInfo temp(m_config->tempFilePath());
+    if (!(temp.exists() && quint64(temp.size()) == fileSize)) {
+        const QStorageInfo storage(target.absolutePath());
+        if (storage.isValid() && storage.bytesAvailable() >= 0 && quint64(storage.bytesAvailable()) < fileSize) {
+            reportError(QStringLiteral("not enough disk space,fileSize=%1,available=%2")
+                            .arg(fileSize)
+                            .arg(storage.bytesAvailable()));
+            return;
+        }
     }
 
     const QByteArray timestamp = headerValue(data.rawHeaderMap, "Last-Modified");

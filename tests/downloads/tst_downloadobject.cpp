@@ -498,14 +498,16 @@ void TestDownloadObject::headWithoutSizeEnds_data()
 
     Reply noLength;
     noLength.sendContentLength = false;
-    Reply garbage;
-    garbage.headers = {{"X-Note", "none"}};
     QTest::newRow("no Content-Length") << noLength;
     Reply redirect;
     redirect.status = 302;
     redirect.headers = {{"Location", "/elsewhere"}};
     redirect.body = "moved";
     QTest::newRow("redirect") << redirect;
+    Reply huge;
+    huge.sendContentLength = false;
+    huge.headers = {{"Content-Length", "1125899906842624"}};  // 1 PiB: more than any disk here
+    QTest::newRow("larger than the free disk space") << huge;
 }
 
 void TestDownloadObject::headWithoutSizeEnds()
@@ -518,6 +520,7 @@ void TestDownloadObject::headWithoutSizeEnds()
     QCOMPARE(states, (QList<int>{PDownloadObject::STATUS_HEAD, PDownloadObject::STATUS_ERROR}));
     QCOMPARE(m_service.requests().size(), 1);
     QVERIFY(!QFileInfo::exists(target));
+    QVERIFY(!QFileInfo::exists(target + ".temp"));
 }
 
 void TestDownloadObject::existingTargetOfSameSizeFinishesAtOnce()
