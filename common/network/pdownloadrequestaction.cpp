@@ -27,6 +27,9 @@ QNetworkRequest PDownloadRequestAction::buildRequest()
     QNetworkRequest request(QUrl(m_url, QUrl::TolerantMode));
     // The sizes and ranges are those of the stored bytes, never of a compressed form.
     request.setRawHeader("Accept-Encoding", "none");
+    // File links often point at a mirror; a redirect that would leave https is refused.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(5);
     if (m_type == TYPE_PART)
         request.setRawHeader("Range", QStringLiteral("bytes=%1-%2").arg(m_begin).arg(m_end).toLatin1());
     return request;

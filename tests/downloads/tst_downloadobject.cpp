@@ -47,8 +47,9 @@ private slots:
     void resumesAfterRestart();
     void wrongChunkAnswerIsAnError_data();
     void wrongChunkAnswerIsAnError();
-    void headWithoutSizeEnds_data();
-    void headWithoutSizeEnds();
+    void headWithoutUsableSizeEnds_data();
+    void headWithoutUsableSizeEnds();
+    void followsRedirectToTheFile();
     void existingTargetOfSameSizeFinishesAtOnce();
     void emptyServerFileGivesEmptyFile();
     void emptyUrlOrPathIsRefused_data();
@@ -492,35 +493,55 @@ void TestDownloadObject::wrongChunkAnswerIsAnError()
     QVERIFY(object.config().downloadSize() < object.config().fileSize());
 }
 
-void TestDownloadObject::headWithoutSizeEnds_data()
+void TestDownloadObject::headWithoutUsableSizeEnds_data()
 {
     QTest::addColumn<Reply>("head");
+    QTest::addColumn<int>("end");
 
     Reply noLength;
     noLength.sendContentLength = false;
-    QTest::newRow("no Content-Length") << noLength;
+    QTest::newRow("no Content-Length") << noLength << int(PDownloadObject::STATUS_ERROR);
     Reply redirect;
     redirect.status = 302;
-    redirect.headers = {{"Location", "/elsewhere"}};
+    redirect.headers = {{"Location", "http://127.0.0.1:1/plain"}};
     redirect.body = "moved";
-    QTest::newRow("redirect") << redirect;
+    // Refused by the network stack on every resend: a failed HEAD.
+    QTest::newRow("redirect from https to http") << redirect << int(PDownloadObject::STATUS_CANCELED);
     Reply huge;
     huge.sendContentLength = false;
     huge.headers = {{"Content-Length", "1125899906842624"}};  // 1 PiB: more than any disk here
-    QTest::newRow("larger than the free disk space") << huge;
+    QTest::newRow("larger than the free disk space") << huge << int(PDownloadObject::STATUS_ERROR);
 }
 
-void TestDownloadObject::headWithoutSizeEnds()
+void TestDownloadObject::headWithoutUsableSizeEnds()
 {
     QFETCH(Reply, head);
+    QFETCH(int, end);
     m_service.setReply("/files/nosize", head);
     const QString target = m_dir->filePath(QStringLiteral("nosize.bin"));
     PDownloadObject object(target, url("/files/nosize"));
     const QList<int> states = run(object, 5000);
-    QCOMPARE(states, (QList<int>{PDownloadObject::STATUS_HEAD, PDownloadObject::STATUS_ERROR}));
-    QCOMPARE(m_service.requests().size(), 1);
+    QCOMPARE(states, (QList<int>{PDownloadObject::STATUS_HEAD, end}));
+    for (const Request &r : m_service.requests())
+        QCOMPARE(r.method, QByteArray("HEAD"));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(!QFileInfo::exists(target + ".temp"));
+}
+
+void TestDownloadObject::followsRedirectToTheFile()
+{
+    const QByteArray bytes = content(MiB + 10);
+    m_service.setFile("/mirror/file.bin", bytes);
+    Reply moved;
+    moved.status = 302;
+    moved.headers = {{"Location", url("/mirror/file.bin").toLatin1()}};
+    moved.body = "moved";
+    m_service.setReply("/files/link.bin", moved);
+    const QString target = m_dir->filePath(QStringLiteral("link.bin"));
+    PDownloadObject object(target, url("/files/link.bin"));
+    QCOMPARE(run(object).last(), int(PDownloadObject::STATUS_FINISHED));
+    QCOMPARE(fileMd5(target), md5(bytes));
+    QCOMPARE(ranges("/mirror/file.bin"), (QList<QByteArray>{rangeHeader(0, MiB + 9)}));
 }
 
 void TestDownloadObject::existingTargetOfSameSizeFinishesAtOnce()
