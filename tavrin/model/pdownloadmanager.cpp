@@ -85,12 +85,15 @@ void PDownloadManager::cancelDownload(const WYXHttp::PDownloadId &id)
 
 void PDownloadManager::uninitialize()
 {
-    const QList<PDownloadObject *> objects = m_downloads.values();
+    const QMap<WYXHttp::PDownloadId, PDownloadObject *> downloads = m_downloads;
     m_downloads.clear();
-    for (PDownloadObject *object : objects) {
+    for (PDownloadObject *object : downloads) {
         disconnect(object, nullptr, this, nullptr);
         delete object;
     }
+    // Whoever waits on one of these hears its end, as for any other stopped download.
+    for (auto it = downloads.constBegin(); it != downloads.constEnd(); ++it)
+        emit sigDownloadStatusChanged(endReport(it.key(), false));
 }
 
 void PDownloadManager::report(const WYXHttp::DownloadStatusData &data)

@@ -76,6 +76,7 @@ private slots:
     void coveredExistingFileIsFetchedAgain();
     void cancelRemovesOnceAndSparesNewerDownload();
     void refusedStartReportsAfterReturn();
+    void uninitializeEndsEveryDownload();
     void secondUrlIntoBusyPathIsRefused();
     void taskIgnoresOtherDownloads();
 
@@ -359,6 +360,26 @@ void TestDownloadTask::refusedStartReportsAfterReturn()
     QCOMPARE(statusAt(reports, 0).id, id);
     QVERIFY(!statusAt(reports, 0).success);
     QCOMPARE(manager->downloadCount(), 0);
+}
+
+void TestDownloadTask::uninitializeEndsEveryDownload()
+{
+    m_service.setFile("/f/long.bin", content(2 * MiB));
+    m_service.setFileHook("/f/long.bin", [](const Request &r, Reply &reply) {
+        if (r.method == "GET")
+            reply.delayMs = 3000;
+    });
+    PDownloadManager *manager = PDownloadManager::getInstance();
+    const PDownloadId id = manager->downloadFile(url("/f/long.bin"), m_dir->filePath("long.bin"), false);
+    QTRY_COMPARE_WITH_TIMEOUT(count("/f/long.bin", "GET"), 2, 5000);
+    QSignalSpy reports(manager, &PDownloadManager::sigDownloadStatusChanged);
+    manager->uninitialize();
+    QCOMPARE(manager->downloadCount(), 0);
+    QCOMPARE(reports.count(), 1);
+    QCOMPARE(statusAt(reports, 0).id, id);
+    QVERIFY(statusAt(reports, 0).finished && !statusAt(reports, 0).success);
+    QTest::qWait(50);
+    QCOMPARE(reports.count(), 1);
 }
 
 void TestDownloadTask::secondUrlIntoBusyPathIsRefused()
