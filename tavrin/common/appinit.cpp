@@ -6,6 +6,7 @@
 #include "klocale.h"
 #include "log.h"
 #include "mediafilerecorder.h"
+#include "pdownloadmanager.h"
 #include "pplatformutils.h"
 #include "puengine.h"
 #include "serverconfig.h"
@@ -81,6 +82,8 @@ void AppInit()
 
     // 8. HTTP thread.
     GlobalNetworkManager::instance()->startThread();
+    // The network layer reaches the account model's downloads through an interface.
+    PDownloadManager::install();
 
     // 9. Test environment: DEBUG minimum for both log layers.
     if (ServerConfig::GetInstance().IsRD()) {
