@@ -166,12 +166,15 @@ void PWebEngineView::onFeaturePermissionRequested(QUrl securityOrigin, QWebEngin
 {
     LOG_DEBUG(QStringLiteral("securityOrigin=%1,feature=%2")
                   .arg(securityOrigin.toString(), enumName(feature)));
-    // Devices and location only for the page's own origin, and only on the service's hosts.
-    const bool granted = sameOrigin(securityOrigin, m_url)
-        && PWebManager::getInstance()->isTrustedUrl(securityOrigin);
+    const bool granted = grantsPermission(securityOrigin, m_url);
     page()->setFeaturePermission(securityOrigin, feature,
                                  granted ? QWebEnginePage::PermissionGrantedByUser
                                          : QWebEnginePage::PermissionDeniedByUser);
+}
+
+bool PWebEngineView::grantsPermission(const QUrl &securityOrigin, const QUrl &pageUrl)
+{
+    return sameOrigin(securityOrigin, pageUrl) && PWebManager::getInstance()->isTrustedUrl(securityOrigin);
 }
 
 QString PWebEngineView::downloadSuffix(const QString &path)

@@ -37,6 +37,9 @@ public:
     static QString userAgentMarker();
     // The message that hands the session headers to a page.
     static QString sessionHeaderMessage();
+    // Camera, microphone, screen capture, location and the other features are granted only to
+    // the origin of the page the view loaded, and only when that page is on a trusted host.
+    static bool grantsPermission(const QUrl &securityOrigin, const QUrl &pageUrl);
     // The text of the proposed download path the save dialog filters by.
     static QString downloadSuffix(const QString &path);
 

@@ -3,18 +3,26 @@
 #include "ploginmanager.h"
 #include "psignalmiddleware.h"
 #include "pwebengineview.h"
+#include "pwebconsoleinput.h"
 #include "pwebmanager.h"
+#include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
 #include "webenginejscontext.h"
+#include "wyxlog.h"
 
 #include <QApplication>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QWebChannel>
 #include <QFileDialog>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 #include <QSignalSpy>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadItem>
@@ -30,6 +38,40 @@ QByteArray resource(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool run(const QString &program, const QStringList &args)
+{
+    QProcess process;
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.start(program, args);
+    const bool ok = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
+        && process.exitCode() == 0;
+    if (!ok)
+        qWarning("%s: %s", qPrintable(program), process.readAll().constData());
+    return ok;
+}
+
+// The web engine takes its trusted authorities from the user's NSS store: the test authority
+// goes into a fresh store under the test's home, before the engine starts.
+bool trustTestAuthority(const QString &home)
+{
+    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
+    const TestCertificates &certs = TestCertificates::get(TestCertificates::Trusted);
+    if (certutil.isEmpty() || !certs.isValid())
+        return false;
+    const QString db = home + QStringLiteral("/.pki/nssdb");
+    const QString pem = home + QStringLiteral("/test-ca.pem");
+    QFile file(pem);
+    if (!QDir().mkpath(db) || !file.open(QIODevice::WriteOnly))
+        return false;
+    file.write(certs.caCertificate().toPem());
+    file.close();
+    const QString store = QStringLiteral("sql:") + db;
+    return run(certutil, {QStringLiteral("-N"), QStringLiteral("--empty-password"), QStringLiteral("-d"), store})
+        && run(certutil, {QStringLiteral("-A"), QStringLiteral("-n"), QStringLiteral("tavrin test authority"),
+                          QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"), pem,
+                          QStringLiteral("-d"), store});
 }
 
 QList<PWebEngineView *> topLevelViews()
@@ -78,6 +120,8 @@ private slots:
     void headersOnlyToTrustedHosts();
     void permissionsOnlyForTrustedHosts_data();
     void permissionsOnlyForTrustedHosts();
+    void permissionRule_data();
+    void permissionRule();
     void pageOpensWindowOfDefaultSize();
     void openRefusesOtherSchemes_data();
     void openRefusesOtherSchemes();
@@ -88,6 +132,11 @@ private slots:
     void downloadHandledOnceByItsView_data();
     void downloadHandledOnceByItsView();
     void consoleTogglesAudio();
+    void consoleOpensOnCtrlShiftDoubleClick_data();
+    void consoleOpensOnCtrlShiftDoubleClick();
+    void oneBridgeForSeveralLoads();
+    void logsLeaveOutSecrets();
+    void trustedHostsFromServerConfig();
 
 private:
     PWebEngineView *makeView();
@@ -98,15 +147,21 @@ private:
     TempHome *m_home = nullptr;
     TestService m_service;
     QWebEngineProfile *m_profile = nullptr;
+    bool m_https = false;
 };
 
 void TestWebView::initTestCase()
 {
+    // Debug lines too: none of them may carry a secret.
+    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
     m_home = new TempHome;
     QVERIFY(m_home->isValid());
     KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     QCOMPARE(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")), kAppName);
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    m_https = trustTestAuthority(m_home->path());
+    if (!m_https)
+        qWarning("certutil is missing: the pages are served over plain HTTP");
     const QByteArray channelScript = resource(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
     QVERIFY(!channelScript.isEmpty());
     const TestService::HeaderList html{{"Content-Type", "text/html; charset=utf-8"}};
@@ -151,7 +206,10 @@ PWebEngineView *TestWebView::makeView()
 
 QString TestWebView::url(const QString &host, const QString &path) const
 {
-    return QStringLiteral("http://%1:%2/%3").arg(host).arg(m_service.httpPort()).arg(path);
+    return QStringLiteral("%1://%2:%3/%4")
+        .arg(m_https ? QStringLiteral("https") : QStringLiteral("http"), host)
+        .arg(m_https ? m_service.httpsPort() : m_service.httpPort())
+        .arg(path);
 }
 
 bool TestWebView::loadBridge(PWebEngineView *view, const QString &url)
@@ -197,8 +255,10 @@ void TestWebView::userAgentMarkerOnce()
     QVERIFY(loadBridge(second.data(), url(QStringLiteral("127.0.0.1"))));
     const QList<TestService::Request> requests = m_service.requests("/bridge.html");
     QVERIFY(!requests.isEmpty());
-    for (const TestService::Request &request : requests)
+    for (const TestService::Request &request : requests) {
+        QCOMPARE(request.tls, m_https);
         QCOMPARE(QString::fromUtf8(request.header("User-Agent")).count(marker), 1);
+    }
     QCOMPARE(runJs(first.data(), QStringLiteral("navigator.userAgent")).toString().count(marker), 1);
     QCOMPARE(m_profile->httpUserAgent().count(marker), 1);
 }
@@ -297,6 +357,31 @@ void TestWebView::permissionsOnlyForTrustedHosts()
     QVERIFY(loadBridge(view.data(), url(host)));
     runJs(view.data(), ask);
     QTRY_COMPARE_WITH_TIMEOUT(runJs(view.data(), QStringLiteral("permResult")).toString(), result, 8000);
+}
+
+void TestWebView::permissionRule_data()
+{
+    QTest::addColumn<QString>("origin");
+    QTest::addColumn<QString>("page");
+    QTest::addColumn<bool>("granted");
+
+    const QString page = QStringLiteral("https://127.0.0.1:8443/course/index.html?token=x");
+    QTest::newRow("page's own origin") << "https://127.0.0.1:8443" << page << true;
+    QTest::newRow("other port") << "https://127.0.0.1:9443" << page << false;
+    QTest::newRow("other scheme") << "http://127.0.0.1:8443" << page << false;
+    QTest::newRow("other host") << "https://localhost:8443" << page << false;
+    QTest::newRow("own origin, host not trusted") << "https://localhost:8443" << "https://localhost:8443/a" << false;
+    QTest::newRow("default port spelled out") << "https://127.0.0.1:443" << "https://127.0.0.1/a" << true;
+    QTest::newRow("nothing loaded") << "https://127.0.0.1:8443" << "" << false;
+    QTest::newRow("file page") << "file:///tmp" << "file:///tmp/a.html" << false;
+}
+
+void TestWebView::permissionRule()
+{
+    QFETCH(QString, origin);
+    QFETCH(QString, page);
+    QFETCH(bool, granted);
+    QCOMPARE(PWebEngineView::grantsPermission(QUrl(origin), QUrl(page)), granted);
 }
 
 void TestWebView::pageOpensWindowOfDefaultSize()
@@ -516,6 +601,102 @@ void TestWebView::consoleTogglesAudio()
     QMetaObject::invokeMethod(view.data(), "onJSChanged", Q_ARG(QString, QStringLiteral("document.title = 'Audio'")));
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("Audio"), 5000);
     QVERIFY(!view->page()->isAudioMuted());
+}
+
+void TestWebView::consoleOpensOnCtrlShiftDoubleClick_data()
+{
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("opens");
+    QTest::newRow("ctrl+shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << true;
+    QTest::newRow("plain") << int(Qt::NoModifier) << false;
+    QTest::newRow("ctrl only") << int(Qt::ControlModifier) << false;
+    QTest::newRow("shift only") << int(Qt::ShiftModifier) << false;
+}
+
+void TestWebView::consoleOpensOnCtrlShiftDoubleClick()
+{
+    QFETCH(int, modifiers);
+    QFETCH(bool, opens);
+    QScopedPointer<PWebEngineView> view(makeView());
+    QVERIFY(loadBridge(view.data(), url(QStringLiteral("127.0.0.1"))));
+    view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(view.data()));
+    QWidget *input = view->focusProxy();
+    QVERIFY(input);
+    auto consoles = [] {
+        QList<PWebConsoleInput *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *console = qobject_cast<PWebConsoleInput *>(widget))
+                found << console;
+        return found;
+    };
+    QTest::mouseDClick(input, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), QPoint(20, 20));
+    QTest::mouseDClick(input, Qt::LeftButton, Qt::KeyboardModifiers(modifiers), QPoint(20, 20));
+    QCOMPARE(consoles().size(), opens ? 1 : 0);
+    if (!opens)
+        return;
+    PWebConsoleInput *console = consoles().first();
+    QVERIFY(console->isVisible());
+    console->textEdit()->setPlainText(QStringLiteral("document.title = 'from console'"));
+    console->runButton()->click();
+    QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("from console"), 5000);
+    // The console goes with its view.
+    QPointer<PWebConsoleInput> guard(console);
+    view.reset();
+    QVERIFY(!guard);
+}
+
+void TestWebView::oneBridgeForSeveralLoads()
+{
+    QScopedPointer<PWebEngineView> view(makeView());
+    QVERIFY(!view->jsContext());
+    QVERIFY(loadBridge(view.data(), url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?1"))));
+    KX::WebEngineJsContext *context = view->jsContext();
+    QVERIFY(context);
+    QVERIFY(loadBridge(view.data(), url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?2"))));
+    QVERIFY(loadBridge(view.data(), url(QStringLiteral("localhost"), QStringLiteral("bridge.html?3"))));
+    QCOMPARE(view->jsContext(), context);
+    QCOMPARE(view->findChildren<KX::WebEngineJsContext *>().size(), 1);
+    QCOMPARE(view->findChildren<QWebChannel *>().size(), 1);
+    QCOMPARE(view->loadedUrl(), QUrl(url(QStringLiteral("localhost"), QStringLiteral("bridge.html?3"))));
+    // Every page finds the object again: the last one still talks to the owner.
+    QSignalSpy h5(view.data(), &PWebEngineView::recvdH5Msg);
+    runJs(view.data(), QStringLiteral("send('{\"cmd\":12}')"));
+    QTRY_COMPARE_WITH_TIMEOUT(h5.size(), 1, 5000);
+    QCOMPARE(h5.first().first().toInt(), 12);
+}
+
+void TestWebView::logsLeaveOutSecrets()
+{
+    LogCapture log;
+    QScopedPointer<PWebEngineView> view(makeView());
+    view->sendMsgToH5(QStringLiteral("before any load"));
+    QVERIFY(log.contains(QStringLiteral("msg=before any load")));
+    QVERIFY(!view->jsContext());
+
+    view->load(QUrl(url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?a=1&token=very-secret"))));
+    view->sendMsgToH5(QStringLiteral(R"({"cmd":5,"header":{"kx-token":"very-secret","kx-uid":"9"}})"));
+    for (const QString &line : log.lines())
+        QVERIFY2(!line.contains(QStringLiteral("very-secret")), qPrintable(line));
+    QVERIFY(log.contains(QStringLiteral("a=1")));
+    QVERIFY(log.contains(QStringLiteral("kx-uid")));
+}
+
+void TestWebView::trustedHostsFromServerConfig()
+{
+    PWebManager *manager = PWebManager::getInstance();
+    manager->resetTrustedHosts();
+    const KX::ServerConfig &config = KX::ServerConfig::GetInstance();
+    const QString api = QUrl(config.GetApiBaseUrl()).host();
+    const QString cdn = QUrl(config.GetUrl(55)).host();
+    QVERIFY(!api.isEmpty() && !cdn.isEmpty());
+    QVERIFY(manager->trustedHosts().contains(api));
+    QVERIFY(manager->trustedHosts().contains(cdn));
+    QVERIFY(!manager->trustedHosts().contains(QStringLiteral("127.0.0.1")));
+    QVERIFY(manager->isTrustedUrl(QUrl(QStringLiteral("https://%1/page?x=1").arg(api.toUpper()))));
+    QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("https://%1.evil.example/").arg(api))));
+    QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("ftp://%1/").arg(api))));
+    QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("https://127.0.0.1/"))));
 }
 
 int main(int argc, char **argv)

@@ -27,3 +27,5 @@ window.download = function (path) {
     document.body.appendChild(link);
     link.click();
 };
+
+
