@@ -131,6 +131,8 @@ private slots:
     void countAndPassthrough();
     void downloadHandledOnceByItsView_data();
     void downloadHandledOnceByItsView();
+    void downloadSuffix_data();
+    void downloadSuffix();
     void consoleTogglesAudio();
     void consoleOpensOnCtrlShiftDoubleClick_data();
     void consoleOpensOnCtrlShiftDoubleClick();
@@ -397,6 +399,7 @@ void TestWebView::pageOpensWindowOfDefaultSize()
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
     QCOMPARE(window->size(), QSize(600, 600));
     QCOMPARE(window->windowTitle(), kAppName);
+    QVERIFY(!window->windowIcon().isNull());
     QCOMPARE(window->page()->profile(), m_profile);
     // The new window is a full web view: its own page reaches the bridge too.
     QTRY_COMPARE_WITH_TIMEOUT(window->title(), QStringLiteral("ready"), 10000);
@@ -586,6 +589,23 @@ void TestWebView::downloadHandledOnceByItsView()
     }
     QCOMPARE(bystander->findChildren<KX::ToastWidget *>().size(), 0);
     QCOMPARE(dialogs.size(), 1);
+}
+
+void TestWebView::downloadSuffix_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("suffix");
+    QTest::newRow("pdf") << "/home/u/Downloads/report.final.pdf" << "pdf";
+    QTest::newRow("long suffix cut to ten") << "/tmp/a.abcdefghijkl" << "abcdefghij";
+    QTest::newRow("no dot: start of the path") << "/home/user/Downloads/report" << "/home/user";
+    QTest::newRow("ends in a dot") << "/tmp/name." << "";
+}
+
+void TestWebView::downloadSuffix()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, suffix);
+    QCOMPARE(PWebEngineView::downloadSuffix(path), suffix);
 }
 
 void TestWebView::consoleTogglesAudio()
