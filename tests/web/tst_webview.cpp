@@ -109,6 +109,9 @@ QString closeCommand(const QString &url)
 class TestWebView : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestWebView(TempHome *home) : m_home(home) {}
+
 private slots:
     void initTestCase();
     void cleanup();
@@ -156,7 +159,6 @@ void TestWebView::initTestCase()
 {
     // Debug lines too: none of them may carry a secret.
     WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-    m_home = new TempHome;
     QVERIFY(m_home->isValid());
     KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     QCOMPARE(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")), kAppName);
@@ -195,7 +197,6 @@ void TestWebView::cleanupTestCase()
     // Pages go before their profile.
     delete m_profile;
     m_profile = nullptr;
-    delete m_home;
 }
 
 PWebEngineView *TestWebView::makeView()
@@ -679,6 +680,13 @@ void TestWebView::oneBridgeForSeveralLoads()
     QCOMPARE(view->findChildren<KX::WebEngineJsContext *>().size(), 1);
     QCOMPARE(view->findChildren<QWebChannel *>().size(), 1);
     QCOMPARE(view->loadedUrl(), QUrl(url(QStringLiteral("localhost"), QStringLiteral("bridge.html?3"))));
+    // One permission connection: a request after three loads is answered once.
+    {
+        LogCapture log;
+        runJs(view.data(), QStringLiteral("askNotifications()"));
+        QTRY_COMPARE_WITH_TIMEOUT(runJs(view.data(), QStringLiteral("permResult")).toString(), QStringLiteral("denied"), 5000);
+        QCOMPARE(log.lines().filter(QStringLiteral("securityOrigin=")).size(), 1);
+    }
     // Every page finds the object again: the last one still talks to the owner.
     QSignalSpy h5(view.data(), &PWebEngineView::recvdH5Msg);
     runJs(view.data(), QStringLiteral("send('{\"cmd\":12}')"));
@@ -721,10 +729,17 @@ void TestWebView::trustedHostsFromServerConfig()
 
 int main(int argc, char **argv)
 {
+    // One home for the whole run: the engine keeps its default profile until the application
+    // object goes, and reads the trusted authorities from this home once.
+    TempHome home;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QApplication app(argc, argv);
-    TestWebView test;
-    return QTest::qExec(&test, argc, argv);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestWebView test(&home);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
 }
 
 #include "tst_webview.moc"
