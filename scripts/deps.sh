@@ -14,7 +14,7 @@ PACKAGES=(
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libyuv-dev libpoppler-qt5-dev
   libmpv-dev libssl-dev librlottie-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
-  ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data
+  ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
 )
 
 missing=()

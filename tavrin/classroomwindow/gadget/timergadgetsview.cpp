@@ -1,0 +1,9 @@
+#include "timergadgetsview.h"
+
+namespace KX {
+
+TimerGadgetsView::TimerGadgetsView(QWidget *parent) : QWidget(parent) {}
+
+TimerGadgetsView::~TimerGadgetsView() = default;
+
+} // namespace KX

@@ -1,0 +1,17 @@
+#pragma once
+
+namespace KX {
+
+// Starts the foundation services of the main program, in a fixed order.
+void AppInit();
+// Stops them again; used by the shut-down and by the update hand-over.
+void AppCleanup();
+// Finished handler of the start-up system-version task.
+void OnSysVersionReady();
+
+// Sink of the log call: any thread.
+void LogSink(int level, const char *line);
+// Log callback of the media recorder library: any thread.
+void MediaRecordLogSink(int level, const wchar_t *text);
+
+} // namespace KX

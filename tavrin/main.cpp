@@ -1,0 +1,133 @@
+#include "appinit.h"
+#include "argumentparser.h"
+#include "customqapplication.h"
+#include "plogindialog.h"
+#include "puengine.h"
+#include "pupdatedialog.h"
+#include "pupdatemanger.h"
+#include "singleapplication.h"
+#include "wyxlog.h"
+#include "zoneframewrapper.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFont>
+#include <QMap>
+#include <QPixmapCache>
+#include <QTime>
+
+// A start-up timing line: the step's tag and the milliseconds since main began.
+#define LOG_RUN_TIME(tag, start) \
+    LOG_INFO(QStringLiteral(tag ":run_msec=%1").arg((start).msecsTo(QTime::currentTime())))
+
+namespace {
+
+// Unreadable files contribute nothing.
+QByteArray readStyleSheets(const QStringList &paths)
+{
+    QByteArray joined;
+    for (const QString &path : paths) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            joined += file.readAll();
+    }
+    return joined;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    // 1. Start time and application name.
+    const QTime startTime = QTime::currentTime();
+    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+
+    // 2. Display switches of the user settings, set before the application object exists.
+
+    // 3. Application object.
+    KX::CustomQApplication app(argc, argv);
+
+    // 4. Meta-types of the API records that travel through queued connections.
+
+    // 5. Single instance: a second copy brings the first forward and ends.
+    KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin"));
+    if (guard->isRunning()) {
+        guard->sendMessage(QStringLiteral("app_show"));
+        KX::SingleApplication::destroyInstance();
+        return 0;
+    }
+
+    // 6. Foundation services.
+    KX::AppInit();
+    LOG_RUN_TIME("RUN TIME:GlobalInit", startTime);
+
+    // 7. Style sheet.
+    const QStringList styleSheets{QStringLiteral(":/skin.css"),
+                                  PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
+                                  PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
+    app.setStyleSheet(QString::fromUtf8(readStyleSheets(styleSheets)));
+
+    // 8. Fonts of the gadgets and the board.
+
+    // 9. Default font family.
+    QFont font = QApplication::font();
+    LOG_INFO(QStringLiteral("default font:font=%1").arg(WYX::debugString(font)));
+    font.setFamily(QStringLiteral("Microsoft YaHei"));
+    LOG_INFO(QStringLiteral("adjuest default font:font=%1").arg(WYX::debugString(font)));
+    QApplication::setFont(font);
+
+    // 10. Command line.
+    QMap<QString, QString> arguments;
+    CArgumentParser::ParseArguments(QCoreApplication::arguments(), arguments);
+    LOG_INFO(QStringLiteral("(static_cast<QApplication *>(QCoreApplication::instance()))->arguments()=(%1)")
+                 .arg(QCoreApplication::arguments().join(QStringLiteral(", "))));
+
+    // 11. Pixmap cache.
+    QPixmapCache::setCacheLimit(204800);
+
+    // 12. Update check.
+    if (!arguments.contains(QStringLiteral("noCheckUpdate"))) {
+        LOG_RUN_TIME("RUN TIME:update info", startTime);
+        PUpdateManger *updateManager = PUpdateManger::getInstance();
+        {
+            QEventLoop loop;
+            QObject::connect(updateManager, &PUpdateManger::sigRequestUpdateInfoFinished, &loop,
+                             &QEventLoop::quit);
+            updateManager->requestUpdateInfo();
+            loop.exec();
+        }
+        LOG_RUN_TIME("RUN TIME:update info", startTime);
+        const PUpdateManger::UpdateInfo info = updateManager->getUpdateInfo();
+        if (info.needUpdate()) {
+            QEventLoop loop;
+            PUpdateDialog dialog(info);
+            dialog.show();
+            QObject::connect(&dialog, &PUpdateDialog::sigUpdateFinished, &loop, &QEventLoop::quit);
+            loop.exec();
+            if (info.isForceUpgrade() || dialog.successful()) {
+                LOG_INFO(QStringLiteral("update finished:dlg.successful()=%1")
+                             .arg(dialog.successful() ? "true" : "false"));
+                KX::AppCleanup();
+                return 0;
+            }
+        }
+    }
+
+    // 13. Login hand-over.
+    LOG_INFO(QStringLiteral("show login dialog"));
+    LOG_RUN_TIME("RUN TIME:update finished", startTime);
+    auto *login = new PLoginDialog;
+    login->show();
+    login->activateWindow();
+    login->startAutoLogin();
+    LOG_RUN_TIME("RUN TIME:show login", startTime);
+
+    // 14. Event loop; its exit code is not used.
+    app.exec();
+
+    // 15. Shut-down.
+    KX::ZoneFrameWrapper::instance()->Uninit();
+    KX::AppCleanup();
+    KX::SingleApplication::destroyInstance();
+    return 0;
+}

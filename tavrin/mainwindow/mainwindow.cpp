@@ -1,0 +1,49 @@
+#include "mainwindow.h"
+
+#include "classroomwindow.h"
+#include "klocale.h"
+#include "singleapplication.h"
+#include "wyxlog.h"
+
+namespace KX {
+namespace {
+void bringForward(QWidget *window)
+{
+    if (window->isMinimized()) {
+        window->showNormal();
+    } else {
+        window->show();
+        window->activateWindow();
+    }
+}
+} // namespace
+
+MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("MainWindow"));
+    setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
+    if (SingleApplication *guard = SingleApplication::GetInstance())
+        connect(guard, &SingleApplication::messageAvailable, this, &MainWindow::onInstanceMessage);
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::doLogout(QString detail)
+{
+    LOG_INFO(QStringLiteral("doLogout:detail=%1").arg(detail));
+    m_loggedOut = true;
+    m_logoutDetail = detail;
+    close();
+}
+
+void MainWindow::onInstanceMessage(const QString &message)
+{
+    if (message != QLatin1String("app_show"))
+        return;
+    if (ClassroomWindow *classroom = ClassroomWindow::currentWindow())
+        bringForward(classroom);
+    else
+        bringForward(this);
+}
+
+} // namespace KX

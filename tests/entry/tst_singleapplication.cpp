@@ -1,0 +1,103 @@
+#include "singleapplication.h"
+#include "temphome.h"
+
+#include <QtTest>
+
+#include <sys/stat.h>
+
+// Two guards in one process stand for two copies of a program: the second finds the first.
+class TestSingleApplication : public QObject
+{
+    Q_OBJECT
+private slots:
+    void firstAndSecond()
+    {
+        TempHome home;
+        KX::SingleApplication first(QStringLiteral("guard_test"));
+        QVERIFY(!first.isRunning());
+        QVERIFY(!first.sendMessage(QStringLiteral("app_show")));
+
+        KX::SingleApplication second(QStringLiteral("guard_test"));
+        QVERIFY(second.isRunning());
+
+        // Only the owner may use the socket.
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(KX::SingleApplication::serverName(QStringLiteral("guard_test"))).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 0077), 0);
+
+        QSignalSpy spy(&first, &KX::SingleApplication::messageAvailable);
+        const QString text = QString::fromUtf8("app_show \xe6\x98\xbe\xe7\xa4\xba");
+        QVERIFY(second.sendMessage(text));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+        QCOMPARE(spy.at(0).at(0).toString(), text);
+    }
+
+    void otherKeyIsIndependent()
+    {
+        TempHome home;
+        KX::SingleApplication a(QStringLiteral("guard_a"));
+        KX::SingleApplication b(QStringLiteral("guard_b"));
+        QVERIFY(!a.isRunning());
+        QVERIFY(!b.isRunning());
+    }
+
+    void releasedKeyIsFreeAgain()
+    {
+        TempHome home;
+        {
+            KX::SingleApplication first(QStringLiteral("guard_test"));
+            QVERIFY(!first.isRunning());
+        }
+        KX::SingleApplication next(QStringLiteral("guard_test"));
+        QVERIFY(!next.isRunning());
+        KX::SingleApplication another(QStringLiteral("guard_test"));
+        QVERIFY(another.isRunning());
+        QVERIFY(another.sendMessage(QStringLiteral("ping")));
+    }
+
+    void leftoverSocketFileDoesNotBlock()
+    {
+        TempHome home;
+        const QString name = KX::SingleApplication::serverName(QStringLiteral("guard_test"));
+        QFile leftover(name);
+        QVERIFY(leftover.open(QIODevice::WriteOnly));
+        leftover.close();
+
+        KX::SingleApplication first(QStringLiteral("guard_test"));
+        QVERIFY(!first.isRunning());
+        KX::SingleApplication second(QStringLiteral("guard_test"));
+        QSignalSpy spy(&first, &KX::SingleApplication::messageAvailable);
+        QVERIFY(second.sendMessage(QStringLiteral("app_show")));
+        QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+    }
+
+    void appExitEndsTheLoopAfterTheSignal()
+    {
+        TempHome home;
+        KX::SingleApplication first(QStringLiteral("guard_test"));
+        KX::SingleApplication second(QStringLiteral("guard_test"));
+        QSignalSpy spy(&first, &KX::SingleApplication::messageAvailable);
+        QVERIFY(second.sendMessage(QStringLiteral("app_exit")));
+        QEventLoop loop;
+        QTimer::singleShot(5000, &loop, [&loop] { loop.exit(42); });
+        // QCoreApplication::exit ends every running loop with its code.
+        QCOMPARE(loop.exec(), 0);
+        QCOMPARE(spy.count(), 1);
+        QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("app_exit"));
+    }
+
+    void processWideInstance()
+    {
+        TempHome home;
+        QVERIFY(!KX::SingleApplication::GetInstance());
+        KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("guard_test"));
+        QVERIFY(guard);
+        QCOMPARE(KX::SingleApplication::createInstance(QStringLiteral("other")), guard);
+        QCOMPARE(KX::SingleApplication::GetInstance(), guard);
+        KX::SingleApplication::destroyInstance();
+        QVERIFY(!KX::SingleApplication::GetInstance());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestSingleApplication)
+#include "tst_singleapplication.moc"
