@@ -1,0 +1,180 @@
+#include "serverconfig.h"
+
+#include "ppathmanager.h"
+#include "wyxlog.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QMap>
+#include <QMutex>
+#include <QMutexLocker>
+
+#ifndef TAVRIN_API_HOST
+#error "TAVRIN_API_HOST must come from the build"
+#endif
+
+namespace KX {
+namespace {
+const QString kApiHost = QStringLiteral(TAVRIN_API_HOST);
+const QString kFileHost = QStringLiteral(TAVRIN_FILE_HOST);
+const QString kPushHost = QStringLiteral(TAVRIN_PUSH_HOST);
+const QString kTrackHost = QStringLiteral(TAVRIN_TRACK_HOST);
+const QString kCdnHost = QStringLiteral(TAVRIN_CDN_HOST);
+const QString kTableDomain = QStringLiteral(TAVRIN_TABLE_DOMAIN);
+const QString kServiceDomain = QStringLiteral(TAVRIN_SERVICE_DOMAIN);
+const QString kMarker = QStringLiteral("-rd");
+
+QMutex g_overrideMutex;
+QString g_apiBaseOverride;
+
+const char *const kApiPaths[] = {
+    "rtc/room/connect", "rtc/device/echo_report", "user/auth/keepalive", "user/auth/login",
+    "user/auth/code_login", "user/auth/reset_password", "user/auth/msg_code", "user/upload_photo",
+    "user/nickname", "user/user_info", "user/org/list", "user/org/update", "course/user_courses",
+    "course/join", "course/playback_record", "course/history_meta", "course/history_page",
+    "course/create_trial", "course/members", "course/praise", "course/praise/give",
+    "course/play_record_id", "course/play_record_time", "course/record_info", "course/group_info",
+    "course/operate_mates", "course/tool/commit_answer", "course/tool/prepare_card",
+    "course/class_tool/destroy", "course/class_tool", "course/tool/sifter_result",
+    "course/tool/preemptive_answer", "course/tool/preemptive_choice", "course/tool/start_counter",
+    "course/monitor/rtclass", "course/monitor/addr", "course/org_conf", "course/finish",
+    "netdisk/source_info", "netdisk/cd_pc", "netdisk/file", "netdisk/dir/del", "netdisk/file/del",
+    "netdisk/dir/create", "netdisk/upload_file", "netdisk/file/move", "netdisk/search",
+    "event/report"};
+static_assert(sizeof(kApiPaths) / sizeof(kApiPaths[0]) == 48, "48 API endpoints");
+
+QString url(const QString &scheme, const QString &host, const QString &port, const QString &path)
+{
+    QString text;
+    if (!scheme.isEmpty())
+        text += scheme + QStringLiteral("://");
+    text += host;
+    if (!port.isEmpty())
+        text += QLatin1Char(':') + port;
+    if (!path.isEmpty())
+        text += QLatin1Char('/') + path;
+    return text;
+}
+
+bool onApiHost(int id) { return (id >= 0 && id <= 47) || id == 56; }
+} // namespace
+
+ServerConfig &ServerConfig::GetInstance()
+{
+    static ServerConfig instance(
+        PPathManager::getInstance()->getAppDirPath() + QDir::separator() + QStringLiteral("config"));
+    return instance;
+}
+
+ServerConfig::ServerConfig(const QString &configFilePath)
+{
+    LoadConfig(configFilePath);
+    FillTable();
+}
+
+int ServerConfig::ParseEnv(const QByteArray &content)
+{
+    QByteArray copy = content;
+    QBuffer buffer(&copy);
+    buffer.open(QIODevice::ReadOnly);
+    QMap<QString, QString> entries;
+    // Every line but the end of the file keeps its line end, so only the end reads empty.
+    QString line = QString::fromUtf8(buffer.readLine());
+    while (!line.isEmpty()) {
+        if (!line.startsWith(QStringLiteral("//"))) {
+            const QStringList pieces = line.split(QLatin1Char('='));
+            if (pieces.size() == 2)
+                entries.insert(pieces.at(0).trimmed(), pieces.at(1).trimmed());
+        }
+        line = QString::fromUtf8(buffer.readLine());
+    }
+    const QString env = entries.value(QStringLiteral("ENV"));
+    if (env == QLatin1String("rd"))
+        return RD;
+    return PD;
+}
+
+void ServerConfig::LoadConfig(const QString &path)
+{
+    LOG_INFO(QStringLiteral("config_file_path=%1").arg(path));
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return;
+    m_env = ParseEnv(file.readAll());
+}
+
+void ServerConfig::FillTable()
+{
+    const QString https = QStringLiteral("https");
+    for (int id = 0; id < 48; ++id)
+        m_table.insert(id, url(https, kApiHost, QString(), QString::fromLatin1(kApiPaths[id])));
+    m_table.insert(48, url(https, kFileHost, QString(), QStringLiteral("filesys/ask_auth")));
+    m_table.insert(49, url(https, kFileHost, QString(), QStringLiteral("filesys/try_upload")));
+    m_table.insert(50, url(QStringLiteral("http"), kFileHost, QStringLiteral("23620"), QStringLiteral("upload")));
+    m_table.insert(51, url(https, kFileHost, QString(), QStringLiteral("filesys/fetch_meta")));
+    m_table.insert(53, url(QString(), kPushHost, QStringLiteral("9669"), QString()));
+    m_table.insert(55, url(https, kCdnHost, QString(), QStringLiteral("client/sensi_words.txt")));
+    m_table.insert(56, url(https, kApiHost, QString(), QStringLiteral("client/upgrade/check")));
+    m_table.insert(57, url(https, kTrackHost, QString(), QString()));
+}
+
+QString ServerConfig::GetEnvName() const
+{
+    switch (m_env) {
+    case RD: return QStringLiteral("RD");
+    case PD: return QStringLiteral("PD");
+    default: return QString();
+    }
+}
+
+QString ServerConfig::Resolve(const QString &text) const
+{
+    QString result = text;
+    if (m_env != RD)
+        result.remove(kMarker, Qt::CaseSensitive);
+    result.replace(kTableDomain, kServiceDomain, Qt::CaseSensitive);
+    return result;
+}
+
+QString ServerConfig::GetUrl(int id) const
+{
+    const QString text = m_table.value(id);
+    if (text.isEmpty())
+        return text;
+    const QString base = ApiBaseUrlOverride();
+    if (!base.isEmpty() && onApiHost(id)) {
+        const QString prefix = url(QStringLiteral("https"), kApiHost, QString(), QString()) + QLatin1Char('/');
+        return base + text.mid(prefix.size());
+    }
+    return Resolve(text);
+}
+
+QString ServerConfig::GetApiBaseUrl() const
+{
+    const QString base = ApiBaseUrlOverride();
+    if (!base.isEmpty())
+        return base;
+    return Resolve(QStringLiteral("https://") + kApiHost + QLatin1Char('/'));
+}
+
+QString ServerConfig::GetNetdiskBucket() const
+{
+    return m_env == RD ? QStringLiteral("kexora_netdisk") : QStringLiteral("tessro_netdisk_pd");
+}
+
+void ServerConfig::SetApiBaseUrlOverride(const QString &baseUrl)
+{
+    QMutexLocker locker(&g_overrideMutex);
+    g_apiBaseOverride = baseUrl;
+    if (!g_apiBaseOverride.isEmpty() && !g_apiBaseOverride.endsWith(QLatin1Char('/')))
+        g_apiBaseOverride += QLatin1Char('/');
+}
+
+QString ServerConfig::ApiBaseUrlOverride()
+{
+    QMutexLocker locker(&g_overrideMutex);
+    return g_apiBaseOverride;
+}
+
+} // namespace KX

@@ -1,0 +1,28 @@
+#include "pjsonutils.h"
+
+#include "wyxlog.h"
+
+#include <QJsonParseError>
+
+QJsonValue PJsonUtils::getJsonValue(const QJsonObject &object, const QString &key, bool logMissing)
+{
+    const auto it = object.constFind(key);
+    if (it != object.constEnd())
+        return it.value();
+    if (logMissing) {
+        LOG_DEBUG(QStringLiteral("json has no key=%1:obj.keys()=(%2)")
+                      .arg(key, object.keys().join(QStringLiteral(", "))));
+    }
+    return QJsonValue(QJsonValue::Null);
+}
+
+QJsonDocument PJsonUtils::parseFromByteArray(const QByteArray &data)
+{
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(data, &error);
+    if (error.error != QJsonParseError::NoError) {
+        LOG_WARNING(QStringLiteral("data parse json is error:jsonParseError.errorString()=%1,data=%2")
+                        .arg(error.errorString(), QString::fromUtf8(data)));
+    }
+    return document;
+}
