@@ -82,7 +82,12 @@ void RoundImgLabel::drawPicture(const QPixmap &source)
 
     if (m_borderWidth > 0) {
         painter.setPen(QPen(m_borderColor, m_borderWidth, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
-        painter.drawRoundedRect(QRect(QPoint(0, 0), scaled), rx, ry);
+        painter.setBrush(Qt::NoBrush);
+        // A circle gets a round border; a square one would only touch the circle at four points.
+        if (m_radiusX <= 0 || m_radiusY <= 0)
+            painter.drawEllipse(QRect(QPoint(0, 0), scaled));
+        else
+            painter.drawRoundedRect(QRect(QPoint(0, 0), scaled), rx, ry);
     }
     painter.end();
 
