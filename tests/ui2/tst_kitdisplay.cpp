@@ -4,6 +4,8 @@
 #include "pprogressbar.h"
 #include "toastwidget.h"
 
+#include <QApplication>
+#include <QFile>
 #include <QLabel>
 #include <QPainter>
 #include <QPointer>
@@ -72,6 +74,7 @@ private slots:
     void toastExpires_data();
     void toastExpires();
     void toastKeptWithoutAutoDelete();
+    void styleSheetGivesToastItsLook();
     void levelBarSegments_data();
     void levelBarSegments();
     void degenerateLevelBarDrawsNoFrame();
@@ -168,6 +171,37 @@ void TestKitDisplay::toastKeptWithoutAutoDelete()
     QVERIFY(!toast->isVisible());
     QCOMPARE(toast->parentWidget(), &parent);
     QVERIFY(timer->isActive());
+}
+
+namespace {
+QStringList g_styleWarnings;
+void collectStyleWarnings(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    g_styleWarnings << message;
+}
+} // namespace
+
+void TestKitDisplay::styleSheetGivesToastItsLook()
+{
+    QFile file(QStringLiteral(":/widgetkit.css"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    g_styleWarnings.clear();
+    QtMessageHandler previous = qInstallMessageHandler(collectStyleWarnings);
+    qApp->setStyleSheet(QString::fromUtf8(file.readAll()));
+    QWidget parent;
+    parent.setObjectName(QStringLiteral("host"));
+    parent.setStyleSheet(QStringLiteral("QWidget#host { background: white; }"));
+    parent.resize(300, 200);
+    KX::ToastWidget toast(&parent, QStringLiteral("Saved"), 3000, false);
+    toast.show();
+    parent.show();
+    const QImage image = parent.grab().toImage();
+    qApp->setStyleSheet(QString());
+    qInstallMessageHandler(previous);
+    QVERIFY2(g_styleWarnings.isEmpty(), qPrintable(g_styleWarnings.join(QLatin1Char('\n'))));
+    // Black at 80 % over white, inside the rounded corners.
+    const QColor inside = image.pixelColor(toast.x() + 3, toast.y() + toast.height() / 2);
+    QVERIFY2(qAbs(inside.red() - 51) <= 3, qPrintable(inside.name()));
 }
 
 void TestKitDisplay::levelBarSegments_data()

@@ -30,6 +30,7 @@ private slots:
     void lateResultDoesNotReplaceNewerPicture();
     void borderDrawnWhenImageArrives();
     void unreadableFileKeepsOldPicture();
+    void clickedByLeftButtonOnly();
 
 private:
     QString writeImage(const QString &name, const QImage &image);
@@ -175,6 +176,17 @@ void TestRoundImgLabel::unreadableFileKeepsOldPicture()
     QVERIFY(near(shown(label).pixelColor(40, 40), Qt::red));
     label.setImageFile(QString());
     QVERIFY(near(shown(label).pixelColor(40, 40), Qt::red));
+}
+
+void TestRoundImgLabel::clickedByLeftButtonOnly()
+{
+    KX::RoundImgLabel label;
+    label.resize(40, 40);
+    QSignalSpy clicked(&label, &KX::ClickableLabel::clicked);
+    QTest::mouseClick(&label, Qt::RightButton);
+    QCOMPARE(clicked.count(), 0);
+    QTest::mouseClick(&label, Qt::LeftButton);
+    QCOMPARE(clicked.count(), 1);
 }
 
 QTEST_MAIN(TestRoundImgLabel)
