@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
-"""Draws the widget kit's skin images into resources/: the window-button and media SVGs with
-their _normal/_hover/_pressed/_disable variants, and the raster logo (PNG and ICO).
+"""Draws the widget kit's skin images into resources/: the window-button, media and navigation
+SVGs with their _normal/_hover/_pressed/_disable variants, and the raster logo (PNG and ICO).
 
-Run from anywhere; it rewrites the files it owns and nothing else. Pure standard library.
+Run from anywhere; it rewrites the files it owns (and resources/ui.qrc) and nothing else.
+Pure standard library.
 """
 import math
 import os
@@ -70,6 +71,45 @@ def media_glyph(kind, c):
     raise ValueError(kind)
 
 
+# Navigation column icons follow the text colours of their buttons: dark, white when selected.
+MENU_STATES = {
+    "normal": "#333333",
+    "hover": "#333333",
+    "pressed": "#FFFFFF",
+    "disable": "#BBBBBB",
+}
+
+
+def menu_glyph(kind, c):
+    stroke = ('fill="none" stroke="%s" stroke-width="1.3" stroke-linecap="round" '
+              'stroke-linejoin="round"' % c)
+    if kind == "homepage":
+        return '  <path d="M2.5 7.5 L8 3 L13.5 7.5 M4 6.5 L4 13 L12 13 L12 6.5 M6.8 13 L6.8 9.5 L9.2 9.5 L9.2 13" %s/>\n' % stroke
+    if kind == "class":
+        return ('  <circle cx="6" cy="5.5" r="2.2" %s/>\n'
+                '  <path d="M2 13 C2 10 4 9 6 9 C8 9 10 10 10 13" %s/>\n'
+                '  <path d="M10.5 3.6 C12 3.8 12.6 6.6 10.8 7.4 M11.5 9.2 C13 9.6 14 10.6 14 13" %s/>\n'
+                % (stroke, stroke, stroke))
+    if kind == "icloud":
+        return ('  <path d="M4.5 12.5 C2.5 12.5 1.8 10.9 2.2 9.7 C2.6 8.6 3.6 8.2 4.4 8.3 '
+                'C4.6 5.9 6.3 4.5 8.3 4.5 C10.5 4.5 12 6.1 12.1 8.2 C13.4 8.3 14.2 9.3 14.2 10.4 '
+                'C14.2 11.6 13.3 12.5 12 12.5 Z" %s/>\n' % stroke)
+    if kind == "equipment":
+        return ('  <rect x="2" y="3" width="12" height="8" rx="1.2" %s/>\n'
+                '  <path d="M8 11 L8 13.5 M5 13.5 L11 13.5" %s/>\n'
+                '  <circle cx="8" cy="7" r="1.6" %s/>\n' % (stroke, stroke, stroke))
+    if kind == "setting":
+        teeth = []
+        for i in range(8):
+            a = math.pi / 4 * i
+            teeth.append("M%.2f %.2f L%.2f %.2f" % (8 + 4.2 * math.cos(a), 8 + 4.2 * math.sin(a),
+                                                   8 + 5.8 * math.cos(a), 8 + 5.8 * math.sin(a)))
+        return ('  <circle cx="8" cy="8" r="4.2" %s/>\n  <circle cx="8" cy="8" r="1.6" %s/>\n'
+                '  <path d="%s" %s/>\n' % (stroke, stroke, " ".join(teeth),
+                                           stroke.replace("1.3", "1.8")))
+    raise ValueError(kind)
+
+
 def write(path, data):
     os.makedirs(os.path.dirname(path), exist_ok=True)
     mode = "wb" if isinstance(data, bytes) else "w"
@@ -84,6 +124,11 @@ def svgs():
         for state, (glyph, plate) in states.items():
             write(os.path.join(out, "btn_currency_windows_%s_%s.svg" % (kind, state)),
                   svg(26, window_glyph(kind, glyph), plate))
+    menu = os.path.join(ROOT, "image_svg_invariable")
+    for kind in ("homepage", "class", "icloud", "equipment", "setting"):
+        for state, glyph in MENU_STATES.items():
+            write(os.path.join(menu, "icon_menu_%s_%s.svg" % (kind, state)),
+                  svg(16, menu_glyph(kind, glyph), None))
     for kind in ("play", "pause"):
         for state, (glyph, plate) in MEDIA_STATES.items():
             write(os.path.join(out, "btn_%s_%s.svg" % (kind, state)),
@@ -168,10 +213,21 @@ def ico(sizes):
     return out + b"".join(data for _, data in images)
 
 
+def qrc():
+    """resources/ui.qrc: the style sheets and every image drawn here."""
+    files = ["skin.css", "all.css", "style/skin.css", "style/png/logo@2x.png", "Icon/logo.ico"]
+    for folder in ("image_svg", "image_svg_invariable"):
+        files += sorted(folder + "/" + f for f in os.listdir(os.path.join(ROOT, folder)))
+    body = "".join("    <file>%s</file>\n" % f for f in files)
+    write(os.path.join(ROOT, "ui.qrc"), '<!DOCTYPE RCC>\n<RCC version="1.0">\n  <qresource prefix="/">\n'
+          + body + "  </qresource>\n</RCC>\n")
+
+
 def main():
     svgs()
     write(os.path.join(ROOT, "Icon", "logo.ico"), ico([16, 32, 48]))
     write(os.path.join(ROOT, "style", "png", "logo@2x.png"), png(64, logo_pixels(64)))
+    qrc()
 
 
 if __name__ == "__main__":

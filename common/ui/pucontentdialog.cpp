@@ -1,7 +1,7 @@
 #include "pucontentdialog.h"
 
-#include "puapptext.h"
 #include "pudialogtitlebar.h"
+#include "klocale.h"
 #include "puengine.h"
 #include "putitlebuttonwidget.h"
 
@@ -35,7 +35,7 @@ PUContentDialog::PUContentDialog(QWidget *parent, Qt::WindowFlags f) : PUDialog(
     setMoveable(true);
 
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
-    setWindowTitle(PUAppText::appName());
+    setWindowTitle(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
 }
 
 void PUContentDialog::setTitle(const QString &title) { m_titleBar->setTitle(title); }

@@ -1,8 +1,5 @@
 #include "putextbutton.h"
 
-PUTextButton::PUTextButton(QWidget *parent, Qt::WindowFlags f) : PUClickedWidget(parent, f)
-{
-    Q_UNUSED(m_reserved)
-}
+PUTextButton::PUTextButton(QWidget *parent, Qt::WindowFlags f) : PUClickedWidget(parent, f) {}
 
 void PUTextButton::paintEvent(QPaintEvent *event) { Q_UNUSED(event) }

@@ -13,5 +13,5 @@ protected:
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void *m_reserved = nullptr;
+    void *m_reserved = nullptr; // kept for the class's layout; unused
 };

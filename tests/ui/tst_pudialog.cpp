@@ -1,3 +1,5 @@
+#include "klocale.h"
+#include "logcapture.h"
 #include "pucontentdialog.h"
 #include "pudialog.h"
 #include "pudialogtitlebar.h"
@@ -11,6 +13,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 #include <QtTest>
 
@@ -52,6 +55,7 @@ private slots:
     void titleDoubleClick_data();
     void titleDoubleClick();
     void fullToggleRestores();
+    void paintsBackgroundInsideShadow();
     void closeRejectsAndSignals();
     void closeWithoutReject();
     void contentDialogFrame();
@@ -68,7 +72,7 @@ void TestPUDialog::initTestCase()
 {
     PUEngine::initThemeColors();
     PUEngine::setTheme(1);
-    QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
 }
 
 void TestPUDialog::frameAndFixedSizeWithShadow()
@@ -166,6 +170,41 @@ void TestPUDialog::fullToggleRestores()
     QCOMPARE(dialog.geometry(), before);
 }
 
+void TestPUDialog::paintsBackgroundInsideShadow()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("bg.png"));
+    QImage bg(4, 4, QImage::Format_ARGB32);
+    bg.fill(Qt::blue);
+    QVERIFY(bg.save(path));
+
+    PUDialog dialog;
+    dialog.setGeometry(100, 100, 200, 100);
+    QVERIFY(showAndWait(&dialog));
+    auto image = [&] { return dialog.grab().toImage().convertToFormat(QImage::Format_ARGB32); };
+    QImage plain = image();
+    QCOMPARE(QColor::fromRgba(plain.pixel(100, 50)), QColor(Qt::white));
+    QVERIFY(qAlpha(plain.pixel(1, 50)) < 10); // the shadow margin stays see-through
+
+    LogCapture log;
+    dialog.setBackgroundImage(path);
+    QImage textured = image();
+    QCOMPARE(QColor::fromRgba(textured.pixel(100, 50)), QColor(Qt::blue));
+    QCOMPARE(QColor::fromRgba(textured.pixel(6, 50)), QColor(Qt::blue));
+    QVERIFY(qAlpha(textured.pixel(1, 50)) < 10);
+    QVERIFY(log.contains(QStringLiteral("baseSize=QSize(200, 100)")));
+
+    // Full: the whole window is background, no shadow.
+    dialog.onFullClicked();
+    QTRY_COMPARE(dialog.geometry(), QGuiApplication::primaryScreen()->availableGeometry());
+    QImage full = image();
+    QCOMPARE(QColor::fromRgba(full.pixel(full.width() / 2, full.height() / 2)), QColor(Qt::blue));
+    QCOMPARE(qAlpha(full.pixel(2, full.height() / 2)), 255);
+
+    dialog.setBackgroundImage(dir.filePath(QStringLiteral("missing.png")));
+    QCOMPARE(QColor::fromRgba(image().pixel(100, 50)), QColor(Qt::white));
+}
+
 void TestPUDialog::closeRejectsAndSignals()
 {
     PUDialog dialog;
@@ -195,7 +234,7 @@ void TestPUDialog::contentDialogFrame()
     PUContentDialog dialog;
     dialog.resize(400, 300);
     QVERIFY(showAndWait(&dialog));
-    QCOMPARE(dialog.windowTitle(), QStringLiteral("Tavrin"));
+    QCOMPARE(dialog.windowTitle(), QStringLiteral("Orvane会议"));
     QVERIFY(!dialog.windowIcon().isNull());
     QVERIFY(dialog.isMoveable());
     QVERIFY(!dialog.isResizable());

@@ -71,6 +71,7 @@ private slots:
     void hoverSignals();
     void styleSheetPressedLook();
     void buttonStyleName();
+    void skinPressedLook();
 
 private:
     QTemporaryDir m_dir;
@@ -338,6 +339,29 @@ void TestPUStateWidgets::buttonStyleName()
     QVERIFY(qAbs(label.center().x() - 100) <= 1);
     QVERIFY(qAbs(label.center().y() - 30) <= 1);
     QCOMPARE(button.label()->palette().color(QPalette::WindowText), QColor(Qt::green));
+}
+
+void TestPUStateWidgets::skinPressedLook()
+{
+    QFile css(QStringLiteral(":/style/skin.css"));
+    QVERIFY(css.open(QIODevice::ReadOnly));
+    QWidget window;
+    window.setStyleSheet(QString::fromUtf8(css.readAll()));
+    window.resize(200, 60);
+    auto *button = new PUButton(&window);
+    button->setStyleName(1);
+    button->setGeometry(10, 10, 120, 32);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QVERIFY(near(grab(button).pixel(3, 16), QColor("#FF8000"), 12));
+    // Pressed shows the pressed accent, not the disabled tint.
+    QTest::mousePress(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 16));
+    QVERIFY2(near(grab(button).pixel(3, 16), QColor("#F78D24"), 12),
+             qPrintable(QColor(grab(button).pixel(3, 16)).name()));
+    QTest::mouseRelease(button, Qt::LeftButton, Qt::NoModifier, QPoint(60, 16));
+    button->setEnabled(false);
+    QVERIFY(near(grab(button).pixel(60, 16), QColor("#FFC599"), 6));
+    QCOMPARE(button->label()->palette().color(QPalette::WindowText), QColor(Qt::white));
 }
 
 QTEST_MAIN(TestPUStateWidgets)

@@ -1,8 +1,0 @@
-#include "puapptext.h"
-
-#include <QCoreApplication>
-
-QString PUAppText::appName()
-{
-    return QCoreApplication::applicationName();
-}
