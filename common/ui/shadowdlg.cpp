@@ -64,11 +64,13 @@ void ShadowDlg::paintShadow(QPainter *painter, const QSize &size, int s,
 
 void ShadowDlg::paintEvent(QPaintEvent *event)
 {
-    static const QVector<QPixmap> images = loadShadowImages();
+    // Loaded once for the process and never destroyed: pixmaps must not outlive the application
+    // object in a static destructor.
+    static const QVector<QPixmap> *images = new QVector<QPixmap>(loadShadowImages());
     {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        paintShadow(&painter, size(), m_shadowWidth, images);
+        paintShadow(&painter, size(), m_shadowWidth, *images);
     }
     MovableFramelessDlg::paintEvent(event);
 }

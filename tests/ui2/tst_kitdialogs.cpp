@@ -50,6 +50,7 @@ private slots:
     void titleBarCentresCaption();
     void shadowEffectWithoutExtentPaintsSourceUnchanged();
     void shadowViewHoldsContentInsideBorder();
+    void shadowDialogPaintsTranslucentBorder();
 };
 
 void TestKitDialogs::dragBandEndsAtDragHeight_data()
@@ -295,6 +296,20 @@ void TestKitDialogs::shadowViewHoldsContentInsideBorder()
     const QImage image = view.grab().toImage();
     // The inside is painted white; the border holds the translucent shadow images.
     QCOMPARE(image.pixelColor(50, 40), QColor(Qt::white));
+}
+
+void TestKitDialogs::shadowDialogPaintsTranslucentBorder()
+{
+    KX::ShadowDlg dlg;
+    dlg.resize(100, 80);
+    QCOMPARE(dlg.shadowWidth(), 5);
+    const QImage image = dlg.grab().toImage();
+    QCOMPARE(dlg.innerFrame()->geometry(), QRect(5, 5, 90, 70));
+    QCOMPARE(image.pixelColor(50, 40), QColor(Qt::white));
+    // The border is the soft shadow: see-through at the outer edge, darker towards the inside.
+    QVERIFY(image.pixelColor(0, 40).alpha() < 20);
+    QVERIFY(image.pixelColor(4, 40).alpha() > image.pixelColor(1, 40).alpha());
+    QVERIFY(image.pixelColor(4, 40).alpha() < 255);
 }
 
 QTEST_MAIN(TestKitDialogs)
