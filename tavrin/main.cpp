@@ -66,6 +66,7 @@ int main(int argc, char *argv[])
     // 7. Style sheet.
     const QStringList styleSheets{QStringLiteral(":/skin.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
+                                  QStringLiteral(":/widgetkit.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
     app.setStyleSheet(QString::fromUtf8(KX::FileUtility::ReadFiles(styleSheets)));
 
