@@ -10,7 +10,6 @@
 #include "pupdatedialog.h"
 #include "pupdatemanger.h"
 #include "singleapplication.h"
-#include "http_wyx/wyxhttpmetatypes.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
