@@ -253,7 +253,8 @@ void Log::LogFormatMsg(LogLevel level, const char *format, ...)
     char buffer[4096] = {};
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof(buffer) - 1, format, args);
+    // Up to 4095 bytes of text and the terminating zero.
+    std::vsnprintf(buffer, sizeof(buffer), format, args);
     va_end(args);
     LogMsg(level, QString::fromUtf8(buffer));
 }

@@ -10,7 +10,6 @@
 #include "pupdatedialog.h"
 #include "pupdatemanger.h"
 #include "singleapplication.h"
-#include "http_wyx/wyxhttpmetatypes.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -66,6 +65,7 @@ int main(int argc, char *argv[])
     // 7. Style sheet.
     const QStringList styleSheets{QStringLiteral(":/skin.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
+                                  QStringLiteral(":/widgetkit.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
     app.setStyleSheet(QString::fromUtf8(KX::FileUtility::ReadFiles(styleSheets)));
 

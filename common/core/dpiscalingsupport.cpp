@@ -39,4 +39,19 @@ float DpiScalingSupport::dpiScaleFactor()
     return result;
 }
 
+void DpiScalingSupport::setDpiAwareness()
+{
+    // Neither the Windows 10 nor the Windows 7 way exists here.
+}
+
+void DpiScalingSupport::setDpiAwarenessWin10()
+{
+    // No "SetProcessDpiAwareness" to resolve: nothing to call and nothing to log.
+}
+
+void DpiScalingSupport::setDpiAwarenessWin7()
+{
+    // No "SetProcessDPIAware" to resolve: nothing to call and nothing to log.
+}
+
 } // namespace KX

@@ -3,7 +3,6 @@
 namespace KX {
 
 // The screen's scale factor in the steps the program's own scaling uses.
-// (A process does not declare itself DPI-aware here: Qt's attributes, set at start, decide.)
 class DpiScalingSupport
 {
 public:
@@ -13,6 +12,13 @@ public:
 
     // The rounding above for a given logical DPI.
     static float scaleFactorForDpi(int logicalDpi);
+
+    // Declaring the process DPI-aware is a matter of the Windows display stack; this platform
+    // has neither of its two entry points, so these find nothing and do nothing (as they do on
+    // a Windows without them). Qt's attributes, set at start, decide the DPI behaviour.
+    static void setDpiAwareness();
+    static void setDpiAwarenessWin10();
+    static void setDpiAwarenessWin7();
 };
 
 } // namespace KX

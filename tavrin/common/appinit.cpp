@@ -2,10 +2,12 @@
 
 #include "filesystemuploader.h"
 #include "globalconfig.h"
+#include "globalnetworkmanager.h"
 #include "klocale.h"
 #include "log.h"
 #include "mediafilerecorder.h"
 #include "pcoursemanager.h"
+#include "pdownloadmanager.h"
 #include "pplatformutils.h"
 #include "puengine.h"
 #include "serverconfig.h"
@@ -82,6 +84,9 @@ void AppInit()
     PCourseManager::installRequestHeaderHooks();
 
     // 8. HTTP thread.
+    GlobalNetworkManager::instance()->startThread();
+    // The network layer reaches the account model's downloads through an interface.
+    PDownloadManager::install();
 
     // 9. Test environment: DEBUG minimum for both log layers.
     if (ServerConfig::GetInstance().IsRD()) {
@@ -114,6 +119,7 @@ void AppCleanup()
     // 3. Cloud-disk uploader.
     FileSystemUploader::deleteInstance();
     // 4. HTTP thread.
+    GlobalNetworkManager::instance()->exitThread();
 }
 
 } // namespace KX

@@ -2,7 +2,10 @@
 
 #include "classroomwindow.h"
 #include "klocale.h"
+#include "pwebsocketmanager.h"
+#include "servererror.h"
 #include "singleapplication.h"
+#include "timecalibrator.h"
 #include "wyxlog.h"
 
 namespace KX {
@@ -24,9 +27,16 @@ MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
     setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
     if (SingleApplication *guard = SingleApplication::GetInstance())
         connect(guard, &SingleApplication::messageAvailable, this, &MainWindow::onInstanceMessage);
+    setServerErrorParent(this);
+    PWebSocketManager::getInstance()->initConnection();
+    TimeCalibrator::instance()->requestServerTime();
 }
 
-MainWindow::~MainWindow() = default;
+MainWindow::~MainWindow()
+{
+    PWebSocketManager::getInstance()->logout();
+    unsetServerErrorParent(this);
+}
 
 void MainWindow::doLogout(QString detail)
 {

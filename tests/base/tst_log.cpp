@@ -102,6 +102,7 @@ private slots:
         LOG_DEBUG(QStringLiteral("below the minimum"));
         log.LogMsg(KX::WARNING, QStringLiteral("plain"));
         log.LogFormatMsg(KX::INFO, "formatted %d %s", 5, "\xc3\xa9");
+        log.LogFormatMsg(KX::INFO, "long:%s", QByteArray(5000, 'x').constData());
         log.LogMsg(static_cast<KX::LogLevel>(7), QStringLiteral("no tag"));
         Log::SetMinLevel(KX::DEBUG);
         log.LogMsg(KX::DEBUG, QStringLiteral("now shown"));
@@ -134,6 +135,8 @@ private slots:
         QCOMPARE(find(QStringLiteral("no tag")), QStringLiteral(":no tag"));
         QCOMPARE(find(QStringLiteral("formatted")), QStringLiteral("[INFO]:formatted 5 \u00e9"));
         QCOMPARE(find(QStringLiteral("now shown")), QStringLiteral("[DEBUG]:now shown"));
+        // A formatted text is cut at 4095 bytes.
+        QCOMPARE(find(QStringLiteral("long:x")), QStringLiteral("[INFO]:long:") + QString(4095 - 5, QLatin1Char('x')));
         QCOMPARE(find(QStringLiteral("qt critical")),
                  QStringLiteral("[ERROR]:File:(tst_log.cpp) Line:(%1)  qt critical").arg(criticalLine));
         QVERIFY(find(QStringLiteral("qt info")).startsWith(QStringLiteral("[INFO]:File:(tst_log.cpp)")));

@@ -9,6 +9,7 @@
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
+#include "pwebsocketmanager.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
@@ -341,7 +342,10 @@ void TestCourseManager::courseInfoRepliesMakeCourses()
 void TestCourseManager::staleRoomConnectIsIgnored()
 {
     auto roomReply = [](const QString &room) {
-        return ok({{"course_info", courseJson("live")},
+        QJsonObject info = courseJson("live");
+        info.insert("course_base_info", QJsonObject{{"course_id", "live"}, {"course_time", 1700000000},
+                                                    {"course_end_time", 1700003600}, {"server_time", 1700000100}});
+        return ok({{"course_info", info},
                    {"room_info", QJsonObject{{"data", room}}},
                    {"user_info", QJsonObject{{"group_id", 2}, {"group_name", "G"}}}});
     };
@@ -350,12 +354,19 @@ void TestCourseManager::staleRoomConnectIsIgnored()
     slow.delayMs = 200;
     m_service.setReplies("/course/room/connect", {slow, roomReply(QStringLiteral("room-of-latest"))});
     PCourseManager *manager = PCourseManager::getInstance();
+    QSignalSpy counters(PWebSocketManager::getInstance(), &PWebSocketManager::sigPushCounterDataChanged);
     const QUuid stale = manager->requestRoomConnect(QStringLiteral("old"), QString());
     QTRY_COMPARE(m_service.requests().size(), 1);
     const QUuid latest = manager->requestRoomConnect(QStringLiteral("new"), QString());
     WAIT_OUTCOME(2);
     QCOMPARE(m_ok->last().at(0).toUuid(), stale);
     QCOMPARE(manager->getCurrentCourse()->getRoomData(), QStringLiteral("room-of-latest"));
+    // The classroom's timers start from the answer as from a push, once.
+    QCOMPARE(counters.size(), 1);
+    const auto counter = counters.first().first().value<WYXHttp::PushCounterData>();
+    QCOMPARE(counter.course_id, QStringLiteral("live"));
+    QCOMPARE(counter.course_end_time, 1700003600LL);
+    QCOMPARE(counter.server_time, 1700000100LL);
     QCOMPARE(manager->getCurrentCourseId(), QStringLiteral("live"));
     QCOMPARE(manager->getCurrentCourse()->getCourseUserInfo().group_id, 2);
     // The stale answer is only acknowledged.
@@ -555,7 +566,8 @@ void TestCourseManager::pushForCurrentCourse()
 
     QJsonObject running = courseJson(QStringLiteral("p1"), 2);
     running.insert("course_config_info", QJsonObject{{"stage_count", 3}});
-    manager->onCourseUpdate(2, running);
+    // As the push channel delivers message 164.
+    emit PWebSocketManager::getInstance()->sigCourseUpdate(2, running);
     QCOMPARE(data.size(), 1);
     QCOMPARE(data.first().first().toInt(), 1);
     QCOMPARE(manager->getCurrentCourse(), course);

@@ -122,10 +122,13 @@ void TestService::setFile(const QByteArray &path, const QByteArray &content, con
     m_files[path] = qMakePair(content, headers);
 }
 
+void TestService::setFileHook(const QByteArray &path, const FileHook &hook) { m_fileHooks[path] = hook; }
+
 void TestService::clear()
 {
     m_replies.clear();
     m_files.clear();
+    m_fileHooks.clear();
     clearRequests();
 }
 
@@ -193,6 +196,15 @@ void TestService::onReadyRead(QTcpSocket *socket)
 }
 
 TestService::Reply TestService::replyFor(const Request &request)
+{
+    Reply reply = baseReply(request);
+    const FileHook hook = m_fileHooks.value(request.path);
+    if (hook && m_files.contains(request.path))
+        hook(request, reply);
+    return reply;
+}
+
+TestService::Reply TestService::baseReply(const Request &request)
 {
     auto file = m_files.constFind(request.path);
     if (file != m_files.constEnd()) {
@@ -281,7 +293,8 @@ void TestService::writeReply(QTcpSocket *socket, const Reply &reply, bool headOn
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
     for (const auto &h : reply.headers)
         out += h.first + ": " + h.second + "\r\n";
-    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    if (reply.sendContentLength)
+        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     if (reply.cutAfter >= 0) {
         socket->write(out + reply.body.left(reply.cutAfter));

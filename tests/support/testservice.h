@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QTcpServer;
 class QTcpSocket;
 
@@ -34,6 +36,8 @@ public:
         // When not negative: send the headers and only this many bytes of the body, then close.
         // The client sees a transport error (the remote host closed) and does not retry alone.
         int cutAfter = -1;
+        // False: no Content-Length header; the body ends when the connection closes.
+        bool sendContentLength = true;
 
         static Reply json(const QByteArray &body, int status = 200);
         static Reply dropped();
@@ -73,6 +77,10 @@ public:
     void setReplies(const QByteArray &path, const QList<Reply> &replies);
     // A file served by GET and HEAD with "Range: bytes=a-b" support.
     void setFile(const QByteArray &path, const QByteArray &content, const HeaderList &headers = {});
+    // Alters the reply made for a request of a served file before it goes out: a delay, a cut,
+    // another status or body (a server that ignores Range, a short range).
+    using FileHook = std::function<void(const Request &request, Reply &reply)>;
+    void setFileHook(const QByteArray &path, const FileHook &hook);
     void clear();
 
     QList<Request> requests() const { return m_requests; }
@@ -92,6 +100,7 @@ private:
     void onReadyRead(QTcpSocket *socket);
     void answer(QTcpSocket *socket, const Request &request);
     Reply replyFor(const Request &request);
+    Reply baseReply(const Request &request);
     static void writeReply(QTcpSocket *socket, const Reply &reply, bool headOnly);
 
     TestCertificates::Authority m_authority;
@@ -99,6 +108,7 @@ private:
     SslServer *m_https = nullptr;
     QHash<QByteArray, QList<Reply>> m_replies;
     QHash<QByteArray, QPair<QByteArray, HeaderList>> m_files;
+    QHash<QByteArray, FileHook> m_fileHooks;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
     QList<qint64> m_arrivals;

@@ -25,13 +25,18 @@ protected:
     }
 };
 
+// One frame's colour everywhere. Scaling and the converter's SIMD and scalar paths may round a
+// channel by one or two; a torn image mixes frames whose colours lie 13 or more apart.
 bool isUniform(const QImage &image, QRgb *colour)
 {
     const QRgb first = image.pixel(0, 0);
     for (int r = 0; r < image.height(); ++r)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, r) != first)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, r);
+            if (qAbs(qRed(p) - qRed(first)) > 2 || qAbs(qGreen(p) - qGreen(first)) > 2
+                || qAbs(qBlue(p) - qBlue(first)) > 2)
                 return false;
+        }
     *colour = first;
     return true;
 }
@@ -260,7 +265,7 @@ void TestVideoFrames::noTearingWhileFramesArrive()
         const QImage image = painter.grab().toImage();
         QRgb colour = 0;
         QVERIFY2(isUniform(image, &colour), qPrintable(QStringLiteral("grab %1 torn").arg(i)));
-        QCOMPARE(qRed(colour), qGreen(colour));
+        QVERIFY(qAbs(qRed(colour) - qGreen(colour)) <= 2);
         const QSize size = surface.frameSize();
         QVERIFY(size.isEmpty() || size == QSize(97, 55) || size == QSize(48, 28) || size == QSize(33, 17));
         if (i % 10 == 0)

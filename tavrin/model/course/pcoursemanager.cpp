@@ -11,12 +11,8 @@
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
 #include "psessionheaders.h"
-#include "wyxlog.h"
-
-#if __has_include("pwebsocketmanager.h")
 #include "pwebsocketmanager.h"
-#define TAVRIN_HAS_PUSH_MANAGER 1
-#endif
+#include "wyxlog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -67,10 +63,8 @@ PCourseManager::PCourseManager(QObject *parent)
     setParent(parent);
     qRegisterMetaType<QSharedPointer<PCourse>>("QSharedPointer<PCourse>");
     installRequestHeaderHooks();
-#ifdef TAVRIN_HAS_PUSH_MANAGER
     connect(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseUpdate, this,
             &PCourseManager::onCourseUpdate);
-#endif
 }
 
 void PCourseManager::installRequestHeaderHooks()
@@ -268,9 +262,7 @@ void PCourseManager::onRoomConnectReply(const QJsonObject &object)
     const WYXHttp::PushCounterData counterData = course->getBaseInfo().toPushCounterData();
     LOG_DEBUG(QStringLiteral("TEST_TIME") + QLatin1Char(':')
               + QStringLiteral("counterData=%1").arg(counterData.toLogString()));
-#ifdef TAVRIN_HAS_PUSH_MANAGER
     emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(counterData);
-#endif
 }
 
 void PCourseManager::onCourseListReply(const PRequesDefines::Data &data, const QJsonObject &object)

@@ -1,0 +1,281 @@
+#include "reliablechannel.h"
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QMutexLocker>
+#include <QTcpSocket>
+#include <QThread>
+#include <QTimer>
+#include <QtEndian>
+
+namespace zedur {
+namespace {
+constexpr quint16 kTokenFrame = 0xFFF0;
+constexpr quint16 kHeartbeatFrame = 0xFFF1;
+constexpr quint16 kProtocolRefusedFrame = 0xFFFD;
+constexpr quint16 kLoginEndedFrame = 0xFFFE;
+constexpr int kHeaderSize = 6;
+constexpr quint32 kMaxBody = 16 * 1024 * 1024;
+
+QMutex g_mutex; // guards the globals below
+QThread *g_thread = nullptr;
+ReliableChannel *g_channel = nullptr;
+ReliableTiming g_timing;
+} // namespace
+
+ReliableChannel::ReliableChannel(IReliableEvent *sink, void (*log)(int, const char *), const QString &host,
+                                 quint16 port, const ReliableTiming &timing)
+    : m_sink(sink), m_log(log), m_host(host), m_port(port), m_timing(timing)
+{
+}
+
+void ReliableChannel::log(int level, const QString &text)
+{
+    if (m_log)
+        m_log(level, text.toUtf8().constData());
+}
+
+void ReliableChannel::start()
+{
+    m_socket = new QTcpSocket(this);
+    m_heartbeat = new QTimer(this);
+    m_heartbeat->setInterval(m_timing.heartbeatMs);
+    m_retry = new QTimer(this);
+    m_retry->setSingleShot(true);
+    m_connectTimer = new QTimer(this);
+    m_connectTimer->setSingleShot(true);
+    connect(m_socket, &QTcpSocket::connected, this, &ReliableChannel::onConnected);
+    connect(m_socket, &QTcpSocket::disconnected, this, &ReliableChannel::onDisconnected);
+    connect(m_socket, &QTcpSocket::readyRead, this, &ReliableChannel::onReadyRead);
+    connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
+        // A refused or unreachable connect ends here; the drop of a standing one in onDisconnected.
+        if (m_connectTimer->isActive() && m_socket->state() == QAbstractSocket::UnconnectedState) {
+            m_connectTimer->stop();
+            lost(true);
+        }
+    });
+    connect(m_heartbeat, &QTimer::timeout, this, &ReliableChannel::sendHeartbeat);
+    connect(m_retry, &QTimer::timeout, this, &ReliableChannel::connectNow);
+    connect(m_connectTimer, &QTimer::timeout, this, &ReliableChannel::onConnectTimeout);
+    connectNow();
+}
+
+void ReliableChannel::connectNow()
+{
+    if (m_stopped)
+        return;
+    m_buffer.clear();
+    log(1, QStringLiteral("connecting:host=%1,port=%2,attempt=%3").arg(m_host).arg(m_port).arg(m_attempt));
+    m_connectTimer->start(m_timing.connectTimeoutMs);
+    m_socket->connectToHost(m_host, m_port);
+}
+
+void ReliableChannel::onConnectTimeout()
+{
+    m_socket->abort();
+    lost(true);
+}
+
+void ReliableChannel::onConnected()
+{
+    m_connectTimer->stop();
+    const int attempts = m_attempt;
+    m_attempt = 0;
+    log(1, QStringLiteral("connected:attempts=%1").arg(attempts));
+    if (!m_token.isEmpty())
+        writeFrame(kTokenFrame, m_token);
+    m_heartbeat->start();
+    if (m_everConnected)
+        m_sink->on_reconnected(unsigned(attempts));
+    m_everConnected = true;
+    m_sink->on_connected(0);
+}
+
+void ReliableChannel::onDisconnected()
+{
+    m_heartbeat->stop();
+    if (m_stopped)
+        return;
+    log(2, QStringLiteral("connection lost"));
+    m_sink->on_disconnected();
+    lost(false);
+}
+
+// A failed connect attempt or a drop: try again until the attempts of this series are used up.
+void ReliableChannel::lost(bool attemptFailed)
+{
+    if (m_stopped)
+        return;
+    if (attemptFailed) {
+        m_sink->on_error(RELIABLE_RECONNECT_FAILED);
+        if (m_attempt == 0)
+            m_attempt = 1; // the first connect counts as an attempt of the series
+    }
+    if (m_attempt >= m_timing.reconnectAttempts) {
+        log(3, QStringLiteral("reconnect given up:attempts=%1").arg(m_attempt));
+        fail(RELIABLE_GAVE_UP);
+        return;
+    }
+    ++m_attempt;
+    m_retry->start(m_timing.reconnectIntervalMs);
+}
+
+void ReliableChannel::fail(unsigned int code)
+{
+    m_stopped = true;
+    m_heartbeat->stop();
+    m_retry->stop();
+    m_connectTimer->stop();
+    m_socket->abort();
+    m_sink->on_error(code);
+}
+
+void ReliableChannel::onReadyRead()
+{
+    m_buffer += m_socket->readAll();
+    while (m_buffer.size() >= kHeaderSize) {
+        const auto *head = reinterpret_cast<const uchar *>(m_buffer.constData());
+        const quint16 msgid = qFromBigEndian<quint16>(head);
+        const quint32 length = qFromBigEndian<quint32>(head + 2);
+        if (length > kMaxBody) {
+            log(3, QStringLiteral("frame too large:length=%1").arg(length));
+            m_socket->abort(); // a broken stream; reconnecting starts clean
+            return;
+        }
+        if (quint32(m_buffer.size() - kHeaderSize) < length)
+            return;
+        const QByteArray body = m_buffer.mid(kHeaderSize, int(length)); // NUL-terminated copy
+        m_buffer.remove(0, kHeaderSize + int(length));
+        if (msgid == kLoginEndedFrame) {
+            fail(RELIABLE_LOGIN_ENDED);
+            return;
+        }
+        if (msgid == kProtocolRefusedFrame) {
+            fail(RELIABLE_PROTOCOL_REFUSED);
+            return;
+        }
+        m_sink->on_message(msgid, body.constData(), length);
+        if (m_stopped)
+            return;
+    }
+}
+
+void ReliableChannel::sendHeartbeat()
+{
+    char status[64] = {};
+    unsigned short length = 0;
+    m_sink->on_status_request(status, sizeof status, &length);
+    writeFrame(kHeartbeatFrame, QByteArray(status, qMin<int>(length, int(sizeof status) - 1)));
+}
+
+void ReliableChannel::setToken(const QByteArray &token)
+{
+    m_token = token;
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        writeFrame(kTokenFrame, m_token);
+}
+
+void ReliableChannel::send(quint16 msgid, const QByteArray &body)
+{
+    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+        writeFrame(msgid, body);
+    else
+        log(2, QStringLiteral("message dropped, not connected:msgid=%1").arg(msgid));
+}
+
+void ReliableChannel::writeFrame(quint16 msgid, const QByteArray &body)
+{
+    uchar head[kHeaderSize];
+    qToBigEndian<quint16>(msgid, head);
+    qToBigEndian<quint32>(quint32(body.size()), head + 2);
+    m_socket->write(reinterpret_cast<const char *>(head), kHeaderSize);
+    m_socket->write(body);
+}
+
+void ReliableChannel::stop()
+{
+    m_stopped = true;
+    if (m_socket) {
+        m_heartbeat->stop();
+        m_retry->stop();
+        m_connectTimer->stop();
+        m_socket->disconnect(this);
+        // What was sent before the stop still goes out (a logout message, say), within a bound.
+        if (m_socket->state() == QAbstractSocket::ConnectedState && m_socket->bytesToWrite() > 0)
+            m_socket->waitForBytesWritten(1000);
+        m_socket->abort();
+    }
+}
+
+} // namespace zedur
+
+using namespace zedur;
+
+int reliable_init(IReliableEvent *sink, void (*log)(int, const char *), const char *host, unsigned short port)
+{
+    if (!sink || !host || !*host || port == 0)
+        return -2;
+    QMutexLocker locker(&g_mutex);
+    if (g_thread)
+        return -1;
+    g_thread = new QThread;
+    g_thread->setObjectName(QStringLiteral("reliable"));
+    g_channel = new ReliableChannel(sink, log, QString::fromUtf8(host), port, g_timing);
+    g_channel->moveToThread(g_thread);
+    QObject::connect(g_thread, &QThread::finished, g_channel, &QObject::deleteLater);
+    g_thread->start();
+    QMetaObject::invokeMethod(g_channel, &ReliableChannel::start, Qt::QueuedConnection);
+    return 0;
+}
+
+int reliable_destroy()
+{
+    QThread *thread = nullptr;
+    {
+        QMutexLocker locker(&g_mutex);
+        if (!g_thread)
+            return 0;
+        QMetaObject::invokeMethod(g_channel, &ReliableChannel::stop, Qt::BlockingQueuedConnection);
+        thread = g_thread;
+        g_thread = nullptr;
+        g_channel = nullptr;
+    }
+    thread->quit();
+    thread->wait();
+    delete thread;
+    return 0;
+}
+
+int reliable_set_token(const unsigned char *data, unsigned int length)
+{
+    QMutexLocker locker(&g_mutex);
+    if (!g_channel)
+        return -1;
+    const QByteArray token(reinterpret_cast<const char *>(data), data ? int(length) : 0);
+    QMetaObject::invokeMethod(g_channel, [channel = g_channel, token] { channel->setToken(token); },
+                              Qt::QueuedConnection);
+    return 0;
+}
+
+int reliable_send_message(unsigned short msgid, unsigned char *data, unsigned int length)
+{
+    if (!data && length)
+        return -2;
+    QMutexLocker locker(&g_mutex);
+    if (!g_channel)
+        return -1;
+    const QByteArray body(reinterpret_cast<const char *>(data), int(length));
+    QMetaObject::invokeMethod(g_channel, [channel = g_channel, msgid, body] { channel->send(msgid, body); },
+                              Qt::QueuedConnection);
+    return 0;
+}
+
+void reliable_set_timing(int heartbeat_ms, int reconnect_attempts, int reconnect_interval_ms,
+                         int connect_timeout_ms)
+{
+    QMutexLocker locker(&g_mutex);
+    g_timing.heartbeatMs = heartbeat_ms;
+    g_timing.reconnectAttempts = reconnect_attempts;
+    g_timing.reconnectIntervalMs = reconnect_interval_ms;
+    g_timing.connectTimeoutMs = connect_timeout_ms;
+}

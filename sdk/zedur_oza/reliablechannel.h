@@ -1,0 +1,64 @@
+#pragma once
+
+#include "reliable.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QTcpSocket;
+class QTimer;
+
+namespace zedur {
+
+struct ReliableTiming
+{
+    int heartbeatMs = 10000;
+    int reconnectAttempts = 5;
+    int reconnectIntervalMs = 1000;
+    int connectTimeoutMs = 5000;
+};
+
+// Lives on the channel's own thread; every sink call is made from there.
+class ReliableChannel : public QObject
+{
+    Q_OBJECT
+public:
+    ReliableChannel(IReliableEvent *sink, void (*log)(int, const char *), const QString &host,
+                    quint16 port, const ReliableTiming &timing);
+
+public slots:
+    void start();
+    void stop();
+    void setToken(const QByteArray &token);
+    void send(quint16 msgid, const QByteArray &body);
+
+private:
+    void connectNow();
+    void onConnected();
+    void onDisconnected();
+    void onReadyRead();
+    void onConnectTimeout();
+    void sendHeartbeat();
+    void writeFrame(quint16 msgid, const QByteArray &body);
+    void lost(bool attemptFailed);
+    void fail(unsigned int code);
+    void log(int level, const QString &text);
+
+    IReliableEvent *m_sink;
+    void (*m_log)(int, const char *);
+    QString m_host;
+    quint16 m_port;
+    ReliableTiming m_timing;
+    QTcpSocket *m_socket = nullptr;
+    QTimer *m_heartbeat = nullptr;
+    QTimer *m_retry = nullptr;
+    QTimer *m_connectTimer = nullptr;
+    QByteArray m_token;
+    QByteArray m_buffer;
+    int m_attempt = 0;   // reconnect attempts of the current series; 0 while connected
+    bool m_everConnected = false;
+    bool m_stopped = false;
+};
+
+} // namespace zedur

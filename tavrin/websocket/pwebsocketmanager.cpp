@@ -1,0 +1,192 @@
+#include "pwebsocketmanager.h"
+
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "klocale.h"
+#include "pjsonutils.h"
+#include "ploginmanager.h"
+#include "serverconfig.h"
+#include "websocketlistener.h"
+#include "wyxlog.h"
+
+#include <QJsonDocument>
+#include <QTimer>
+
+namespace {
+constexpr int kRetryMs = 2000;
+constexpr int kPushServerEntry = 53;
+} // namespace
+
+PWebSocketManager::PWebSocketManager(QObject *parent) : QObject(parent)
+{
+    m_reconnectTimer = new QTimer(this);
+    m_reconnectTimer->setInterval(kRetryMs);
+    m_listener = new KX::WebSocketListener(KX::ServerConfig::GetInstance().GetUrl(kPushServerEntry), this);
+    connect(m_listener, &KX::WebSocketListener::connected, this, &PWebSocketManager::onConnected);
+    connect(m_listener, &KX::WebSocketListener::disconnected, this, &PWebSocketManager::onDisConnected);
+    connect(m_listener, &KX::WebSocketListener::messageReceived, this, &PWebSocketManager::onMessageReceived);
+    connect(m_listener, &KX::WebSocketListener::error, this, &PWebSocketManager::onError);
+    connect(m_listener, &KX::WebSocketListener::reconnectFailed, this, &PWebSocketManager::onReconnectFailed);
+    connect(m_listener, &KX::WebSocketListener::reconnectSucceed, this, &PWebSocketManager::onReconnectSucceed);
+    connect(m_reconnectTimer, &QTimer::timeout, m_listener, &KX::WebSocketListener::reconnect);
+    auto *notifier = KX::ClassroomWindowNotifier::getInstance();
+    connect(notifier, &KX::ClassroomWindowNotifier::currentClassroomWindowChanged, this, &PWebSocketManager::slotEnterRoom);
+    connect(notifier, &KX::ClassroomWindowNotifier::classroomWindowClosed, this, &PWebSocketManager::slotLeaveRoom);
+    connect(notifier, &KX::ClassroomWindowNotifier::classroomCourseOver, this, &PWebSocketManager::slotLeaveRoom);
+}
+
+QString PWebSocketManager::sessionParts() const
+{
+    const auto info = PLoginManager::getInstance()->getInfo();
+    return QStringLiteral("PLoginManager::getInstance()->getInfo().phone=%1").arg(WYX::debugString(info.phone))
+         + QLatin1Char(',')
+         + QStringLiteral("PLoginManager::getInstance()->getInfo().uid=%1").arg(WYX::debugString(info.uid));
+}
+
+void PWebSocketManager::initConnection()
+{
+    if (!m_listener->Connect())
+        QTimer::singleShot(kRetryMs, this, &PWebSocketManager::initConnection);
+}
+
+void PWebSocketManager::retryInitConnection()
+{
+    QTimer::singleShot(kRetryMs, this, &PWebSocketManager::initConnection);
+}
+
+void PWebSocketManager::logout()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("uid"), double(PLoginManager::getInstance()->getInfo().uid));
+    send(MSG_LOGOUT, body);
+    m_listener->disconnect();
+}
+
+void PWebSocketManager::send(quint16 msgid, const QJsonObject &body)
+{
+    QByteArray bytes = QJsonDocument(body).toJson();
+    reliable_send_message(msgid, reinterpret_cast<unsigned char *>(bytes.data()), unsigned(bytes.size()));
+}
+
+void PWebSocketManager::sendUserStatusChanged(KX::WSUserStatus status)
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("status"), int(status));
+    const QByteArray text = QJsonDocument(body).toJson();
+    send(MSG_USER_STATUS, body);
+    LOG_DEBUG(QStringLiteral("doc.toJson()=%1").arg(WYX::debugString(text)));
+}
+
+void PWebSocketManager::onConnected()
+{
+    const auto info = PLoginManager::getInstance()->getInfo();
+    QJsonObject login;
+    login.insert(QStringLiteral("client_type"), 10);
+    login.insert(QStringLiteral("reconnect"), 2);
+    login.insert(QStringLiteral("token"), info.token);
+    login.insert(QStringLiteral("uid"), double(info.uid));
+    send(MSG_LOGIN, login);
+    const QByteArray token = info.token.toLocal8Bit();
+    m_listener->setToken(token.constData(), token.size());
+    LOG_INFO(QStringLiteral("PWebSocketManager connect successful"));
+    if (KX::ClassroomWindow::currentWindow()) {
+        m_listener->setStatus(KX::WS_STATUS_IN_CLASSROOM);
+        sendUserStatusChanged(KX::WS_STATUS_IN_CLASSROOM);
+    }
+}
+
+void PWebSocketManager::onDisConnected() { LOG_INFO(QStringLiteral("PWebSocketManager disconnect")); }
+
+void PWebSocketManager::onError(uint code)
+{
+    LOG_ERROR(QStringLiteral("code=%1").arg(WYX::debugString(code)));
+    switch (code) {
+    case RELIABLE_GAVE_UP:
+        m_listener->destroyAndReconncet();
+        LOG_INFO(QStringLiteral("ReconnectFailedTooManyTimes info=>:") + sessionParts());
+        break;
+    case RELIABLE_LOGIN_ENDED:
+        emit sigForceLogoutNotify();
+        break;
+    case RELIABLE_RECONNECT_FAILED:
+        LOG_INFO(QStringLiteral("ReconnectFailed info=>:") + sessionParts());
+        break;
+    default:
+        LOG_WARNING(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_WS_WRONG_VERSION")));
+        break;
+    }
+}
+
+void PWebSocketManager::onMessageReceived(uint msgid, QString msg)
+{
+    LOG_DEBUG(QStringLiteral("msgid=%1,msg=%2").arg(WYX::debugString(msgid), WYX::debugString(msg)));
+    const QJsonObject obj = PJsonUtils::parseFromByteArray(msg.toUtf8()).object();
+    auto intOr = [&obj](const char *key, int fallback) {
+        const QJsonValue v = PJsonUtils::getJsonValue(obj, QString::fromLatin1(key), true);
+        return v.isDouble() ? v.toInt() : fallback;
+    };
+    switch (msgid) {
+    case MSG_LOGIN_NOTIFY:
+        emit sigLoginNotify(obj);
+        break;
+    case MSG_FORCE_LOGOUT:
+        emit sigForceLogoutNotify();
+        break;
+    case MSG_SUPERVISION_ADDED:
+        emit sigSupervisionCourseAddedNotify(WYXHttp::MonitorCourseInfo::fromJson(obj));
+        break;
+    case MSG_SUPERVISION_REMOVED:
+        emit sigSupervisionCourseRemovedNotify(WYXHttp::MonitorCourseInfo::fromJson(obj));
+        break;
+    case MSG_COUNTER:
+        emit sigPushCounterDataChanged(WYXHttp::PushCounterData::fromJson(obj));
+        break;
+    case MSG_COURSE_UPDATE:
+        emit sigCourseUpdate(intOr("update_type", 2),
+                             PJsonUtils::getJsonValue(obj, QStringLiteral("course_info"), true).toObject());
+        break;
+    case MSG_COURSE_RELOAD: {
+        const QJsonValue reload = PJsonUtils::getJsonValue(obj, QStringLiteral("auto_reload"), true);
+        emit sigCourseNeedReload(intOr("update_type", 2), reload.isBool() && reload.toBool());
+        break;
+    }
+    case MSG_NETDISK_FILE:
+    case MSG_NETDISK_FILE_2:
+        emit sigNetDiskFileUpdate(
+            WYXHttp::FileInfo::fromJson(PJsonUtils::getJsonValue(obj, QStringLiteral("file"), true).toObject()));
+        break;
+    default:
+        break;
+    }
+}
+
+void PWebSocketManager::onKeepAliveTimeout()
+{
+    QJsonObject body;
+    body.insert(QStringLiteral("token"), PLoginManager::getInstance()->getInfo().token);
+    send(MSG_KEEP_ALIVE, body);
+}
+
+void PWebSocketManager::onReconnectTimeout() { m_listener->Connect(); }
+
+void PWebSocketManager::slotEnterRoom()
+{
+    m_listener->setStatus(KX::WS_STATUS_IN_CLASSROOM);
+    sendUserStatusChanged(KX::WS_STATUS_IN_CLASSROOM);
+}
+
+void PWebSocketManager::slotLeaveRoom()
+{
+    m_listener->setStatus(KX::WS_STATUS_OUT_OF_CLASSROOM);
+    sendUserStatusChanged(KX::WS_STATUS_OUT_OF_CLASSROOM);
+}
+
+void PWebSocketManager::onForceLogout() { emit sigForceLogoutNotify(); }
+
+void PWebSocketManager::onReconnectFailed()
+{
+    if (!m_reconnectTimer->isActive())
+        m_reconnectTimer->start();
+}
+
+void PWebSocketManager::onReconnectSucceed() { m_reconnectTimer->stop(); }

@@ -1,0 +1,181 @@
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "klocale.h"
+#include "ploginmanager.h"
+#include "pushtestserver.h"
+#include "pwebsocketmanager.h"
+#include "reliable.h"
+#include "websocketlistener.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace KX;
+
+class TestPush : public QObject
+{
+    Q_OBJECT
+private:
+    PushTestServer m_server;
+
+    static QByteArray indented(const QJsonObject &o) { return QJsonDocument(o).toJson(); }
+
+private slots:
+    void initTestCase()
+    {
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        reliable_set_timing(60000, 3, 50, 2000);
+        QVERIFY(m_server.listen());
+        PLoginManager::LoginInfo info;
+        info.uid = 77;
+        info.phone = QStringLiteral("13800000000");
+        info.token = QStringLiteral("push-token");
+        PLoginManager::getInstance()->setInfo(info);
+        PWebSocketManager::getInstance()->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_server.port()));
+    }
+
+    void endpoints_data()
+    {
+        QTest::addColumn<QString>("endpoint");
+        QTest::addColumn<QString>("host");
+        QTest::addColumn<QString>("port");
+        QTest::newRow("host:port") << "push.test:9669" << "push.test" << "9669";
+        QTest::newRow("slash") << "push.test:9669/" << "push.test" << "9669";
+        QTest::newRow("no colon") << "push.test" << "push.test" << "";
+        QTest::newRow("leading colon") << ":9669" << ":9669" << "";
+    }
+    void endpoints()
+    {
+        QFETCH(QString, endpoint);
+        QFETCH(QString, host);
+        QFETCH(QString, port);
+        WebSocketListener listener(endpoint);
+        QCOMPARE(listener.host(), host);
+        QCOMPARE(listener.port(), port);
+    }
+
+    void statusTextAndErrors()
+    {
+        WebSocketListener listener(QStringLiteral("x:1"));
+        char buffer[32];
+        unsigned short length = 0;
+        listener.on_status_request(buffer, sizeof buffer, &length);
+        QCOMPARE(QByteArray(buffer), QByteArray("{\"status\":0}"));
+        QCOMPARE(int(length), 12);
+        // Never past the buffer the channel gives.
+        char small[8];
+        memset(small, 'x', sizeof small);
+        listener.setStatus(3);
+        listener.on_status_request(small, 5, &length);
+        QCOMPARE(QByteArray(small, 5), QByteArray("{\"st\0", 5));
+        QCOMPARE(small[5], 'x');
+        QCOMPARE(int(length), 4);
+
+        listener.setState(WebSocketListener::Connected);
+        int stateAtSignal = -1;
+        connect(&listener, &WebSocketListener::error, this, [&](uint) { stateAtSignal = listener.state(); });
+        listener.on_error(5);
+        QCOMPARE(stateAtSignal, int(WebSocketListener::Connected));
+        listener.on_error(4);
+        QCOMPARE(stateAtSignal, int(WebSocketListener::Idle));
+        QSignalSpy messages(&listener, &WebSocketListener::messageReceived);
+        listener.on_message(164, "{\"a\":1}\0tail", 12);
+        QCOMPARE(messages.first().at(1).toString(), QStringLiteral("{\"a\":1}"));
+    }
+
+    void loginThenMessages()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        // A classroom already open: login, token, then status 3.
+        auto *classroom = new ClassroomWindow;
+        ClassroomWindowNotifier::getInstance()->setCurrentWindow(classroom);
+        m_server.clearFrames();
+        manager->initConnection();
+        QTRY_COMPARE(m_server.framesWithId(105).size(), 1);
+        const auto frames = m_server.frames();
+        QStringList order;
+        for (const auto &f : frames)
+            if (f.id == 100 || f.id == 0xFFF0 || f.id == 105)
+                order << QString::number(f.id);
+        QCOMPARE(order, (QStringList{"100", QString::number(0xFFF0), "105"}));
+        QJsonObject login{{"client_type", 10}, {"reconnect", 2}, {"token", "push-token"}, {"uid", 77}};
+        QCOMPARE(m_server.framesWithId(100).first().body, indented(login));
+        QCOMPARE(m_server.framesWithId(0xFFF0).first().body, QByteArray("push-token"));
+        QCOMPARE(m_server.framesWithId(105).first().body, indented(QJsonObject{{"status", 3}}));
+        QVERIFY(manager->listener()->isState(WebSocketListener::Connected));
+
+        // Leaving the class reports status 2.
+        classroom->close();
+        delete classroom;
+        QTRY_COMPARE(m_server.framesWithId(105).size(), 2);
+        QCOMPARE(m_server.framesWithId(105).last().body, indented(QJsonObject{{"status", 2}}));
+
+        QSignalSpy logout(manager, &PWebSocketManager::sigForceLogoutNotify);
+        QSignalSpy update(manager, &PWebSocketManager::sigCourseUpdate);
+        QSignalSpy reload(manager, &PWebSocketManager::sigCourseNeedReload);
+        QSignalSpy file(manager, &PWebSocketManager::sigNetDiskFileUpdate);
+        QSignalSpy counter(manager, &PWebSocketManager::sigPushCounterDataChanged);
+        QSignalSpy login101(manager, &PWebSocketManager::sigLoginNotify);
+        m_server.sendFrame(150, "{}");
+        m_server.sendFrame(164, "{\"course_info\":{\"course_id\":\"c1\"}}");
+        m_server.sendFrame(165, "{\"update_type\":1}");
+        m_server.sendFrame(166, "{\"file\":{\"file_id\":\"a\"}}");
+        m_server.sendFrame(167, "{\"file\":{\"file_id\":\"b\"}}");
+        m_server.sendFrame(163, "not json");
+        m_server.sendFrame(101, "{\"start_seq\":0,\"reconnect\":1}");
+        m_server.sendFrame(999, "{}");
+        QTRY_COMPARE(login101.count(), 1);
+        QCOMPARE(logout.count(), 1);
+        QCOMPARE(update.count(), 1);
+        QCOMPARE(update.first().at(0).toInt(), 2);
+        QCOMPARE(update.first().at(1).toJsonObject().value("course_id").toString(), QStringLiteral("c1"));
+        QCOMPARE(reload.first().at(0).toInt(), 1);
+        QCOMPARE(reload.first().at(1).toBool(), false);
+        QCOMPARE(file.count(), 2);
+        QCOMPARE(file.at(1).first().value<WYXHttp::FileInfo>().file_id, QStringLiteral("b"));
+        QCOMPARE(counter.count(), 1);
+        QCOMPARE(login101.first().first().toJsonObject().value("reconnect").toInt(), 1);
+    }
+
+    void reconnectAndServerEndsLogin()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        m_server.clearFrames();
+        m_server.dropClient();
+        // The channel reconnects by itself and the manager logs in again.
+        QTRY_COMPARE(m_server.framesWithId(100).size(), 1);
+
+        QSignalSpy logout(manager, &PWebSocketManager::sigForceLogoutNotify);
+        m_server.sendFrame(0xFFFE, QByteArray());
+        QTRY_COMPARE(logout.count(), 1);
+    }
+
+    void logoutSendsAndStops()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        m_server.clearFrames();
+        manager->initConnection();
+        QTRY_COMPARE(m_server.framesWithId(100).size(), 1);
+        manager->logout();
+        QTRY_COMPARE(m_server.framesWithId(103).size(), 1);
+        QCOMPARE(m_server.framesWithId(103).first().body, indented(QJsonObject{{"uid", 77}}));
+        QVERIFY(manager->listener()->isIdle());
+    }
+
+    void gaveUpRestartsThenTimerRetries()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        m_server.close();
+        QVERIFY(manager->listener()->Connect());
+        // Attempts fail, the channel gives up, the manager stops and starts it again.
+        QSignalSpy restarted(manager->listener(), &WebSocketListener::reconnectSucceed);
+        QTRY_VERIFY(restarted.count() >= 1);
+        QVERIFY(m_server.listen(m_server.port()));
+        m_server.clearFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server.framesWithId(100).isEmpty(), 10000);
+        manager->logout();
+    }
+};
+
+QTEST_MAIN(TestPush)
+#include "tst_push.moc"

@@ -1,0 +1,163 @@
+#include "pushtestserver.h"
+#include "reliable.h"
+
+#include <QMutex>
+#include <QThread>
+#include <QtTest>
+
+namespace {
+// Records every sink call, from whichever thread the channel makes it.
+class RecordingSink : public IReliableEvent
+{
+public:
+    void on_connected(unsigned int result) override { add(QStringLiteral("connected:%1").arg(result)); }
+    void on_disconnected() override { add(QStringLiteral("disconnected")); }
+    void on_reconnected(unsigned int n) override { add(QStringLiteral("reconnected:%1").arg(n)); }
+    void on_error(unsigned int code) override { add(QStringLiteral("error:%1").arg(code)); }
+    void on_message(unsigned short id, const char *data, unsigned int) override
+    {
+        add(QStringLiteral("message:%1:%2").arg(id).arg(QString::fromUtf8(data)));
+    }
+    void on_status_request(char *buffer, unsigned int size, unsigned short *length) override
+    {
+        const QByteArray text = "{\"status\":3}";
+        const int n = qMin(int(size) - 1, text.size());
+        memcpy(buffer, text.constData(), size_t(n));
+        buffer[n] = 0;
+        *length = ushort(n);
+        add(QStringLiteral("status"));
+    }
+    QStringList events() const
+    {
+        QMutexLocker l(&m_mutex);
+        return m_events;
+    }
+    int count(const QString &e) const { return events().count(e); }
+    bool sawOtherThread() const { return m_otherThread; }
+
+private:
+    void add(const QString &e)
+    {
+        QMutexLocker l(&m_mutex);
+        m_events << e;
+        if (QThread::currentThread() != qApp->thread())
+            m_otherThread = true;
+    }
+    mutable QMutex m_mutex;
+    QStringList m_events;
+    bool m_otherThread = false;
+};
+} // namespace
+
+class TestReliable : public QObject
+{
+    Q_OBJECT
+    RecordingSink *m_sink = nullptr;
+
+private slots:
+    void init()
+    {
+        reliable_set_timing(50, 3, 30, 2000);
+        m_sink = new RecordingSink;
+    }
+    // The channel stops before its sink goes.
+    void cleanup()
+    {
+        QCOMPARE(reliable_destroy(), 0);
+        delete m_sink;
+        m_sink = nullptr;
+    }
+
+    void argumentsAndDoubleStart()
+    {
+        RecordingSink &sink = *m_sink;
+        QCOMPARE(reliable_init(nullptr, nullptr, "127.0.0.1", 1), -2);
+        QCOMPARE(reliable_init(&sink, nullptr, "", 1), -2);
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", 0), -2);
+        QCOMPARE(reliable_send_message(100, nullptr, 0), -1);
+        QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>("t"), 1), -1);
+        PushTestServer server;
+        QVERIFY(server.listen());
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), -1);
+        QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
+        QVERIFY(sink.sawOtherThread());
+    }
+
+    void framesBothWays()
+    {
+        RecordingSink &sink = *m_sink;
+        PushTestServer server;
+        QVERIFY(server.listen());
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
+        QByteArray token("secret-token");
+        QCOMPARE(reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()), uint(token.size())), 0);
+        QByteArray body("{\"uid\":7}");
+        QCOMPARE(reliable_send_message(100, reinterpret_cast<unsigned char *>(body.data()), uint(body.size())), 0);
+        QTRY_COMPARE(server.framesWithId(100).size(), 1);
+        QCOMPARE(server.framesWithId(100).first().body, body);
+        QCOMPARE(server.framesWithId(0xFFF0).first().body, token);
+        // Heartbeats carry the sink's status text.
+        QTRY_VERIFY(!server.framesWithId(0xFFF1).isEmpty());
+        QCOMPARE(server.framesWithId(0xFFF1).first().body, QByteArray("{\"status\":3}"));
+        // A message cut into pieces and one whose body has bytes after a NUL.
+        const QByteArray frame = PushTestServer::encode(164, QByteArray("{\"a\":1}\0tail", 12));
+        server.sendRaw(frame.left(3));
+        QTest::qWait(20);
+        server.sendRaw(frame.mid(3));
+        QTRY_COMPARE(sink.count(QStringLiteral("message:164:{\"a\":1}")), 1);
+    }
+
+    void reconnectAfterDropThenGiveUp()
+    {
+        RecordingSink &sink = *m_sink;
+        PushTestServer server;
+        QVERIFY(server.listen());
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
+        QByteArray token("tok");
+        reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()), 3);
+        QTRY_COMPARE(server.framesWithId(0xFFF0).size(), 1);
+
+        server.dropClient();
+        QTRY_COMPARE(sink.count(QStringLiteral("disconnected")), 1);
+        QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 2);
+        QVERIFY(sink.events().contains(QStringLiteral("reconnected:1")));
+        // The token goes out again on the new connection.
+        QTRY_COMPARE(server.framesWithId(0xFFF0).size(), 2);
+
+        // Server gone: every failed attempt is reported, then the channel gives up once.
+        server.close();
+        QTRY_COMPARE(sink.count(QStringLiteral("error:1")), 1);
+        QCOMPARE(sink.count(QStringLiteral("error:5")), 3);
+        QTest::qWait(150);
+        QCOMPARE(sink.count(QStringLiteral("error:1")), 1);
+    }
+
+    void serverEndsLoginOrRefusesProtocol_data()
+    {
+        QTest::addColumn<int>("frameId");
+        QTest::addColumn<QString>("event");
+        QTest::newRow("login ended") << 0xFFFE << QStringLiteral("error:2");
+        QTest::newRow("protocol refused") << 0xFFFD << QStringLiteral("error:4");
+    }
+    void serverEndsLoginOrRefusesProtocol()
+    {
+        QFETCH(int, frameId);
+        QFETCH(QString, event);
+        RecordingSink &sink = *m_sink;
+        PushTestServer server;
+        QVERIFY(server.listen());
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
+        server.sendFrame(quint16(frameId), QByteArray());
+        QTRY_COMPARE(sink.count(event), 1);
+        QTest::qWait(150);
+        QCOMPARE(server.connectionCount(), 1); // no reconnect after the server said no
+        QCOMPARE(sink.count(QStringLiteral("disconnected")), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestReliable)
+#include "tst_reliable.moc"
