@@ -18,7 +18,7 @@
 #include <memory>
 
 namespace {
-constexpr quint32 kSignedInUid = 70001;
+constexpr int kSignedInUid = 70001;
 
 QJsonObject bodyOf(const TestService::Request &request)
 {
@@ -27,12 +27,9 @@ QJsonObject bodyOf(const TestService::Request &request)
 
 void makeCourseCurrent(const QString &courseId, int roomId)
 {
-    auto course = QSharedPointer<PCourse>::create();
-    WYXHttp::CourseBaseInfo base;
-    base.course_id = courseId;
-    base.room_id = roomId;
-    course->setBaseInfo(base);
-    PCourseManager::getInstance()->setCurrentCourse(course);
+    PCourseManager::getInstance()->uninitialize();
+    PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(QJsonObject{
+        {"course_base_info", QJsonObject{{"course_id", courseId}, {"room_id", roomId}}}});
 }
 
 WYXHttp::FinishData finishOf(const QSignalSpy &spy, const QUuid &id)
@@ -173,11 +170,11 @@ void TestClientManager::eventCompletion_data()
     QTest::addColumn<QString>("sentCourse");
 
     QTest::newRow("signed-in user, current course wins")
-        << true << "c-301" << 4242 << 0 << 7 << "caller" << int(kSignedInUid) << 4242 << "c-301";
+        << true << "c-301" << 4242 << 0 << 7 << "caller" << kSignedInUid << 4242 << "c-301";
     QTest::newRow("another participant keeps his id")
         << true << "c-301" << 4242 << 5151 << 0 << "" << 5151 << 4242 << "c-301";
     QTest::newRow("no course: empty room, caller's course id")
-        << false << "" << 0 << 0 << 7 << "caller" << int(kSignedInUid) << 0 << "caller";
+        << false << "" << 0 << 0 << 7 << "caller" << kSignedInUid << 0 << "caller";
     QTest::newRow("course without id: its room, caller's course id")
         << true << "" << 88 << 5151 << 9 << "caller" << 5151 << 88 << "caller";
 }
@@ -197,7 +194,7 @@ void TestClientManager::eventCompletion()
     if (courseCurrent)
         makeCourseCurrent(courseId, courseRoom);
     else
-        PCourseManager::getInstance()->setCurrentCourse({});
+        PCourseManager::getInstance()->uninitialize();
 
     WYXHttp::EventData event;
     event.event_id = WYXHttp::EVENT_LOCAL_RECORD_STOPPED;

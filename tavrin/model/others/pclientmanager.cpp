@@ -15,7 +15,7 @@ QUuid PClientManager::reportEvent(WYXHttp::EventData event)
     if (!course.course_id.isEmpty())
         event.course_id = course.course_id;
     if (event.uid == 0)
-        event.uid = static_cast<int>(PLoginManager::getInstance()->getInfo().uid);
+        event.uid = PLoginManager::getInstance()->getInfo().uid;
     return startRequest(PClientRequestAction::createEventReport(event)).uuid;
 }
 
