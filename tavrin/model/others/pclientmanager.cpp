@@ -6,7 +6,12 @@
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 
-PClientManager::PClientManager() = default;
+PClientManager::PClientManager(QObject *parent)
+{
+    setParent(parent);
+    // Its requests may be the first of the session; they carry the session headers all the same.
+    PCourseManager::installRequestHeaderHooks();
+}
 
 QUuid PClientManager::reportEvent(WYXHttp::EventData event)
 {

@@ -73,7 +73,7 @@ class PClientManager : public PWyxBaseRequest, public PSingleton<PClientManager>
 {
     Q_OBJECT
 public:
-    PClientManager();
+    explicit PClientManager(QObject *parent = nullptr);
 
     // Completes the event with the current course's room (always) and course id (when it has
     // one), and with the signed-in user when the event's uid is 0, then posts it.

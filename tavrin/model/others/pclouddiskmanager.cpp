@@ -1,12 +1,18 @@
 #include "pclouddiskmanager.h"
 
+#include "pcoursemanager.h"
 #include "wyxlog.h"
 
 namespace {
 int mode(bool isPublic) { return isPublic ? 1 : 0; }
 } // namespace
 
-PCloudDiskManager::PCloudDiskManager() = default;
+PCloudDiskManager::PCloudDiskManager(QObject *parent)
+{
+    setParent(parent);
+    // Its requests may be the first of the session; they carry the session headers all the same.
+    PCourseManager::installRequestHeaderHooks();
+}
 
 QUuid PCloudDiskManager::requestChangeDir(const QString &path, bool isPublic)
 {

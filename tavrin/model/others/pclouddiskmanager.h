@@ -17,7 +17,7 @@ class PCloudDiskManager : public PWyxBaseRequest, public PSingleton<PCloudDiskMa
 public:
     using DeleteEntry = PNetDiskRequestAction::DelItem;
 
-    PCloudDiskManager();
+    explicit PCloudDiskManager(QObject *parent = nullptr);
 
     QUuid requestChangeDir(const QString &path, bool isPublic);
     QUuid requestCreateDir(const QString &path, bool isPublic);
