@@ -1,0 +1,3 @@
+#include "pcachemanager.h"
+
+PCacheManager::PCacheManager(QObject *parent) : QObject(parent) {}
