@@ -251,7 +251,20 @@ void TestVideoFrames::noTearingWhileFramesArrive()
     KX::VideoDisplayOpenGLWidgetImpl surface;
 
     std::atomic<bool> stop{false};
-    std::thread worker([&] {
+    std::thread worker;
+    // A failed check returns early: the worker must still stop before the widgets go.
+    struct Joiner
+    {
+        std::atomic<bool> &stop;
+        std::thread &thread;
+        ~Joiner()
+        {
+            stop = true;
+            if (thread.joinable())
+                thread.join();
+        }
+    } joiner{stop, worker};
+    worker = std::thread([&] {
         I420Frame sizes[3] = {I420Frame(97, 55, 3), I420Frame(48, 28, 0), I420Frame(33, 17, 9)};
         for (int i = 0; !stop.load(); ++i) {
             I420Frame &frame = sizes[i % 3];
@@ -272,8 +285,6 @@ void TestVideoFrames::noTearingWhileFramesArrive()
             surface.clearFrame();
         QCoreApplication::processEvents();
     }
-    stop = true;
-    worker.join();
 }
 
 QTEST_MAIN(TestVideoFrames)
