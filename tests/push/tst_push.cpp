@@ -162,6 +162,23 @@ private slots:
         QVERIFY(manager->listener()->isIdle());
     }
 
+    void logoutEndsPendingRetries()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        auto *listener = manager->listener();
+        const QString endpoint = QStringLiteral("%1:%2").arg(listener->host(), listener->port());
+        // No port: the start is refused and retried.
+        listener->setEndpoint(QStringLiteral("127.0.0.1"));
+        manager->initConnection();
+        QVERIFY(manager->retryTimer()->isActive());
+        manager->onReconnectFailed();
+        QVERIFY(manager->reconnectTimer()->isActive());
+        manager->logout();
+        QVERIFY(!manager->retryTimer()->isActive());
+        QVERIFY(!manager->reconnectTimer()->isActive());
+        listener->setEndpoint(endpoint);
+    }
+
     void gaveUpRestartsThenTimerRetries()
     {
         auto *manager = PWebSocketManager::getInstance();
