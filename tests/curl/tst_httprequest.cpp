@@ -96,6 +96,11 @@ private slots:
         QCOMPARE(request.description(),
                  QStringLiteral("host=https://h.test:8443/,url=https://h.test:8443/api/course/list?x=1,"
                                 "routing=list,content={}"));
+        // The description is logged: secrets in the body are masked.
+        request.setBody("{\"phone\":\"1\",\"pwd\":\"secret\",\"token\":\"t0k\"}");
+        QVERIFY(!request.description().contains(QStringLiteral("secret")));
+        QVERIFY(!request.description().contains(QStringLiteral("t0k")));
+        QVERIFY(request.description().contains(QStringLiteral("\"phone\":\"1\"")));
         QCOMPARE(makeHeaderLine(5, QStringLiteral("v")), QString());
         QCOMPARE(makeHeaderLine(HeaderContentLength, QStringLiteral("3")), QStringLiteral("Content-Length:3"));
     }
