@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "pjsonutils.h"
 #include "ploginmanager.h"
+#include "prequesdefines.h"
 #include "serverconfig.h"
 #include "websocketlistener.h"
 #include "wyxlog.h"
@@ -123,7 +124,8 @@ void PWebSocketManager::onError(uint code)
 
 void PWebSocketManager::onMessageReceived(uint msgid, QString msg)
 {
-    LOG_DEBUG(QStringLiteral("msgid=%1,msg=%2").arg(WYX::debugString(msgid), WYX::debugString(msg)));
+    LOG_DEBUG(QStringLiteral("msgid=%1,msg=%2")
+                  .arg(WYX::debugString(msgid), WYX::debugString(PRequesDefines::maskSecrets(msg))));
     const QJsonObject obj = PJsonUtils::parseFromByteArray(msg.toUtf8()).object();
     auto intOr = [&obj](const char *key, int fallback) {
         const QJsonValue v = PJsonUtils::getJsonValue(obj, QString::fromLatin1(key), true);
