@@ -22,6 +22,8 @@ QByteArray headerValue(const QHash<QByteArray, QByteArray> &headers, const QByte
     return QByteArray();
 }
 
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
 bool isHeaderPresent(const QHash<QByteArray, QByteArray> &headers, const QByteArray &name)
 {
     for (auto it = headers.constBegin(); it != headers.constEnd(); ++it)
@@ -112,7 +114,7 @@ void PDownloadObject::setStatus(Status status)
         const QString iniFilePath = m_config->cfgFilePath();
         if (QFileInfo::exists(iniFilePath)) {
             const bool removed = QFile::remove(iniFilePath);
-            LOG_INFO(QStringLiteral("remvoeOk=%1,iniFilePath=%2").arg(removed).arg(iniFilePath));
+            LOG_INFO(QStringLiteral("remvoeOk=%1,iniFilePath=%2").arg(boolText(removed), iniFilePath));
         }
     }
 }
@@ -152,14 +154,14 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
     LOG_INFO(QStringLiteral("fileSize=%1").arg(fileSize));
     // Without a size the chunks cannot be laid out; waiting would never end.
     if (!numeric) {
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(true));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(true)));
         reportError(QStringLiteral("no usable Content-Length,statusCode=%1").arg(data.statusCode));
         return;
     }
 
     const QFileInfo target(m_filePath);
     if (target.exists() && target.isFile() && quint64(target.size()) == fileSize) {
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(false));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(false)));
         setStatus(STATUS_FINISHED);
         return;
     }
@@ -170,7 +172,7 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
         empty.close();
         QFile::remove(m_config->tempFilePath());
         QFile::remove(m_config->cfgFilePath());
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(false));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(false)));
         if (created)
             setStatus(STATUS_FINISHED);
         else
@@ -195,16 +197,16 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
                                                                                                   : QByteArray());
     if (m_config->isFinished()) {
         // Every chunk was written before; only the rename was left.
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(false));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(false)));
         if (m_config->complete())
             setStatus(STATUS_FINISHED);
         else
             reportError(QStringLiteral("can not complete,filePath=%1").arg(m_filePath));
     } else if (m_config->isValid()) {
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(false));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(false)));
         requestPartial();
     } else {
-        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(true));
+        LOG_INFO(QStringLiteral("needRequestAll=%1").arg(boolText(true)));
         reportError(QStringLiteral("can not prepare temp file,tempFilePath=%1").arg(m_config->tempFilePath()));
     }
 }

@@ -24,13 +24,18 @@ QString httpTypeString(int httpType)
     }
 }
 
-QString bodyLogText(const QByteArray &body)
+QString maskSecrets(QString text)
 {
-    QString text = QString::fromUtf8(body);
     // A member "pwd" or "token" anywhere in the body, with a string or bare value.
     static const QRegularExpression secret(
         QStringLiteral("(\"(?:pwd|token)\"\\s*:\\s*)(\"(?:[^\"\\\\]|\\\\.)*\"|[^,}\\]\\s]+)"));
     text.replace(secret, QStringLiteral("\\1\"%1\"").arg(QLatin1String(kMask)));
+    return text;
+}
+
+QString bodyLogText(const QByteArray &body)
+{
+    QString text = maskSecrets(QString::fromUtf8(body));
     text.remove(QLatin1Char('\n'));
     return text;
 }

@@ -63,6 +63,8 @@ QString httpTypeString(int httpType);
 
 // A body as it may reach the log: line breaks removed, "pwd" and "token" values masked.
 QString bodyLogText(const QByteArray &body);
+// The text with the values of every "pwd" and "token" member masked.
+QString maskSecrets(QString text);
 // Headers as they may reach the log: the session token is masked.
 QString headersLogText(const QHash<QByteArray, QByteArray> &headers);
 // "(" and "yyyyMMdd hh:mm:ss:zzz", the log form of a point in time.

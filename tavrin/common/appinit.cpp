@@ -11,6 +11,7 @@
 #include "pplatformutils.h"
 #include "puengine.h"
 #include "serverconfig.h"
+#include "wyxhttpcourse.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -97,6 +98,8 @@ void AppInit()
     // 10. Theme colours.
     PUEngine::initThemeColors();
     PUEngine::setTheme(1);
+    // The course theme's default video colour follows the selected theme.
+    WYXHttp::WatermarkConfig::setThemeColorLookup(&PUEngine::getThemeColor);
 }
 
 void OnSysVersionReady()

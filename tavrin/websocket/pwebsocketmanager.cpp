@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "pjsonutils.h"
 #include "ploginmanager.h"
+#include "prequesdefines.h"
 #include "serverconfig.h"
 #include "websocketlistener.h"
 #include "wyxlog.h"
@@ -21,6 +22,10 @@ PWebSocketManager::PWebSocketManager(QObject *parent) : QObject(parent)
 {
     m_reconnectTimer = new QTimer(this);
     m_reconnectTimer->setInterval(kRetryMs);
+    m_retryTimer = new QTimer(this);
+    m_retryTimer->setSingleShot(true);
+    m_retryTimer->setInterval(kRetryMs);
+    connect(m_retryTimer, &QTimer::timeout, this, &PWebSocketManager::initConnection);
     m_listener = new KX::WebSocketListener(KX::ServerConfig::GetInstance().GetUrl(kPushServerEntry), this);
     connect(m_listener, &KX::WebSocketListener::connected, this, &PWebSocketManager::onConnected);
     connect(m_listener, &KX::WebSocketListener::disconnected, this, &PWebSocketManager::onDisConnected);
@@ -46,16 +51,16 @@ QString PWebSocketManager::sessionParts() const
 void PWebSocketManager::initConnection()
 {
     if (!m_listener->Connect())
-        QTimer::singleShot(kRetryMs, this, &PWebSocketManager::initConnection);
+        m_retryTimer->start();
 }
 
-void PWebSocketManager::retryInitConnection()
-{
-    QTimer::singleShot(kRetryMs, this, &PWebSocketManager::initConnection);
-}
+void PWebSocketManager::retryInitConnection() { m_retryTimer->start(); }
 
 void PWebSocketManager::logout()
 {
+    // The session is over: no pending start or reconnect may bring the channel back for it.
+    m_retryTimer->stop();
+    m_reconnectTimer->stop();
     QJsonObject body;
     body.insert(QStringLiteral("uid"), double(PLoginManager::getInstance()->getInfo().uid));
     send(MSG_LOGOUT, body);
@@ -119,7 +124,8 @@ void PWebSocketManager::onError(uint code)
 
 void PWebSocketManager::onMessageReceived(uint msgid, QString msg)
 {
-    LOG_DEBUG(QStringLiteral("msgid=%1,msg=%2").arg(WYX::debugString(msgid), WYX::debugString(msg)));
+    LOG_DEBUG(QStringLiteral("msgid=%1,msg=%2")
+                  .arg(WYX::debugString(msgid), WYX::debugString(PRequesDefines::maskSecrets(msg))));
     const QJsonObject obj = PJsonUtils::parseFromByteArray(msg.toUtf8()).object();
     auto intOr = [&obj](const char *key, int fallback) {
         const QJsonValue v = PJsonUtils::getJsonValue(obj, QString::fromLatin1(key), true);

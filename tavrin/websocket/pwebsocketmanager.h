@@ -48,6 +48,8 @@ public:
 
     KX::WebSocketListener *listener() const { return m_listener; }
     QTimer *reconnectTimer() const { return m_reconnectTimer; }
+    // Single shot that starts the channel again after a refused start.
+    QTimer *retryTimer() const { return m_retryTimer; }
 
 signals:
     void sigForceLogoutNotify();
@@ -79,4 +81,5 @@ private:
 
     KX::WebSocketListener *m_listener = nullptr;
     QTimer *m_reconnectTimer = nullptr;
+    QTimer *m_retryTimer = nullptr;
 };

@@ -1,4 +1,5 @@
 #include "globalnetworkmanager.h"
+#include "httphelperbase.h"
 #include "httpreply.h"
 #include "httprequest.h"
 #include "psessionheaders.h"
@@ -36,6 +37,18 @@ QList<QByteArray> sessionLines()
             lines << p.first + ':' + p.second.toLatin1();
     return lines;
 }
+QStringList g_messages;
+void collectMessage(QtMsgType, const QMessageLogContext &, const QString &text) { g_messages << text; }
+
+class Helper : public HttpHelperBase
+{
+public:
+    int handled = 0;
+
+protected:
+    void handleReply(HttpReply *) override { ++handled; }
+    void handleNetError(HttpReply *) override {}
+};
 } // namespace
 
 class TestHttpRequest : public QObject
@@ -96,6 +109,11 @@ private slots:
         QCOMPARE(request.description(),
                  QStringLiteral("host=https://h.test:8443/,url=https://h.test:8443/api/course/list?x=1,"
                                 "routing=list,content={}"));
+        // The description is logged: secrets in the body are masked.
+        request.setBody("{\"phone\":\"1\",\"pwd\":\"secret\",\"token\":\"t0k\"}");
+        QVERIFY(!request.description().contains(QStringLiteral("secret")));
+        QVERIFY(!request.description().contains(QStringLiteral("t0k")));
+        QVERIFY(request.description().contains(QStringLiteral("\"phone\":\"1\"")));
         QCOMPARE(makeHeaderLine(5, QStringLiteral("v")), QString());
         QCOMPARE(makeHeaderLine(HeaderContentLength, QStringLiteral("3")), QStringLiteral("Content-Length:3"));
     }
@@ -160,6 +178,29 @@ private slots:
         HttpReply reply;
         reply.writeHeader(headers.constData(), headers.size());
         QCOMPARE(GlobalNetworkManager::ifCompressedEncoding(&reply), compressed);
+    }
+
+    void responseLineMasksSecrets()
+    {
+        auto *reply = new HttpReply;
+        HttpRequest request;
+        request.setUrl(QStringLiteral("https://h.test/api/login"));
+        reply->setRequest(request);
+        const QByteArray body = "{\"code\":0,\"data\":{\"token\":\"t-secret\",\"n\":1}}";
+        reply->writeResponse(body.constData(), body.size());
+        QPointer<HttpReply> alive(reply);
+        Helper helper;
+        g_messages.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(&collectMessage);
+        helper.replyFinished(reply);
+        qInstallMessageHandler(previous);
+        QCOMPARE(helper.handled, 1);
+        QCOMPARE(g_messages.size(), 1);
+        QVERIFY(g_messages.first().startsWith(QStringLiteral("HTTP RESPONSE (login) :")));
+        QVERIFY(g_messages.first().contains(QStringLiteral("\"n\":1")));
+        QVERIFY(!g_messages.first().contains(QStringLiteral("t-secret")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!alive);
     }
 
     void progressReplyKeepsLastChunk()

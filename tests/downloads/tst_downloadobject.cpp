@@ -1,4 +1,5 @@
 #include "downloadfixture.h"
+#include "logcapture.h"
 #include "pdownloadconfig.h"
 #include "pdownloadobject.h"
 #include "prangedata.h"
@@ -555,9 +556,12 @@ void TestDownloadObject::existingTargetOfSameSizeFinishesAtOnce()
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write(mine);
     }
+    LogCapture log;
     PDownloadObject object(target, url("/files/have.bin"));
     QCOMPARE(run(object), (QList<int>{PDownloadObject::STATUS_HEAD, PDownloadObject::STATUS_FINISHED}));
     QCOMPARE(m_service.requests().size(), 1);  // the HEAD only
+    QVERIFY(log.contains(QStringLiteral("[C:fileSize=3000]")));
+    QVERIFY(log.contains(QStringLiteral("[C:needRequestAll=false]")));
     QCOMPARE(fileMd5(target), md5(mine));
 }
 

@@ -2,6 +2,7 @@
 #include "mrlog.h"
 #include "puengine.h"
 #include "temphome.h"
+#include "wyxhttpcourse.h"
 #include "wyxlog.h"
 
 #include <QtTest>
@@ -72,6 +73,8 @@ private slots:
         QCOMPARE(WYX::logFieldMask(), 29);
         QCOMPARE(PUEngine::theme(), 1);
         QCOMPARE(PUEngine::getThemeColor(QStringLiteral("#8034BFCE")), QStringLiteral("#80FF8000"));
+        // A course theme without colours of its own takes the themed video colour.
+        QCOMPARE(WYXHttp::WatermarkConfig().videoBgColor(), QStringLiteral("#A3755E"));
     }
 
     void sinkLevels_data()

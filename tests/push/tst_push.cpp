@@ -1,11 +1,13 @@
 #include "classroomwindow.h"
 #include "classroomwindownotifier.h"
 #include "klocale.h"
+#include "logcapture.h"
 #include "ploginmanager.h"
 #include "pushtestserver.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "websocketlistener.h"
+#include "wyxlog.h"
 
 #include <QJsonDocument>
 #include <QtTest>
@@ -122,9 +124,14 @@ private slots:
         m_server.sendFrame(166, "{\"file\":{\"file_id\":\"a\"}}");
         m_server.sendFrame(167, "{\"file\":{\"file_id\":\"b\"}}");
         m_server.sendFrame(163, "not json");
-        m_server.sendFrame(101, "{\"start_seq\":0,\"reconnect\":1}");
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        LogCapture log;
+        m_server.sendFrame(101, "{\"start_seq\":0,\"reconnect\":1,\"token\":\"push-secret\"}");
         m_server.sendFrame(999, "{}");
         QTRY_COMPARE(login101.count(), 1);
+        // Every message is logged, a token in it never.
+        QVERIFY(log.contains(QStringLiteral("\"reconnect\":1")));
+        QVERIFY(!log.contains(QStringLiteral("push-secret")));
         QCOMPARE(logout.count(), 1);
         QCOMPARE(update.count(), 1);
         QCOMPARE(update.first().at(0).toInt(), 2);
@@ -160,6 +167,23 @@ private slots:
         QTRY_COMPARE(m_server.framesWithId(103).size(), 1);
         QCOMPARE(m_server.framesWithId(103).first().body, indented(QJsonObject{{"uid", 77}}));
         QVERIFY(manager->listener()->isIdle());
+    }
+
+    void logoutEndsPendingRetries()
+    {
+        auto *manager = PWebSocketManager::getInstance();
+        auto *listener = manager->listener();
+        const QString endpoint = QStringLiteral("%1:%2").arg(listener->host(), listener->port());
+        // No port: the start is refused and retried.
+        listener->setEndpoint(QStringLiteral("127.0.0.1"));
+        manager->initConnection();
+        QVERIFY(manager->retryTimer()->isActive());
+        manager->onReconnectFailed();
+        QVERIFY(manager->reconnectTimer()->isActive());
+        manager->logout();
+        QVERIFY(!manager->retryTimer()->isActive());
+        QVERIFY(!manager->reconnectTimer()->isActive());
+        listener->setEndpoint(endpoint);
     }
 
     void gaveUpRestartsThenTimerRetries()

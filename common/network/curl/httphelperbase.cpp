@@ -1,6 +1,7 @@
 #include "httphelperbase.h"
 
 #include "httpreply.h"
+#include "prequesdefines.h"
 
 #include <QUrl>
 
@@ -10,7 +11,7 @@ void HttpHelperBase::replyFinished(HttpReply *reply)
 {
     qDebug().noquote() << QStringLiteral("HTTP RESPONSE (")
                               + QUrl(reply->request().url()).fileName(QUrl::FullyDecoded)
-                              + QStringLiteral(") :") + QString::fromUtf8(reply->response());
+                              + QStringLiteral(") :") + PRequesDefines::maskSecrets(QString::fromUtf8(reply->response()));
     if (!reply->isError())
         handleReply(reply);
     reply->deleteLater();

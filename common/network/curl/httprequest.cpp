@@ -1,5 +1,6 @@
 #include "httprequest.h"
 
+#include "prequesdefines.h"
 #include "psessionheaders.h"
 
 #include <QHash>
@@ -132,7 +133,8 @@ QString HttpRequest::description() const
     return QStringLiteral("host=%1").arg(baseUrl()) + QLatin1Char(',')
          + QStringLiteral("url=%1").arg(m_url) + QLatin1Char(',')
          + QStringLiteral("routing=%1").arg(routing()) + QLatin1Char(',')
-         + QStringLiteral("content=%1").arg(QString::fromLatin1(m_body));
+         // The text goes to the log: a password or token in the body stays out of it.
+         + QStringLiteral("content=%1").arg(PRequesDefines::maskSecrets(QString::fromLatin1(m_body)));
 }
 
 QDebug operator<<(QDebug debug, const HttpRequest &request)
