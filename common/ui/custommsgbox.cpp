@@ -1,35 +1,41 @@
 #include "custommsgbox.h"
 
+#include "commontitlebar.h"
 #include "klocale.h"
 #include "wyxlog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 namespace KX {
 
+namespace {
+QPushButton *newBoxButton(const QString &textId, const QString &name, QWidget *parent)
+{
+    auto *button = new QPushButton(Locale::GetInstance().GetStringFromID(textId), parent);
+    button->setObjectName(name);
+    button->setFixedSize(98, 28);
+    button->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    // Keys reach the box itself: Enter presses the default button, Space presses nothing.
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAutoDefault(false);
+    return button;
+}
+} // namespace
+
 CustomMsgBox::CustomMsgBox(QWidget *parent, const QString &title, int buttons, const QString &okText,
                            const QString &cancelText, const QString &okName,
                            const QString &cancelName, bool defaultCancelBtn)
-    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    : MaskLayerDlg(parent)
 {
     setObjectName(QStringLiteral("CustomMsgBox"));
-    if (parent) {
-        m_mask = new QFrame(parent);
-        m_mask->setObjectName(QStringLiteral("MaskLayerFrame"));
-        QRect area = parent->rect();
-        if (parent->layout())
-            area = area.marginsRemoved(parent->layout()->contentsMargins());
-        m_mask->setGeometry(area);
-        m_mask->hide();
-    }
+    setEnterKeyEnabled(true);
 
-    m_titleLabel = new QLabel(title, this);
-    m_titleLabel->setObjectName(QStringLiteral("CustomMsgBoxTitleLabel"));
+    m_titleBar = new CommonTitleBar(this);
+    m_titleBar->setTitle(title);
 
     auto *content = new QFrame(this);
     content->setObjectName(QStringLiteral("CustomMsgBoxContentFrame"));
@@ -45,17 +51,12 @@ CustomMsgBox::CustomMsgBox(QWidget *parent, const QString &title, int buttons, c
     m_contentLabel->setAlignment(Qt::AlignCenter);
     contentLayout->addWidget(m_contentLabel);
 
-    const Locale &locale = Locale::GetInstance();
-    m_okButton = new QPushButton(locale.GetStringFromID(QStringLiteral("IDS_CONFIRM")), content);
-    m_okButton->setObjectName(okName.isEmpty() ? QStringLiteral("CommonBtn1") : okName);
-    m_okButton->setFixedSize(98, 28);
-    m_okButton->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    m_okButton = newBoxButton(QStringLiteral("IDS_CONFIRM"),
+                              okName.isEmpty() ? QStringLiteral("CommonBtn1") : okName, content);
     m_okButton->setDefault(true);
-    m_cancelButton = new QPushButton(locale.GetStringFromID(QStringLiteral("IDS_CANCEL")), content);
-    m_cancelButton->setObjectName(cancelName.isEmpty() ? QStringLiteral("CommonBtn2") : cancelName);
-    m_cancelButton->setFixedSize(98, 28);
-    m_cancelButton->setAttribute(Qt::WA_LayoutUsesWidgetRect);
-    m_cancelButton->setAutoDefault(false);
+    m_cancelButton = newBoxButton(QStringLiteral("IDS_CANCEL"),
+                                  cancelName.isEmpty() ? QStringLiteral("CommonBtn2") : cancelName,
+                                  content);
 
     auto *row = new QHBoxLayout;
     row->setContentsMargins(0, 0, 0, 0);
@@ -65,6 +66,8 @@ CustomMsgBox::CustomMsgBox(QWidget *parent, const QString &title, int buttons, c
         row->addWidget(m_okButton);
         row->addSpacing(30);
         row->addWidget(m_cancelButton);
+        m_okButton->show();
+        m_cancelButton->show();
     } else if (buttons & 1) {
         row->addWidget(m_okButton);
         m_cancelButton->hide();
@@ -75,19 +78,18 @@ CustomMsgBox::CustomMsgBox(QWidget *parent, const QString &title, int buttons, c
     row->addStretch();
 
     if (defaultCancelBtn) {
-        LOG_INFO(QStringLiteral("defaultCancelBtn=%1").arg(defaultCancelBtn ? "true" : "false"));
+        LOG_INFO(QStringLiteral("defaultCancelBtn=%1").arg(defaultCancelBtn));
         m_okButton->setDefault(false);
-        m_okButton->setAutoDefault(false);
         m_cancelButton->setDefault(true);
     }
     contentLayout->addLayout(row);
     contentLayout->addSpacing(20);
 
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(content);
+    auto *inner = new QVBoxLayout(innerFrame());
+    inner->setContentsMargins(0, 0, 0, 0);
+    inner->setSpacing(0);
+    inner->addWidget(m_titleBar);
+    inner->addWidget(content);
 
     if (!okText.isEmpty())
         m_okButton->setText(okText);
@@ -99,45 +101,9 @@ CustomMsgBox::CustomMsgBox(QWidget *parent, const QString &title, int buttons, c
     setFixedSize(430, 210);
 }
 
-CustomMsgBox::~CustomMsgBox() { delete m_mask; }
-
 void CustomMsgBox::setText(const QString &text) { m_contentLabel->setText(text); }
 
-void CustomMsgBox::setMaskGeometry(const QRect &rect)
-{
-    // The mask keeps the area taken when the box was built.
-    Q_UNUSED(rect)
-}
-
-void CustomMsgBox::showEvent(QShowEvent *event)
-{
-    if (m_mask) {
-        m_mask->show();
-        m_mask->raise();
-    }
-    if (QWidget *owner = parentWidget()) {
-        const QPoint centre = owner->mapToGlobal(owner->rect().center());
-        move(centre - QPoint(width() / 2, height() / 2));
-    }
-    QDialog::showEvent(event);
-}
-
-void CustomMsgBox::hideEvent(QHideEvent *event)
-{
-    if (m_mask)
-        m_mask->hide();
-    QDialog::hideEvent(event);
-}
-
-void CustomMsgBox::keyPressEvent(QKeyEvent *event)
-{
-    // Only the buttons close the box; Enter presses the default one.
-    if (event->key() == Qt::Key_Escape || event->key() == Qt::Key_Space) {
-        event->accept();
-        return;
-    }
-    QDialog::keyPressEvent(event);
-}
+QString CustomMsgBox::text() const { return m_contentLabel->text(); }
 
 void ShowCustomMsgBox(QWidget *parent, const QString &title, const QString &text,
                       const std::function<void()> &onOk, const std::function<void()> &onCancel,
@@ -153,11 +119,11 @@ void ShowCustomMsgBox(QWidget *parent, const QString &title, const QString &text
     if (rect.isEmpty() && parent)
         rect = parent->rect();
     box->setMaskGeometry(rect);
-    QObject::connect(box, &QDialog::accepted, box, [onOk]() {
+    QObject::connect(box, &QDialog::accepted, box, [onOk] {
         if (onOk)
             onOk();
     });
-    QObject::connect(box, &QDialog::rejected, box, [onCancel]() {
+    QObject::connect(box, &QDialog::rejected, box, [onCancel] {
         if (onCancel)
             onCancel();
     });

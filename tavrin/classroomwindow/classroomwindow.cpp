@@ -6,7 +6,7 @@
 
 namespace KX {
 
-ClassroomWindow::ClassroomWindow(QWidget *parent) : QWidget(parent) {}
+ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent) {}
 
 ClassroomWindow::~ClassroomWindow() = default;
 
@@ -17,9 +17,23 @@ ClassroomWindow *ClassroomWindow::currentWindow()
 
 bool ClassroomWindow::hasCurrentWindow() { return currentWindow() != nullptr; }
 
+void ClassroomWindow::doFullScreen()
+{
+    setMovable(false);
+    MovableFramelessDlg::doFullScreen();
+    emit signal_enterFullScreen();
+}
+
+void ClassroomWindow::doNormal()
+{
+    MovableFramelessDlg::doNormal();
+    setMovable(true);
+    emit signal_restoreNormalWindow();
+}
+
 void ClassroomWindow::closeEvent(QCloseEvent *event)
 {
-    QWidget::closeEvent(event);
+    MovableFramelessDlg::closeEvent(event);
     if (event->isAccepted())
         emit signal_close();
 }

@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "movableframelessdlg.h"
 
 namespace KX {
 
 // The single classroom window of a live course or a replay.
-class ClassroomWindow : public QWidget
+class ClassroomWindow : public MovableFramelessDlg
 {
     Q_OBJECT
 public:
@@ -16,8 +16,15 @@ public:
     static ClassroomWindow *currentWindow();
     static bool hasCurrentWindow();
 
+public slots:
+    // Full screen: the window cannot be moved and tells its pop-ups to stay above it.
+    void doFullScreen() override;
+    void doNormal() override;
+
 signals:
     void signal_close();
+    void signal_enterFullScreen();
+    void signal_restoreNormalWindow();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

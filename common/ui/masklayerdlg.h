@@ -1,0 +1,37 @@
+#pragma once
+
+#include "shadowdlg.h"
+
+#include <QPointer>
+
+#include <QFrame>
+
+namespace KX {
+
+// Base of the masked pop-ups: while the dialog is shown, a dark frame ("MaskLayerFrame")
+// covers its parent window and keeps the user from the parent's controls.
+class MaskLayerDlg : public ShadowDlg
+{
+    Q_OBJECT
+public:
+    explicit MaskLayerDlg(QWidget *parent = nullptr);
+    ~MaskLayerDlg() override;
+
+    // Moves the mask over the given rectangle of the parent; an empty one is ignored.
+    void setMaskGeometry(const QRect &rect);
+    void setMaskEnabled(bool enabled) { m_maskEnabled = enabled; }
+    bool isMaskEnabled() const { return m_maskEnabled; }
+    // Moves the mask and the dialog to newParent; the mask then covers newParent.
+    void setParentWidget(QWidget *newParent);
+    QFrame *maskFrame() const { return m_mask; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    bool m_maskEnabled = true;
+    QPointer<QFrame> m_mask;
+};
+
+} // namespace KX

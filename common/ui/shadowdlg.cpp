@@ -1,0 +1,89 @@
+#include "shadowdlg.h"
+
+#include "puengine.h"
+
+#include <QFrame>
+#include <QPainter>
+#include <QVBoxLayout>
+
+namespace KX {
+
+ShadowDlg::ShadowDlg(QWidget *parent) : MovableFramelessDlg(parent)
+{
+    setAttribute(Qt::WA_TranslucentBackground);
+    setTitleButtonRight(titleButtonRight() + m_shadowWidth);
+    setTitleButtonTop(titleButtonTop() + m_shadowWidth);
+
+    m_innerFrame = new QFrame(this);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(m_shadowWidth, m_shadowWidth, m_shadowWidth, m_shadowWidth);
+    layout->setSpacing(0);
+    layout->addWidget(m_innerFrame);
+
+    // The classroom window lives above the kit; it is recognised by its class name, and its
+    // full-screen signals keep this dialog above it while it fills the screen.
+    if (parent) {
+        QWidget *top = parent->window();
+        if (top && top->inherits("KX::ClassroomWindow")) {
+            connect(top, SIGNAL(signal_enterFullScreen()), this, SLOT(onHostEnterFullScreen()));
+            connect(top, SIGNAL(signal_restoreNormalWindow()), this, SLOT(onHostRestoreNormal()));
+        }
+    }
+}
+
+QVector<QPixmap> ShadowDlg::loadShadowImages()
+{
+    static const char *const names[] = {"left",     "right",     "top",          "bottom",
+                                        "left_top", "right_top", "right_bottom", "left_bottom"};
+    QVector<QPixmap> images;
+    images.reserve(8);
+    for (const char *name : names)
+        images.append(QPixmap(QStringLiteral(":/Image/Common/shadow_%1.png").arg(QLatin1String(name))));
+    return images;
+}
+
+void ShadowDlg::paintShadow(QPainter *painter, const QSize &size, int s,
+                            const QVector<QPixmap> &images)
+{
+    const int w = size.width();
+    const int h = size.height();
+    const QRect places[8] = {QRect(0, s, s, h - 2 * s),     QRect(w - s, s, s, h - 2 * s),
+                             QRect(s, 0, w - 2 * s, s),     QRect(s, h - s, w - 2 * s, s),
+                             QRect(0, 0, s, s),             QRect(w - s, 0, s, s),
+                             QRect(w - s, h - s, s, s),     QRect(0, h - s, s, s)};
+    for (int i = 0; i < 8 && i < images.size(); ++i) {
+        if (images[i].isNull() || places[i].isEmpty())
+            continue;
+        painter->drawPixmap(places[i], images[i].scaled(places[i].size(), Qt::IgnoreAspectRatio,
+                                                       Qt::FastTransformation));
+    }
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
+    painter->drawRect(QRect(s, s, w - 2 * s, h - 2 * s));
+}
+
+void ShadowDlg::paintEvent(QPaintEvent *event)
+{
+    static const QVector<QPixmap> images = loadShadowImages();
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        paintShadow(&painter, size(), m_shadowWidth, images);
+    }
+    MovableFramelessDlg::paintEvent(event);
+}
+
+void ShadowDlg::setStaysOnTop(bool on)
+{
+    const bool wasVisible = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, on);
+    // Changing the flags hides the window.
+    if (wasVisible)
+        show();
+}
+
+void ShadowDlg::onHostEnterFullScreen() { setStaysOnTop(true); }
+
+void ShadowDlg::onHostRestoreNormal() { setStaysOnTop(false); }
+
+} // namespace KX

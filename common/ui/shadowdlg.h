@@ -1,0 +1,45 @@
+#pragma once
+
+#include "movableframelessdlg.h"
+
+#include <QPixmap>
+#include <QVector>
+
+class QFrame;
+
+namespace KX {
+
+// A movable frameless dialog with a soft painted shadow in a translucent 5-px border, a white
+// area inside it and an inner frame over that area for the content. Over a window that goes
+// full screen (the classroom window) it stays on top while that window fills the screen.
+class ShadowDlg : public MovableFramelessDlg
+{
+    Q_OBJECT
+public:
+    explicit ShadowDlg(QWidget *parent = nullptr);
+
+    int shadowWidth() const { return m_shadowWidth; }
+    QFrame *innerFrame() const { return m_innerFrame; }
+
+    // The eight shadow images: left, right, top, bottom, left-top, right-top, right-bottom,
+    // left-bottom.
+    static QVector<QPixmap> loadShadowImages();
+    // Paints the images around a rectangle of the given size and fills the inside white.
+    static void paintShadow(QPainter *painter, const QSize &size, int shadowWidth,
+                            const QVector<QPixmap> &images);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private slots:
+    void onHostEnterFullScreen();
+    void onHostRestoreNormal();
+
+private:
+    void setStaysOnTop(bool on);
+
+    QFrame *m_innerFrame = nullptr;
+    int m_shadowWidth = 5;
+};
+
+} // namespace KX
