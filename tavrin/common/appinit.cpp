@@ -6,6 +6,7 @@
 #include "klocale.h"
 #include "log.h"
 #include "mediafilerecorder.h"
+#include "pcoursemanager.h"
 #include "pplatformutils.h"
 #include "puengine.h"
 #include "serverconfig.h"
@@ -78,6 +79,8 @@ void AppInit()
     log.Init();
     log.MarkPendingRecords();
     log.StartUploadProc();
+    // Every API request carries the session headers of the account model.
+    PCourseManager::installRequestHeaderHooks();
 
     // 8. HTTP thread.
     GlobalNetworkManager::instance()->startThread();

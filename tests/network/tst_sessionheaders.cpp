@@ -9,6 +9,7 @@
 #include "roadtestactions.h"
 #include "serverconfig.h"
 #include "systeminfo.h"
+#include "temphome.h"
 #include "testservice.h"
 #include "wyxlog.h"
 
@@ -46,6 +47,18 @@ QList<QByteArray> sessionNames(const TestService::Request &request)
             names << name;
     return names;
 }
+
+// The course's own end empties the current-course slot, as the server's push does.
+void clearCurrentCourse()
+{
+    PCourseManager *manager = PCourseManager::getInstance();
+    const QString id = manager->getCurrentCourseId();
+    if (id.isEmpty())
+        manager->setCurrentCourseId(QStringLiteral("to-clear"));
+    const QJsonObject base{{QStringLiteral("course_id"), manager->getCurrentCourseId()},
+                           {QStringLiteral("course_status"), 3}};
+    manager->onCourseUpdate(2, QJsonObject{{QStringLiteral("course_base_info"), base}});
+}
 } // namespace
 
 class TestSessionHeaders : public QObject
@@ -64,10 +77,13 @@ private slots:
 
 private:
     TestService m_service;
+    // The keep-alive stores the renewed token in the user settings.
+    QScopedPointer<TempHome> m_home;
 };
 
 void TestSessionHeaders::initTestCase()
 {
+    m_home.reset(new TempHome);
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
@@ -79,16 +95,12 @@ void TestSessionHeaders::init()
 {
     m_service.clear();
     PLoginManager::LoginInfo info;
-    info.uid = 4000000001u;
+    info.uid = static_cast<int>(4000000001u); // the header reads it unsigned
     info.phone = QStringLiteral("13900000000");
     info.token = QStringLiteral("session-token");
     info.org_id = 12;
     PLoginManager::getInstance()->setInfo(info);
-    auto course = QSharedPointer<PCourse>::create();
-    WYXHttp::CourseBaseInfo base;
-    base.course_id = QStringLiteral("c77");
-    course->setBaseInfo(base);
-    PCourseManager::getInstance()->setCurrentCourse(course);
+    PCourseManager::getInstance()->setCurrentCourseId(QStringLiteral("c77"));
 }
 
 void TestSessionHeaders::frameOfAnApiRequest()
@@ -139,7 +151,7 @@ void TestSessionHeaders::frameOfAnApiRequest()
 
 void TestSessionHeaders::noCurrentCourseSendsEmptyCourseId()
 {
-    PCourseManager::getInstance()->setCurrentCourse({});
+    clearCurrentCourse();
     PLoginManager::getInstance()->setInfo({});
     m_service.setReply("/frame", TestService::Reply::json(R"({"code":0})"));
     LogCapture log;
@@ -174,7 +186,7 @@ void TestSessionHeaders::compatibleFollowsSoftwareOpenGl()
     QTest::ignoreMessage(QtWarningMsg, late);
     QTest::ignoreMessage(QtWarningMsg, late);
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, software);
-    const QString compatible = PCourseManager::getInstance()->getCommonHeaders().compatible;
+    const QString compatible = PCourseManager::getInstance()->collectRequestHeaders().compatible;
     QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL, before);
     QCOMPARE(compatible, expected);
 }
@@ -195,7 +207,7 @@ void TestSessionHeaders::headerObjectForPages()
 
 void TestSessionHeaders::simpleFrameLeavesOutCourseHeaders()
 {
-    PCourseManager::getInstance()->setCurrentCourse({});
+    clearCurrentCourse();
     m_service.setReply("/client/upgrade/check", TestService::Reply::json(R"({"code":0})"));
     LogCapture log;
     TestRequester requester;

@@ -1,3 +1,0 @@
-#include "pcourse.h"
-
-PCourse::PCourse(QObject *parent) : QObject(parent) {}
