@@ -291,17 +291,14 @@ void PLoginWidget::slotLoginUserError(QUuid id, int code, QString msg)
 {
     if (id.isNull() || (id != m_passwordLoginId && id != m_verifyLoginId))
         return;
-    LOG_INFO(QStringLiteral("login failed:code=%1").arg(code));
     const bool byPassword = id == m_passwordLoginId;
     if (byPassword)
         m_passwordLoginId = QUuid();
     else
         m_verifyLoginId = QUuid();
     setPagesIdle();
-    // The next start must not try what the service just refused.
-    KX::GlobalConfig &config = KX::GlobalConfig::GetInstance();
-    config.SetLoginInfo(currentAccount(), QByteArray(), PlainForm);
-    config.SetToken(QString());
+    // The next start must not try what the service just refused; a network failure refused nothing.
+    PLoginManager::handleManualSignInFailure(currentAccount(), code);
     if (byPassword)
         m_accountPage->showErrorTip(msg);
     else

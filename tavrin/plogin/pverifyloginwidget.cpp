@@ -17,7 +17,6 @@
 
 namespace {
 QString tr_id(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QString::fromLatin1(id)); }
-QString withoutSpaces(QString text) { return text.remove(QLatin1Char(' ')); }
 } // namespace
 
 PVerifyLoginWidget::PVerifyLoginWidget(QWidget *parent) : QWidget(parent)
