@@ -30,7 +30,8 @@ PLoginVerifyEditWidget::PLoginVerifyEditWidget(QWidget *parent) : QFrame(parent)
 
     m_lineEdit = new PLoginEdit(this);
     m_lineEdit->setObjectName(QStringLiteral("lineEditVerifyCode"));
-    m_lineEdit->setStyleSheet(QString());
+    // The empty look from the start, so the placeholder shows grey like the phone row's.
+    m_lineEdit->slotTextChanged(QString());
     m_lineEdit->setPlaceholderText(tr_id("IDS_PLEASE_INPUT_MESSAGING"));
     m_lineEdit->setContextMenuPolicy(Qt::NoContextMenu);
 
