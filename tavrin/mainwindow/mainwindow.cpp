@@ -28,6 +28,9 @@ MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
+    // A window the user can see and move until the schedule fills it.
+    resize(1200, 760);
+    setMoveable(true);
     if (SingleApplication *guard = SingleApplication::GetInstance())
         connect(guard, &SingleApplication::messageAvailable, this, &MainWindow::onInstanceMessage);
     setServerErrorParent(this);

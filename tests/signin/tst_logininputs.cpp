@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QtTest>
 
 class TestLoginInputs : public QObject
@@ -25,6 +26,7 @@ private slots:
     void returnIsReportedOnItsOwn();
     void codeFieldTakesFourDigits();
     void countdownDrivenByTheTimer();
+    void focusColoursTheRows();
     void tabModes();
 };
 
@@ -235,6 +237,34 @@ void TestLoginInputs::countdownDrivenByTheTimer()
     QVERIFY(!fetch->isEnabled());
     row.setFetchEnabled(true);
     QVERIFY(fetch->isEnabled());
+}
+
+void TestLoginInputs::focusColoursTheRows()
+{
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *phone = new PLoginEditWidget;
+    phone->setEditType(PLoginEditWidget::Phone);
+    auto *code = new PLoginVerifyEditWidget;
+    layout->addWidget(phone);
+    layout->addWidget(code);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QSignalSpy in(code, &PLoginVerifyEditWidget::sigFocusIn);
+    QSignalSpy out(code, &PLoginVerifyEditWidget::sigFocusOut);
+
+    phone->lineEdit()->setFocus();
+    QTRY_VERIFY(phone->underline()->styleSheet().contains(QStringLiteral("#03B5AD"), Qt::CaseInsensitive));
+    code->lineEdit()->setFocus();
+    QTRY_COMPARE(in.count(), 1);
+    QVERIFY(phone->underline()->styleSheet().contains(QStringLiteral("#CCCCCC"), Qt::CaseInsensitive));
+    QCOMPARE(code->property("state").toString(), QStringLiteral("active"));
+    QCOMPARE(code->lineEdit()->property("state").toString(), QStringLiteral("active"));
+    phone->lineEdit()->setFocus();
+    QTRY_COMPARE(out.count(), 1);
+    QCOMPARE(code->property("state").toString(), QStringLiteral("normal"));
+    QCOMPARE(code->lineEdit()->property("state").toString(), QStringLiteral("normal"));
 }
 
 void TestLoginInputs::tabModes()
