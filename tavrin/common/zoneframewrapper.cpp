@@ -1,5 +1,7 @@
 #include "zoneframewrapper.h"
 
+#include "wyxlog.h"
+
 namespace KX {
 namespace {
 ZoneFrameWrapper *g_wrapper = nullptr;
@@ -21,6 +23,20 @@ void ZoneFrameWrapper::deleteInstance()
 ZoneFrameWrapper::ZoneFrameWrapper(QObject *parent) : QObject(parent) {}
 
 ZoneFrameWrapper::~ZoneFrameWrapper() = default;
+
+bool ZoneFrameWrapper::Init(const QString &folder)
+{
+    m_folder = folder;
+    if (m_zoneFrame)
+        return true;
+    // The room SDK is not part of this build: there is no room object to make, and none is faked.
+    LOG_WARNING(QStringLiteral("ZoneFrameWrapper Init:ret=no room sdk,folder=%1").arg(folder));
+    return false;
+}
+
+void ZoneFrameWrapper::SetFaceBeautyEnabled(bool enabled) { m_faceBeauty = enabled; }
+
+void ZoneFrameWrapper::SetFaceMirrorEnabled(bool enabled) { m_faceMirror = enabled; }
 
 void ZoneFrameWrapper::Uninit()
 {

@@ -2,11 +2,14 @@
 
 #include "classroomwindow.h"
 #include "klocale.h"
+#include "plogindialog.h"
 #include "pwebsocketmanager.h"
 #include "servererror.h"
 #include "singleapplication.h"
 #include "timecalibrator.h"
 #include "wyxlog.h"
+
+#include <QCloseEvent>
 
 namespace KX {
 namespace {
@@ -21,10 +24,13 @@ void bringForward(QWidget *window)
 }
 } // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QWidget(parent)
+MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
 {
     setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
+    // A window the user can see and move until the schedule fills it.
+    resize(1200, 760);
+    setMoveable(true);
     if (SingleApplication *guard = SingleApplication::GetInstance())
         connect(guard, &SingleApplication::messageAvailable, this, &MainWindow::onInstanceMessage);
     setServerErrorParent(this);
@@ -44,6 +50,19 @@ void MainWindow::doLogout(QString detail)
     m_loggedOut = true;
     m_logoutDetail = detail;
     close();
+}
+
+void MainWindow::closeEvent(QCloseEvent *event)
+{
+    PUDialog::closeEvent(event);
+    if (!m_loggedOut || m_loginReopened)
+        return;
+    m_loginReopened = true;
+    // Back to the login dialog with the phone and the reason; it does not sign in by itself.
+    auto *login = new PLoginDialog(nullptr);
+    login->setLogoutInfo(m_logoutDetail);
+    login->show();
+    login->activateWindow();
 }
 
 void MainWindow::onInstanceMessage(const QString &message)

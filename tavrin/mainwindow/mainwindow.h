@@ -1,11 +1,11 @@
 #pragma once
 
-#include <QWidget>
+#include "pudialog.h"
 
 namespace KX {
 
-// The main window after sign-in.
-class MainWindow : public QWidget
+// The main window after sign-in. After a logout its close brings back the login dialog.
+class MainWindow : public PUDialog
 {
     Q_OBJECT
 public:
@@ -19,12 +19,16 @@ public slots:
     // The session ended: close and keep the reason to show.
     void doLogout(QString detail);
 
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
 private slots:
     void onInstanceMessage(const QString &message);
 
 private:
     bool m_loggedOut = false;
     QString m_logoutDetail;
+    bool m_loginReopened = false;
 };
 
 } // namespace KX

@@ -1,38 +1,62 @@
 #include "plogindialog.h"
 
 #include "klocale.h"
+#include "mainwindow.h"
+#include "ploginmanager.h"
+#include "ploginwidget.h"
 #include "singleapplication.h"
 #include "wyxlog.h"
 
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+#include <QFile>
+#include <QHBoxLayout>
+#include <QIcon>
 
-PLoginDialog::PLoginDialog(QWidget *parent) : QDialog(parent)
+PLoginDialog::PLoginDialog(QWidget *parent) : PUContentDialog(parent)
 {
-    setObjectName(QStringLiteral("PLoginDialog"));
+    setSeparatorVisible(false);
+    setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     setAttribute(Qt::WA_DeleteOnClose);
-    const KX::Locale &locale = KX::Locale::GetInstance();
-    setWindowTitle(locale.GetStringFromID(QStringLiteral("IDS_APP_NAME")));
+    setIgnoreEnterKey(false);
+    setMoveable(true);
+    setWindowTitle(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
 
-    m_titleLabel = new QLabel(locale.GetStringFromID(QStringLiteral("IDS_APP_NAME")), this);
-    m_titleLabel->setAlignment(Qt::AlignCenter);
-    m_closeButton = new QPushButton(locale.GetStringFromID(QStringLiteral("IDS_EXIT")), this);
-    m_closeButton->setObjectName(QStringLiteral("PLoginDialogCloseButton"));
-    connect(m_closeButton, &QPushButton::clicked, this, &QDialog::close);
+    // The looks of the pages, keyed by object name like the application's sheets.
+    QFile sheet(QStringLiteral(":/Signin/login.css"));
+    if (sheet.open(QIODevice::ReadOnly))
+        setStyleSheet(QString::fromUtf8(sheet.readAll()));
 
-    auto *layout = new QVBoxLayout(this);
-    layout->addWidget(m_titleLabel);
-    layout->addWidget(m_closeButton);
-    resize(420, 540);
+    m_loginWidget = new PLoginWidget(this);
+    auto *layout = new QHBoxLayout(contentWidget());
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_loginWidget);
+
+    setObjectName(QStringLiteral("PLoginDialog"));
+    setDialogFixedSize(385, 677);
 
     if (KX::SingleApplication *guard = KX::SingleApplication::GetInstance())
         connect(guard, &KX::SingleApplication::messageAvailable, this, &PLoginDialog::onInstanceMessage);
+    connect(m_loginWidget, &PLoginWidget::sigLoginSucc, this, &PLoginDialog::onLoginSucceed);
 }
 
 PLoginDialog::~PLoginDialog() = default;
 
-void PLoginDialog::startAutoLogin() {}
+void PLoginDialog::startAutoLogin() { m_loginWidget->tryAutoLogin(); }
+
+void PLoginDialog::setLogoutInfo(const QString &reason)
+{
+    m_loginWidget->setLogoutInfo(PLoginManager::getInstance()->getInfo().phone, reason);
+}
+
+void PLoginDialog::centerToParent()
+{
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    const int x = (parent->width() - width()) / 2;
+    const int y = qMax(0, (parent->height() - height()) / 2 - 40);
+    move(parent->mapToGlobal(QPoint(x, y)));
+}
 
 void PLoginDialog::onInstanceMessage(const QString &message)
 {
@@ -45,4 +69,13 @@ void PLoginDialog::onInstanceMessage(const QString &message)
         show();
         activateWindow();
     }
+}
+
+void PLoginDialog::onLoginSucceed()
+{
+    close();
+    auto *window = new KX::MainWindow(nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->show();
+    window->activateWindow();
 }

@@ -1,25 +1,30 @@
 #pragma once
 
-#include <QDialog>
+#include "pucontentdialog.h"
 
-class QLabel;
-class QPushButton;
+class PLoginWidget;
 
-// The sign-in window shown at start-up.
-class PLoginDialog : public QDialog
+// The sign-in window: shown at start-up and after a logout; replaced by the main window once a
+// sign-in succeeds.
+class PLoginDialog : public PUContentDialog
 {
     Q_OBJECT
 public:
     explicit PLoginDialog(QWidget *parent = nullptr);
     ~PLoginDialog() override;
 
-    // Signs in with the stored session, if there is one.
+    // Signs in with the stored record, if there is one.
     void startAutoLogin();
+    // After a logout: the signed-out phone and the reason; no automatic sign-in follows.
+    void setLogoutInfo(const QString &reason);
+    void centerToParent() override;
+
+    PLoginWidget *loginWidget() const { return m_loginWidget; }
 
 private slots:
     void onInstanceMessage(const QString &message);
+    void onLoginSucceed();
 
 private:
-    QLabel *m_titleLabel = nullptr;
-    QPushButton *m_closeButton = nullptr;
+    PLoginWidget *m_loginWidget = nullptr;
 };
