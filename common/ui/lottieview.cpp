@@ -177,8 +177,10 @@ void LottieView::render()
         // Once per run: a finished view that is shown again must not report it again.
         if (!m_finishNotified) {
             m_finishNotified = true;
+            // A receiver may delete the view at once.
+            const QPointer<LottieView> self(this);
             emit finished();
-            if (m_flags & DeleteOnFinish)
+            if (self && (m_flags & DeleteOnFinish))
                 deleteLater();
         }
     }

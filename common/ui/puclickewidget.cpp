@@ -2,6 +2,7 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QStyleOptionButton>
 
 PUClickeWidget::PUClickeWidget(QWidget *parent, Qt::WindowFlags f) : PUWidget(parent, f)
@@ -46,8 +47,13 @@ void PUClickeWidget::mouseReleaseEvent(QMouseEvent *event)
     m_pressed = false;
     update();
     const QPoint p = event->pos();
-    if (p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height())
+    if (p.x() >= 0 && p.x() <= width() && p.y() >= 0 && p.y() <= height()) {
+        // A receiver may delete the item at once.
+        const QPointer<PUClickeWidget> self(this);
         emit sigClicked(m_id);
+        if (!self)
+            return;
+    }
     // A receiver may have selected the item again; the release ends that too.
     if (m_pressed) {
         m_pressed = false;

@@ -109,23 +109,25 @@ void PUTitleButtonWidget::updateGeometry()
 void PUTitleButtonWidget::onBtnClicked(PUClickedWidget::ID id)
 {
     LOG_DEBUG(QStringLiteral("id.id=%1").arg(id.id));
-    // Signals go first, so receivers see the dialog's state from before the click.
+    // Signals go first, so receivers see the dialog's state from before the click. A receiver
+    // may delete the window, and these buttons with it.
+    const QPointer<PUTitleButtonWidget> self(this);
     switch (id.id) {
     case CloseButton:
         emit sigCloseClicked();
-        if (m_dialog)
+        if (self && m_dialog)
             m_dialog->close();
         break;
     case MinButton:
         emit sigMinClicked();
-        if (m_dialog)
+        if (self && m_dialog)
             m_dialog->onMinClicked();
         break;
     case FullButton:
         emit sigFullClicked();
-        if (m_dialog) {
+        if (self && m_dialog) {
             m_dialog->onFullClicked();
-            if (m_dialog)
+            if (self && m_dialog)
                 setFullState(m_dialog->isFull());
         }
         break;

@@ -71,7 +71,15 @@ VideoDisplayOpenGLWidgetImpl::VideoDisplayOpenGLWidgetImpl(QWidget *parent)
 {
 }
 
-VideoDisplayOpenGLWidgetImpl::~VideoDisplayOpenGLWidgetImpl() { cleanupGL(); }
+VideoDisplayOpenGLWidgetImpl::~VideoDisplayOpenGLWidgetImpl()
+{
+    // QOpenGLWidget's destructor destroys the context after this body has run; its
+    // aboutToBeDestroyed must not call back into the half-destroyed object.
+    if (QOpenGLContext *ctx = context())
+        disconnect(ctx, &QOpenGLContext::aboutToBeDestroyed, this,
+                   &VideoDisplayOpenGLWidgetImpl::cleanupGL);
+    cleanupGL();
+}
 
 void VideoDisplayOpenGLWidgetImpl::setBackgroundColor(const QColor &color)
 {

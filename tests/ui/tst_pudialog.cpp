@@ -63,6 +63,7 @@ private slots:
     void titleButtonsSize();
     void titleButtonsPlacedTopRight();
     void titleButtonsWithoutDialog();
+    void titleButtonsDeletedByReceiver();
     void titleButtonsActOnDialog();
     void titleButtonsAfterDialogDestroyed();
     void titleDoubleClickNeedsFullButton();
@@ -347,6 +348,18 @@ void TestPUDialog::titleButtonsWithoutDialog()
     QCOMPARE(fullSpy.count(), 1);
     QVERIFY(buttons.isVisible());
     QVERIFY(buttons.fullButton()->iconPath().contains(QStringLiteral("enter_full")));
+}
+
+void TestPUDialog::titleButtonsDeletedByReceiver()
+{
+    // A receiver may delete the window, and the buttons with it, before the dialog acts.
+    QPointer<PUDialog> dialog = new PUDialog;
+    auto *buttons = new PUTitleButtonWidget(dialog);
+    buttons->setDialog(dialog);
+    QVERIFY(showAndWait(dialog));
+    connect(buttons, &PUTitleButtonWidget::sigCloseClicked, this, [&] { delete dialog.data(); });
+    click(buttons->closeButton());
+    QVERIFY(dialog.isNull());
 }
 
 void TestPUDialog::titleButtonsActOnDialog()

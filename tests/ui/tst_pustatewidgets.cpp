@@ -67,6 +67,7 @@ private slots:
     void clickInsideOnly_data();
     void clickInsideOnly();
     void selectedClearedAfterClick();
+    void deletedByClickReceiver();
     void selectionAndOtherButtons();
     void hoverSignals();
     void styleSheetPressedLook();
@@ -263,6 +264,20 @@ void TestPUStateWidgets::selectedClearedAfterClick()
     QTest::mouseClick(&w, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
     QVERIFY(!w.isSelected());
     QCOMPARE(w.state(), 0);
+}
+
+void TestPUStateWidgets::deletedByClickReceiver()
+{
+    // A receiver may close and delete the item at once; the release must not touch it after.
+    QWidget window;
+    window.resize(80, 40);
+    QPointer<PUClickeWidget> w = new PUClickeWidget(&window);
+    w->resize(40, 20);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    connect(w.data(), &PUClickeWidget::sigClicked, this, [&] { delete w.data(); });
+    QTest::mouseClick(w.data(), Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+    QVERIFY(w.isNull());
 }
 
 void TestPUStateWidgets::selectionAndOtherButtons()
