@@ -211,7 +211,7 @@ void PResetPasswordWidget::slotLoginUserOk(QUuid id, QVariant value)
     if (id == m_resetRequestId) {
         // The old password is gone: forget what the next start would try.
         KX::GlobalConfig &config = KX::GlobalConfig::GetInstance();
-        config.SetLoginInfo(PLoginManager::getInstance()->getInfo().phone, QByteArray(), 0);
+        config.SetLoginInfo(account(), QByteArray(), 0);
         config.SetToken(QString());
         emit sigBack2Login(account(), true);
         return;

@@ -588,9 +588,8 @@ void TestSignInRoads::resetRules()
 void TestSignInRoads::resetRoad()
 {
     store(kPhone, "Old-pass1", 3, QStringLiteral("tok-old"));
-    PLoginManager::LoginInfo info;
-    info.phone = kPhone;
-    PLoginManager::getInstance()->setInfo(info);
+    // Nobody is signed in while a password is reset: the stored account is the page's number.
+    PLoginManager::getInstance()->setInfo(PLoginManager::LoginInfo());
     m_service.setReply("/user/auth/msg/code", Reply::json(codeReply(0)));
     m_service.setReplies("/user/auth/reset/pwd", {Reply::json(envelope(1006, QStringLiteral("验证码已过期"))),
                                                   Reply::json(envelope(0, QString()))});
