@@ -3,7 +3,9 @@
 // The reliable push channel of the media SDK: one connection to the push server, kept alive and
 // re-established by the SDK, reporting through an event sink on the SDK's own thread.
 //
-// Wire format towards the push server: frames of a 2-byte message id and a 4-byte body length
+// The connection is TLS; the server's certificate chain and host name are checked against the
+// trusted certificates of the default TLS configuration.
+// Wire format towards the push server, inside TLS: frames of a 2-byte message id and a 4-byte body length
 // (both big-endian) followed by the body. Ids at and above 0xFFF0 are the channel's own:
 //   0xFFF0  client -> server  token set by reliable_set_token
 //   0xFFF1  client -> server  heartbeat; the body is the status text the sink reports

@@ -3,7 +3,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
-#include <QTcpSocket>
+#include <QSslSocket>
 #include <QThread>
 #include <QTimer>
 #include <QtEndian>
@@ -37,22 +37,29 @@ void ReliableChannel::log(int level, const QString &text)
 
 void ReliableChannel::start()
 {
-    m_socket = new QTcpSocket(this);
+    // The token travels on this connection: TLS, with the server's certificate and name checked.
+    m_socket = new QSslSocket(this);
+    m_socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
     m_heartbeat = new QTimer(this);
     m_heartbeat->setInterval(m_timing.heartbeatMs);
     m_retry = new QTimer(this);
     m_retry->setSingleShot(true);
     m_connectTimer = new QTimer(this);
     m_connectTimer->setSingleShot(true);
-    connect(m_socket, &QTcpSocket::connected, this, &ReliableChannel::onConnected);
-    connect(m_socket, &QTcpSocket::disconnected, this, &ReliableChannel::onDisconnected);
-    connect(m_socket, &QTcpSocket::readyRead, this, &ReliableChannel::onReadyRead);
+    connect(m_socket, &QSslSocket::encrypted, this, &ReliableChannel::onConnected);
+    connect(m_socket, &QSslSocket::disconnected, this, &ReliableChannel::onDisconnected);
+    connect(m_socket, &QSslSocket::readyRead, this, &ReliableChannel::onReadyRead);
+    connect(m_socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), this,
+            [this](const QList<QSslError> &errors) {
+                QStringList texts;
+                for (const QSslError &e : errors)
+                    texts << e.errorString();
+                log(3, QStringLiteral("tls refused:errors=%1").arg(texts.join(QLatin1Char(';'))));
+            });
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
-        // A refused or unreachable connect ends here; the drop of a standing one in onDisconnected.
-        if (m_connectTimer->isActive() && m_socket->state() == QAbstractSocket::UnconnectedState) {
-            m_connectTimer->stop();
-            lost(true);
-        }
+        // A refused or unreachable connect, or a refused handshake, ends the attempt here.
+        if (m_socket->state() == QAbstractSocket::UnconnectedState)
+            attemptFailed();
     });
     connect(m_heartbeat, &QTimer::timeout, this, &ReliableChannel::sendHeartbeat);
     connect(m_retry, &QTimer::timeout, this, &ReliableChannel::connectNow);
@@ -66,18 +73,30 @@ void ReliableChannel::connectNow()
         return;
     m_buffer.clear();
     log(1, QStringLiteral("connecting:host=%1,port=%2,attempt=%3").arg(m_host).arg(m_port).arg(m_attempt));
+    m_attemptRunning = true;
     m_connectTimer->start(m_timing.connectTimeoutMs);
-    m_socket->connectToHost(m_host, m_port);
+    m_socket->connectToHostEncrypted(m_host, m_port);
 }
 
 void ReliableChannel::onConnectTimeout()
 {
     m_socket->abort();
+    attemptFailed();
+}
+
+// Called from every road a connect attempt can fail by; only the first one counts.
+void ReliableChannel::attemptFailed()
+{
+    if (!m_attemptRunning)
+        return;
+    m_attemptRunning = false;
+    m_connectTimer->stop();
     lost(true);
 }
 
 void ReliableChannel::onConnected()
 {
+    m_attemptRunning = false;
     m_connectTimer->stop();
     const int attempts = m_attempt;
     m_attempt = 0;
@@ -96,6 +115,10 @@ void ReliableChannel::onDisconnected()
     m_heartbeat->stop();
     if (m_stopped)
         return;
+    if (m_attemptRunning) { // the handshake never finished
+        attemptFailed();
+        return;
+    }
     log(2, QStringLiteral("connection lost"));
     m_sink->on_disconnected();
     lost(false);
@@ -171,13 +194,13 @@ void ReliableChannel::sendHeartbeat()
 void ReliableChannel::setToken(const QByteArray &token)
 {
     m_token = token;
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket && m_socket->isEncrypted())
         writeFrame(kTokenFrame, m_token);
 }
 
 void ReliableChannel::send(quint16 msgid, const QByteArray &body)
 {
-    if (m_socket && m_socket->state() == QAbstractSocket::ConnectedState)
+    if (m_socket && m_socket->isEncrypted())
         writeFrame(msgid, body);
     else
         log(2, QStringLiteral("message dropped, not connected:msgid=%1").arg(msgid));

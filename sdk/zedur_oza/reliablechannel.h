@@ -6,7 +6,7 @@
 #include <QObject>
 #include <QString>
 
-class QTcpSocket;
+class QSslSocket;
 class QTimer;
 
 namespace zedur {
@@ -39,6 +39,7 @@ private:
     void onDisconnected();
     void onReadyRead();
     void onConnectTimeout();
+    void attemptFailed();
     void sendHeartbeat();
     void writeFrame(quint16 msgid, const QByteArray &body);
     void lost(bool attemptFailed);
@@ -50,7 +51,7 @@ private:
     QString m_host;
     quint16 m_port;
     ReliableTiming m_timing;
-    QTcpSocket *m_socket = nullptr;
+    QSslSocket *m_socket = nullptr;
     QTimer *m_heartbeat = nullptr;
     QTimer *m_retry = nullptr;
     QTimer *m_connectTimer = nullptr;
@@ -59,6 +60,7 @@ private:
     int m_attempt = 0;   // reconnect attempts of the current series; 0 while connected
     bool m_everConnected = false;
     bool m_stopped = false;
+    bool m_attemptRunning = false; // a connect and handshake is under way
 };
 
 } // namespace zedur

@@ -6,6 +6,7 @@
 #include "pushtestserver.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
+#include "testcertificates.h"
 #include "websocketlistener.h"
 #include "wyxlog.h"
 
@@ -26,6 +27,7 @@ private slots:
     void initTestCase()
     {
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
         reliable_set_timing(60000, 3, 50, 2000);
         QVERIFY(m_server.listen());
         PLoginManager::LoginInfo info;

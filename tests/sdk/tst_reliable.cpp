@@ -1,5 +1,6 @@
 #include "pushtestserver.h"
 #include "reliable.h"
+#include "testcertificates.h"
 
 #include <QMutex>
 #include <QThread>
@@ -55,6 +56,8 @@ class TestReliable : public QObject
     RecordingSink *m_sink = nullptr;
 
 private slots:
+    void initTestCase() { QVERIFY(TestCertificates::trustInDefaultConfiguration()); }
+
     void init()
     {
         reliable_set_timing(50, 3, 30, 2000);
@@ -133,6 +136,22 @@ private slots:
         QCOMPARE(sink.count(QStringLiteral("error:5")), 3);
         QTest::qWait(150);
         QCOMPARE(sink.count(QStringLiteral("error:1")), 1);
+    }
+
+    // The token never goes to a server whose certificate is not trusted.
+    void untrustedServerIsRefused()
+    {
+        RecordingSink &sink = *m_sink;
+        PushTestServer server(TestCertificates::Untrusted);
+        QVERIFY(server.listen());
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QByteArray token("secret");
+        reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()), uint(token.size()));
+        QTRY_COMPARE(sink.count(QStringLiteral("error:1")), 1);
+        QCOMPARE(sink.count(QStringLiteral("error:5")), 3);
+        QCOMPARE(sink.count(QStringLiteral("connected:0")), 0);
+        QCOMPARE(sink.count(QStringLiteral("disconnected")), 0);
+        QVERIFY(server.frames().isEmpty());
     }
 
     void serverEndsLoginOrRefusesProtocol_data()

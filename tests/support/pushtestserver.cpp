@@ -1,23 +1,26 @@
 #include "pushtestserver.h"
 
+#include "tlstestserver.h"
+
 #include <QtEndian>
 
-PushTestServer::PushTestServer(QObject *parent) : QObject(parent)
+PushTestServer::PushTestServer(TestCertificates::Authority authority, QObject *parent)
+    : QObject(parent), m_server(new TlsTestServer(TestCertificates::get(authority), this))
 {
-    connect(&m_server, &QTcpServer::newConnection, this, &PushTestServer::onNewConnection);
+    connect(m_server, &QTcpServer::newConnection, this, &PushTestServer::onNewConnection);
 }
 
 bool PushTestServer::listen(quint16 port)
 {
-    if (!m_server.listen(QHostAddress::LocalHost, port))
+    if (!m_server->listen(QHostAddress::LocalHost, port))
         return false;
-    m_port = m_server.serverPort();
+    m_port = m_server->serverPort();
     return true;
 }
 
 void PushTestServer::close()
 {
-    m_server.close();
+    m_server->close();
     dropClient();
 }
 
@@ -59,7 +62,7 @@ void PushTestServer::dropClient()
 
 void PushTestServer::onNewConnection()
 {
-    while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+    while (QTcpSocket *socket = m_server->nextPendingConnection()) {
         dropClient();
         m_client = socket;
         m_buffer.clear();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testcertificates.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QObject>
@@ -7,8 +9,11 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
-// A loopback push server speaking the reliable channel's frames (2-byte id, 4-byte length, body).
-// It records what clients send and can send, drop or refuse on command. Lives on the test thread.
+class TlsTestServer;
+
+// A loopback push server speaking the reliable channel's frames (2-byte id, 4-byte length, body)
+// over TLS with a test certificate. It records what clients send and can send, drop or refuse on
+// command. Lives on the test thread.
 class PushTestServer : public QObject
 {
     Q_OBJECT
@@ -19,7 +24,8 @@ public:
         QByteArray body;
     };
 
-    explicit PushTestServer(QObject *parent = nullptr);
+    explicit PushTestServer(TestCertificates::Authority authority = TestCertificates::Trusted,
+                            QObject *parent = nullptr);
 
     bool listen(quint16 port = 0);
     void close();
@@ -45,7 +51,7 @@ private:
     void onNewConnection();
     void onReadyRead();
 
-    QTcpServer m_server;
+    TlsTestServer *m_server;
     QPointer<QTcpSocket> m_client;
     QByteArray m_buffer;
     QList<Frame> m_frames;

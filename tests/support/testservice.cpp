@@ -1,38 +1,12 @@
 #include "testservice.h"
 
+#include "tlstestserver.h"
+
 #include <QDateTime>
 #include <QRegularExpression>
 #include <QSslSocket>
 #include <QTcpServer>
 #include <QTimer>
-
-class TestService::SslServer : public QTcpServer
-{
-public:
-    SslServer(const TestCertificates &certs, QObject *parent) : QTcpServer(parent), m_certs(certs) {}
-
-protected:
-    void incomingConnection(qintptr descriptor) override
-    {
-        auto *socket = new QSslSocket(this);
-        if (!socket->setSocketDescriptor(descriptor)) {
-            delete socket;
-            return;
-        }
-        socket->setLocalCertificate(m_certs.serverCertificate());
-        socket->setPrivateKey(m_certs.serverKey());
-        socket->setLocalCertificateChain({m_certs.serverCertificate()});
-        socket->setPeerVerifyMode(QSslSocket::VerifyNone);
-        // A client that rejects the certificate closes the socket; the server just lets it go.
-        connect(socket, qOverload<const QList<QSslError> &>(&QSslSocket::sslErrors), socket,
-                [socket](const QList<QSslError> &) { socket->abort(); });
-        addPendingConnection(socket);
-        socket->startServerEncryption();
-    }
-
-private:
-    const TestCertificates &m_certs;
-};
 
 TestService::Reply TestService::Reply::json(const QByteArray &body, int status)
 {
@@ -88,7 +62,7 @@ bool TestService::start()
         return false;
     }
     m_http = new QTcpServer(this);
-    m_https = new SslServer(certs, this);
+    m_https = new TlsTestServer(certs, this);
     if (!m_http->listen(QHostAddress::LocalHost) || !m_https->listen(QHostAddress::LocalHost)) {
         m_error = m_http->errorString() + m_https->errorString();
         return false;

@@ -13,6 +13,7 @@
 #include <functional>
 
 class QTcpServer;
+class TlsTestServer;
 class QTcpSocket;
 
 // A real HTTP and HTTPS server on 127.0.0.1 that plays the remote service: scripted replies by
@@ -94,7 +95,6 @@ signals:
 
 private:
     struct Connection;
-    class SslServer;
 
     void onNewConnection(QTcpSocket *socket, bool tls);
     void onReadyRead(QTcpSocket *socket);
@@ -105,7 +105,7 @@ private:
 
     TestCertificates::Authority m_authority;
     QTcpServer *m_http = nullptr;
-    SslServer *m_https = nullptr;
+    TlsTestServer *m_https = nullptr;
     QHash<QByteArray, QList<Reply>> m_replies;
     QHash<QByteArray, QPair<QByteArray, HeaderList>> m_files;
     QHash<QByteArray, FileHook> m_fileHooks;
