@@ -96,8 +96,8 @@ void TestSystemInfo::wifi()
     QFETCH(QString, name);
 
     QTemporaryDir root;
-    for (const QString &spec : interfaces) {
-        const QStringList parts = spec.split(QLatin1Char(':'));
+    for (const QString &entry : interfaces) {
+        const QStringList parts = entry.split(QLatin1Char(':'));
         addInterface(root.path(), parts.at(0), parts.at(1) == QLatin1String("1"), parts.at(2).toLatin1());
     }
     Base::WifiInfo info;

@@ -192,8 +192,8 @@ TestService::Reply TestService::baseReply(const Request &request)
             reply.body = content;
             return reply;
         }
-        static const QRegularExpression spec(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
-        const QRegularExpressionMatch m = spec.match(QString::fromLatin1(range.trimmed()));
+        static const QRegularExpression rangeHeader(QStringLiteral("^bytes=(\\d*)-(\\d*)$"));
+        const QRegularExpressionMatch m = rangeHeader.match(QString::fromLatin1(range.trimmed()));
         qint64 from = -1;
         qint64 to = total - 1;
         if (m.hasMatch()) {

@@ -234,7 +234,7 @@ void TestKitDisplay::levelBarSegments_data()
                                      << QStringList();
     QTest::newRow("no room for one") << QSize(5, 8) << 0 << 6 << 0 << 100 << 50 << true << 0
                                      << QStringList();
-    // Out of the spec's range: no division by a zero maximum, never more than the bar holds.
+    // Out of the usual range: no division by a zero maximum, never more than the bar holds.
     QTest::newRow("range ending at 0") << QSize(100, 8) << 0 << 6 << -100 << 0 << -50 << true << 0
                                        << steps(0, 10, 10, 5, true, 8);
     QTest::newRow("value above maximum") << QSize(100, 8) << 0 << 6 << 0 << 100 << 250 << true
