@@ -14,17 +14,19 @@ QString md5Hex(const QString &text)
     return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
-QByteArray gzipInflate(const QByteArray &data)
+bool gunzip(const QByteArray &data, QByteArray *out, int *zlibResult)
 {
     z_stream stream{};
     stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
     stream.avail_in = uInt(data.size());
-    if (inflateInit2(&stream, 31) != Z_OK)
-        return QByteArray();
-
+    int ret = inflateInit2(&stream, 31);
+    if (ret != Z_OK) {
+        if (zlibResult)
+            *zlibResult = ret;
+        return false;
+    }
     QByteArray result;
     char buffer[4096];
-    int ret = Z_OK;
     for (;;) {
         stream.next_out = reinterpret_cast<Bytef *>(buffer);
         stream.avail_out = sizeof(buffer);
@@ -38,14 +40,24 @@ QByteArray gzipInflate(const QByteArray &data)
             break;
     }
     inflateEnd(&stream);
+    if (zlibResult)
+        *zlibResult = ret;
+    if (ret != Z_STREAM_END)
+        return false;
+    *out = result;
+    return true;
+}
 
+QByteArray gzipInflate(const QByteArray &data)
+{
+    QByteArray result;
+    int ret = Z_OK;
+    if (gunzip(data, &result, &ret))
+        return result;
     if (ret == Z_DATA_ERROR)
         return data;
-    if (ret != Z_STREAM_END) {
-        LOG_WARNING(QStringLiteral("gzip inflate failed:ret=%1,size=%2").arg(ret).arg(data.size()));
-        return QByteArray();
-    }
-    return result;
+    LOG_WARNING(QStringLiteral("gzip inflate failed:ret=%1,size=%2").arg(ret).arg(data.size()));
+    return QByteArray();
 }
 
 QString encodeUrlPath(const QString &url)

@@ -1,5 +1,6 @@
 #include "globalnetworkmanager.h"
 
+#include "downloadutils.h"
 #include "httphelperbase.h"
 #include "httpreply.h"
 #include "httpthread.h"
@@ -7,44 +8,17 @@
 
 #include <QMutexLocker>
 
-#include <zlib.h>
-
-#include <optional>
-
 namespace KX {
 
 namespace {
-// Inflates a gzip stream; nothing when the bytes are not one.
-std::optional<QByteArray> inflateGzip(const QByteArray &data)
-{
-    z_stream zs{};
-    if (inflateInit2(&zs, 31) != Z_OK)
-        return std::nullopt;
-    QByteArray out;
-    zs.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(data.constData()));
-    zs.avail_in = uInt(data.size());
-    char buf[16384];
-    int ret = Z_OK;
-    while (ret == Z_OK) {
-        zs.next_out = reinterpret_cast<Bytef *>(buf);
-        zs.avail_out = sizeof buf;
-        ret = inflate(&zs, Z_NO_FLUSH);
-        if (ret != Z_OK && ret != Z_STREAM_END)
-            break;
-        out.append(buf, int(sizeof buf - zs.avail_out));
-    }
-    inflateEnd(&zs);
-    if (ret != Z_STREAM_END)
-        return std::nullopt;
-    return out;
-}
-
 void inflateIfCompressed(HttpReply *reply)
 {
     if (!GlobalNetworkManager::ifCompressedEncoding(reply))
         return;
-    if (const auto plain = inflateGzip(reply->m_resp))
-        reply->m_resp = *plain;
+    // Bytes that are not one whole gzip stream stay as they came.
+    QByteArray plain;
+    if (gunzip(reply->m_resp, &plain))
+        reply->m_resp = plain;
 }
 } // namespace
 
