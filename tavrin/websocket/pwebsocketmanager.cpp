@@ -40,14 +40,6 @@ PWebSocketManager::PWebSocketManager(QObject *parent) : QObject(parent)
     connect(notifier, &KX::ClassroomWindowNotifier::classroomCourseOver, this, &PWebSocketManager::slotLeaveRoom);
 }
 
-QString PWebSocketManager::sessionParts() const
-{
-    const auto info = PLoginManager::getInstance()->getInfo();
-    return QStringLiteral("PLoginManager::getInstance()->getInfo().phone=%1").arg(WYX::debugString(info.phone))
-         + QLatin1Char(',')
-         + QStringLiteral("PLoginManager::getInstance()->getInfo().uid=%1").arg(WYX::debugString(info.uid));
-}
-
 void PWebSocketManager::initConnection()
 {
     if (!m_listener->Connect())
@@ -108,13 +100,13 @@ void PWebSocketManager::onError(uint code)
     switch (code) {
     case RELIABLE_GAVE_UP:
         m_listener->destroyAndReconncet();
-        LOG_INFO(QStringLiteral("ReconnectFailedTooManyTimes info=>:") + sessionParts());
+        LOG_INFO(QStringLiteral("ReconnectFailedTooManyTimes info=>:") + KX::WebSocketListener::sessionParts());
         break;
     case RELIABLE_LOGIN_ENDED:
         emit sigForceLogoutNotify();
         break;
     case RELIABLE_RECONNECT_FAILED:
-        LOG_INFO(QStringLiteral("ReconnectFailed info=>:") + sessionParts());
+        LOG_INFO(QStringLiteral("ReconnectFailed info=>:") + KX::WebSocketListener::sessionParts());
         break;
     default:
         LOG_WARNING(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_WS_WRONG_VERSION")));

@@ -77,7 +77,6 @@ public slots:
 
 private:
     void send(quint16 msgid, const QJsonObject &body);
-    QString sessionParts() const;
 
     KX::WebSocketListener *m_listener = nullptr;
     QTimer *m_reconnectTimer = nullptr;

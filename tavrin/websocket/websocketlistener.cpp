@@ -37,7 +37,7 @@ WebSocketListener::~WebSocketListener()
     reliable_destroy();
 }
 
-QString WebSocketListener::sessionParts() const
+QString WebSocketListener::sessionParts()
 {
     const auto info = PLoginManager::getInstance()->getInfo();
     return QStringLiteral("PLoginManager::getInstance()->getInfo().phone=%1").arg(WYX::debugString(info.phone))

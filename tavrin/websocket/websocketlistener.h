@@ -32,6 +32,9 @@ public:
     bool isState(int state) const;
     void setState(int state);
 
+    // The signed-in user's phone and id, as the channel's log lines carry them.
+    static QString sessionParts();
+
     // host:port of the push server; takes effect at the next Connect.
     void setEndpoint(const QString &endpoint);
     QString host() const { return m_host; }
@@ -56,7 +59,6 @@ signals:
     void reconnectSucceed();
 
 private:
-    QString sessionParts() const;
 
     mutable std::mutex m_statusLock;
     int m_status = 0;
