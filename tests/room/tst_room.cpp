@@ -464,7 +464,16 @@ void TestRoom::kickRemoves()
     QCOMPARE(teacher.frame()->get_user(kStudent, &info), -1);
     QCOMPARE(student.sendCtrl(0, 0, cmd(3)), -1);
     // A kicked participant may come back in.
+    student.clear();
     QVERIFY(student.join());
+
+    // Kicking everyone leaves the one who asks.
+    QCOMPARE(teacher.setState(3, 0, MultiSdk::kick), 0);
+    QVERIFY(student.waitFor("on_kickout_notify"));
+    QVERIFY(teacher.settle());
+    QVERIFY(teacher.records("on_kickout_notify").isEmpty());
+    QCOMPARE(teacher.frame()->get_local_user(&info), 0);
+    QCOMPARE(info.state_bits, 0u);
 }
 
 void TestRoom::atomicIdsArePrivateAndDisjoint()

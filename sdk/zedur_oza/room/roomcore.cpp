@@ -54,7 +54,6 @@ RoomEvent event(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 
 }
 
 constexpr quint32 kKeyKindBoardObject = 0x64;
-constexpr quint32 kAllUserBits = 0xFFFFFFFFu;
 constexpr quint32 kAllRoomFlags = MultiSdk::room_chat_ban | MultiSdk::room_mic_open | MultiSdk::room_answer_sheet;
 
 } // namespace
@@ -278,17 +277,17 @@ int RoomCore::setUserBits(quint32 from, bool set, quint32 uid, quint32 value, Ro
     const bool kick = set && (value & MultiSdk::kick);
     std::vector<MultiSdk::UserInfo> kicked;
     for (MultiSdk::UserInfo target : targets) {
-        if (kick && uid == 0 && target.uid == from)
-            continue;
+        const bool kicksTarget = kick && !(uid == 0 && target.uid == from);
+        const quint32 bits = kicksTarget || !kick ? value : (value & ~quint32(MultiSdk::kick));
         const quint32 before = target.state_bits;
-        target.state_bits = set ? (before | value) : (before & (kAllUserBits ^ value));
+        target.state_bits = set ? (before | bits) : (before & ~bits);
         const quint32 changed = before ^ target.state_bits;
         m_store->putUser(target);
         for (quint32 bit = 1; bit <= MultiSdk::group_stage; bit <<= 1) {
             if (changed & bit)
                 toEveryone(event(RoomEvent::UserState, target.uid, bit, set ? 1 : 0), out);
         }
-        if (kick)
+        if (kicksTarget)
             kicked.push_back(target);
     }
     for (const MultiSdk::UserInfo &target : kicked) {
