@@ -203,21 +203,25 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
 void TestRoom::joinRefusals_data()
 {
     QTest::addColumn<QByteArray>("roomData");
-    QTest::addColumn<bool>("sameUid");
+    QTest::addColumn<quint32>("uid");
+    QTest::addColumn<bool>("roomZero");
     QTest::addColumn<int>("result");
-    QTest::newRow("no identity") << QByteArray("{}") << false << 901;
-    QTest::newRow("identity 7") << QByteArray("{\"identity\":7}") << false << 901;
-    QTest::newRow("identity as text") << QByteArray("{\"identity\":\"9\"}") << false << 901;
-    QTest::newRow("identity 9.5") << QByteArray("{\"identity\":9.5}") << false << 901;
-    QTest::newRow("not json") << QByteArray("identity=9") << false << 901;
-    QTest::newRow("array") << QByteArray("[9]") << false << 901;
-    QTest::newRow("uid present") << QByteArray("{\"identity\":6}") << true << 110;
+    QTest::newRow("no identity") << QByteArray("{}") << kStudent << false << 901;
+    QTest::newRow("identity 7") << QByteArray("{\"identity\":7}") << kStudent << false << 901;
+    QTest::newRow("identity as text") << QByteArray("{\"identity\":\"9\"}") << kStudent << false << 901;
+    QTest::newRow("identity 9.5") << QByteArray("{\"identity\":9.5}") << kStudent << false << 901;
+    QTest::newRow("not json") << QByteArray("identity=9") << kStudent << false << 901;
+    QTest::newRow("array") << QByteArray("[9]") << kStudent << false << 901;
+    QTest::newRow("uid 0") << QByteArray("{\"identity\":6}") << 0u << false << 901;
+    QTest::newRow("room 0") << QByteArray("{\"identity\":6}") << kStudent << true << 901;
+    QTest::newRow("uid present") << QByteArray("{\"identity\":6}") << kTeacher << false << 110;
 }
 
 void TestRoom::joinRefusals()
 {
     QFETCH(QByteArray, roomData);
-    QFETCH(bool, sameUid);
+    QFETCH(quint32, uid);
+    QFETCH(bool, roomZero);
     QFETCH(int, result);
     const quint32 room = freshRoom();
     RoomPuppet teacher(room, kTeacher, 9);
@@ -228,8 +232,8 @@ void TestRoom::joinRefusals()
     QVERIFY(frame);
     QCOMPARE(frame->init(&sink, nullptr, nullptr, 1, nullptr, std::string()), 0);
     MultiSdk::JoinParameters params;
-    params.uid = sameUid ? kTeacher : kStudent;
-    params.room_id = room;
+    params.uid = uid;
+    params.room_id = roomZero ? 0 : room;
     params.room_data = roomData.toStdString();
     QCOMPARE(frame->join_room(&params), 0);
     const auto connect = sink.waitFor("on_connect_notify");
@@ -341,6 +345,7 @@ void TestRoom::graphRelayAndReplayPerSender()
     QCOMPARE(student.sendGraph(1, eraseRecord(kStudent)), 0);
 
     QVERIFY(student.waitFor("on_graph_data", [](const RoomRecord &r) { return r.data == segment('3'); }));
+    QVERIFY(student.settle()); // its own records would be there by now: none are
     const QList<RoomRecord> relayed = student.records("on_graph_data");
     QCOMPARE(relayed.size(), 3);
     QCOMPARE(relayed.at(1).data, segment('p'));
@@ -693,6 +698,10 @@ void TestRoom::callbacksOffTestThreadInOrder()
     QCOMPARE(nestedOk.load(), kCount / 2);
     // Each room object has its own thread.
     QVERIFY(teacher.records().first().thread != worker);
+    // The sender's own sets never come back to it.
+    QVERIFY(teacher.settle());
+    QVERIFY(teacher.records("on_kv_op_notify").isEmpty());
+    QVERIFY(teacher.records("on_ctrl_message").isEmpty());
 }
 
 void TestRoom::videoFramesAndMicLevels()
