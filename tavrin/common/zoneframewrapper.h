@@ -29,6 +29,9 @@ public:
     // Null before a successful Init.
     MultiSdk::IZoneFrame *GetZoneFrame() const { return m_zoneFrame; }
 
+    // The user's text for a room error code; codes without a text of their own give the unknown error.
+    static QString GetErrorString(uint code);
+
     // The local camera's beauty and mirror effects, passed to the room object when it exists.
     void SetFaceBeautyEnabled(bool enabled);
     void SetFaceMirrorEnabled(bool enabled);

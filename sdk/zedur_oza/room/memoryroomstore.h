@@ -1,0 +1,47 @@
+#pragma once
+
+#include "roomstore.h"
+
+#include <QHash>
+
+namespace zedur {
+
+// A room's state in this process's memory.
+class MemoryRoomStore : public RoomStore
+{
+public:
+    bool user(quint32 uid, MultiSdk::UserInfo *out) const override;
+    std::vector<MultiSdk::UserInfo> users() const override;
+    void putUser(const MultiSdk::UserInfo &info) override;
+    void removeUser(quint32 uid) override;
+
+    bool value(quint32 key, QByteArray *out) const override;
+    std::map<quint32, QByteArray> values() const override { return m_values; }
+    void putValue(quint32 key, const QByteArray &bytes) override { m_values[key] = bytes; }
+    void removeValue(quint32 key) override { m_values.erase(key); }
+
+    std::vector<std::pair<quint32, QByteArray>> graphRecords() const override { return m_graph; }
+    void appendGraphRecord(quint32 sender, const QByteArray &record) override;
+
+    quint32 roomFlags() const override { return m_flags; }
+    void setRoomFlags(quint32 flags) override { m_flags = flags; }
+
+    quint32 nextObjectId() const override { return m_nextObjectId; }
+    void setNextObjectId(quint32 id) override { m_nextObjectId = id; }
+    quint32 nextZ() const override { return m_nextZ; }
+    void setNextZ(quint32 z) override { m_nextZ = z; }
+
+    quint16 micLevel(quint32 uid) const override { return m_micLevels.value(uid); }
+    void setMicLevel(quint32 uid, quint16 level) override { m_micLevels.insert(uid, level); }
+
+private:
+    std::vector<MultiSdk::UserInfo> m_users;
+    std::map<quint32, QByteArray> m_values;
+    std::vector<std::pair<quint32, QByteArray>> m_graph;
+    QHash<quint32, quint16> m_micLevels;
+    quint32 m_flags = 0;
+    quint32 m_nextObjectId = 1;
+    quint32 m_nextZ = 1;
+};
+
+} // namespace zedur

@@ -1,0 +1,399 @@
+#include "roomcore.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QtEndian>
+
+#include <climits>
+#include <cmath>
+
+namespace zedur {
+namespace {
+
+// Integers are read the way the clients read them: a whole number within 32 bits, else 0.
+int readInt(const QJsonValue &value)
+{
+    if (!value.isDouble())
+        return 0;
+    const double d = value.toDouble();
+    if (d != std::floor(d) || d < double(INT_MIN) || d > double(INT_MAX))
+        return 0;
+    return int(d);
+}
+
+bool readObject(const QByteArray &bytes, QJsonObject *out)
+{
+    const QJsonDocument doc = QJsonDocument::fromJson(bytes);
+    if (!doc.isObject())
+        return false;
+    *out = doc.object();
+    return true;
+}
+
+// The creator named by a board object record; 0 when the bytes name none.
+quint32 creatorOf(const QByteArray &record)
+{
+    QJsonObject root;
+    if (!readObject(record, &root))
+        return 0;
+    const QJsonObject detail = root.value(QLatin1String("data")).toObject().value(QLatin1String("detail")).toObject();
+    return quint32(readInt(detail.value(QLatin1String("creator_id"))));
+}
+
+RoomEvent event(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0, quint32 d = 0, quint32 e = 0)
+{
+    RoomEvent ev;
+    ev.kind = kind;
+    ev.a = a;
+    ev.b = b;
+    ev.c = c;
+    ev.d = d;
+    ev.e = e;
+    return ev;
+}
+
+constexpr quint32 kKeyKindBoardObject = 0x64;
+constexpr quint32 kAllRoomFlags = MultiSdk::room_chat_ban | MultiSdk::room_mic_open | MultiSdk::room_answer_sheet;
+
+} // namespace
+
+RoomCore::RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store) : m_roomId(roomId), m_store(std::move(store)) {}
+
+int RoomCore::identityOf(const std::string &roomData)
+{
+    QJsonObject root;
+    if (!readObject(QByteArray::fromStdString(roomData), &root))
+        return 0;
+    const int identity = readInt(root.value(QLatin1String("identity")));
+    switch (identity) {
+    case 3:
+    case 6:
+    case 9:
+    case 12:
+        return identity;
+    default:
+        return 0;
+    }
+}
+
+bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identity)
+{
+    QJsonObject root;
+    // Bytes that are no command reach the receivers as such; they drop them.
+    if (!readObject(body, &root) || !root.contains(QLatin1String("type")))
+        return true;
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    const bool own = quint32(readInt(data.value(QLatin1String("uid")))) == sender;
+    const bool manager = isManager(identity);
+    switch (readInt(root.value(QLatin1String("type")))) {
+    case 1:  // chat text
+    case 2:  // hand-up
+    case 43: // away state
+        return own;
+    case 22: // race: a teacher's start, or a student's press (student set)
+        return own && (manager || (readInt(data.value(QLatin1String("student"))) & 0xFF) != 0);
+    case 12: // answer card: anyone may say "committed", the rest is the teacher's
+        return manager || readInt(data.value(QLatin1String("type"))) == 1;
+    case 7:
+    case 8:
+    case 13:
+    case 20:
+    case 21:
+    case 23:
+    case 24:
+    case 46:
+        return manager;
+    default:
+        return true;
+    }
+}
+
+bool RoomCore::kvChangeAllowed(quint32 key, const QByteArray *stored, const QByteArray *incoming, quint32 sender,
+                               int identity)
+{
+    if (isManager(identity))
+        return true;
+    const quint32 kind = key >> 24;
+    if (kind >= 0x05 && kind <= 0x0A)
+        return false;
+    if (kind == kKeyKindBoardObject) {
+        if (stored && creatorOf(*stored) != sender)
+            return false;
+        if (incoming && creatorOf(*incoming) != sender)
+            return false;
+    }
+    return true;
+}
+
+bool RoomCore::graphAllowed(const QByteArray &record, quint32 sender, int identity)
+{
+    constexpr char kEraseRecord = 12;
+    constexpr int kEraseLength = 12;
+    if (isManager(identity) || record.isEmpty() || record.at(0) != kEraseRecord)
+        return true;
+    // Without its unique id an erase record cannot show whose stroke it removes.
+    if (record.size() < kEraseLength)
+        return false;
+    const quint64 uniqueId = qFromLittleEndian<quint64>(record.constData() + 4);
+    return quint32(uniqueId & 0xFFFFFFFFu) == sender;
+}
+
+void RoomCore::answer(quint32 to, quint32 code, RoomDeliveries &out)
+{
+    out.push_back({to, event(RoomEvent::Error, code)});
+}
+
+void RoomCore::toEveryone(const RoomEvent &ev, RoomDeliveries &out, quint32 except) const
+{
+    for (const MultiSdk::UserInfo &u : m_store->users()) {
+        if (except == 0 || u.uid != except)
+            out.push_back({u.uid, ev});
+    }
+}
+
+quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
+{
+    const int identity = identityOf(request.roomData);
+    if (identity == 0 || request.uid == 0)
+        return kInvalid;
+    if (m_store->user(request.uid, nullptr))
+        return kRepeatConnect;
+
+    MultiSdk::UserInfo joiner;
+    joiner.uid = request.uid;
+    joiner.identity = static_cast<unsigned char>(identity);
+    joiner.nick_name = request.nickName;
+    joiner.group_id = request.groupId;
+    joiner.group_name = request.groupName;
+    const std::vector<MultiSdk::UserInfo> present = m_store->users();
+    m_store->putUser(joiner);
+
+    out.push_back({joiner.uid, event(RoomEvent::Connect, 0, joiner.identity, joiner.state_bits, roomMode(), 0)});
+    for (const MultiSdk::UserInfo &u : present) {
+        RoomEvent toJoiner = event(RoomEvent::AddUser);
+        toJoiner.user = u;
+        out.push_back({joiner.uid, toJoiner});
+        RoomEvent toOther = event(RoomEvent::AddUser);
+        toOther.user = joiner;
+        out.push_back({u.uid, toOther});
+    }
+    for (const auto &entry : m_store->values()) {
+        RoomEvent kv = event(RoomEvent::KvSync, MultiSdk::sync_entry, entry.first);
+        kv.data = entry.second;
+        out.push_back({joiner.uid, kv});
+    }
+    out.push_back({joiner.uid, event(RoomEvent::KvSync, MultiSdk::sync_end)});
+    for (const auto &record : m_store->graphRecords()) {
+        RoomEvent graph = event(RoomEvent::GraphSync, MultiSdk::sync_entry, record.first);
+        graph.data = record.second;
+        out.push_back({joiner.uid, graph});
+    }
+    out.push_back({joiner.uid, event(RoomEvent::GraphSync, MultiSdk::sync_end)});
+    return 0;
+}
+
+bool RoomCore::leave(quint32 uid, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo info;
+    if (!m_store->user(uid, &info))
+        return false;
+    m_store->removeUser(uid);
+    RoomEvent gone = event(RoomEvent::DelUser);
+    gone.user = info;
+    toEveryone(gone, out);
+    return true;
+}
+
+int RoomCore::sendMessage(RoomEvent::Kind kind, quint32 from, quint32 dst, quint16 priv, const QByteArray &body,
+                          quint32 senderGid, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender) || body.size() > kMaxMessageLength)
+        return -1;
+    if (!messageAllowed(body, from, sender.identity)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    RoomEvent message = event(kind, from, dst, priv & 0xFF, senderGid);
+    message.data = body;
+    if (dst == 0) {
+        toEveryone(message, out, from);
+    } else if (m_store->user(dst, nullptr)) {
+        out.push_back({dst, message});
+    } else {
+        answer(from, kInvalid, out);
+    }
+    return 0;
+}
+
+int RoomCore::sendCtrl(quint32 from, quint32 dst, quint16 priv, const QByteArray &body, RoomDeliveries &out)
+{
+    return sendMessage(RoomEvent::Ctrl, from, dst, priv, body, 0, out);
+}
+
+int RoomCore::sendChat(quint32 from, quint32 dst, quint16 priv, const QByteArray &body, quint32 senderGid,
+                       RoomDeliveries &out)
+{
+    return sendMessage(RoomEvent::Chat, from, dst, priv, body, senderGid, out);
+}
+
+int RoomCore::setStateValue(quint32 from, int op, quint32 uid, quint32 value, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender))
+        return -1;
+    if (!isManager(sender.identity)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    switch (op) {
+    case MultiSdk::op_set_user_bits:
+    case MultiSdk::op_clear_user_bits:
+        return setUserBits(from, op == MultiSdk::op_set_user_bits, uid, value, out);
+    case MultiSdk::op_set_room_flags:
+    case MultiSdk::op_clear_room_flags:
+        return setRoomFlags(from, op == MultiSdk::op_set_room_flags, value, out);
+    default:
+        answer(from, kInvalid, out);
+        return 0;
+    }
+}
+
+int RoomCore::setUserBits(quint32 from, bool set, quint32 uid, quint32 value, RoomDeliveries &out)
+{
+    std::vector<MultiSdk::UserInfo> targets;
+    if (uid == 0) {
+        targets = m_store->users();
+    } else {
+        MultiSdk::UserInfo target;
+        if (!m_store->user(uid, &target)) {
+            answer(from, kInvalid, out);
+            return 0;
+        }
+        targets.push_back(target);
+    }
+    // Kicking is the one bit that also removes; the room never removes the one who asks for it.
+    const bool kick = set && (value & MultiSdk::kick);
+    std::vector<MultiSdk::UserInfo> kicked;
+    for (MultiSdk::UserInfo target : targets) {
+        const bool kicksTarget = kick && !(uid == 0 && target.uid == from);
+        const quint32 bits = kicksTarget || !kick ? value : (value & ~quint32(MultiSdk::kick));
+        const quint32 before = target.state_bits;
+        target.state_bits = set ? (before | bits) : (before & ~bits);
+        const quint32 changed = before ^ target.state_bits;
+        m_store->putUser(target);
+        for (quint32 bit = 1; bit <= MultiSdk::group_stage; bit <<= 1) {
+            if (changed & bit)
+                toEveryone(event(RoomEvent::UserState, target.uid, bit, set ? 1 : 0), out);
+        }
+        if (kicksTarget)
+            kicked.push_back(target);
+    }
+    for (const MultiSdk::UserInfo &target : kicked) {
+        out.push_back({target.uid, event(RoomEvent::Kickout, target.uid)});
+        leave(target.uid, out);
+    }
+    return 0;
+}
+
+int RoomCore::setRoomFlags(quint32 from, bool set, quint32 value, RoomDeliveries &out)
+{
+    if (value == 0 || (value & ~kAllRoomFlags) != 0) {
+        answer(from, kInvalid, out);
+        return 0;
+    }
+    const quint32 before = m_store->roomFlags();
+    const quint32 after = set ? (before | value) : (before & ~value);
+    m_store->setRoomFlags(after);
+    toEveryone(event(RoomEvent::RoomState, m_roomId, roomMode(), 0), out);
+    return 0;
+}
+
+int RoomCore::sendGraph(quint32 from, quint8 flag, const QByteArray &record, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender) || record.isEmpty())
+        return -1;
+    if (!graphAllowed(record, from, sender.identity)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    if (flag == 1)
+        m_store->appendGraphRecord(from, record);
+    RoomEvent graph = event(RoomEvent::Graph, from);
+    graph.data = record;
+    toEveryone(graph, out, from);
+    return 0;
+}
+
+int RoomCore::kvSet(quint32 from, quint32 key, const QByteArray &bytes, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender))
+        return -1;
+    QByteArray stored;
+    const bool hasStored = m_store->value(key, &stored);
+    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, &bytes, from, sender.identity)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    m_store->putValue(key, bytes);
+    RoomEvent op = event(RoomEvent::KvOp, MultiSdk::kv_op_set, key);
+    op.data = bytes;
+    toEveryone(op, out, from);
+    return 0;
+}
+
+int RoomCore::kvDelete(quint32 from, quint32 key, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender))
+        return -1;
+    QByteArray stored;
+    const bool hasStored = m_store->value(key, &stored);
+    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, nullptr, from, sender.identity)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    // A delete travels even for a key that holds nothing: some keys are only ever deleted.
+    m_store->removeValue(key);
+    toEveryone(event(RoomEvent::KvOp, MultiSdk::kv_op_delete, key), out, from);
+    return 0;
+}
+
+int RoomCore::requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    if (type == MultiSdk::atomic_board_object_ids) {
+        const quint32 base = m_store->nextObjectId();
+        if (amount == 0) {
+            answer(from, kInvalid, out);
+            return 0;
+        }
+        if (amount >= kIdLimit || base + amount > kIdLimit) {
+            answer(from, kRefused, out);
+            return 0;
+        }
+        m_store->setNextObjectId(base + amount);
+        out.push_back({from, event(RoomEvent::AtomicId, quint32(type), base, base + amount - 1)});
+        return 0;
+    }
+    if (type == MultiSdk::atomic_zorder) {
+        const quint32 z = m_store->nextZ();
+        m_store->setNextZ(z + 1);
+        out.push_back({from, event(RoomEvent::AtomicId, quint32(type), z, z)});
+        return 0;
+    }
+    answer(from, kInvalid, out);
+    return 0;
+}
+
+void RoomCore::setMicLevel(quint32 uid, quint16 level)
+{
+    if (m_store->user(uid, nullptr))
+        m_store->setMicLevel(uid, level);
+}
+
+} // namespace zedur

@@ -1,0 +1,78 @@
+#pragma once
+
+#include "roomevent.h"
+#include "roomstore.h"
+
+#include <memory>
+#include <string>
+
+namespace zedur {
+
+struct JoinRequest
+{
+    quint32 uid = 0;
+    std::string nickName;
+    quint32 groupId = 0;
+    std::string groupName;
+    std::string roomData; // a JSON object whose "identity" is the participant's identity
+};
+
+// The rules of one room: who is in it, what each participant may change, and who hears of what.
+// It knows nothing of threads or sockets; every operation returns the callbacks it caused as
+// deliveries for the transport in front of it.
+//
+// Results: -1 for a request from someone who is not in the room or that cannot be sent at all;
+// otherwise 0, with any refusal answered by an error event to the requester (900 refused,
+// 901 invalid) that changes nothing and reaches nobody else.
+class RoomCore
+{
+public:
+    static constexpr quint32 kRefused = 900;
+    static constexpr quint32 kInvalid = 901;
+    static constexpr quint32 kRepeatConnect = 110;
+    static constexpr int kMaxMessageLength = 65535;
+    static constexpr quint32 kIdLimit = 65536; // board object ids stay below this
+
+    RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);
+
+    quint32 roomId() const { return m_roomId; }
+    const RoomStore &store() const { return *m_store; }
+    quint32 roomMode() const { return m_store->roomFlags() << 8; }
+
+    // 0 when the participant is in (its full state is among the deliveries); otherwise the connect
+    // result for it (901 no valid identity, 110 the uid is already present), with nothing delivered.
+    quint32 join(const JoinRequest &request, RoomDeliveries &out);
+    bool leave(quint32 uid, RoomDeliveries &out);
+
+    int sendCtrl(quint32 from, quint32 dst, quint16 priv, const QByteArray &body, RoomDeliveries &out);
+    int sendChat(quint32 from, quint32 dst, quint16 priv, const QByteArray &body, quint32 senderGid,
+                 RoomDeliveries &out);
+    int setStateValue(quint32 from, int op, quint32 uid, quint32 value, RoomDeliveries &out);
+    int sendGraph(quint32 from, quint8 flag, const QByteArray &record, RoomDeliveries &out);
+    int kvSet(quint32 from, quint32 key, const QByteArray &bytes, RoomDeliveries &out);
+    int kvDelete(quint32 from, quint32 key, RoomDeliveries &out);
+    int requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliveries &out);
+    void setMicLevel(quint32 uid, quint16 level);
+
+    // The checks behind the rules, on bytes that come from participants.
+    static int identityOf(const std::string &roomData); // 0 when it names no valid identity
+    static bool isManager(int identity) { return identity == 9 || identity == 12; }
+    static bool messageAllowed(const QByteArray &body, quint32 sender, int identity);
+    // stored / incoming: the key's bytes before and after the change, null where there are none.
+    static bool kvChangeAllowed(quint32 key, const QByteArray *stored, const QByteArray *incoming,
+                                quint32 sender, int identity);
+    static bool graphAllowed(const QByteArray &record, quint32 sender, int identity);
+
+private:
+    int sendMessage(RoomEvent::Kind kind, quint32 from, quint32 dst, quint16 priv, const QByteArray &body,
+                    quint32 senderGid, RoomDeliveries &out);
+    int setUserBits(quint32 from, bool set, quint32 uid, quint32 value, RoomDeliveries &out);
+    int setRoomFlags(quint32 from, bool set, quint32 value, RoomDeliveries &out);
+    void toEveryone(const RoomEvent &event, RoomDeliveries &out, quint32 except = 0) const;
+    static void answer(quint32 to, quint32 code, RoomDeliveries &out);
+
+    quint32 m_roomId;
+    std::unique_ptr<RoomStore> m_store;
+};
+
+} // namespace zedur

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "izoneframe.h"
+
+#include <QByteArray>
+
+#include <vector>
+
+namespace zedur {
+
+// One callback the room owes one participant, in a form that can cross a thread or a socket.
+struct RoomEvent
+{
+    enum Kind {
+        Connect,   // a result, b identity, c state bits, d room mode, e room state
+        AddUser,   // user
+        DelUser,   // user
+        KvSync,    // a status, b key, data
+        GraphSync, // a status, b key (sender uid), data
+        KvOp,      // a operation, b key, data
+        Ctrl,      // a sender, b receiver, c pri, data
+        Chat,      // a sender, b receiver, c pri, d sender group id, data
+        Graph,     // a sender, data
+        UserState, // a uid, b one state flag, c set
+        Kickout,   // a uid
+        RoomState, // a room id, b room mode, c room state
+        Error,     // a code
+        AtomicId,  // a type, b base, c limit
+    };
+
+    Kind kind = Error;
+    quint32 a = 0;
+    quint32 b = 0;
+    quint32 c = 0;
+    quint32 d = 0;
+    quint32 e = 0;
+    QByteArray data;
+    MultiSdk::UserInfo user;
+};
+
+struct RoomDelivery
+{
+    quint32 to = 0; // the uid of the participant who gets the event
+    RoomEvent event;
+};
+
+using RoomDeliveries = std::vector<RoomDelivery>;
+
+} // namespace zedur

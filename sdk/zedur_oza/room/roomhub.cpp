@@ -1,0 +1,128 @@
+#include "roomhub.h"
+
+#include "memoryroomstore.h"
+
+namespace zedur {
+
+std::shared_ptr<const FrameCopy> FrameCopy::from(const MultiSdk::VideoFrame &p)
+{
+    if (p.width <= 0 || p.height <= 0 || !p.y || !p.u || !p.v || p.stride_y < p.width
+        || p.stride_u < (p.width + 1) / 2 || p.stride_v < (p.width + 1) / 2)
+        return nullptr;
+    auto copy = std::make_shared<FrameCopy>();
+    const size_t chromaRows = size_t(p.height + 1) / 2;
+    copy->y.assign(p.y, p.y + size_t(p.stride_y) * size_t(p.height));
+    copy->u.assign(p.u, p.u + size_t(p.stride_u) * chromaRows);
+    copy->v.assign(p.v, p.v + size_t(p.stride_v) * chromaRows);
+    copy->frame = p;
+    copy->frame.y = copy->y.data();
+    copy->frame.u = copy->u.data();
+    copy->frame.v = copy->v.data();
+    copy->frame.reserved = 0;
+    return copy;
+}
+
+RoomHub &RoomHub::instance()
+{
+    static RoomHub hub;
+    return hub;
+}
+
+int RoomHub::join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &request)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (!endpoint || m_seats.count(endpoint))
+        return -1;
+    RoomEvent refused;
+    refused.kind = RoomEvent::Connect;
+    if (roomId == 0) {
+        refused.a = RoomCore::kInvalid;
+        endpoint->postEvent(refused);
+        return 0;
+    }
+    Room &room = m_rooms[roomId];
+    if (!room.core)
+        room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
+    RoomDeliveries out;
+    const quint32 result = room.core->join(request, out);
+    if (result != 0) {
+        refused.a = result;
+        endpoint->postEvent(refused);
+        return 0;
+    }
+    room.endpoints[request.uid] = endpoint;
+    m_seats[endpoint] = {roomId, request.uid};
+    dispatch(room, out);
+    return 0;
+}
+
+bool RoomHub::leave(RoomEndpoint *endpoint)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto seat = m_seats.find(endpoint);
+    if (seat == m_seats.end())
+        return false;
+    Room &room = m_rooms[seat->second.roomId];
+    RoomDeliveries out;
+    room.core->leave(seat->second.uid, out);
+    room.endpoints.erase(seat->second.uid);
+    m_seats.erase(seat);
+    dispatch(room, out);
+    return true;
+}
+
+int RoomHub::call(RoomEndpoint *endpoint, const Operation &op)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto seat = m_seats.find(endpoint);
+    if (seat == m_seats.end())
+        return -1;
+    Room &room = m_rooms[seat->second.roomId];
+    RoomDeliveries out;
+    const int result = op(*room.core, seat->second.uid, out);
+    dispatch(room, out);
+    return result;
+}
+
+bool RoomHub::query(RoomEndpoint *endpoint, const Query &fn)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto seat = m_seats.find(endpoint);
+    if (seat == m_seats.end())
+        return false;
+    fn(*m_rooms[seat->second.roomId].core, seat->second.uid);
+    return true;
+}
+
+bool RoomHub::relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto seat = m_seats.find(endpoint);
+    if (seat == m_seats.end())
+        return false;
+    for (const auto &other : m_rooms[seat->second.roomId].endpoints) {
+        if (other.second != endpoint)
+            other.second->postRemoteFrame(seat->second.uid, picId, frame);
+    }
+    return true;
+}
+
+void RoomHub::dispatch(Room &room, const RoomDeliveries &deliveries)
+{
+    for (const RoomDelivery &d : deliveries) {
+        auto it = room.endpoints.find(d.to);
+        if (it != room.endpoints.end())
+            it->second->postEvent(d.event);
+    }
+    // Participants the rules removed (kicked) are no longer seated.
+    for (auto it = room.endpoints.begin(); it != room.endpoints.end();) {
+        if (!room.core->store().user(it->first, nullptr)) {
+            m_seats.erase(it->second);
+            it = room.endpoints.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+} // namespace zedur

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "roomcore.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace zedur {
+
+// An owned copy of one picture, so that it can travel to other threads.
+struct FrameCopy
+{
+    std::vector<unsigned char> y, u, v;
+    MultiSdk::VideoFrame frame; // points into the vectors above
+
+    // Null when the picture's sizes do not describe its planes.
+    static std::shared_ptr<const FrameCopy> from(const MultiSdk::VideoFrame &picture);
+};
+
+// The transport side of one participant. post* must not block: they are called with the hub's
+// lock held, which keeps every participant's events in the room's order.
+class RoomEndpoint
+{
+public:
+    virtual ~RoomEndpoint() = default;
+    virtual void postEvent(const RoomEvent &event) = 0;
+    virtual void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) = 0;
+};
+
+// The rooms of this process, by id, and the participants joined to them.
+class RoomHub
+{
+public:
+    static RoomHub &instance();
+
+    // 0: the request was taken and its outcome posted to the endpoint (a connect event).
+    int join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &request);
+    // False when the endpoint was in no room.
+    bool leave(RoomEndpoint *endpoint);
+
+    using Operation = std::function<int(RoomCore &core, quint32 uid, RoomDeliveries &out)>;
+    using Query = std::function<void(const RoomCore &core, quint32 uid)>;
+    // Runs op for the endpoint's participant and delivers what it caused; -1 when not joined.
+    int call(RoomEndpoint *endpoint, const Operation &op);
+    // False when the endpoint is not joined.
+    bool query(RoomEndpoint *endpoint, const Query &fn);
+    // A picture of the endpoint's camera, to the other participants of its room.
+    bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame);
+
+private:
+    struct Room
+    {
+        std::unique_ptr<RoomCore> core;
+        std::map<quint32, RoomEndpoint *> endpoints;
+    };
+    struct Seat
+    {
+        quint32 roomId = 0;
+        quint32 uid = 0;
+    };
+
+    void dispatch(Room &room, const RoomDeliveries &deliveries);
+
+    std::mutex m_lock;
+    std::map<quint32, Room> m_rooms;
+    std::map<RoomEndpoint *, Seat> m_seats;
+};
+
+} // namespace zedur

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "izoneframe.h"
+
+#include <QByteArray>
+
+#include <map>
+#include <utility>
+#include <vector>
+
+namespace zedur {
+
+// Where a room's state lives. The rules (RoomCore) only go through this, so the state can move to
+// a shared store without touching them.
+class RoomStore
+{
+public:
+    virtual ~RoomStore() = default;
+
+    virtual bool user(quint32 uid, MultiSdk::UserInfo *out) const = 0;
+    virtual std::vector<MultiSdk::UserInfo> users() const = 0; // in the order they joined
+    virtual void putUser(const MultiSdk::UserInfo &info) = 0;   // adds or replaces
+    virtual void removeUser(quint32 uid) = 0;
+
+    virtual bool value(quint32 key, QByteArray *out) const = 0;
+    virtual std::map<quint32, QByteArray> values() const = 0;
+    virtual void putValue(quint32 key, const QByteArray &bytes) = 0;
+    virtual void removeValue(quint32 key) = 0;
+
+    // Graph records kept for late joiners, as (sender uid, record) in the order they came.
+    virtual std::vector<std::pair<quint32, QByteArray>> graphRecords() const = 0;
+    virtual void appendGraphRecord(quint32 sender, const QByteArray &record) = 0;
+
+    virtual quint32 roomFlags() const = 0;
+    virtual void setRoomFlags(quint32 flags) = 0;
+
+    // The next free board object id (starts at 1) and the next z value (starts at 1).
+    virtual quint32 nextObjectId() const = 0;
+    virtual void setNextObjectId(quint32 id) = 0;
+    virtual quint32 nextZ() const = 0;
+    virtual void setNextZ(quint32 z) = 0;
+
+    virtual quint16 micLevel(quint32 uid) const = 0;
+    virtual void setMicLevel(quint32 uid, quint16 level) = 0;
+};
+
+} // namespace zedur

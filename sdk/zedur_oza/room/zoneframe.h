@@ -1,0 +1,105 @@
+#pragma once
+
+#include "callbackworker.h"
+#include "izoneframe.h"
+#include "roomhub.h"
+
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace zedur {
+
+// The room object: a participant of an in-process room. Its sinks are called from its own worker
+// thread, in the room's order; queries may be made from inside a callback. This machine has no
+// audio or video devices, so every device operation fails.
+class ZoneFrame : public MultiSdk::IZoneFrame, public RoomEndpoint
+{
+public:
+    ZoneFrame() = default;
+    ~ZoneFrame() override;
+
+    int init(MultiSdk::IWBZoneEvent *sink, void (*log)(int level, const char *text),
+             MultiSdk::IEndpointDevEventCB *devSink, int environment, MultiSdk::ICurrentDevEventCB *currentDevSink,
+             std::string serviceUrl) override;
+    int uninit() override;
+    int set_data_path(const std::string &path) override;
+
+    int get_mic_count() override { return 0; }
+    int get_mic_name(int, char[128]) override { return -1; }
+    int get_speaker_count() override { return 0; }
+    int get_speaker_name(int, char[128]) override { return -1; }
+    int get_camera_count() override { return 0; }
+    int get_camera_name(int, char[128]) override { return -1; }
+    int select_mic(const char *, int) override { return -1; }
+    int select_speaker(const char *, int) override { return -1; }
+    int select_camera(const char *, int) override { return -1; }
+    unsigned short get_mic_level() override { return m_micLevel; }
+    unsigned short get_user_mic_level(unsigned int uid) override;
+    unsigned short get_speaker_level() override { return 0; }
+    int get_current_mic() override { return -1; }
+    int get_current_speaker() override { return -1; }
+    int set_mic_volume(int) override { return -1; }
+    int set_speaker_volume(int) override { return -1; }
+
+    int join_room(MultiSdk::JoinParameters *params) override;
+    MultiSdk::IReplayReader *open_replay_file(MultiSdk::ReplayParameters *) override { return nullptr; }
+    int leave_room() override;
+    unsigned int get_room_id() override;
+
+    int get_local_user(MultiSdk::UserInfo *info) override;
+    int get_remote_users(std::map<unsigned int, MultiSdk::UserInfo> *users) override;
+    int get_user(unsigned int uid, MultiSdk::UserInfo *info) override;
+    int get_user_ids(std::list<unsigned int> *ids) override;
+    int get_user_names(std::map<unsigned int, std::string> *names) override;
+
+    int open_local_mic() override { return -1; }
+    int close_local_mic() override { return -1; }
+    int open_remote_mic(unsigned int) override { return -1; }
+    int close_remote_mic(unsigned int) override { return -1; }
+    int pre_open_camera() override { return -1; }
+
+    int start_mic_test(int) override { return -1; }
+    int stop_mic_test() override { return -1; }
+    int start_speaker_test(const char *) override { return -1; }
+    int stop_speaker_test() override { return -1; }
+    int set_local_video_filter(MultiSdk::ILocalVideoFilter *filter) override;
+    int add_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter) override;
+    int remove_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter) override;
+    int enable_beauty(bool) override { return -1; }
+    int enable_mirror(bool) override { return -1; }
+
+    int send_ctrl_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len) override;
+    int send_chat_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len,
+                      unsigned int sender_gid) override;
+    int set_state_value(int op, unsigned int uid, unsigned int value) override;
+    int send_graph_event(unsigned char flag, const unsigned char *data, int size) override;
+    int kv_set(unsigned int key, const unsigned char *data, int len) override;
+    int kv_delete(unsigned int key) override;
+    int request_atomic_ids(int type, unsigned int amount) override;
+
+    // What the test feeds of zoneframefeed.h reach.
+    int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
+    int setLocalMicLevel(quint16 level);
+    bool drainCallbacks() { return m_worker.drain(); }
+
+    void postEvent(const RoomEvent &event) override;
+    void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override;
+
+private:
+    void deliver(const RoomEvent &event);
+    void log(int level, const std::string &text) const;
+
+    CallbackWorker m_worker;
+    std::atomic<bool> m_inited{false};
+    MultiSdk::IWBZoneEvent *m_sink = nullptr;
+    void (*m_log)(int, const char *) = nullptr;
+    std::string m_dataPath;
+    std::atomic<quint16> m_micLevel{0};
+
+    std::mutex m_filterLock; // held while a filter runs, so a removed filter is never called after
+    MultiSdk::ILocalVideoFilter *m_localFilter = nullptr;
+    std::vector<MultiSdk::IRemoteVideoFilter *> m_remoteFilters;
+};
+
+} // namespace zedur
