@@ -1,0 +1,78 @@
+#pragma once
+
+#include "mediafilerecorder.h"
+
+#include <QImage>
+#include <QVector>
+
+#include <cstring>
+#include <functional>
+#include <mutex>
+
+// Keeps a copy of every frame a grabber hands it, with whatever the test asks to note beside.
+class GrabberTestSink : public MediaFileRecorder::IScreenGrabberDataCb
+{
+public:
+    struct Frame
+    {
+        int width = 0;
+        int height = 0;
+        int bytesPerPixel = 0;
+        bool still = false;
+        qint64 note = 0;
+        QImage image; // RGB32, the frame's bytes as they came
+    };
+
+    // Runs on the grab thread for every frame, before it is kept; its result is the note.
+    std::function<qint64()> noter;
+    // Runs on the grab thread inside the delivery, after the frame is kept.
+    std::function<void()> during;
+
+    void OnVideoFrame(const uint8_t *pixels, const MediaFileRecorder::FRAME_INFO &info) override
+    {
+        Frame frame;
+        frame.width = info.width;
+        frame.height = info.height;
+        frame.bytesPerPixel = info.bytes_per_pixel;
+        frame.still = info.still;
+        frame.note = noter ? noter() : 0;
+        frame.image = QImage(info.width, info.height, QImage::Format_RGB32);
+        for (int row = 0; row < info.height; ++row)
+            std::memcpy(frame.image.scanLine(row), pixels + size_t(row) * size_t(info.width) * 4,
+                        size_t(info.width) * 4);
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_frames.append(frame);
+        }
+        if (during)
+            during();
+    }
+
+    int count() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.size();
+    }
+
+    QVector<Frame> frames() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames;
+    }
+
+    Frame last() const
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        return m_frames.isEmpty() ? Frame() : m_frames.last();
+    }
+
+    void clear()
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_frames.clear();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    QVector<Frame> m_frames;
+};
