@@ -69,6 +69,14 @@ int bitsPerPixel(xcb_connection_t *conn, uint8_t depth)
     return 0;
 }
 
+// Errors of requests whose reply nobody waited for end up in the event queue; nothing here
+// selects events, so without this the queue would only grow.
+void drainEvents(xcb_connection_t *conn)
+{
+    while (xcb_generic_event_t *event = xcb_poll_for_event(conn))
+        std::free(event);
+}
+
 void swapPixels(uint8_t *pixels, size_t count)
 {
     for (size_t i = 0; i < count; ++i) {
@@ -195,6 +203,7 @@ bool X11CaptureSource::isViewable()
 {
     if (!m_window)
         return false;
+    drainEvents(m_conn);
     // Three questions in one round trip.
     const xcb_get_window_attributes_cookie_t attributesCookie =
         xcb_get_window_attributes(m_conn, m_window);

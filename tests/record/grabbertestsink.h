@@ -27,6 +27,8 @@ public:
     std::function<qint64()> noter;
     // Runs on the grab thread inside the delivery, after the frame is kept.
     std::function<void()> during;
+    // When above 0, only that many of the latest frames are kept.
+    int keepLast = 0;
 
     void OnVideoFrame(const uint8_t *pixels, const MediaFileRecorder::FRAME_INFO &info) override
     {
@@ -43,15 +45,19 @@ public:
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_frames.append(frame);
+            ++m_count;
+            if (keepLast > 0 && m_frames.size() > keepLast)
+                m_frames.remove(0, m_frames.size() - keepLast);
         }
         if (during)
             during();
     }
 
+    // Frames received since the last clear(), kept or not.
     int count() const
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        return m_frames.size();
+        return m_count;
     }
 
     QVector<Frame> frames() const
@@ -70,9 +76,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_frames.clear();
+        m_count = 0;
     }
 
 private:
     mutable std::mutex m_mutex;
     QVector<Frame> m_frames;
+    int m_count = 0;
 };

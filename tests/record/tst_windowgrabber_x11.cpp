@@ -210,6 +210,7 @@ private:
 void TestWindowGrabberX11::initTestCase()
 {
     QCOMPARE(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    m_sink.keepLast = 4; // only the latest picture matters here
 }
 
 void TestWindowGrabberX11::init()
