@@ -248,7 +248,36 @@ bool X11CaptureSource::grab(uint8_t *pixels, const QSize &size)
 {
     if (!m_window || !pixels || size.isEmpty())
         return false;
-    return grabDrawable(m_window, 0, 0, size.width(), size.height(), pixels);
+    if (grabDrawable(m_window, 0, 0, size.width(), size.height(), pixels))
+        return true;
+    return grabVisiblePart(pixels, size);
+}
+
+// The server refuses a rectangle that is not wholly on the screen; a window pushed partly off
+// it still gives the part that is on it, black elsewhere, instead of no picture at all.
+bool X11CaptureSource::grabVisiblePart(uint8_t *pixels, const QSize &size)
+{
+    const QSize client = clientSize();
+    const xcb_screen_t *screen = screenOf(m_conn, m_root);
+    if (!screen || client.width() < size.width() || client.height() < size.height())
+        return false;
+    const QPoint origin = clientOrigin();
+    const QRect visible = QRect(origin, size)
+        & QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels);
+    if (visible.isEmpty() || visible.size() == size)
+        return false;
+    const QRect part = visible.translated(-origin);
+    m_partBuffer.resize(size_t(part.width()) * size_t(part.height()) * 4);
+    if (!grabDrawable(m_window, part.x(), part.y(), part.width(), part.height(),
+                      m_partBuffer.data()))
+        return false;
+    const size_t stride = size_t(size.width()) * 4;
+    const size_t partStride = size_t(part.width()) * 4;
+    std::memset(pixels, 0, stride * size_t(size.height()));
+    for (int row = 0; row < part.height(); ++row)
+        std::memcpy(pixels + size_t(part.y() + row) * stride + size_t(part.x()) * 4,
+                    m_partBuffer.data() + size_t(row) * partStride, partStride);
+    return true;
 }
 
 bool X11CaptureSource::grabScreen(uint8_t *pixels, const QRect &rect)

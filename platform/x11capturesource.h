@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -36,6 +37,7 @@ public:
 private:
     bool connectDisplay();
     bool pixelFormatUsable(uint32_t drawable);
+    bool grabVisiblePart(uint8_t *pixels, const QSize &size);
     bool grabDrawable(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
     bool grabShared(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
     bool grabPlain(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
@@ -57,6 +59,8 @@ private:
     void *m_shmAddr = nullptr;
     uint32_t m_shmSeg = 0;
     size_t m_shmSize = 0;
+
+    std::vector<uint8_t> m_partBuffer;
 
     uint32_t m_cursorSerial = 0;
     QImage m_cursorImage;

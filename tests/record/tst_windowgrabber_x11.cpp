@@ -190,6 +190,7 @@ private slots:
     void sourceGrabsClientArea_data();
     void sourceGrabsClientArea();
     void sourceGrabsScreenRectangle();
+    void sourceGrabsVisiblePartOfWindow();
     void sourceSeesMinimisedWindows_data();
     void sourceSeesMinimisedWindows();
     void framesMatchPattern();
@@ -287,6 +288,20 @@ void TestWindowGrabberX11::sourceGrabsScreenRectangle()
     QCOMPARE(across.pixel(5, 5) & 0xffffff, patternAt(195, 15) & 0xffffff);
     QCOMPARE(across.pixel(15, 5) & 0xffffff, QColor(Qt::darkGreen).rgb() & 0xffffff);
     QVERIFY(!source.grabScreen(across.bits(), QRect(1910, 0, 20, 10))); // off the screen
+}
+
+void TestWindowGrabberX11::sourceGrabsVisiblePartOfWindow()
+{
+    // 70 of its 200 columns stay on the 1920 pixels wide screen.
+    m_neighbour->hide();
+    m_window->move(1850, 120);
+    QImage want(200, 150, QImage::Format_RGB32);
+    want.fill(Qt::black);
+    QPainter(&want).drawImage(0, 0, pattern(QSize(70, 150)));
+    X11CaptureSource source;
+    QVERIFY(source.open(m_window->winId()));
+    QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), want), QString());
+    QCOMPARE(source.clientOrigin(), QPoint(1850, 120));
 }
 
 void TestWindowGrabberX11::sourceSeesMinimisedWindows_data()
