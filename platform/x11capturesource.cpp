@@ -365,7 +365,8 @@ bool X11CaptureSource::ensureSegment(size_t bytes)
     if (error) {
         std::free(error);
         shmdt(addr);
-        LOG_WARNING(QStringLiteral("X11 capture:server cannot attach shared memory,using plain images"));
+        LOG_WARNING(
+            QStringLiteral("X11 capture:server cannot attach shared memory,using plain images"));
         m_shmAvailable = false;
         return false;
     }

@@ -5,12 +5,14 @@
 #include <QtTest>
 #include <QCursor>
 #include <QPainter>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 using MediaFileRecorder::PWindowGrabber;
 using Platform::X11CaptureSource;
@@ -126,7 +128,10 @@ public:
     }
 
     // Returns once the server has carried out every request sent so far.
-    void sync() { std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr)); }
+    void sync()
+    {
+        std::free(xcb_get_input_focus_reply(m_conn, xcb_get_input_focus(m_conn), nullptr));
+    }
 
 private:
     xcb_connection_t *m_conn;
@@ -216,7 +221,8 @@ void TestWindowGrabberX11::initTestCase()
 
 void TestWindowGrabberX11::init()
 {
-    QCursor::setPos(1900, 1060); // away from every window of the test
+    // Away from every window of the test.
+    QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(20, 20));
     m_window = std::make_unique<PatternWindow>();
     m_window->setGeometry(100, 120, 200, 150);
     m_window->show();
@@ -287,21 +293,23 @@ void TestWindowGrabberX11::sourceGrabsScreenRectangle()
     QVERIFY(source.grabScreen(across.bits(), QRect(290, 130, 20, 10)));
     QCOMPARE(across.pixel(5, 5) & 0xffffff, patternAt(195, 15) & 0xffffff);
     QCOMPARE(across.pixel(15, 5) & 0xffffff, QColor(Qt::darkGreen).rgb() & 0xffffff);
-    QVERIFY(!source.grabScreen(across.bits(), QRect(1910, 0, 20, 10))); // off the screen
+    const int right = QGuiApplication::primaryScreen()->geometry().right();
+    QVERIFY(!source.grabScreen(across.bits(), QRect(right - 10, 0, 20, 10))); // off the screen
 }
 
 void TestWindowGrabberX11::sourceGrabsVisiblePartOfWindow()
 {
-    // 70 of its 200 columns stay on the 1920 pixels wide screen.
+    // 70 of its 200 columns stay on the screen.
+    const int left = QGuiApplication::primaryScreen()->geometry().width() - 70;
     m_neighbour->hide();
-    m_window->move(1850, 120);
+    m_window->move(left, 120);
     QImage want(200, 150, QImage::Format_RGB32);
     want.fill(Qt::black);
     QPainter(&want).drawImage(0, 0, pattern(QSize(70, 150)));
     X11CaptureSource source;
     QVERIFY(source.open(m_window->winId()));
     QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), want), QString());
-    QCOMPARE(source.clientOrigin(), QPoint(1850, 120));
+    QCOMPARE(source.clientOrigin(), QPoint(left, 120));
 }
 
 void TestWindowGrabberX11::sourceSeesMinimisedWindows_data()
