@@ -27,7 +27,8 @@ public:
     std::function<qint64()> noter;
     // Runs on the grab thread inside the delivery, after the frame is kept.
     std::function<void()> during;
-    // When above 0, only that many of the latest frames are kept.
+    // When above 0, only that many of the first, or of the latest, frames are kept.
+    int keepFirst = 0;
     int keepLast = 0;
 
     void OnVideoFrame(const uint8_t *pixels, const MediaFileRecorder::FRAME_INFO &info) override
@@ -44,7 +45,8 @@ public:
                         size_t(info.width) * 4);
         {
             std::lock_guard<std::mutex> lock(m_mutex);
-            m_frames.append(frame);
+            if (keepFirst <= 0 || m_frames.size() < keepFirst)
+                m_frames.append(frame);
             ++m_count;
             if (keepLast > 0 && m_frames.size() > keepLast)
                 m_frames.remove(0, m_frames.size() - keepLast);

@@ -26,11 +26,7 @@ class FastClock : public PWindowGrabber::Clock
 {
 public:
     qint64 nowMs() override { return m_now; }
-    void sleepMs(int ms) override
-    {
-        m_now += ms;
-        std::this_thread::yield();
-    }
+    void sleepMs(int ms) override { m_now += ms; }
 
 private:
     std::atomic<qint64> m_now{1600000000000};
@@ -50,6 +46,7 @@ struct Rig
         grabber->SetFrameRate(fps);
         grabber->SetWindow(kWindow);
         sink.noter = [this] { return qint64(source->steps() - 1); };
+        sink.keepFirst = 400; // the loop runs on much faster than the test looks
         grabber->RegisterDataCallback(&sink);
     }
     ~Rig() { grabber->StopGrab(); }

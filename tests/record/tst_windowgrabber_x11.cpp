@@ -20,6 +20,8 @@ using Platform::X11CaptureSource;
 namespace {
 
 constexpr QRgb kMagenta = 0xffff00ff;
+// Low on the right, away from where the other tests on this display put their windows.
+const QPoint kOrigin(1400, 820);
 const QPoint kHotSpot(2, 3);
 
 QRgb patternAt(int x, int y)
@@ -224,14 +226,14 @@ void TestWindowGrabberX11::init()
     // Away from every window of the test.
     QCursor::setPos(QGuiApplication::primaryScreen()->geometry().bottomRight() - QPoint(20, 20));
     m_window = std::make_unique<PatternWindow>();
-    m_window->setGeometry(100, 120, 200, 150);
+    m_window->setGeometry(QRect(kOrigin, QSize(200, 150)));
     m_window->show();
     m_neighbour = std::make_unique<Neighbour>();
-    m_neighbour->setGeometry(300, 120, 100, 150);
+    m_neighbour->setGeometry(QRect(kOrigin + QPoint(200, 0), QSize(100, 150)));
     m_neighbour->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(QTest::qWaitForWindowExposed(m_neighbour.get()));
-    QCOMPARE(m_window->mapToGlobal(QPoint(0, 0)), QPoint(100, 120));
+    QCOMPARE(m_window->mapToGlobal(QPoint(0, 0)), kOrigin);
 }
 
 void TestWindowGrabberX11::cleanup()
@@ -269,7 +271,7 @@ void TestWindowGrabberX11::sourceGrabsClientArea()
     QVERIFY(source.open(m_window->winId()));
     QCOMPARE(source.usesSharedMemory(), sharedMemory);
     QCOMPARE(source.clientSize(), QSize(200, 150));
-    QCOMPARE(source.clientOrigin(), QPoint(100, 120));
+    QCOMPARE(source.clientOrigin(), kOrigin);
     QVERIFY(source.isViewable());
     QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), pattern(QSize(200, 150))),
                  QString());
@@ -286,11 +288,11 @@ void TestWindowGrabberX11::sourceGrabsScreenRectangle()
 {
     X11CaptureSource source;
     QImage image(120, 90, QImage::Format_RGB32);
-    QTRY_VERIFY(source.grabScreen(image.bits(), QRect(QPoint(130, 150), image.size()))
+    QTRY_VERIFY(source.grabScreen(image.bits(), QRect(kOrigin + QPoint(30, 30), image.size()))
                 && difference(image, pattern(QSize(150, 120)).copy(30, 30, 120, 90)).isEmpty());
     // The rectangle may reach past the window: the neighbour's colour is there.
     QImage across(20, 10, QImage::Format_RGB32);
-    QVERIFY(source.grabScreen(across.bits(), QRect(290, 130, 20, 10)));
+    QVERIFY(source.grabScreen(across.bits(), QRect(kOrigin + QPoint(190, 10), QSize(20, 10))));
     QCOMPARE(across.pixel(5, 5) & 0xffffff, patternAt(195, 15) & 0xffffff);
     QCOMPARE(across.pixel(15, 5) & 0xffffff, QColor(Qt::darkGreen).rgb() & 0xffffff);
     const int right = QGuiApplication::primaryScreen()->geometry().right();
@@ -302,14 +304,14 @@ void TestWindowGrabberX11::sourceGrabsVisiblePartOfWindow()
     // 70 of its 200 columns stay on the screen.
     const int left = QGuiApplication::primaryScreen()->geometry().width() - 70;
     m_neighbour->hide();
-    m_window->move(left, 120);
+    m_window->move(left, kOrigin.y());
     QImage want(200, 150, QImage::Format_RGB32);
     want.fill(Qt::black);
     QPainter(&want).drawImage(0, 0, pattern(QSize(70, 150)));
     X11CaptureSource source;
     QVERIFY(source.open(m_window->winId()));
     QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), want), QString());
-    QCOMPARE(source.clientOrigin(), QPoint(left, 120));
+    QCOMPARE(source.clientOrigin(), QPoint(left, kOrigin.y()));
 }
 
 void TestWindowGrabberX11::sourceSeesMinimisedWindows_data()
@@ -382,7 +384,7 @@ void TestWindowGrabberX11::cursorInFrame()
     QFETCH(QPoint, at);
     QFETCH(bool, drawn);
 
-    const QPoint origin(100, 120);
+    const QPoint origin = kOrigin;
     const QSize size(200, 150);
     startGrabber();
     // First where it is surely drawn, so that a frame without it afterwards means something.
