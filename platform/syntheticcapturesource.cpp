@@ -72,9 +72,23 @@ WId SyntheticCaptureSource::openedWindow() const
     return m_window;
 }
 
+bool SyntheticCaptureSource::usedOnThread(std::thread::id thread) const
+{
+    std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    return std::find(m_callers.begin(), m_callers.end(), thread) != m_callers.end();
+}
+
+void SyntheticCaptureSource::noteCaller()
+{
+    const std::thread::id caller = std::this_thread::get_id();
+    if (std::find(m_callers.begin(), m_callers.end(), caller) == m_callers.end())
+        m_callers.push_back(caller);
+}
+
 bool SyntheticCaptureSource::open(WId window)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     if (m_openFails || !window)
         return false;
     m_window = window;
@@ -84,18 +98,21 @@ bool SyntheticCaptureSource::open(WId window)
 void SyntheticCaptureSource::close()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     m_window = 0;
 }
 
 QSize SyntheticCaptureSource::clientSize()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     return m_window ? m_size : QSize();
 }
 
 bool SyntheticCaptureSource::isViewable()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     if (m_script)
         m_script(*this, m_steps);
     ++m_steps;
@@ -105,6 +122,7 @@ bool SyntheticCaptureSource::isViewable()
 QPoint SyntheticCaptureSource::clientOrigin()
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     return m_origin;
 }
 
@@ -120,6 +138,7 @@ void SyntheticCaptureSource::paint(uint8_t *pixels, int width, int height) const
 bool SyntheticCaptureSource::grab(uint8_t *pixels, const QSize &size)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     // Like a real window, a grab larger than the client area fails.
     if (!m_window || m_grabFails || !pixels || size.isEmpty() || size.width() > m_size.width()
         || size.height() > m_size.height())
@@ -132,6 +151,7 @@ bool SyntheticCaptureSource::grab(uint8_t *pixels, const QSize &size)
 bool SyntheticCaptureSource::grabScreen(uint8_t *pixels, const QRect &rect)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     if (m_grabFails || !pixels || rect.isEmpty())
         return false;
     ++m_grabs;
@@ -142,6 +162,7 @@ bool SyntheticCaptureSource::grabScreen(uint8_t *pixels, const QRect &rect)
 bool SyntheticCaptureSource::cursor(CaptureCursor *out)
 {
     std::lock_guard<std::recursive_mutex> lock(m_mutex);
+    noteCaller();
     if (!out)
         return false;
     *out = m_cursor;

@@ -4,6 +4,8 @@
 
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 namespace Platform {
 
@@ -31,6 +33,8 @@ public:
     int steps() const;
     int grabs() const;
     WId openedWindow() const;
+    // Whether any call of the source interface came from that thread.
+    bool usedOnThread(std::thread::id thread) const;
 
     bool open(WId window) override;
     void close() override;
@@ -43,6 +47,7 @@ public:
 
 private:
     void paint(uint8_t *pixels, int width, int height) const;
+    void noteCaller();
 
     mutable std::recursive_mutex m_mutex; // the script calls the setters while a call holds it
     Script m_script;
@@ -56,6 +61,7 @@ private:
     WId m_window = 0;
     int m_steps = 0;
     int m_grabs = 0;
+    std::vector<std::thread::id> m_callers;
 };
 
 } // namespace Platform

@@ -359,6 +359,9 @@ void TestWindowGrabber::startAndStopRefusals()
     // A stopped grabber starts again.
     QCOMPARE(rig.grabber->StartGrab(), 0);
     QTRY_VERIFY(rig.sink.count() >= frames + 3);
+    QCOMPARE(rig.grabber->StopGrab(), 0);
+    // Opening, grabbing and letting go all happen on the grab thread.
+    QVERIFY(!rig.source->usedOnThread(std::this_thread::get_id()));
 }
 
 void TestWindowGrabber::initFailures_data()
@@ -392,6 +395,7 @@ void TestWindowGrabber::initFailures()
     QVERIFY(!log.contains(QStringLiteral("start grab succeed")));
     QCOMPARE(rig.source->openedWindow(), WId(0));
     QCOMPARE(rig.grabber->StopGrab(), -1); // never started
+    QVERIFY(!rig.source->usedOnThread(std::this_thread::get_id()));
 
     // Nothing is left half started: once the window is right, it starts.
     rig.grabber->SetWindow(kWindow);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <future>
 #include <new>
 #include <system_error>
 
@@ -66,7 +67,6 @@ PWindowGrabber::~PWindowGrabber()
         m_bRunning = false;
         if (m_thread.joinable())
             m_thread.join();
-        Reset();
     }
     std::lock_guard<std::mutex> lock(m_sinkLock);
     m_sinks.clear();
@@ -114,19 +114,23 @@ int PWindowGrabber::StartGrab()
         LOG_ERROR(QStringLiteral("PWindowGrabber: Already started"));
         return -1;
     }
-    if (Init() != 0)
+    // Init runs on the grab thread, so that the source and its display connection are only
+    // ever used there; the start waits for its result.
+    std::promise<int> initDone;
+    std::future<int> initResult = initDone.get_future();
+    m_bRunning = true;
+    try {
+        m_thread = std::thread(&PWindowGrabber::GrabLoop, this, std::move(initDone));
+    } catch (const std::system_error &e) {
+        m_bRunning = false;
+        LOG_ERROR(QStringLiteral("PWindowGrabber: cannot start the grab thread,error=%1")
+                      .arg(QString::fromLocal8Bit(e.what())));
         return -1;
-    if (!m_bRunning) {
-        m_bRunning = true;
-        try {
-            m_thread = std::thread(&PWindowGrabber::GrabLoop, this);
-        } catch (const std::system_error &e) {
-            m_bRunning = false;
-            LOG_ERROR(QStringLiteral("PWindowGrabber: cannot start the grab thread,error=%1")
-                          .arg(QString::fromLocal8Bit(e.what())));
-            Reset();
-            return -1;
-        }
+    }
+    if (initResult.get() != 0) {
+        m_bRunning = false;
+        m_thread.join();
+        return -1;
     }
     m_bStarted = true;
     LOG_INFO(QStringLiteral("ScreenGdiGrabber: start grab succeed!"));
@@ -137,11 +141,10 @@ int PWindowGrabber::StopGrab()
 {
     if (!m_bStarted)
         return -1;
+    // The thread resets the buffer and the source on its way out.
     m_bRunning = false;
-    // The thread must be gone before the buffer and the source are let go.
     if (m_thread.joinable())
         m_thread.join();
-    Reset();
     m_bStarted = false;
     return 0;
 }
@@ -184,8 +187,12 @@ void PWindowGrabber::Reset()
     m_pixels.reset();
 }
 
-void PWindowGrabber::GrabLoop()
+void PWindowGrabber::GrabLoop(std::promise<int> initDone)
 {
+    const int initResult = Init();
+    initDone.set_value(initResult);
+    if (initResult != 0)
+        return;
     const int interval = 1000 / m_nFrameRate;
     qint64 last = m_clock->nowMs();
     while (m_bRunning) {
@@ -220,6 +227,7 @@ void PWindowGrabber::GrabLoop()
         }
         Deliver();
     }
+    Reset();
 }
 
 void PWindowGrabber::StillTest()

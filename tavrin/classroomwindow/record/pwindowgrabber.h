@@ -7,6 +7,7 @@
 #include <QSize>
 
 #include <atomic>
+#include <future>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -16,7 +17,7 @@ namespace MediaFileRecorder {
 
 // Copies a window's client area with the mouse cursor into one BGRX buffer on a thread of its
 // own, marks the frames once the picture has stayed the same for a while, and hands each frame
-// to the sinks on that thread.
+// to the sinks on that thread. The capture source is used on that thread only.
 class PWindowGrabber : public IWindowGrabber
 {
 public:
@@ -47,7 +48,7 @@ public:
 private:
     int Init();
     void Reset();
-    void GrabLoop();
+    void GrabLoop(std::promise<int> initDone);
     void StillTest();
     void DrawCursor();
     void Deliver();
