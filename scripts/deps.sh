@@ -13,6 +13,7 @@ PACKAGES=(
   qml-module-qtwebengine
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libyuv-dev libpoppler-qt5-dev
   libmpv-dev libssl-dev librlottie-dev libnss3-tools
+  libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
 )

@@ -8,3 +8,5 @@ typedef void (*MR_LogCallBack)(int level, const wchar_t *text);
 
 // Sets the callback for every later log line of the library; null switches logging off.
 void MR_SetLogCallBack(MR_LogCallBack callback);
+
+#include "screengrabberdata.h"

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "windowcapturesource.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+struct xcb_connection_t;
+
+namespace Platform {
+
+// Window capture over XCB: GetImage (through a MIT-SHM segment where the server offers it),
+// TranslateCoordinates for the origin and the XFixes cursor image. The connection to the
+// display named by DISPLAY is made on the first open() and kept until destruction.
+class X11CaptureSource : public WindowCaptureSource
+{
+public:
+    // Without allowSharedMemory every grab comes back in the reply, as on a remote display.
+    explicit X11CaptureSource(bool allowSharedMemory = true);
+    ~X11CaptureSource() override;
+    X11CaptureSource(const X11CaptureSource &) = delete;
+    X11CaptureSource &operator=(const X11CaptureSource &) = delete;
+
+    bool open(WId window) override;
+    void close() override;
+    QSize clientSize() override;
+    bool isViewable() override;
+    QPoint clientOrigin() override;
+    bool grab(uint8_t *pixels, const QSize &size) override;
+    bool grabScreen(uint8_t *pixels, const QRect &rect) override;
+    bool cursor(CaptureCursor *out) override;
+
+    // Whether grabs go through shared memory (known after the first open()).
+    bool usesSharedMemory() const { return m_shmAvailable; }
+
+private:
+    bool connectDisplay();
+    bool pixelFormatUsable(uint32_t drawable);
+    bool grabVisiblePart(uint8_t *pixels, const QSize &size);
+    bool grabDrawable(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
+    bool grabShared(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
+    bool grabPlain(uint32_t drawable, int x, int y, int width, int height, uint8_t *pixels);
+    bool ensureSegment(size_t bytes);
+    void releaseSegment();
+
+    xcb_connection_t *m_conn = nullptr;
+    uint32_t m_root = 0;
+    uint32_t m_window = 0;
+    bool m_allowSharedMemory = true;
+    bool m_swapBytes = false; // the server sends pixels most significant byte first
+    bool m_shmAvailable = false;
+    bool m_xfixesAvailable = false;
+    uint32_t m_atomNetWmState = 0;
+    uint32_t m_atomNetWmStateHidden = 0;
+    uint32_t m_atomWmState = 0;
+
+    int m_shmId = -1;
+    void *m_shmAddr = nullptr;
+    uint32_t m_shmSeg = 0;
+    size_t m_shmSize = 0;
+
+    std::vector<uint8_t> m_partBuffer;
+
+    uint32_t m_cursorSerial = 0;
+    QImage m_cursorImage;
+};
+
+} // namespace Platform
