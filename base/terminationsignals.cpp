@@ -50,6 +50,8 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     ::sigaction(SIGINT, &action, nullptr);
 }
 
+bool TerminationSignals::requested() { return g_instance && g_instance->m_lastSignal != 0; }
+
 void TerminationSignals::onReadable()
 {
     unsigned char byte = 0;

@@ -18,6 +18,9 @@ public:
 
     // The last signal number handled, 0 before any.
     int lastSignal() const { return m_lastSignal; }
+    // True once a termination signal was handled: a step of start-up that ran its own event
+    // loop checks it, since ending that loop alone does not end the program.
+    static bool requested();
 
 signals:
     void terminationRequested(int signalNumber);

@@ -121,6 +121,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Told to stop while the update check waited: no login dialog.
+    if (KX::TerminationSignals::requested()) {
+        KX::AppCleanup();
+        KX::SingleApplication::destroyInstance();
+        return 0;
+    }
+
     // 13. Login hand-over.
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);

@@ -7,6 +7,7 @@
 #include "plogindialog.h"
 #include "ploginmanager.h"
 #include "ploginwidget.h"
+#include "psignalmiddleware.h"
 #include "pushtestserver.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
@@ -127,6 +128,24 @@ private slots:
         QCOMPARE(topLevels<PLoginDialog>().size(), 1);
         QVERIFY(topLevels<KX::MainWindow>().isEmpty());
         QCOMPARE(m_service.requests("/user/auth/login/pwd").size(), 1);
+    }
+
+    // A classroom closed by an invalid session reports back; only the value 7 ends the session.
+    void classroomClosedBySessionEnd()
+    {
+        auto *window = new KX::MainWindow(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        QPointer<KX::MainWindow> guard = window;
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION,
+                                                                QStringLiteral("x"));
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_TOKEN_RENEWED, QVariant());
+        QTest::qWait(300);
+        QVERIFY(guard && !guard->isLoggedOut());
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 7);
+        QVERIFY(!guard->isLoggedOut()); // after a short delay, not at once
+        QTRY_VERIFY(guard.isNull());
+        QTRY_COMPARE(topLevels<PLoginDialog>().size(), 1);
     }
 
 private:
