@@ -40,7 +40,7 @@ const char *levelTag(int level)
 QString formatLine(int level, const QString &text)
 {
     return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
-        + QLatin1String(levelTag(level)) + QLatin1Char(':') + text + QStringLiteral("\r\n");
+        + QLatin1String(levelTag(level)) + QLatin1Char(':') + WYX::escapeControls(text) + QStringLiteral("\r\n");
 }
 
 void forwardCrash(const std::string &crash_info, const std::string &dump_file_path)
@@ -140,12 +140,21 @@ void Log::OpenLogFile()
     delete m_file;
     m_file = new QFile(m_logFilePath, this);
     m_capReached = false;
-    if (m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
+    static std::atomic<bool> reported{false};
+    if (m_logFolder.isEmpty()) {
+        // No folder: never a file beside the root; the program goes on without its log file.
+        if (!reported.exchange(true))
+            std::fprintf(stderr, "log file not written:reason=no log folder under %s\n",
+                     QFile::encodeName(PPathManager::getInstance()->getAppDataLocation()).constData());
+    } else if (m_file->open(QIODevice::WriteOnly | QIODevice::Append)) {
         // The log names the signed-in account: readable by the user only.
         m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         m_stream = new QTextStream(m_file);
         m_stream->setCodec("UTF-8");
         m_stream->setGenerateByteOrderMark(false);
+    } else if (!reported.exchange(true)) {
+        std::fprintf(stderr, "log file not written:file=%s,reason=%s\n", QFile::encodeName(m_logFilePath).constData(),
+                     m_file->errorString().toLocal8Bit().constData());
     }
     QMutexLocker locker(&m_queueMutex);
     m_accepting = m_stream != nullptr;
@@ -164,12 +173,18 @@ void Log::InitUploadRecord()
     }
     if (m_logFolder.isEmpty())
         m_logFolder = PPathManager::getInstance()->getLogPath();
-    m_dbPath = PPathManager::getInstance()->joinPathName(m_logFolder, QStringLiteral("upload_info"));
+    m_dbPath = m_logFolder.isEmpty()
+        ? QString()
+        : PPathManager::getInstance()->joinPathName(m_logFolder, QStringLiteral("upload_info"));
 }
 
 void Log::MarkPendingRecords()
 {
     InitUploadRecord();
+    if (m_dbPath.isEmpty()) {
+        LOG_WARNING(QStringLiteral("upload records not kept:reason=no log folder"));
+        return;
+    }
     if (m_uploadRecord->Init(m_dbPath))
         m_uploadRecord->MarkAllReady();
 }
@@ -178,7 +193,7 @@ void Log::StartUploadProc()
 {
     const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
                                                   + QDir::separator() + QStringLiteral("logferry"));
-    const bool ret = QFileInfo(path).isExecutable()
+    const bool ret = !m_dbPath.isEmpty() && QFileInfo(path).isExecutable()
         && QProcess::startDetached(path, QStringList{m_dbPath});
     LOG_INFO(QStringLiteral("Start log process:uploadProcPath=%1,log_upload_record_db_path_=%2,ret=%3")
                  .arg(path, m_dbPath, ret ? QStringLiteral("true") : QStringLiteral("false")));

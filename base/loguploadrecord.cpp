@@ -33,8 +33,9 @@ LogUploadRecord::LogUploadRecord(const QString &connectionName) : m_connectionNa
 
 LogUploadRecord::~LogUploadRecord() { Close(); }
 
-bool LogUploadRecord::Init(const QString &path)
+bool LogUploadRecord::OpenAndCreate(const QString &path, bool *corrupt)
 {
+    *corrupt = false;
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         if (!db.isValid()) {
@@ -64,6 +65,9 @@ bool LogUploadRecord::Init(const QString &path)
         QSqlQuery query(db);
         if (!query.exec(statement)) {
             const QString error = query.lastError().driverText();
+            // SQLITE_CORRUPT and SQLITE_NOTADB: the file is not a database we can use.
+            const QString code = query.lastError().nativeErrorCode();
+            *corrupt = code == QLatin1String("11") || code == QLatin1String("26");
             query = QSqlQuery();
             db.close();
             db = QSqlDatabase();
@@ -77,6 +81,27 @@ bool LogUploadRecord::Init(const QString &path)
     }
     m_opened = true;
     return true;
+}
+
+bool LogUploadRecord::Init(const QString &path)
+{
+    bool corrupt = false;
+    if (OpenAndCreate(path, &corrupt))
+        return true;
+    if (!corrupt)
+        return false;
+    // Kept for a look later; a fresh queue lets crash reports be queued again.
+    const QString aside =
+        path + QStringLiteral(".corrupt-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    if (!QFile::rename(path, aside)) {
+        qCritical().noquote() << "log upload database corrupt, not moved aside:file=" + path;
+        return false;
+    }
+    for (const QString &side : {QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+        if (QFileInfo::exists(path + side))
+            QFile::rename(path + side, aside + side);
+    qCritical().noquote() << "log upload database corrupt, moved aside:file=" + path + ",moved_to=" + aside;
+    return OpenAndCreate(path, &corrupt);
 }
 
 void LogUploadRecord::Close()

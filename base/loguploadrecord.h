@@ -68,6 +68,9 @@ public:
     void MarkAllReady();
 
 private:
+    // One open and table creation; *corrupt tells a file that is no usable database.
+    bool OpenAndCreate(const QString &path, bool *corrupt);
+
     bool m_opened = false;
     QString m_v2;
     QString m_version;

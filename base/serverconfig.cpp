@@ -10,6 +10,10 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #ifndef TAVRIN_API_HOST
 #error "TAVRIN_API_HOST must come from the build"
 #endif
@@ -98,10 +102,39 @@ int ServerConfig::ParseEnv(const QByteArray &content)
 void ServerConfig::LoadConfig(const QString &path)
 {
     LOG_INFO(QStringLiteral("config_file_path=%1").arg(path));
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    // Opened without blocking and checked on the open descriptor: a FIFO, a device or a folder
+    // in its place must neither hang the start nor be read without end.
+    constexpr qint64 kMaxSize = 1024 * 1024;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return;
-    m_env = ParseEnv(file.readAll());
+    struct stat st {};
+    QString problem;
+    if (::fstat(fd, &st) != 0)
+        problem = QStringLiteral("cannot be examined");
+    else if (S_ISDIR(st.st_mode))
+        problem = QStringLiteral("is a folder");
+    else if (!S_ISREG(st.st_mode))
+        problem = QStringLiteral("is not a regular file");
+    else if (st.st_size > kMaxSize)
+        problem = QStringLiteral("is larger than 1 MiB");
+    if (!problem.isEmpty()) {
+        ::close(fd);
+        LOG_WARNING(QStringLiteral("config file ignored:file=%1,reason=%2").arg(path, problem));
+        return;
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return;
+    }
+    // The size may have grown since fstat: read no more than the bound.
+    const QByteArray content = file.read(kMaxSize + 1);
+    if (content.size() > kMaxSize) {
+        LOG_WARNING(QStringLiteral("config file ignored:file=%1,reason=is larger than 1 MiB").arg(path));
+        return;
+    }
+    m_env = ParseEnv(content);
 }
 
 void ServerConfig::FillTable()

@@ -8,7 +8,9 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 
+#include <cerrno>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -18,7 +20,23 @@ namespace {
 SingleApplication *g_instance = nullptr;
 constexpr int kWaitMsec = 1000;
 
-// The user's private runtime folder when it is usable, else the shared temporary folder.
+// A folder of this user's own that no one else can enter: made when missing, tightened when
+// ours but open to others, refused when it is a link or belongs to someone else.
+bool privateFolder(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST)
+        return false;
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid())
+        return false;
+    if ((info.st_mode & 0077) != 0 && ::chmod(name.constData(), 0700) != 0)
+        return false;
+    return true;
+}
+
+// The user's private runtime folder when it is usable, else a private folder of the user's
+// under the temporary folder; empty when neither can be had.
 QString socketFolder()
 {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -27,7 +45,11 @@ QString socketFolder()
         if (info.isDir() && info.ownerId() == ::getuid())
             return QDir(runtime).absolutePath();
     }
-    return QDir::tempPath();
+    const QString folder = QDir::tempPath() + QStringLiteral("/tavrin-%1").arg(::getuid());
+    if (privateFolder(folder))
+        return folder;
+    qCritical().noquote() << "single instance: no private folder for the socket:folder=" + folder;
+    return QString();
 }
 
 // Per-user key; the folder's hash keeps separate runtime folders (and test homes) apart.
@@ -71,7 +93,10 @@ void SingleApplication::destroyInstance()
 
 QString SingleApplication::serverName(const QString &key)
 {
-    return socketFolder() + QLatin1Char('/') + userKey(key) + QStringLiteral(".sock");
+    const QString folder = socketFolder();
+    if (folder.isEmpty())
+        return QString();
+    return folder + QLatin1Char('/') + userKey(key) + QStringLiteral(".sock");
 }
 
 SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_key(key)
@@ -118,6 +143,8 @@ bool SingleApplication::listen()
     m_localServer->setSocketOptions(QLocalServer::UserAccessOption);
     connect(m_localServer, &QLocalServer::newConnection, this, &SingleApplication::receiveMessage);
     const QString name = serverName(m_key);
+    if (name.isEmpty())
+        return false;
     if (m_localServer->listen(name))
         return true;
     if (m_localServer->serverError() == QAbstractSocket::AddressInUseError) {
@@ -142,8 +169,11 @@ bool SingleApplication::sendMessage(const QString &message)
     if (!m_running)
         return false;
 
+    const QString name = serverName(m_key);
+    if (name.isEmpty())
+        return false;
     QLocalSocket *socket = new QLocalSocket(this);
-    socket->connectToServer(serverName(m_key), QIODevice::WriteOnly);
+    socket->connectToServer(name, QIODevice::WriteOnly);
     bool ok = false;
     if (!socket->waitForConnected(kWaitMsec)) {
         qCritical().noquote() << socket->errorString();

@@ -10,6 +10,7 @@
 #include "pupdatedialog.h"
 #include "pupdatemanger.h"
 #include "singleapplication.h"
+#include "terminationsignals.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -57,6 +58,8 @@ int main(int argc, char *argv[])
         KX::SingleApplication::destroyInstance();
         return 0;
     }
+    // Being told to stop by the system ends the program like "app_exit".
+    KX::TerminationSignals::install();
 
     // 6. Foundation services.
     KX::AppInit();
@@ -118,6 +121,13 @@ int main(int argc, char *argv[])
         }
     }
 
+    // Told to stop while the update check waited: no login dialog.
+    if (KX::TerminationSignals::requested()) {
+        KX::AppCleanup();
+        KX::SingleApplication::destroyInstance();
+        return 0;
+    }
+
     // 13. Login hand-over.
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
@@ -129,6 +139,7 @@ int main(int argc, char *argv[])
 
     // 14. Event loop; its exit code is not used.
     app.exec();
+    LOG_INFO(QStringLiteral("event loop ended:shutting down"));
 
     // 15. Shut-down.
     KX::ZoneFrameWrapper::instance()->Uninit();

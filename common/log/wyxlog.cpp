@@ -38,6 +38,37 @@ QString fileName(const QString &file)
 
 } // namespace
 
+QString escapeControls(const QString &text)
+{
+    auto isControl = [](ushort c) {
+        return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x2028 || c == 0x2029;
+    };
+    int i = 0;
+    while (i < text.size() && !isControl(text.at(i).unicode()))
+        ++i;
+    if (i == text.size())
+        return text;
+    QString out = text.left(i);
+    out.reserve(text.size() + 16);
+    for (; i < text.size(); ++i) {
+        const ushort c = text.at(i).unicode();
+        if (!isControl(c)) {
+            out += text.at(i);
+        } else if (c == '\n') {
+            out += QLatin1String("\\n");
+        } else if (c == '\r') {
+            out += QLatin1String("\\r");
+        } else if (c == '\t') {
+            out += QLatin1String("\\t");
+        } else if (c < 0x100) {
+            out += QStringLiteral("\\x%1").arg(c, 2, 16, QLatin1Char('0'));
+        } else {
+            out += QStringLiteral("\\u%1").arg(c, 4, 16, QLatin1Char('0'));
+        }
+    }
+    return out;
+}
+
 QString shortFunctionName(const QString &function)
 {
     const int paren = function.lastIndexOf(QLatin1Char('('));
@@ -79,7 +110,7 @@ void wyx_log_out(const QString &content, const QString &function, const QString 
     if (mask & LOG_FIELD_THREAD)
         add(QStringLiteral("TID:%1").arg(
             static_cast<qint64>(reinterpret_cast<quintptr>(QThread::currentThreadId()))));
-    add(QStringLiteral("C:") + content);
+    add(QStringLiteral("C:") + escapeControls(content));
 
     const QString text = parts.join(QStringLiteral("  "));
     if (sink) {

@@ -38,6 +38,10 @@ void setLogEcho(bool echo);
 int logMinLevel();
 int logFieldMask();
 
+// The text with line breaks and other control characters written as escapes ("\n", "\x1b"),
+// so that nothing logged can start a line of its own or move the terminal.
+QString escapeControls(const QString &text);
+
 // The short function name that the "FUN:" part carries.
 QString shortFunctionName(const QString &function);
 

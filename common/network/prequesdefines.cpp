@@ -35,7 +35,11 @@ QString maskSecrets(QString text)
 
 QString bodyLogText(const QByteArray &body)
 {
+    // In a request body a "code" text is the SMS code the user typed; result codes are numbers
+    // and come only in replies.
+    static const QRegularExpression smsCode(QStringLiteral("(\"code\"\\s*:\\s*)\"(?:[^\"\\\\]|\\\\.)*\""));
     QString text = maskSecrets(QString::fromUtf8(body));
+    text.replace(smsCode, QStringLiteral("\\1\"%1\"").arg(QLatin1String(kMask)));
     text.remove(QLatin1Char('\n'));
     return text;
 }

@@ -79,6 +79,8 @@ void AppInit()
     Log &log = Log::GetInstance();
     log.SetName(QStringLiteral("Tavrin"));
     log.Init();
+    // The settings file was read before the log existed: its problem goes into the log now.
+    GlobalConfig::GetInstance().ReportFileProblem();
     log.MarkPendingRecords();
     log.StartUploadProc();
     // Every API request carries the session headers of the account model.

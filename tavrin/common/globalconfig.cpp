@@ -8,8 +8,14 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTextCodec>
+
+#include <cstdio>
 
 namespace KX {
 namespace {
@@ -17,9 +23,44 @@ const QString kDevice = QStringLiteral("DEVICE");
 const QString kLocalRecord = QStringLiteral("LOCAL_RECORD");
 const QString kUserInfo = QStringLiteral("user_info");
 
+const QFileDevice::Permissions kOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+const QFileDevice::Permissions kOthers = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+    | QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther;
+// What every protected value begins with; a stored secret without it is in an earlier clear form.
+const QByteArray kProtectedMagic("KXP1");
+// A settings file is a few kilobytes; anything far larger is not ours.
+constexpr qint64 kMaxFileSize = 1024 * 1024;
+
 QString appNameText()
 {
     return Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME"));
+}
+
+// Why the file at path cannot be used as the settings file, or empty when it can (or is absent).
+QString fileProblem(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.exists() && !info.isSymLink())
+        return QString();
+    if (info.isDir())
+        return QStringLiteral("is a folder");
+    if (!info.isFile())
+        return QStringLiteral("is not a regular file");
+    if (info.size() > kMaxFileSize)
+        return QStringLiteral("is larger than 1 MiB");
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("cannot be read (%1)").arg(file.errorString());
+    const QByteArray data = file.readAll();
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(data.constData(), data.size(), &state);
+    if (data.contains('\0') || state.invalidChars > 0)
+        return QStringLiteral("is not a text file");
+    QSettings probe(path, QSettings::IniFormat);
+    probe.sync(); // reads only: nothing is pending
+    if (probe.status() != QSettings::NoError)
+        return QStringLiteral("cannot be parsed");
+    return QString();
 }
 } // namespace
 
@@ -30,16 +71,61 @@ GlobalConfig &GlobalConfig::GetInstance()
     return instance;
 }
 
-GlobalConfig::GlobalConfig(const QString &filePath)
-    : m_settings(new QSettings(filePath, QSettings::IniFormat))
+GlobalConfig::GlobalConfig(const QString &filePath) : m_filePath(filePath)
 {
+    m_problem = fileProblem(filePath);
+    if (m_problem.isEmpty()) {
+        m_settings.reset(new QSettings(filePath, QSettings::IniFormat));
+        // Files of earlier versions may be readable by others; it holds the sign-in record.
+        if (QFileInfo(filePath).isFile() && (QFile::permissions(filePath) & kOthers))
+            QFile::setPermissions(filePath, kOwnerOnly);
+        return;
+    }
+    // The user's file stays as it is: this run keeps its settings in a scratch file instead
+    // of replacing the user's with defaults.
+    m_problem = QStringLiteral("settings file not used:file=%1,reason=%2,defaults in use for this run")
+                    .arg(filePath, m_problem);
+    std::fprintf(stderr, "%s\n", m_problem.toLocal8Bit().constData());
+    LOG_ERROR(m_problem);
+    m_scratch.reset(new QTemporaryDir);
+    m_settings.reset(new QSettings(m_scratch->filePath(QStringLiteral("userdata.ini")), QSettings::IniFormat));
 }
 
 GlobalConfig::~GlobalConfig() = default;
 
-QString GlobalConfig::FilePath() const { return m_settings->fileName(); }
+QString GlobalConfig::FilePath() const { return m_filePath; }
 
-void GlobalConfig::Sync() { m_settings->sync(); }
+QString GlobalConfig::FileProblem() const { return m_problem; }
+
+void GlobalConfig::ReportFileProblem() const
+{
+    if (!m_problem.isEmpty())
+        LOG_ERROR(m_problem);
+}
+
+void GlobalConfig::Sync()
+{
+    EnsurePrivateFile();
+    m_settings->sync();
+}
+
+void GlobalConfig::EnsurePrivateFile()
+{
+    // Made before the first write: the settings' own writer keeps the mode of the file it replaces.
+    const QString path = m_settings->fileName();
+    if (QFileInfo(path).isFile()) {
+        // Files of earlier versions may be readable by others; it holds the sign-in record.
+        if (QFile::permissions(path) & kOthers)
+            QFile::setPermissions(path, kOwnerOnly);
+        return;
+    }
+    if (QFileInfo::exists(path))
+        return;
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        file.setPermissions(kOwnerOnly);
+}
 
 QVariant GlobalConfig::Value(const QString &group, const QString &key, const QVariant &fallback) const
 {
@@ -51,6 +137,7 @@ QVariant GlobalConfig::Value(const QString &group, const QString &key, const QVa
 
 void GlobalConfig::SetValue(const QString &group, const QString &key, const QVariant &value, bool sync)
 {
+    EnsurePrivateFile();
     m_settings->beginGroup(group);
     m_settings->setValue(key, value);
     m_settings->endGroup();
@@ -167,12 +254,27 @@ void GlobalConfig::GetLoginInfo(QString &account, QByteArray &pwd, int &flag) co
     const QByteArray stored = m_settings->value(QStringLiteral("pwd"), QByteArray()).toByteArray();
     flag = m_settings->value(QStringLiteral("flag"), 0).toInt();
     m_settings->endGroup();
-    bool ok = false;
-    pwd = stored.isEmpty() ? QByteArray() : DataProtection::unprotect(stored, &ok);
-    if (!ok) {
-        pwd.clear();
+    pwd.clear();
+    if (stored.isEmpty()) {
         flag = 0;
+        return;
     }
+    if (stored.startsWith(kProtectedMagic)) {
+        bool ok = false;
+        pwd = DataProtection::unprotect(stored, &ok);
+        if (!ok) {
+            pwd.clear();
+            flag = 0;
+        }
+        return;
+    }
+    // Earlier versions kept forms 0 (plain), 1 (scrambled) and 2 (hashed) as they are; the
+    // caller reads them by their flag and writes them back protected.
+    if (flag < 0 || flag > 2) {
+        flag = 0;
+        return;
+    }
+    pwd = stored;
 }
 
 void GlobalConfig::SetLoginInfo(const QString &account, const QByteArray &pwd, int flag)
@@ -180,6 +282,7 @@ void GlobalConfig::SetLoginInfo(const QString &account, const QByteArray &pwd, i
     const QByteArray stored = pwd.isEmpty() ? QByteArray() : DataProtection::protect(pwd);
     if (!pwd.isEmpty() && stored.isEmpty())
         LOG_WARNING(QStringLiteral("password not saved:reason=data protection unavailable"));
+    EnsurePrivateFile();
     m_settings->beginGroup(kUserInfo);
     m_settings->setValue(QStringLiteral("account"), account);
     m_settings->setValue(QStringLiteral("pwd"), stored);
@@ -189,16 +292,25 @@ void GlobalConfig::SetLoginInfo(const QString &account, const QByteArray &pwd, i
     m_settings->sync();
 }
 
-void GlobalConfig::GetToken(QString &token) const
+void GlobalConfig::GetToken(QString &token)
 {
     const QString stored = Value(kUserInfo, QStringLiteral("token"), QString()).toString();
     token.clear();
     if (stored.isEmpty())
         return;
+    const QByteArray blob = QByteArray::fromBase64(stored.toLatin1());
     bool ok = false;
-    const QByteArray plain = DataProtection::unprotect(QByteArray::fromBase64(stored.toLatin1()), &ok);
-    if (ok)
+    const QByteArray plain = DataProtection::unprotect(blob, &ok);
+    if (ok) {
         token = QString::fromUtf8(plain);
+        return;
+    }
+    if (blob.startsWith(kProtectedMagic))
+        return; // protected, but not for this user
+    // A token an earlier version kept in the clear: used, and stored protected from now on.
+    LOG_INFO(QStringLiteral("stored token in the clear:written back protected"));
+    token = stored;
+    SetToken(token);
 }
 
 void GlobalConfig::SetToken(const QString &token)

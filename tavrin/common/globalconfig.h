@@ -6,6 +6,7 @@
 #include <QVariant>
 
 class QSettings;
+class QTemporaryDir;
 
 namespace KX {
 
@@ -54,12 +55,15 @@ public:
     QString GetUploadOpenDir() const;
     void SetUploadOpenDir(const QString &dir);
 
-    // pwd is the plain password (flag 1) or empty (flag 0); it is stored protected. A stored
-    // password that cannot be unprotected reads as none: empty pwd and flag 0.
+    // pwd is the password in the form its flag names (or empty with flag 0); it is stored
+    // protected. A stored password that cannot be unprotected reads as none: empty pwd and
+    // flag 0. Records of earlier versions (flags 0, 1, 2 kept in the clear) come back as they
+    // were stored, for the caller to read by their flag and write back.
     void GetLoginInfo(QString &account, QByteArray &pwd, int &flag) const;
     void SetLoginInfo(const QString &account, const QByteArray &pwd, int flag);
-    // The plain token; stored protected, empty stays empty, unreadable reads as empty.
-    void GetToken(QString &token) const;
+    // The plain token; stored protected, empty stays empty, unreadable reads as empty. A token
+    // stored in the clear by an earlier version is returned and written back protected at once.
+    void GetToken(QString &token);
     void SetToken(const QString &token);
 
     QString GetAvatar() const;
@@ -71,11 +75,20 @@ public:
 
     QString FilePath() const;
     void Sync();
+    // Why the settings file was not used (a folder, unreadable, unparsable), or empty. Such a
+    // file is left untouched; the run keeps its settings elsewhere.
+    QString FileProblem() const;
+    // Logs the problem again once the log file is open (the object is made before the log).
+    void ReportFileProblem() const;
 
 private:
     QVariant Value(const QString &group, const QString &key, const QVariant &fallback) const;
     void SetValue(const QString &group, const QString &key, const QVariant &value, bool sync);
+    void EnsurePrivateFile();
 
+    QString m_filePath;
+    QString m_problem;
+    QScopedPointer<QTemporaryDir> m_scratch;
     QScopedPointer<QSettings> m_settings;
 };
 

@@ -3,6 +3,7 @@
 #include "classroomwindow.h"
 #include "klocale.h"
 #include "plogindialog.h"
+#include "psignalmiddleware.h"
 #include "pwebsocketmanager.h"
 #include "servererror.h"
 #include "singleapplication.h"
@@ -10,17 +11,19 @@
 #include "wyxlog.h"
 
 #include <QCloseEvent>
+#include <QTimer>
 
 namespace KX {
 namespace {
 void bringForward(QWidget *window)
 {
-    if (window->isMinimized()) {
+    // Raised as well: activating alone leaves the window behind others on some desktops.
+    if (window->isMinimized())
         window->showNormal();
-    } else {
+    else
         window->show();
-        window->activateWindow();
-    }
+    window->raise();
+    window->activateWindow();
 }
 } // namespace
 
@@ -34,6 +37,11 @@ MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
     if (SingleApplication *guard = SingleApplication::GetInstance())
         connect(guard, &SingleApplication::messageAvailable, this, &MainWindow::onInstanceMessage);
     setServerErrorParent(this);
+    // The two other roads by which a session ends: an invalid token on any reply, a forced logout.
+    connect(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal, this,
+            &MainWindow::onPublicSignal);
+    connect(PWebSocketManager::getInstance(), &PWebSocketManager::sigForceLogoutNotify, this,
+            &MainWindow::onForceLogout);
     PWebSocketManager::getInstance()->initConnection();
     TimeCalibrator::instance()->requestServerTime();
 }
@@ -44,8 +52,27 @@ MainWindow::~MainWindow()
     unsetServerErrorParent(this);
 }
 
+void MainWindow::onPublicSignal(int signalId, const QVariant &value)
+{
+    if (signalId == PSignalMiddleware::SIG_SESSION_INVALID) {
+        doLogout(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOGIN_INVALID")));
+    } else if (signalId == PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION && value.toInt() == 7) {
+        QTimer::singleShot(200, this, [this] {
+            doLogout(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOGIN_INVALID")));
+        });
+    }
+}
+
+void MainWindow::onForceLogout()
+{
+    doLogout(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_FORCE_LOGOUT_CLASSROOM")));
+}
+
 void MainWindow::doLogout(QString detail)
 {
+    // Several roads may report the same end; the first reason stands.
+    if (m_loggedOut)
+        return;
     LOG_INFO(QStringLiteral("doLogout:detail=%1").arg(detail));
     m_loggedOut = true;
     m_logoutDetail = detail;

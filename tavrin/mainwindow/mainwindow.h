@@ -24,6 +24,8 @@ protected:
 
 private slots:
     void onInstanceMessage(const QString &message);
+    void onPublicSignal(int signalId, const QVariant &value);
+    void onForceLogout();
 
 private:
     bool m_loggedOut = false;

@@ -63,12 +63,13 @@ void PLoginDialog::onInstanceMessage(const QString &message)
     if (message != QLatin1String("app_show"))
         return;
     LOG_INFO(QStringLiteral("login dialog:message=%1").arg(message));
-    if (isMinimized()) {
+    // Raised as well: activating alone leaves the window behind others on some desktops.
+    if (isMinimized())
         showNormal();
-    } else {
+    else
         show();
-        activateWindow();
-    }
+    raise();
+    activateWindow();
 }
 
 void PLoginDialog::onLoginSucceed()

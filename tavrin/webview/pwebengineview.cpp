@@ -3,7 +3,7 @@
 #include "klocale.h"
 #include "pcoursemanager.h"
 #include "psignalmiddleware.h"
-#include "pwebconsoleinput.h"
+#include "ptinputtextwidget.h"
 #include "pwebmanager.h"
 #include "toastwidget.h"
 #include "webenginejscontext.h"
@@ -312,8 +312,8 @@ bool PWebEngineView::eventFilter(QObject *watched, QEvent *e)
 void PWebEngineView::openConsole()
 {
     if (!m_scriptInput) {
-        m_scriptInput = new PWebConsoleInput(nullptr);
-        connect(m_scriptInput, &PWebConsoleInput::sigRunTextChanged, this, &PWebEngineView::onJSChanged);
+        m_scriptInput = new PTInputTextWidget(nullptr);
+        connect(m_scriptInput, &PTInputTextWidget::sigRunTextChanged, this, &PWebEngineView::onJSChanged);
     }
     m_scriptInput->hide();
     m_scriptInput->show();

@@ -10,7 +10,7 @@
 #include <QWebEnginePage>
 #include <QWebEngineView>
 
-class PWebConsoleInput;
+class PTInputTextWidget;
 class QWebChannel;
 class QWebEngineDownloadItem;
 class QWebEngineProfile;
@@ -71,7 +71,7 @@ private:
     void openConsole();
     void openWindow(const QJsonObject &object);
 
-    QPointer<PWebConsoleInput> m_scriptInput;
+    QPointer<PTInputTextWidget> m_scriptInput;
     KX::WebEngineJsContext *m_context = nullptr;
     QWebChannel *m_channel = nullptr;
     QUrl m_url;

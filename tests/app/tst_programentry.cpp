@@ -3,6 +3,9 @@
 
 #include <QtTest>
 
+#include <csignal>
+#include <sys/types.h>
+
 namespace {
 
 // Text files below the test home: where the log file writer puts its files.
@@ -127,6 +130,30 @@ private slots:
         QVERIFY(sendToRunning(QStringLiteral("app_exit")));
         QVERIFY(run.process().waitForFinished(5000));
         QCOMPARE(run.process().exitCode(), 0);
+    }
+
+    // Being told to stop by the system ends the run as "app_exit" does.
+    void terminationSignals_data()
+    {
+        QTest::addColumn<int>("signalNumber");
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+        QTest::newRow("SIGINT") << int(SIGINT);
+    }
+    void terminationSignals()
+    {
+        QFETCH(int, signalNumber);
+        TempHome home;
+        Run run({QStringLiteral("noCheckUpdate")});
+        QTRY_VERIFY_WITH_TIMEOUT(run.saw(QStringLiteral("RUN TIME:show login")), 15000);
+        const QString socket = KX::SingleApplication::serverName(QStringLiteral("tavrin"));
+        QVERIFY(QFileInfo::exists(socket));
+        QCOMPARE(::kill(pid_t(run.process().processId()), signalNumber), 0);
+        QVERIFY(run.process().waitForFinished(5000));
+        QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
+        QCOMPARE(run.process().exitCode(), 0);
+        QVERIFY(run.saw(QStringLiteral("termination signal:signal=%1,handled as app_exit").arg(signalNumber)));
+        QVERIFY(run.saw(QStringLiteral("event loop ended")));
+        QVERIFY(!QFileInfo::exists(socket));
     }
 
     void killedRunDoesNotBlockTheNext()

@@ -228,6 +228,65 @@ private slots:
         QCOMPARE(token, QString());
     }
 
+    void writtenForTheUserOnly()
+    {
+        TempHome home;
+        {
+            GlobalConfig config(iniPath(home));
+            config.SetCamera(QStringLiteral("Cam A")); // written later, by the settings object
+        }
+        QCOMPARE(QFile::permissions(iniPath(home)) & 0x0fff, QFileDevice::Permissions(0x0600));
+        GlobalConfig again(iniPath(home));
+        QCOMPARE(again.GetCamera(), QStringLiteral("Cam A"));
+        QVERIFY(again.FileProblem().isEmpty());
+    }
+
+    // A settings file that cannot be used is reported and left as it is, never replaced.
+    void unusableFileIsLeftAlone_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("folder") << "dir" << QByteArray();
+        QTest::newRow("binary") << "file" << QByteArray("[DEVICE]\nCAMERA=\0\x01\x02\xff", 20);
+        QTest::newRow("broken section") << "file" << QByteArray("[user_info\naccount=138\n");
+        QTest::newRow("not UTF-8") << "file" << QByteArray("[DEVICE]\nCAMERA=\xc3\x28\n");
+        QTest::newRow("larger than 1 MiB") << "file" << QByteArray("[DEVICE]\nCAMERA=") + QByteArray(1024 * 1024, 'a');
+    }
+    void unusableFileIsLeftAlone()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QByteArray, content);
+        TempHome home;
+        if (kind == QLatin1String("dir")) {
+            QVERIFY(QDir().mkpath(iniPath(home)));
+        } else {
+            QFile f(iniPath(home));
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(content);
+        }
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        LogCapture capture;
+        {
+            GlobalConfig config(iniPath(home));
+            QVERIFY(config.FileProblem().contains(iniPath(home)));
+            QVERIFY(capture.contains(iniPath(home)));
+            QCOMPARE(config.GetCamera(), QString());
+            config.SetCamera(QStringLiteral("Cam B"));
+            config.SetLoginInfo(QStringLiteral("acc"), "secret", 3);
+            config.SetToken(QStringLiteral("tok"));
+            // The run goes on with what it set.
+            QCOMPARE(config.GetCamera(), QStringLiteral("Cam B"));
+        }
+        if (kind == QLatin1String("dir")) {
+            QVERIFY(QFileInfo(iniPath(home)).isDir());
+            QVERIFY(QDir(iniPath(home)).isEmpty());
+        } else {
+            QFile f(iniPath(home));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QCOMPARE(f.readAll(), content);
+        }
+    }
+
     void recordFolderFallback()
     {
         TempHome home;

@@ -147,6 +147,46 @@ private slots:
         QVERIFY(find(QStringLiteral("after uninit")).isEmpty());
     }
 
+    // Outside input cannot start a line of its own: every road into the file escapes it.
+    void controlCharactersEscaped_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("written");
+        const QString forged = QStringLiteral("name=a\r\n2026-01-01 00:00:00.000[ERROR]:forged");
+        const QString escaped = QStringLiteral("name=a\\r\\n2026-01-01 00:00:00.000[ERROR]:forged");
+        QTest::newRow("log call") << 0 << forged << escaped;
+        QTest::newRow("file writer") << 1 << forged << escaped;
+        QTest::newRow("Qt message") << 2 << forged << escaped;
+        QTest::newRow("tab, escape, line separator")
+            << 1 << QStringLiteral("t\tx\x1b[2Jy\u2028z") << QStringLiteral("t\\tx\\x1b[2Jy\\u2028z");
+    }
+    void controlCharactersEscaped()
+    {
+        QFETCH(int, road);
+        QFETCH(QString, text);
+        QFETCH(QString, written);
+        TempHome home;
+        Log &log = Log::GetInstance();
+        QVERIFY(log.Init());
+        const QString path = log.LogFilePath();
+        WYX::setLogSink(&Log::LogCallSink);
+        if (road == 0)
+            LOG_INFO(text);
+        else if (road == 1)
+            log.LogMsg(KX::INFO, text);
+        else
+            qCritical().noquote() << text;
+        log.UnInit();
+        const QString all = QString::fromUtf8(readAll(path));
+        QVERIFY2(all.contains(written), qPrintable(all));
+        for (const QString &line : all.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts)) {
+            QVERIFY2(!line.contains(QLatin1Char('\n')) && !line.contains(QLatin1Char('\r')), qPrintable(line));
+            QVERIFY2(QRegularExpression(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d ")).match(line).hasMatch(), qPrintable(line));
+        }
+        QVERIFY(!all.contains(QStringLiteral("\n2026-01-01")));
+    }
+
     void levelMapping_data()
     {
         QTest::addColumn<int>("callLevel");

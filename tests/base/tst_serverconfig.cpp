@@ -1,6 +1,10 @@
+#include "logcapture.h"
 #include "serverconfig.h"
+#include "wyxlog.h"
 
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using KX::ServerConfig;
 
@@ -75,6 +79,37 @@ private slots:
     {
         const ServerConfig config(m_dir.filePath(QStringLiteral("no-such-config")));
         QCOMPARE(config.GetEnv(), 2);
+    }
+
+    // What is not a small regular file is ignored at once, with a line naming it.
+    void unusableFileIsIgnored_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("FIFO") << "fifo";
+        QTest::newRow("link to /dev/zero") << "zero";
+        QTest::newRow("folder") << "dir";
+        QTest::newRow("larger than 1 MiB") << "big";
+    }
+    void unusableFileIsIgnored()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("config"));
+        if (kind == QLatin1String("fifo"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("zero"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("dir"))
+            QVERIFY(QDir().mkpath(path));
+        else {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("ENV=rd\n" + QByteArray(1024 * 1024, '/'));
+        }
+        LogCapture log;
+        const ServerConfig config(path);
+        QCOMPARE(config.GetEnv(), 2);
+        QVERIFY(log.contains(QStringLiteral("config file ignored:file=%1").arg(path)));
     }
 
     void urls_data()

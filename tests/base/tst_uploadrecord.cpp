@@ -164,6 +164,33 @@ private slots:
         QVERIFY(!closed.DeleteRecord(QStringLiteral("/x")));
     }
 
+    // A queue file that is no database is moved aside and made again, so crashes queue again.
+    void corruptFileMovedAside()
+    {
+        TempHome home;
+        const QString db = home.path() + QStringLiteral("/upload_info");
+        const QByteArray garbage = QByteArray("not a database, just bytes ").repeated(200);
+        {
+            QFile file(db);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+        }
+        QTest::ignoreMessage(QtCriticalMsg,
+                             QRegularExpression(QStringLiteral("moved aside:file=%1,moved_to=%1\\.corrupt-\\d{14}$")
+                                                    .arg(QRegularExpression::escape(db))));
+        LogUploadRecord record;
+        QVERIFY(record.Init(db));
+        const QStringList aside = QDir(home.path()).entryList({QStringLiteral("upload_info.corrupt-*")}, QDir::Files);
+        QCOMPARE(aside.size(), 1);
+        QFile kept(home.path() + QLatin1Char('/') + aside.first());
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), garbage);
+        QVERIFY(record.AddLogRecord(touch(home.path() + QStringLiteral("/c.dmp")), LogUploadRecord::TypeCrash, 1));
+        QVector<LogUploadRecord::UploadRecord> records;
+        QVERIFY(record.GetRecord(records));
+        QCOMPARE(records.size(), 1);
+    }
+
     void selectByPath()
     {
         TempHome home;

@@ -55,7 +55,8 @@ private slots:
         WYX::wyx_log_out(QStringLiteral("dropped"), QString(), QString(), QString(), WYX::LOG_LEVEL_DEBUG);
         QVERIFY(capture.lines().isEmpty());
         WYX::wyx_log_out(QStringLiteral("a\nb"), QString(), QString(), QString(), WYX::LOG_LEVEL_INFO);
-        QCOMPARE(capture.lines(), QStringList{QStringLiteral("[C:a\nb]")});
+        // A line break in the message never starts a line of its own.
+        QCOMPARE(capture.lines(), QStringList{QStringLiteral("[C:a\\nb]")});
         WYX::setLogFieldMask(0x20);
         WYX::wyx_log_out(QStringLiteral("x"), QString(), QString(), QString(),
                          static_cast<WYX::PLOG_LEVEL>(9));

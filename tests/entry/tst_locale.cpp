@@ -158,6 +158,22 @@ private slots:
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_CUT ")), QString());
     }
 
+    // Texts the program shows in message boxes and network labels: never blank.
+    void shownTextsAreNotEmpty_data()
+    {
+        QTest::addColumn<QString>("id");
+        for (const char *id : {"IDS_OPENGL_TIP", "IDS_NO_NETWORK", "IDS_WIRE_NETWORK", "IDS_WIRELESS_NETWORK",
+                               "IDS_WS_WRONG_VERSION"})
+            QTest::newRow(id) << QString::fromLatin1(id);
+    }
+    void shownTextsAreNotEmpty()
+    {
+        QFETCH(QString, id);
+        Table table;
+        KX::Locale::LoadLocaleFile(QStringLiteral(":/Locales/zh-CN.txt"), table);
+        QVERIFY(!table.value(id).trimmed().isEmpty());
+    }
+
     void programFileIsCrLfUtf8WithoutBom()
     {
         QFile file(QStringLiteral(":/Locales/zh-CN.txt"));

@@ -4,6 +4,7 @@
 #include <QtTest>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 // Two guards in one process stand for two copies of a program: the second finds the first.
 class TestSingleApplication : public QObject
@@ -84,6 +85,71 @@ private slots:
         QCOMPARE(loop.exec(), 0);
         QCOMPARE(spy.count(), 1);
         QCOMPARE(spy.at(0).at(0).toString(), QStringLiteral("app_exit"));
+    }
+
+    // Without a runtime folder the socket goes into a folder of the user's own under the
+    // temporary folder, never into the shared one.
+    void folderWithoutRuntimeDir_data()
+    {
+        QTest::addColumn<QString>("before"); // what is at the folder's place beforehand
+        QTest::addColumn<bool>("usable");
+        QTest::newRow("missing") << "" << true;
+        QTest::newRow("ours, open to others") << "open" << true;
+        QTest::newRow("a plain file") << "file" << false;
+        QTest::newRow("a link to a folder") << "link" << false;
+    }
+    void folderWithoutRuntimeDir()
+    {
+        QFETCH(QString, before);
+        QFETCH(bool, usable);
+        TempHome home;
+        qunsetenv("XDG_RUNTIME_DIR");
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        const QString tmp = home.path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(tmp));
+        qputenv("TMPDIR", tmp.toUtf8());
+        const QString folder = tmp + QStringLiteral("/tavrin-%1").arg(::getuid());
+        if (before == QLatin1String("open")) {
+            QVERIFY(QDir().mkpath(folder));
+            QVERIFY(QFile::setPermissions(folder, QFileDevice::Permissions(0x7777)));
+        } else if (before == QLatin1String("file")) {
+            QFile file(folder);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (before == QLatin1String("link")) {
+            QVERIFY(QDir().mkpath(home.path() + QStringLiteral("/elsewhere")));
+            QVERIFY(QFile::link(home.path() + QStringLiteral("/elsewhere"), folder));
+        }
+        {
+            if (!usable)
+                QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no private folder")));
+            KX::SingleApplication first(QStringLiteral("guard_test"));
+            QVERIFY(!first.isRunning());
+            const QString name = KX::SingleApplication::serverName(QStringLiteral("guard_test"));
+            if (usable) {
+                QCOMPARE(QFileInfo(name).absolutePath(), folder);
+                struct stat info {};
+                QCOMPARE(::lstat(QFile::encodeName(folder).constData(), &info), 0);
+                QCOMPARE(int(info.st_mode & 07777), 0700);
+                QVERIFY(QFileInfo::exists(name));
+            } else {
+                QCOMPARE(name, QString());
+                QVERIFY(QDir(home.path() + QStringLiteral("/elsewhere")).isEmpty());
+            }
+            // The copy itself is still found, with or without a socket.
+            if (!usable)
+                QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("no private folder")));
+            KX::SingleApplication second(QStringLiteral("guard_test"));
+            QVERIFY(second.isRunning());
+            if (usable) {
+                QSignalSpy spy(&first, &KX::SingleApplication::messageAvailable);
+                QVERIFY(second.sendMessage(QStringLiteral("app_show")));
+                QTRY_COMPARE_WITH_TIMEOUT(spy.count(), 1, 3000);
+            }
+        }
+        if (savedTmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", savedTmp);
     }
 
     void processWideInstance()

@@ -327,14 +327,18 @@ void TestRequestRoad::logMasksSecrets()
     m_service.setReply("/road/secret", Reply::json(R"({"code":0,"data":{"token":"reply-token-77","n":1}})"));
     LogCapture log;
     TestRequester requester;
-    const QByteArray body = "{\n    \"phone\": \"123\",\n    \"pwd\": \"hunter2\",\n    \"token\": \"tok-secret\"\n}\n";
+    const QByteArray body =
+        "{\n    \"code\": \"864209\",\n    \"phone\": \"123\",\n    \"pwd\": \"hunter2\",\n    \"token\": \"tok-secret\"\n}\n";
     requester.startRequest(new TestApiAction(QStringLiteral("road/secret"), body));
     QTRY_COMPARE(requester.results.size(), 1);
     const QString all = log.lines().join(QLatin1Char('\n'));
     QVERIFY(all.contains(QStringLiteral("http is finished::m_replayStatusData=")));
     QVERIFY(all.contains(QStringLiteral("\"phone\": \"123\"")));
     QVERIFY(all.contains(QStringLiteral("\"pwd\": \"***\"")));
-    for (const char *secret : {"hunter2", "tok-secret", "reply-token-77"})
+    // The SMS code of a sign-in body too; the reply's numeric result code stays readable.
+    QVERIFY(all.contains(QStringLiteral("\"code\": \"***\"")));
+    QVERIFY(all.contains(QStringLiteral("\"code\":0")));
+    for (const char *secret : {"hunter2", "tok-secret", "reply-token-77", "864209"})
         QVERIFY2(!all.contains(QLatin1String(secret)), secret);
 }
 

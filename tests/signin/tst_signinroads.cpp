@@ -30,7 +30,9 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QPushButton>
+#include <QSettings>
 #include <QStackedWidget>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using Reply = TestService::Reply;
@@ -157,6 +159,8 @@ private slots:
     void autoLogin_data();
     void autoLogin();
     void autoLoginNetworkFailureAndRetry();
+    void earlierRecordsMigrate_data();
+    void earlierRecordsMigrate();
     void autoLoginAvatar_data();
     void autoLoginAvatar();
     void logoutBringsBackTheDialog();
@@ -815,6 +819,86 @@ void TestSignInRoads::autoLoginNetworkFailureAndRetry()
     QCOMPARE(signInPaths(m_service), (QStringList{QStringLiteral("/user/auth/login/token"), QStringLiteral("/user/auth/login/pwd"),
                                           QStringLiteral("/user/auth/login/token")}));
     QCOMPARE(stored().token, QStringLiteral("tok-2"));
+}
+
+// A record as an earlier version left it, written into the file as it is.
+QByteArray earlierIni(const QByteArray &pwd, int flag, const QString &token)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("old.ini"));
+    {
+        QSettings old(path, QSettings::IniFormat);
+        old.beginGroup(QStringLiteral("user_info"));
+        old.setValue(QStringLiteral("account"), kPhone);
+        old.setValue(QStringLiteral("pwd"), pwd);
+        old.setValue(QStringLiteral("flag"), flag);
+        old.setValue(QStringLiteral("token"), token);
+        old.endGroup();
+    }
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void TestSignInRoads::earlierRecordsMigrate_data()
+{
+    QTest::addColumn<QByteArray>("pwd");
+    QTest::addColumn<int>("flag");
+    QTest::addColumn<QString>("token");
+    QTest::addColumn<QString>("path");   // the sign-in the start sends
+    QTest::addColumn<QString>("sent");   // its "pwd" or "token"
+    QTest::addColumn<int>("storedFlag"); // the record right after the start
+    QTest::addColumn<QByteArray>("storedPwd");
+    const QString hashed = PLoginManager::hashPassword(QStringLiteral("Secret123"));
+    QTest::newRow("form 0, plain") << QByteArray("Secret123") << 0 << QString() << "/user/auth/login/pwd" << hashed << 3
+                                   << QByteArray("Secret123");
+    QTest::newRow("form 1, scrambled") << PLoginManager::xorBytes(kPhone.toUtf8(), "Secret123") << 1 << QString()
+                                       << "/user/auth/login/pwd" << hashed << 3 << QByteArray("Secret123");
+    QTest::newRow("form 2, hashed") << hashed.toUtf8() << 2 << QString() << "/user/auth/login/pwd" << hashed << 2
+                                    << hashed.toUtf8();
+    QTest::newRow("token in the clear") << QByteArray() << 0 << QStringLiteral("tok-clear") << "/user/auth/login/token"
+                                        << "tok-clear" << 0 << QByteArray();
+}
+
+void TestSignInRoads::earlierRecordsMigrate()
+{
+    QFETCH(QByteArray, pwd);
+    QFETCH(int, flag);
+    QFETCH(QString, token);
+    QFETCH(QString, path);
+    QFETCH(QString, sent);
+    QFETCH(int, storedFlag);
+    QFETCH(QByteArray, storedPwd);
+    const QByteArray old = earlierIni(pwd, flag, token);
+    QVERIFY(!old.isEmpty());
+    {
+        QFile file(KX::GlobalConfig::GetInstance().FilePath());
+        QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(old);
+        // Earlier versions left it readable by everyone.
+        QVERIFY(file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                    | QFileDevice::ReadOther));
+    }
+    KX::GlobalConfig::GetInstance().Sync(); // the settings object sees the file as now on disk
+    m_service.setReply(path.toLatin1(), Reply::json(signInData(QStringLiteral("tok-new"))));
+
+    PLoginDialog *dialog = openDialog();
+    dialog->startAutoLogin();
+    // Written back protected at once, before any reply.
+    const QByteArray now = iniText();
+    for (const QByteArray &secret : {QByteArray("Secret123"), PLoginManager::hashPassword(QStringLiteral("Secret123")).toLatin1(),
+                                     QByteArray("tok-clear")})
+        QVERIFY2(!now.contains(secret), now.constData());
+    const Stored early = stored();
+    QCOMPARE(early.account, kPhone);
+    QCOMPARE(early.flag, storedFlag);
+    QCOMPARE(early.pwd, storedPwd);
+    QCOMPARE(early.token, token);
+
+    QTRY_VERIFY(mainWindow());
+    QCOMPARE(signInPaths(m_service), QStringList{path});
+    const QJsonObject body = bodyOf(m_service.requests(path.toLatin1()).first());
+    QCOMPARE(body.value(path.endsWith("token") ? QStringLiteral("token") : QStringLiteral("pwd")).toString(), sent);
+    QCOMPARE(QFile::permissions(KX::GlobalConfig::GetInstance().FilePath()) & 0x0fff, QFileDevice::Permissions(0x0600));
 }
 
 void TestSignInRoads::autoLoginAvatar_data()

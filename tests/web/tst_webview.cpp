@@ -3,7 +3,7 @@
 #include "ploginmanager.h"
 #include "psignalmiddleware.h"
 #include "pwebengineview.h"
-#include "pwebconsoleinput.h"
+#include "ptinputtextwidget.h"
 #include "pwebmanager.h"
 #include "serverconfig.h"
 #include "temphome.h"
@@ -645,9 +645,9 @@ void TestWebView::consoleOpensOnCtrlShiftDoubleClick()
     QWidget *input = view->focusProxy();
     QVERIFY(input);
     auto consoles = [] {
-        QList<PWebConsoleInput *> found;
+        QList<PTInputTextWidget *> found;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (auto *console = qobject_cast<PWebConsoleInput *>(widget))
+            if (auto *console = qobject_cast<PTInputTextWidget *>(widget))
                 found << console;
         return found;
     };
@@ -656,13 +656,13 @@ void TestWebView::consoleOpensOnCtrlShiftDoubleClick()
     QCOMPARE(consoles().size(), opens ? 1 : 0);
     if (!opens)
         return;
-    PWebConsoleInput *console = consoles().first();
+    PTInputTextWidget *console = consoles().first();
     QVERIFY(console->isVisible());
     console->textEdit()->setPlainText(QStringLiteral("document.title = 'from console'"));
     console->runButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(view->title(), QStringLiteral("from console"), 5000);
     // The console goes with its view.
-    QPointer<PWebConsoleInput> guard(console);
+    QPointer<PTInputTextWidget> guard(console);
     view.reset();
     QVERIFY(!guard);
 }
