@@ -25,11 +25,10 @@ bool sameClass(const KX::BaseCmd &a, const KX::BaseCmd &b)
 
 // A written text that is read and written again gives the same text, except where a field's
 // written form is wider than what the reader keeps: a chat text whose broken UTF-8 grows when
-// it is written, an unsigned uid above the signed range, and "necessary" (read from numbers,
-// written as a boolean).
+// it is written, and "necessary" (read from numbers, written as a boolean).
 bool stableText(const KX::BaseCmd &cmd)
 {
-    if (cmd.type == 1 || cmd.type == 13)
+    if (cmd.type == 1)
         return false;
     const auto *state = dynamic_cast<const KX::CWStateSyncCmd *>(&cmd);
     return !(state && state->cw_cmd_type == 5);
