@@ -30,9 +30,10 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
 
 QByteArray controlEnvelope(int code, const QString &msg, const QJsonValue &data = QJsonObject())
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg},
-                                     {QStringLiteral("data"), data}})
-        .toJson(QJsonDocument::Compact);
+    QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (code == 0)
+        obj.insert(QStringLiteral("data"), data);
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
 }
 } // namespace
 
