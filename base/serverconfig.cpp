@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSslConfiguration>
 
 #ifndef TAVRIN_API_HOST
 #error "TAVRIN_API_HOST must come from the build"
@@ -88,6 +89,19 @@ void ServerConfig::LoadServiceFile(const QString &path)
     }
     LOG_INFO(QStringLiteral("service file:path=%1,api=%2,files=%3,push=%4,authority=%5")
                  .arg(path, m_service.api, m_service.files, m_service.push, m_service.authorityFile));
+}
+
+void ServerConfig::AddServiceAuthoritiesToDefaultTls() const
+{
+    if (m_service.authorities.isEmpty())
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> trusted = tls.caCertificates();
+    for (const QSslCertificate &cert : m_service.authorities)
+        if (!trusted.contains(cert))
+            trusted << cert;
+    tls.setCaCertificates(trusted);
+    QSslConfiguration::setDefaultConfiguration(tls);
 }
 
 // Every endpoint of the table on the local service; nothing at all when its file was refused.

@@ -34,6 +34,9 @@ public:
     // The local service's authorities, to be added to every TLS road's trust list.
     QList<QSslCertificate> ServiceAuthorities() const { return m_service.authorities; }
     QString ServiceFilePath() const { return m_service.path; }
+    // Adds those authorities to Qt's default TLS configuration (verification stays on); the
+    // program also hands them to the libcurl thread (InstallServiceTrust of the network layer).
+    void AddServiceAuthoritiesToDefaultTls() const;
 
     int GetEnv() const { return m_env; }
     QString GetEnvName() const;

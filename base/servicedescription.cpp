@@ -50,8 +50,15 @@ ServiceDescription ServiceDescription::read(const QString &path)
         d.error = QStringLiteral("the description file is too large");
         return d;
     }
+    return parse(file.readAll(), path);
+}
+
+ServiceDescription ServiceDescription::parse(const QByteArray &content, const QString &path)
+{
+    ServiceDescription d;
+    d.path = path;
     QJsonParseError parseError;
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    const QJsonDocument doc = QJsonDocument::fromJson(content, &parseError);
     if (parseError.error != QJsonParseError::NoError || !doc.isObject()) {
         d.error = QStringLiteral("the description file is no JSON object: %1").arg(parseError.errorString());
         return d;

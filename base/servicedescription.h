@@ -14,6 +14,8 @@ struct ServiceDescription
     // The file's path; every failure (unreadable, not JSON, an address missing or malformed, an
     // authority file that cannot be read or holds no certificate) leaves its reason in error.
     static ServiceDescription read(const QString &path);
+    // The same for content already read from path; the authority's file is read from disk.
+    static ServiceDescription parse(const QByteArray &content, const QString &path);
 
     bool isValid() const { return error.isEmpty(); }
 

@@ -4,7 +4,6 @@
 #include "serverconfig.h"
 #include "wyxlog.h"
 
-#include <QSslConfiguration>
 
 namespace KX {
 
@@ -16,16 +15,10 @@ bool InstallServiceTrust()
     if (!config.ServiceFileError().isEmpty())
         return false;
     const QList<QSslCertificate> authorities = config.ServiceAuthorities();
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    QList<QSslCertificate> trusted = tls.caCertificates();
+    config.AddServiceAuthoritiesToDefaultTls();
     QByteArray pem;
-    for (const QSslCertificate &cert : authorities) {
-        if (!trusted.contains(cert))
-            trusted << cert;
+    for (const QSslCertificate &cert : authorities)
         pem += cert.toPem();
-    }
-    tls.setCaCertificates(trusted);
-    QSslConfiguration::setDefaultConfiguration(tls);
     HttpThread::setExtraCaCertificates(pem);
     LOG_INFO(QStringLiteral("service trust:authorities=%1").arg(authorities.size()));
     return true;
