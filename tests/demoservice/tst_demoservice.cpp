@@ -16,6 +16,8 @@
 
 #include <QtTest>
 
+#include <csignal>
+
 using namespace KX;
 
 namespace {
@@ -104,6 +106,33 @@ private slots:
         }
     }
 
+    void smsCodeSignIn_data()
+    {
+        QTest::addColumn<bool>("rightCode");
+        QTest::addColumn<int>("code");
+        QTest::newRow("the demo code") << true << 0;
+        QTest::newRow("wrong code") << false << 1003;
+    }
+    void smsCodeSignIn()
+    {
+        QFETCH(bool, rightCode);
+        QFETCH(int, code);
+        PLoginManager *login = PLoginManager::getInstance();
+        login->setInfo(PLoginManager::LoginInfo());
+        QSignalSpy ok(login, &PLoginManager::sigLoginUserOk);
+        QSignalSpy error(login, &PLoginManager::sigLoginUserError);
+        login->requestVerifyCode(phone(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.size(), 1, 15000);
+        QCOMPARE(ok.first().at(1).toInt(), 60); // seconds until the next code
+        const QString sms = m_demo.account().value(QStringLiteral("sms_code")).toString();
+        login->loginByVerifyCode(phone(), rightCode ? sms : QStringLiteral("000000"));
+        QTRY_COMPARE_WITH_TIMEOUT(ok.size() + error.size(), 2, 15000);
+        if (code == 0)
+            QCOMPARE(login->getInfo().token.size(), 32);
+        else
+            QCOMPARE(error.first().at(1).toInt(), code);
+    }
+
     void sessionTokenIsChecked()
     {
         const QString token = m_demo.signIn();
@@ -186,6 +215,14 @@ private slots:
         QCOMPARE(m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/login/pwd"}}).value(QStringLiteral("code")).toInt(-1), 0);
         QVERIFY(!m_demo.signIn().isEmpty());
 
+        // An offer of the scenario, here a newer version, switched while the service runs.
+        const QJsonObject offer{{"version", "9.9.9"}, {"upgrade_type", 1}, {"download_url", m_demo.filesUrl() + "setup.bin"}};
+        QCOMPARE(m_demo.control(QStringLiteral("item"), {{"name", "upgrade"}, {"value", offer}}).value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(data(m_demo.post(QStringLiteral("client/upgrade/check"), {})), offer);
+        // The account is no item to swap.
+        m_demo.control(QStringLiteral("item"), {{"name", "account"}, {"value", QJsonObject()}}, &status);
+        QCOMPARE(status, 400);
+
         // The log shows what came: method, path, headers and body; control requests stay out.
         const QJsonArray logged = m_demo.logEntries(QStringLiteral("/user/auth/login/pwd"));
         QVERIFY(logged.size() >= 2);
@@ -218,6 +255,23 @@ private slots:
         QScopedPointer<QNetworkReply> stranger(manager.get(QNetworkRequest(QUrl(m_untrusted.httpsUrl() + "x"))));
         QTRY_VERIFY_WITH_TIMEOUT(stranger->isFinished(), 15000);
         QCOMPARE(stranger->error(), QNetworkReply::SslHandshakeFailedError);
+    }
+
+    void commandLineSwitchesAndSigint()
+    {
+        DemoServiceProcess failing;
+        QVERIFY2(failing.start({QStringLiteral("--fail"), QStringLiteral("/user/auth/login/pwd=5001")}),
+                 qPrintable(failing.errorString()));
+        QVERIFY(failing.signIn().isEmpty());
+        QCOMPARE(failing.post(QStringLiteral("user/auth/login/pwd"), {}).value(QStringLiteral("code")).toInt(), 5001);
+        ::kill(pid_t(failing.process().processId()), SIGINT);
+        QVERIFY(failing.process().waitForFinished(5000));
+        QCOMPARE(failing.process().exitCode(), 0);
+        QVERIFY(!QFile::exists(failing.descriptionFile()));
+
+        DemoServiceProcess wrong;
+        QVERIFY(!wrong.start({QStringLiteral("--delay"), QStringLiteral("no-path")}));
+        QCOMPARE(wrong.process().exitCode(), 2);
     }
 
     // Last: the service goes.
