@@ -4,8 +4,8 @@
 
 #include <QAtomicPointer>
 #include <QCoreApplication>
-#include <QMutex>
-#include <QMutexLocker>
+
+#include <mutex>
 
 namespace {
 
@@ -26,8 +26,8 @@ KXPdfManager *KXPdfManager::getInstance()
     KXPdfManager *instance = g_instance.loadAcquire();
     if (instance)
         return instance;
-    static QMutex creation;
-    QMutexLocker locker(&creation);
+    static std::mutex creation;
+    std::lock_guard<std::mutex> locker(creation);
     instance = g_instance.loadAcquire();
     if (!instance) {
         instance = new KXPdfManager;

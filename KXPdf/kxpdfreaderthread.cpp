@@ -3,7 +3,8 @@
 #include "kxpdfutils.h"
 
 #include <QElapsedTimer>
-#include <QMutexLocker>
+
+#include <chrono>
 
 #include <poppler-qt5.h>
 
@@ -17,12 +18,13 @@ KXPdfReaderThread::~KXPdfReaderThread()
 void KXPdfReaderThread::addWork(const KXKey &key)
 {
     {
-        QMutexLocker locker(&m_mutex);
+        std::lock_guard<std::mutex> locker(m_mutex);
         if (m_workList.contains(key)) {
             KXPdfUtils::log(KXPdfUtils::Critical,
                             QStringLiteral("key is in work list,id=%1").arg(key.toString()));
         } else {
             m_workList.append(key);
+            m_workAdded.notify_one();
         }
     }
     if (!isRunning()) {
@@ -33,32 +35,35 @@ void KXPdfReaderThread::addWork(const KXKey &key)
 
 void KXPdfReaderThread::stop()
 {
-    m_exit.storeRelease(1);
+    {
+        std::lock_guard<std::mutex> locker(m_mutex);
+        m_exit.storeRelease(1);
+        m_workAdded.notify_one();
+    }
     wait();
 }
 
 int KXPdfReaderThread::queuedCount() const
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     return m_workList.size();
 }
 
 void KXPdfReaderThread::run()
 {
     while (!m_exit.loadAcquire()) {
-        bool idle = true;
         KXKey key;
         {
-            QMutexLocker locker(&m_mutex);
-            if (!m_workList.isEmpty()) {
-                key = m_workList.takeLast();
-                idle = false;
+            std::unique_lock<std::mutex> locker(m_mutex);
+            if (m_workList.isEmpty()) {
+                // The idle poll: at most 50 ms, cut short when work comes, so that a reader's
+                // next page does not wait out the rest of the nap.
+                m_workAdded.wait_for(locker, std::chrono::milliseconds(50));
+                continue;
             }
+            key = m_workList.takeLast();
         }
-        if (idle)
-            QThread::msleep(50);
-        else
-            doWork(key);
+        doWork(key);
     }
 }
 
@@ -68,13 +73,13 @@ void KXPdfReaderThread::doWork(const KXKey &key)
     timer.start();
     std::unique_ptr<KXPdfUtils::OpenedDocument> opened;
     {
-        QMutexLocker locker(&KXPdfUtils::popplerLock());
+        std::lock_guard<std::mutex> locker(KXPdfUtils::popplerLock());
         opened = KXPdfUtils::openDocument(key.path);
     }
     if (opened) {
         // Whether it worked shows in the cache folder; the reader looks there.
         KXPdfUtils::render(opened->document.get(), key);
-        QMutexLocker locker(&KXPdfUtils::popplerLock());
+        std::lock_guard<std::mutex> locker(KXPdfUtils::popplerLock());
         opened.reset();
     }
     KXKey done = key;

@@ -4,8 +4,10 @@
 
 #include <QAtomicInt>
 #include <QList>
-#include <QMutex>
 #include <QThread>
+
+#include <condition_variable>
+#include <mutex>
 
 // The library's one render thread: page requests of every reader in one queue, newest first.
 class KXPdfReaderThread : public QThread
@@ -30,6 +32,7 @@ private:
     void doWork(const KXKey &key);
 
     QList<KXKey> m_workList;
-    mutable QMutex m_mutex;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_workAdded;
     QAtomicInt m_exit = 0;
 };

@@ -6,16 +6,14 @@
 #include <QCryptographicHash>
 #include <QImage>
 #include <QMessageLogger>
-#include <QMutex>
-#include <QMutexLocker>
 
 #include <poppler-qt5.h>
 
 namespace KXPdfUtils {
 
-QMutex &popplerLock()
+std::mutex &popplerLock()
 {
-    static QMutex lock;
+    static std::mutex lock;
     return lock;
 }
 
@@ -59,7 +57,7 @@ bool loadFileInfo(const QString &path, KXPdfFileInfo &info)
 {
     bool result = false;
     {
-        QMutexLocker locker(&popplerLock());
+        std::lock_guard<std::mutex> locker(popplerLock());
         std::unique_ptr<OpenedDocument> opened = openDocument(path);
         if (opened) {
             info.pageCount = opened->document->numPages();
@@ -96,7 +94,7 @@ bool render(Poppler::Document *document, const KXKey &key)
     const QSize size = key.renderSize();
     QImage image;
     try {
-        QMutexLocker locker(&popplerLock());
+        std::lock_guard<std::mutex> locker(popplerLock());
         std::unique_ptr<Poppler::Page> page(document->page(key.page));
         if (!page)
             return false;
@@ -113,6 +111,9 @@ bool render(Poppler::Document *document, const KXKey &key)
     if (image.isNull() || image.size() != size)
         return false;
     try {
+        // Text pages are grey: a grey PNG is a third of the bytes to write and to read back.
+        if (image.allGray())
+            image = image.convertToFormat(QImage::Format_Grayscale8);
         return image.save(key.lockPath(), "PNG");
     } catch (...) {
         return false;

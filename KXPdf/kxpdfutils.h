@@ -6,9 +6,9 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 
 class KXKey;
-class QMutex;
 
 namespace Poppler {
 class Document;
@@ -21,8 +21,8 @@ enum LogLevel { Debug = 0, Critical = 1, Info = 4 };
 
 // Poppler keeps process-wide state (its global parameters, created with the first document and
 // dropped with the last) that loads and deletes on two threads would race on. Every poppler call
-// runs under this lock.
-QMutex &popplerLock();
+// runs under this lock. (A standard mutex: thread checkers see it, unlike Qt 5's.)
+std::mutex &popplerLock();
 
 // A document read through QFile (so any file name Qt can open works) that stays readable while
 // the document lives. Create and destroy it with popplerLock() held.

@@ -15,6 +15,8 @@ PACKAGES=(
   libmpv-dev libssl-dev librlottie-dev libnss3-tools
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
+  # The PDF benchmark's reference renderers.
+  poppler-utils mupdf-tools
 )
 
 missing=()

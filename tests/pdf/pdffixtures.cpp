@@ -2,7 +2,7 @@
 
 #include <QFile>
 #include <QList>
-#include <QMutexLocker>
+#include <mutex>
 #include <QPageSize>
 #include <QPainter>
 #include <QPair>
@@ -94,14 +94,14 @@ bool writeLocked(const QString &path)
 } // namespace PdfFixtures
 
 namespace {
-QMutex g_messagesLock;
+std::mutex g_messagesLock;
 QList<QPair<QtMsgType, QString>> g_messages;
 QtMessageHandler g_previous = nullptr;
 
 void collect(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
     {
-        QMutexLocker locker(&g_messagesLock);
+        std::lock_guard<std::mutex> locker(g_messagesLock);
         g_messages.append({type, text});
     }
     if (g_previous)
@@ -123,7 +123,7 @@ QtMessages::~QtMessages()
 
 QStringList QtMessages::lines() const
 {
-    QMutexLocker locker(&g_messagesLock);
+    std::lock_guard<std::mutex> locker(g_messagesLock);
     QStringList out;
     for (const auto &m : qAsConst(g_messages))
         out << m.second;
@@ -132,7 +132,7 @@ QStringList QtMessages::lines() const
 
 int QtMessages::count(QtMsgType type, const QString &text) const
 {
-    QMutexLocker locker(&g_messagesLock);
+    std::lock_guard<std::mutex> locker(g_messagesLock);
     int n = 0;
     for (const auto &m : qAsConst(g_messages))
         n += m.first == type && m.second.contains(text);
@@ -141,6 +141,6 @@ int QtMessages::count(QtMsgType type, const QString &text) const
 
 void QtMessages::clear()
 {
-    QMutexLocker locker(&g_messagesLock);
+    std::lock_guard<std::mutex> locker(g_messagesLock);
     g_messages.clear();
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QColor>
-#include <QMutex>
 #include <QSizeF>
 #include <QString>
 #include <QStringList>

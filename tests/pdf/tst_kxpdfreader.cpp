@@ -7,13 +7,15 @@
 #include "kxpdfreaderthread.h"
 #include "kxpdfutils.h"
 #include "pdffixtures.h"
+#include "renderedkeys.h"
 #include "temphome.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
-#include <QMutexLocker>
 #include <QtTest>
+
+#include <mutex>
 
 namespace {
 
@@ -49,7 +51,7 @@ QList<int> widths(const QList<KXKey> &keys)
 class RenderThreadHeld
 {
 public:
-    explicit RenderThreadHeld(const QString &folder) : m_locker(&KXPdfUtils::popplerLock())
+    explicit RenderThreadHeld(const QString &folder) : m_locker(KXPdfUtils::popplerLock())
     {
         KXPdfManager::getInstance()->addWork(KXKey(0, QSize(7, 7), 1, folder + "/held.pdf", "held"));
     }
@@ -57,7 +59,7 @@ public:
     void release() { m_locker.unlock(); }
 
 private:
-    QMutexLocker m_locker;
+    std::unique_lock<std::mutex> m_locker;
 };
 
 } // namespace
@@ -309,10 +311,10 @@ void TestKXPdfReader::destroyedReaderReceivesNothing()
     auto *reader = new KXPdfReader;
     QVERIFY(reader->open(pdf));
     QSignalSpy delivered(reader, &KXPdfReader::sigReadFinished);
-    QSignalSpy rendered(renderThread(), &KXPdfReaderThread::sigReadFinished);
+    RenderedKeys rendered;
     const KXKey key(0, QSize(90, 90), 3, pdf, md5Of(pdf));
     {
-        QMutexLocker poppler(&KXPdfUtils::popplerLock());
+        std::lock_guard<std::mutex> poppler(KXPdfUtils::popplerLock());
         QVERIFY(reader->getPagePixmap(0, QSize(90, 90), true).isNull());
         QTRY_COMPARE(renderThread()->queuedCount(), 0);
         delete reader;
@@ -335,10 +337,10 @@ void TestKXPdfReader::deletedFileGivesNoImage()
     QVERIFY(d.open(pdf));
     QVERIFY(QFile::remove(pdf));
     QSignalSpy delivered(&reader, &KXPdfReader::sigReadFinished);
-    QSignalSpy rendered(renderThread(), &KXPdfReaderThread::sigReadFinished);
+    RenderedKeys rendered;
     QVERIFY(d.getPagePixmap(0, QSize(30, 40), true).isNull());
     QTRY_VERIFY(rendered.count() == 1 && !d.m_isReading);
-    const KXKey key = rendered.at(0).at(0).value<KXKey>();
+    const KXKey key = rendered.last();
     QVERIFY(!QFile::exists(key.lockPath()) && !QFile::exists(key.pngPath()));
     QCOMPARE(delivered.count(), 0);
     QCOMPARE(d.m_scaleMap.value(key), 70);
@@ -423,14 +425,14 @@ void TestKXPdfReader::retryLadderEndsAt34()
     QVERIFY(d.open(pdf));
     QVERIFY(blockCacheFolder(pdf, d.m_fileInfo.md5));
     QSignalSpy delivered(&reader, &KXPdfReader::sigReadFinished);
-    QSignalSpy rendered(renderThread(), &KXPdfReaderThread::sigReadFinished);
+    RenderedKeys rendered;
     QtMessages messages;
     const QSize size(200, 283);
     QVERIFY(d.getPagePixmap(1, size, true).isNull());
     QList<int> scales;
     for (int attempt = 1; attempt <= 4; ++attempt) {
         QTRY_VERIFY(rendered.count() == attempt && !d.m_isReading);
-        scales << rendered.last().at(0).value<KXKey>().scale;
+        scales << rendered.last().scale;
         QCOMPARE(d.m_rereadList.size(), 1);
         d.onRereadTimeout(); // the timer's turn, without waiting for it
     }
@@ -455,7 +457,7 @@ void TestKXPdfReader::retryLadderEndsAt34()
     QVERIFY(d.open(pdf));
     QVERIFY(d.getPagePixmap(1, size, true).isNull());
     QTRY_VERIFY(rendered.count() == 5 && !d.m_isReading);
-    QCOMPARE(rendered.last().at(0).value<KXKey>().scale, 100);
+    QCOMPARE(rendered.last().scale, 100);
 
     // No re-read is queued for a failure that lands while paused.
     d.close();

@@ -6,14 +6,15 @@
 #include "kxpdfreaderthread.h"
 #include "kxpdfutils.h"
 #include "pdffixtures.h"
+#include "renderedkeys.h"
 #include "temphome.h"
 
 #include <QFile>
 #include <QImage>
-#include <QMutexLocker>
 #include <QtTest>
 
 #include <memory>
+#include <mutex>
 
 class TestKXPdfThread : public QObject
 {
@@ -50,13 +51,13 @@ KXKey TestKXPdfThread::key(int page, QSize size) const
 void TestKXPdfThread::newestFirstAndDuplicatesDropped()
 {
     KXPdfReaderThread *thread = KXPdfManager::getInstance()->readerThread();
-    QSignalSpy finished(thread, &KXPdfReaderThread::sigReadFinished);
+    RenderedKeys finished;
     QtMessages messages;
     const KXKey blocker = key(0, QSize(40, 40));
     const KXKey a = key(0, QSize(41, 41)), b = key(1, QSize(42, 42)), c = key(2, QSize(43, 43));
     {
         // While the test holds poppler, the thread waits inside its first request.
-        QMutexLocker poppler(&KXPdfUtils::popplerLock());
+        std::lock_guard<std::mutex> poppler(KXPdfUtils::popplerLock());
         KXPdfManager::getInstance()->addWork(blocker);
         QTRY_COMPARE(thread->queuedCount(), 0);
         KXPdfManager::getInstance()->addWork(a);
@@ -69,11 +70,8 @@ void TestKXPdfThread::newestFirstAndDuplicatesDropped()
         QCOMPARE(messages.count(QtCriticalMsg, "[KXPDF] key is in work list,id=" + again.toString()), 1);
     }
     QTRY_COMPARE(finished.count(), 4);
-    QList<KXKey> order;
-    for (const QList<QVariant> &args : qAsConst(finished))
-        order << args.at(0).value<KXKey>();
-    QCOMPARE(order, (QList<KXKey>{blocker, c, b, a}));
-    for (const KXKey &k : qAsConst(order)) {
+    QCOMPARE(finished.keys, (QList<KXKey>{blocker, c, b, a}));
+    for (const KXKey &k : qAsConst(finished.keys)) {
         QCOMPARE(k.scale, 100);
         QVERIFY2(QFile::exists(k.lockPath()), qPrintable(k.lockPath()));
     }
@@ -85,10 +83,10 @@ void TestKXPdfThread::deletedFileIsReportedWithoutAFile()
     QVERIFY(QFile::copy(m_pdf, copy));
     const KXKey gone(0, QSize(50, 70), m_info.pageCount, copy, m_info.md5);
     QVERIFY(QFile::remove(copy));
-    QSignalSpy finished(KXPdfManager::getInstance()->readerThread(), &KXPdfReaderThread::sigReadFinished);
+    RenderedKeys finished;
     KXPdfManager::getInstance()->addWork(gone);
-    QVERIFY(finished.wait());
-    QCOMPARE(finished.at(0).at(0).value<KXKey>(), gone);
+    QTRY_COMPARE(finished.count(), 1);
+    QCOMPARE(finished.last(), gone);
     QVERIFY(!QFile::exists(gone.lockPath()));
     QVERIFY(!QFile::exists(gone.pngPath()));
 }
@@ -115,12 +113,12 @@ void TestKXPdfThread::renderIsExactlyTheAskedSize()
     k.scale = scale;
     QFile::remove(k.lockPath());
     {
-        QMutexLocker poppler(&KXPdfUtils::popplerLock());
+        std::unique_lock<std::mutex> poppler(KXPdfUtils::popplerLock());
         auto opened = KXPdfUtils::openDocument(m_pdf);
         QVERIFY(opened);
         poppler.unlock();
         QVERIFY(KXPdfUtils::render(opened->document.get(), k));
-        poppler.relock();
+        poppler.lock();
     }
     const QImage image(k.lockPath());
     QCOMPARE(image.size(), k.renderSize());
@@ -131,7 +129,7 @@ void TestKXPdfThread::renderIsExactlyTheAskedSize()
 
 void TestKXPdfThread::renderFailures()
 {
-    QMutexLocker poppler(&KXPdfUtils::popplerLock());
+    std::unique_lock<std::mutex> poppler(KXPdfUtils::popplerLock());
     auto opened = KXPdfUtils::openDocument(m_pdf);
     QVERIFY(opened);
     poppler.unlock();
@@ -145,7 +143,7 @@ void TestKXPdfThread::renderFailures()
     plain.close();
     const KXKey blocked(0, QSize(10, 10), m_info.pageCount, pdf, m_info.md5);
     QVERIFY(!KXPdfUtils::render(opened->document.get(), blocked));
-    poppler.relock();
+    poppler.lock();
 }
 
 void TestKXPdfThread::logLevels()
