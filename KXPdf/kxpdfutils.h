@@ -1,0 +1,47 @@
+#pragma once
+
+#include "kxpdffileinfo.h"
+
+#include <QFile>
+#include <QString>
+
+#include <memory>
+#include <mutex>
+
+class KXKey;
+
+namespace Poppler {
+class Document;
+}
+
+// The seam over poppler: the open's description of a file and the render of one page.
+namespace KXPdfUtils {
+
+enum LogLevel { Debug = 0, Critical = 1, Info = 4 };
+
+// Poppler keeps process-wide state (its global parameters, created with the first document and
+// dropped with the last) that loads and deletes on two threads would race on. Every poppler call
+// runs under this lock. (A standard mutex: thread checkers see it, unlike Qt 5's.)
+std::mutex &popplerLock();
+
+// A document read through QFile (so any file name Qt can open works) that stays readable while
+// the document lives. Create and destroy it with popplerLock() held.
+struct OpenedDocument
+{
+    QFile file;
+    std::unique_ptr<Poppler::Document> document; // destroyed before the file it reads
+    ~OpenedDocument();
+};
+
+// A loaded document that needs no password, or null.
+std::unique_ptr<OpenedDocument> openDocument(const QString &path);
+
+// Lower-case hexadecimal MD5 of the whole file, or a null string when it cannot be read.
+QString fileMd5(const QString &path);
+
+bool loadFileInfo(const QString &path, KXPdfFileInfo &info);
+bool render(Poppler::Document *document, const KXKey &key);
+
+void log(int level, const QString &text);
+
+} // namespace KXPdfUtils
