@@ -24,6 +24,12 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+void linkOrCopy(const QString &from, const QString &to)
+{
+    if (::link(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        QFile::copy(from, to);
+}
+
 // The program started from a folder of its own, so that its "config" can be anything.
 class Start
 {
@@ -32,8 +38,11 @@ public:
     {
         const QString program = appDir + QStringLiteral("/tavrin");
         // A hard link keeps the copy cheap; /proc/self/exe then names this folder.
-        if (::link(TAVRIN_PROGRAM, QFile::encodeName(program).constData()) != 0)
-            QFile::copy(QStringLiteral(TAVRIN_PROGRAM), program);
+        linkOrCopy(QStringLiteral(TAVRIN_PROGRAM), program);
+        // The program finds its shared libraries (KXPdf) beside itself.
+        const QDir binDir = QFileInfo(QStringLiteral(TAVRIN_PROGRAM)).dir();
+        for (const QString &lib : binDir.entryList({QStringLiteral("*.so"), QStringLiteral("*.so.*")}, QDir::Files))
+            linkOrCopy(binDir.filePath(lib), appDir + QLatin1Char('/') + lib);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         m_process.setProcessEnvironment(env);
