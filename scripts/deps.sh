@@ -12,7 +12,7 @@ PACKAGES=(
   qml-module-qtquick-controls qml-module-qtwebchannel qml-module-qtmultimedia
   qml-module-qtwebengine
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libyuv-dev libpoppler-qt5-dev
-  libmpv-dev libssl-dev librlottie-dev libnss3-tools
+  libmpv-dev libssl-dev librlottie-dev libnss3-tools libxcb1-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
 )
