@@ -2,6 +2,7 @@
 // libyuv conversion on the same frames, in one run; prints frames per second of each.
 // The headline case is the widget as the program uses it: frames delivered on a video thread,
 // painted on the GUI thread; it counts the distinct frames that reach the screen per second.
+// A bare conversion followed by one QPainter::drawImage shows what painting a frame costs at least.
 //   bench_videopaint [seconds per case, default 2]
 //   bench_videopaint --help
 
@@ -216,7 +217,17 @@ int main(int argc, char **argv)
                                  &libyuv::kYuvI601Constants, kWidth, kHeight);
     };
 
-    runInterleaved({&threaded, &full, &scaled, &bare}, seconds);
+    // Bare conversion and one draw of the result: what painting a frame costs at the least.
+    QImage drawn(argb.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32_Premultiplied);
+    QImage drawTarget(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    Case bareDraw;
+    bareDraw.step = [&](int i) {
+        bare.step(i);
+        QPainter painter(&drawTarget);
+        painter.drawImage(0, 0, drawn);
+    };
+
+    runInterleaved({&threaded, &full, &scaled, &bare, &bareDraw}, seconds);
     const double liveFps = threaded.fps();
     const double deliveredFps = double(converted) * 1e9 / double(liveNs);
     const double widgetFps = full.fps();
@@ -229,8 +240,10 @@ int main(int argc, char **argv)
     std::printf("painter widget, convert + paint in one thread, 1280x720: %6.1f frames/s\n", widgetFps);
     std::printf("painter widget, convert + scale + paint, one thread, 640x360: %.1f frames/s\n", previewFps);
     std::printf("bare libyuv I420ToARGB loop:                           %8.1f frames/s\n", bareFps);
+    std::printf("bare libyuv loop + one QPainter::drawImage:            %8.1f frames/s\n", bareDraw.fps());
     std::printf("ratio painter/bare at 1280x720 (frames shown):         %8.2f\n", liveFps / bareFps);
     std::printf("ratio painter/bare, one thread, 1280x720:              %8.2f\n", widgetFps / bareFps);
     std::printf("ratio painter/bare, one thread, 640x360:               %8.2f\n", previewFps / bareFps);
+    std::printf("ratio painter/(bare + drawImage), one thread, 1280x720: %7.2f\n", widgetFps / bareDraw.fps());
     return 0;
 }
