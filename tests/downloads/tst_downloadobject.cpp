@@ -48,6 +48,7 @@ private slots:
     void downloadsWhole();
     void resumesAfterRestart_data();
     void resumesAfterRestart();
+    void chunkCutMidwayIsWrittenAgain();
     void wrongChunkAnswerIsAnError_data();
     void wrongChunkAnswerIsAnError();
     void headWithoutUsableSizeEnds_data();
@@ -480,6 +481,33 @@ void TestDownloadObject::resumesAfterRestart()
     QCOMPARE(fileMd5(target), md5(bytes));
     QVERIFY(!QFileInfo::exists(target + ".temp"));
     QVERIFY(!QFileInfo::exists(target + ".cfg.ini"));
+}
+
+void TestDownloadObject::chunkCutMidwayIsWrittenAgain()
+{
+    const int size = 3 * MiB + 77;
+    const QByteArray bytes = content(size, 5);
+    const QByteArray path = "/files/cut.bin";
+    m_service.setFile(path, bytes);
+    // The first answer for the second chunk brings other bytes and breaks off within the chunk;
+    // its resend must write the chunk from its start again.
+    auto cutOnce = std::make_shared<bool>(true);
+    m_service.setFileHook(path, [cutOnce](const Request &r, Reply &reply) {
+        if (r.header("Range").startsWith("bytes=1048576-") && *cutOnce) {
+            *cutOnce = false;
+            reply.body.fill('X');
+            reply.cutAfter = 300000;
+        }
+    });
+
+    const QString target = m_dir->filePath(QStringLiteral("cut.bin"));
+    PDownloadObject object(target, url(path));
+    QCOMPARE(run(object).last(), int(PDownloadObject::STATUS_FINISHED));
+    QCOMPARE(fileMd5(target), md5(bytes));
+    int secondChunkAsked = 0;
+    for (const QByteArray &range : ranges(path))
+        secondChunkAsked += range.startsWith("bytes=1048576-") ? 1 : 0;
+    QCOMPARE(secondChunkAsked, 2);
 }
 
 void TestDownloadObject::wrongChunkAnswerIsAnError_data()
