@@ -1,7 +1,7 @@
 // Downloads one generated file from a loopback server twice, with the ranged downloader and with
 // the curl program, and prints the throughput of each, their ratio and each one's peak memory.
 //
-//   bench_download [size-MiB [runs]]     run the comparison (default 256 MiB, 3 runs)
+//   bench_download [size-MiB [runs]]     run the comparison (default 256 MiB, 5 runs)
 //   bench_download --help                the usage
 //   bench_download serve <file>          (internal) the server, prints its port
 //   bench_download fetch <url> <target>  (internal) one ranged download
@@ -229,7 +229,7 @@ void usage(QTextStream &out)
     out << "usage: bench_download [size-MiB [runs]]\n"
            "  Serves one generated file over loopback HTTP and downloads it, in turn, with the\n"
            "  ranged downloader and with curl -o; prints MB/s, peak memory, the median ratio and\n"
-           "  whether memory stays flat. Defaults: 256 MiB, 3 runs. Needs curl.\n";
+           "  whether memory stays flat. Defaults: 256 MiB, 5 runs. Needs curl.\n";
 }
 
 } // namespace
@@ -250,7 +250,7 @@ int main(int argc, char **argv)
     bool ok = false;
     const qint64 sizeMiB = args.size() > 1 ? args.value(1).toLongLong(&ok) : 256;
     bool runsOk = false;
-    const int runs = args.size() > 2 ? args.value(2).toInt(&runsOk) : 3;
+    const int runs = args.size() > 2 ? args.value(2).toInt(&runsOk) : 5;
     if ((args.size() > 1 && (!ok || sizeMiB <= 0)) || (args.size() > 2 && (!runsOk || runs <= 0)) || args.size() > 3) {
         QTextStream err(stderr);
         usage(err);
