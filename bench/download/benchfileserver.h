@@ -1,37 +1,29 @@
 #pragma once
 
-#include <QHash>
-#include <QObject>
 #include <QString>
 
-class QFile;
-class QTcpServer;
-class QTcpSocket;
-
 // A small HTTP/1.1 file server for the benchmark: one file, HEAD and GET with "Range: bytes=a-b",
-// keep-alive, the body streamed from disk as the socket drains so the server stays small.
-class BenchFileServer : public QObject
+// keep-alive. Each connection is served on a thread of its own and the body goes out with
+// sendfile, so the server stays out of the way of whichever client is measured, also of one
+// that opens several connections.
+class BenchFileServer
 {
-    Q_OBJECT
 public:
-    BenchFileServer(const QString &filePath, QObject *parent = nullptr);
+    explicit BenchFileServer(const QString &filePath);
+    ~BenchFileServer();
+    BenchFileServer(const BenchFileServer &) = delete;
+    BenchFileServer &operator=(const BenchFileServer &) = delete;
+
     bool listen();
-    quint16 port() const;
+    quint16 port() const { return m_port; }
+    // Accepts connections until the process ends.
+    void run();
 
 private:
-    struct Connection
-    {
-        QByteArray input;
-        QFile *file = nullptr;
-        qint64 left = 0;
-    };
-
-    void onReadyRead(QTcpSocket *socket);
-    void pump(QTcpSocket *socket);
-    void answer(QTcpSocket *socket, const QByteArray &method, const QByteArray &range);
+    void serve(int client) const;
 
     QString m_filePath;
-    qint64 m_size = 0;
-    QTcpServer *m_server = nullptr;
-    QHash<QTcpSocket *, Connection> m_connections;
+    long long m_size = 0;
+    int m_listener = -1;
+    quint16 m_port = 0;
 };

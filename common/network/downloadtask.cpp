@@ -12,20 +12,17 @@
 namespace KX {
 
 DownloadTask::DownloadTask(const QString &localPath, const QString &url, QObject *parent)
-    : QObject(parent), m_url(url), m_localPath(localPath), m_file(new QFile(localPath + QStringLiteral(".tmp"))),
-      m_timer(new QTimer())
+    : QObject(parent), m_url(url), m_localPath(localPath),
+      m_file(std::make_unique<QFile>(localPath + QStringLiteral(".tmp"))), m_timer(std::make_unique<QTimer>())
 {
     m_timer->setInterval(kInactiveMs);
-    connect(m_timer, &QTimer::timeout, this, &DownloadTask::slotActiveTimeout);
+    connect(m_timer.get(), &QTimer::timeout, this, &DownloadTask::slotActiveTimeout);
 }
 
 DownloadTask::~DownloadTask()
 {
     disconnect(m_statusConnection);
-    m_file->close();
-    delete m_file;
     m_timer->stop();
-    delete m_timer;
 }
 
 QString DownloadTask::localPath() const { return m_localPath; }
@@ -50,10 +47,18 @@ void DownloadTask::start()
     }
     m_started = true;
     prepare();
+    // A stale file that stays, or a side file that cannot be made, would end as a false success.
+    if (QFileInfo::exists(localPath())) {
+        endWithError(QStringLiteral("old file not removed"));
+        return;
+    }
+    if (!m_file->isOpen()) {
+        endWithError(QStringLiteral("side file not opened:%1").arg(m_file->errorString()));
+        return;
+    }
     PDownloadService *service = PDownloadService::instance();
     if (!service) {
-        LOG_WARNING(QStringLiteral("download task has no download manager:localPath=%1").arg(m_localPath));
-        endWithError();
+        endWithError(QStringLiteral("no download manager"));
         return;
     }
     // Connected before the transfer starts: a download that ends at once still reaches us.
@@ -86,7 +91,7 @@ void DownloadTask::onDownloadStatus(const WYXHttp::DownloadStatusData &data)
         return;
     }
     if (!data.success) {
-        endWithError();
+        endWithError(QStringLiteral("transfer failed"));
         return;
     }
     m_ended = true;
@@ -95,14 +100,17 @@ void DownloadTask::onDownloadStatus(const WYXHttp::DownloadStatusData &data)
     const bool sideFileHasData = m_file->size() > 0;
     m_file->close();
     if (QFileInfo::exists(m_file->fileName())) {
-        if (sideFileHasData)
-            QFile::copy(m_file->fileName(), m_localPath);  // never replaces the downloaded file
+        // The copy never replaces the downloaded file; without one it must succeed.
+        if (sideFileHasData && !QFileInfo::exists(m_localPath) && !QFile::copy(m_file->fileName(), m_localPath)) {
+            LOG_WARNING(QStringLiteral("download task copy failed:localPath=%1").arg(m_localPath));
+            QFile::remove(m_localPath);
+        }
         QFile::remove(m_file->fileName());
     }
     if (!QFileInfo::exists(m_localPath)) {
         // Reported complete, yet nothing is there: not a success for whoever waits on the file.
         LOG_WARNING(QStringLiteral("download task finished without file:localPath=%1").arg(m_localPath));
-        emit taskNetError(m_localPath, kNetErrorCode, QStringLiteral("task net error"));
+        reportNetError();
         return;
     }
     notifyFinished();
@@ -110,8 +118,10 @@ void DownloadTask::onDownloadStatus(const WYXHttp::DownloadStatusData &data)
 
 void DownloadTask::slotWriteLocalFile(QByteArray data)
 {
-    if (m_file->isOpen())
-        m_file->write(data);
+    if (m_ended || !m_file->isOpen())
+        return;
+    if (m_file->write(data) != data.size())
+        endWithError(QStringLiteral("side file not written:%1").arg(m_file->errorString()));
 }
 
 void DownloadTask::slotActiveTimeout()
@@ -119,7 +129,10 @@ void DownloadTask::slotActiveTimeout()
     if (m_ended)
         return;
     qCritical() << "download task inactive!  url :" << m_url << "local path :" << m_localPath;
-    endWithError();
+    // The transfer is not cancelled: its later reports restart the watchdog and may still finish.
+    removeSideFile();
+    m_timer->stop();
+    reportNetError();
 }
 
 void DownloadTask::removeSideFile()
@@ -130,14 +143,17 @@ void DownloadTask::removeSideFile()
     }
 }
 
-void DownloadTask::endWithError()
+void DownloadTask::endWithError(const QString &reason)
 {
-    // One end per task: later reports of the transfer are no longer ours to relay.
+    LOG_WARNING(QStringLiteral("download task failed:reason=%1,localPath=%2").arg(reason, m_localPath));
+    // The transfer has ended or cannot run: nothing later is ours to relay.
     m_ended = true;
     disconnect(m_statusConnection);
     removeSideFile();
     m_timer->stop();
-    emit taskNetError(m_localPath, kNetErrorCode, QStringLiteral("task net error"));
+    reportNetError();
 }
+
+void DownloadTask::reportNetError() { emit taskNetError(m_localPath, kNetErrorCode, QStringLiteral("task net error")); }
 
 } // namespace KX

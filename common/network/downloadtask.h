@@ -2,17 +2,19 @@
 
 #include "downloadstatusdata.h"
 
+#include <QFile>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 
-class QFile;
-class QTimer;
+#include <memory>
 
 namespace KX {
 
 // One file download addressed by its local path. The transfer runs in the download manager;
-// the task relays its reports and ends once: finished, or taskNetError on failure or when no
-// progress came for kInactiveMs.
+// the task relays its reports: finished, or taskNetError on failure or when no progress came for
+// kInactiveMs. A transfer that only paused is still followed after that error, so a slow link
+// reports progress again and still finishes.
 class DownloadTask : public QObject
 {
     Q_OBJECT
@@ -34,7 +36,7 @@ public:
     bool isStarted() const { return m_started; }
     bool isEnded() const { return m_ended; }
     // The inactivity watchdog, for callers that need to see or drive it.
-    QTimer *activityTimer() const { return m_timer; }
+    QTimer *activityTimer() const { return m_timer.get(); }
     // Counts cut to ints while keeping their ratio, for files above 2 GiB.
     static void scaleToInt(qulonglong cur, qulonglong total, int &curOut, int &totalOut);
 
@@ -50,13 +52,14 @@ private slots:
 
 private:
     void onDownloadStatus(const WYXHttp::DownloadStatusData &data);
-    void endWithError();
+    void endWithError(const QString &reason);
+    void reportNetError();
     void removeSideFile();
 
     QString m_url;
     QString m_localPath;
-    QFile *m_file = nullptr;
-    QTimer *m_timer = nullptr;
+    std::unique_ptr<QFile> m_file;
+    std::unique_ptr<QTimer> m_timer;
     WYXHttp::PDownloadId m_id;
     QMetaObject::Connection m_statusConnection;
     bool m_started = false;

@@ -6,6 +6,40 @@
 #include <QFileInfo>
 #include <QSettings>
 
+#include <fcntl.h>
+
+namespace {
+
+// A value as Qt's settings class reads it from an INI file: quoted, with the bytes that the
+// reader would take apart escaped; a hex escape is followed by another when a hex digit comes.
+QByteArray iniQuoted(const QByteArray &bytes)
+{
+    static const char hex[] = "0123456789abcdef";
+    QByteArray out("\"");
+    bool afterHexEscape = false;
+    for (const char c : bytes) {
+        const uchar u = uchar(c);
+        const bool hexDigit = (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+        if (u == '"' || u == '\\') {
+            out += '\\';
+            out += c;
+            afterHexEscape = false;
+        } else if (u < 0x20 || u >= 0x7f || (afterHexEscape && hexDigit)) {
+            out += "\\x";
+            out += hex[u >> 4];
+            out += hex[u & 15];
+            afterHexEscape = true;
+        } else {
+            out += c;
+            afterHexEscape = false;
+        }
+    }
+    out += '"';
+    return out;
+}
+
+} // namespace
+
 PDownloadConfig::PDownloadConfig(const QString &filePath) : m_filePath(filePath)
 {
     if (filePath.isEmpty())
@@ -18,15 +52,67 @@ PDownloadConfig::PDownloadConfig(const QString &filePath) : m_filePath(filePath)
     m_rangeData = PRangeData(settings.value(QStringLiteral("rangData")).toString());
 }
 
+PDownloadConfig::~PDownloadConfig() = default;
+
+QByteArray PDownloadConfig::progressText() const
+{
+    QByteArray text("[General]\n");
+    text += "chunkSize=" + QByteArray::number(m_chunkSize) + '\n';
+    text += "downloadSize=" + QByteArray::number(m_downloadSize) + '\n';
+    text += "fileSize=" + QByteArray::number(m_fileSize) + '\n';
+    // Quoted, or the reader would take "0,9" for a list.
+    text += "rangData=" + iniQuoted(m_rangeData.toString().toLatin1()) + '\n';
+    text += "timestamp=" + iniQuoted("@ByteArray(" + m_timestamp + ')') + '\n';
+    return text;
+}
+
 void PDownloadConfig::save()
 {
-    QSettings settings(cfgFilePath(), QSettings::IniFormat);
-    settings.setValue(QStringLiteral("chunkSize"), m_chunkSize);
-    settings.setValue(QStringLiteral("fileSize"), qulonglong(m_fileSize));
-    settings.setValue(QStringLiteral("downloadSize"), qulonglong(m_downloadSize));
-    settings.setValue(QStringLiteral("timestamp"), m_timestamp);
-    settings.setValue(QStringLiteral("rangData"), m_rangeData.toString());
-    settings.sync();
+    // Written after every chunk: kept open and overwritten at its start in one write, so an
+    // interrupted program leaves the previous record or the new one. The record never shrinks
+    // (blank lines pad it), so no older tail can follow it.
+    if (!m_progressFile) {
+        m_progressFile = std::make_unique<QFile>(cfgFilePath());
+        if (!m_progressFile->open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+            LOG_WARNING(QStringLiteral("progress file not opened:error=%1,cfgFilePath=%2")
+                            .arg(m_progressFile->errorString(), cfgFilePath()));
+            m_progressFile.reset();
+            return;
+        }
+        m_progressLength = 0;
+    }
+    QByteArray text = progressText();
+    if (text.size() < m_progressLength)
+        text.append(int(m_progressLength - text.size()), '\n');
+    if (!m_progressFile->seek(0) || m_progressFile->write(text) != text.size()) {
+        LOG_WARNING(QStringLiteral("progress file not written:error=%1,cfgFilePath=%2")
+                        .arg(m_progressFile->errorString(), cfgFilePath()));
+        m_progressFile.reset();
+        return;
+    }
+    m_progressLength = text.size();
+}
+
+void PDownloadConfig::closeFiles()
+{
+    if (m_tempFile)
+        m_tempFile->close();
+    m_tempFile.reset();
+    m_progressFile.reset();
+}
+
+std::shared_ptr<QFile> PDownloadConfig::tempFile()
+{
+    if (m_tempFile && m_tempFile->isOpen())
+        return m_tempFile;
+    auto file = std::make_shared<QFile>(tempFilePath());
+    if (!file->open(QIODevice::ReadWrite | QIODevice::Unbuffered)) {
+        LOG_WARNING(QStringLiteral("temp file not opened:error=%1,tempFilePath=%2")
+                        .arg(file->errorString(), tempFilePath()));
+        return nullptr;
+    }
+    m_tempFile = file;
+    return m_tempFile;
 }
 
 void PDownloadConfig::prepare(const QString &filePath, quint64 fileSize, const QByteArray &timestamp)
@@ -46,6 +132,7 @@ void PDownloadConfig::prepare(const QString &filePath, quint64 fileSize, const Q
         m_chunkSize = int(m_fileSize);
     const quint64 count = chunkCount();
     m_rangeData = count > 0 ? PRangeData(0, count - 1) : PRangeData();
+    closeFiles();
     createTempFile(tempFilePath(), m_fileSize);
 }
 
@@ -54,6 +141,10 @@ bool PDownloadConfig::createTempFile(const QString &path, quint64 size)
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
+    // Reserving the blocks reads back as zeros without writing them; the fill is the fallback
+    // where the file system cannot reserve.
+    if (size > 0 && ::fallocate(file.handle(), 0, 0, off_t(size)) == 0)
+        return true;
     static const QByteArray zeros(10240, '\0');
     quint64 left = size;
     while (left > 0) {
@@ -69,28 +160,36 @@ qint64 PDownloadConfig::write(quint64 index, const QByteArray &data)
 {
     bool ok = false;
     const quint64 offset = chunkOffset(index, ok);
-    QFile file(tempFilePath());
-    if (!ok || !file.open(QIODevice::ReadWrite))
+    const std::shared_ptr<QFile> file = ok ? tempFile() : nullptr;
+    if (!file)
         return -1;
-    const bool written = file.seek(qint64(offset)) && file.write(data) == data.size() && file.flush();
-    file.close();
-    if (!written) {
+    if (!file->seek(qint64(offset)) || file->write(data) != data.size()) {
         // The chunk stays missing; only a whole chunk counts.
         m_rangeData.release(index);
         return -1;
     }
+    return chunkWritten(index, data.size());
+}
+
+qint64 PDownloadConfig::chunkWritten(quint64 index, qint64 length)
+{
+    if (length < 0 || quint64(length) != chunkLength(index)) {
+        m_rangeData.release(index);
+        return -1;
+    }
     m_rangeData.remove(index);
-    m_downloadSize += quint64(data.size());
+    m_downloadSize += quint64(length);
     save();
     if (isValid() && m_rangeData.isEmpty() && !complete())
         return -1;
-    return data.size();
+    return length;
 }
 
 bool PDownloadConfig::complete()
 {
     if (!isFinished())
         return false;
+    closeFiles();
     // The owner asked for this file at P: a file already there gives way to the download.
     if (QFileInfo::exists(m_filePath) && !QFile::remove(m_filePath)) {
         LOG_WARNING(QStringLiteral("download is error:error=can not replace,filePath=%1").arg(m_filePath));

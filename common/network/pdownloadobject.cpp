@@ -235,8 +235,9 @@ QString PDownloadObject::checkPart(const PRequesDefines::Data &data, quint64 ind
             .arg(end)
             .arg(m_config->fileSize());
     }
-    if (quint64(data.reply_array.size()) != length)
-        return QStringLiteral("chunk of %1 bytes instead of %2").arg(data.reply_array.size()).arg(length);
+    const qint64 received = PDownloadRequestAction::bodySize(data);
+    if (received < 0 || quint64(received) != length)
+        return QStringLiteral("chunk of %1 bytes instead of %2").arg(received).arg(length);
     return QString();
 }
 
@@ -250,7 +251,11 @@ void PDownloadObject::onPartFinished(const PRequesDefines::Data &data)
         fail(wrong);
         return;
     }
-    if (m_config->write(quint64(index), data.reply_array) < 0) {
+    // The bytes are in the temporary file already; a record that still holds them writes them.
+    const qint64 written = data.reply_array.isEmpty()
+        ? m_config->chunkWritten(quint64(index), PDownloadRequestAction::bodySize(data))
+        : m_config->write(quint64(index), data.reply_array);
+    if (written < 0) {
         m_config->releaseIndex(quint64(index));
         fail(QStringLiteral("chunk not written,index=%1,tempFilePath=%2").arg(index).arg(m_config->tempFilePath()));
         return;
@@ -267,6 +272,11 @@ void PDownloadObject::onPartFinished(const PRequesDefines::Data &data)
 void PDownloadObject::requestPartial()
 {
     setStatus(STATUS_DOWNLOADING);
+    const std::shared_ptr<QFile> temp = m_config->tempFile();
+    if (!temp) {
+        fail(QStringLiteral("temp file not opened,tempFilePath=%1").arg(m_config->tempFilePath()));
+        return;
+    }
     while (m_partRequests.size() < kMaxParallel) {
         bool ok = false;
         const quint64 index = m_config->nextFreeIndex(ok);
@@ -278,8 +288,9 @@ void PDownloadObject::requestPartial()
         const quint64 offset = m_config->chunkOffset(index, ok);
         if (!ok)
             break;
-        const QUuid uuid =
-            startRequest(new PDownloadRequestAction(m_url, qint64(offset), qint64(offset + length - 1))).uuid;
+        auto *action = new PDownloadRequestAction(m_url, qint64(offset), qint64(offset + length - 1));
+        action->setTarget(temp);
+        const QUuid uuid = startRequest(action).uuid;
         m_partRequests.insert(uuid, int(index));
         LOG_DEBUG(QStringLiteral("size=%1,pos=%2,index=%3,uuid=%4").arg(length).arg(offset).arg(index).arg(uuid.toString()));
     }

@@ -2,6 +2,12 @@
 
 #include "prequesaction.h"
 
+#include <QPointer>
+
+#include <memory>
+
+class QFile;
+
 // The HEAD request of a download, or the GET of one byte range of it. No session headers.
 class PDownloadRequestAction : public PRequesAction
 {
@@ -24,9 +30,29 @@ public:
     qint64 begin() const { return m_begin; }
     qint64 end() const { return m_end; }
 
+    // The body of a range goes into this file at its place as it arrives, so no chunk is held
+    // whole in memory; only an answer for exactly the asked range is written.
+    void setTarget(std::shared_ptr<QFile> file);
+    // Body bytes of a result: those written into the target, or those in the record.
+    static qint64 bodySize(const PRequesDefines::Data &data);
+
+    void replyStarted(QNetworkReply *reply) override;
+
+protected:
+    QByteArray readBody(QNetworkReply *reply) override;
+
 private:
+    void takeBytes(QNetworkReply *reply);
+    bool headAccepted(QNetworkReply *reply, QString &why) const;
+    void refuse(const QString &why);
+
     int m_type = TYPE_HEAD;
     qint64 m_begin = 0;
     qint64 m_end = 0;
     QString m_url;
+    std::shared_ptr<QFile> m_target;
+    QByteArray m_buffer;
+    qint64 m_received = 0;
+    bool m_headChecked = false;
+    bool m_refused = false;
 };

@@ -41,6 +41,7 @@ bool PNetworkAccessManager::request(PRequesAction *action)
     connect(reply, &QNetworkReply::errorOccurred, action, &PRequesAction::onReplyError);
     connect(reply, &QNetworkReply::sslErrors, action, &PRequesAction::onIgnoreSSlErrors);
     connect(action, &PRequesAction::sigCancel, reply, &QNetworkReply::abort);
+    action->replyStarted(reply);
     return true;
 }
 

@@ -21,6 +21,14 @@ QByteArray PRequesAction::postData() { return QByteArray(); }
 
 bool PRequesAction::isByteStream() const { return false; }
 
+void PRequesAction::replyStarted(QNetworkReply *reply) { Q_UNUSED(reply) }
+
+QByteArray PRequesAction::readBody(QNetworkReply *reply)
+{
+    // An aborted reply is closed and has nothing left to read.
+    return reply->isOpen() ? reply->readAll() : QByteArray();
+}
+
 void PRequesAction::startRequestAction()
 {
     m_data.startTime = QDateTime::currentDateTime();
@@ -50,8 +58,7 @@ void PRequesAction::onReplyFinished()
         m_data.rawHeaderMap[header.first] = header.second;
     m_data.endTime = QDateTime::currentDateTime();
     m_data.netCode = reply->error();
-    // An aborted reply is closed and has nothing left to read.
-    m_data.reply_array = reply->isOpen() ? reply->readAll() : QByteArray();
+    m_data.reply_array = readBody(reply);
     m_data.actionName = getActionName();
     m_data.isByteStream = isByteStream();
 

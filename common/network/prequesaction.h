@@ -24,6 +24,8 @@ public:
     virtual QNetworkRequest buildRequest() = 0;
     virtual QByteArray postData();
     virtual bool isByteStream() const;
+    // Called for every attempt once its reply exists, so an action can follow the body as it arrives.
+    virtual void replyStarted(QNetworkReply *reply);
 
     void startRequestAction();
 
@@ -45,6 +47,8 @@ public slots:
     void onCancel(const QUuid &uuid);
 
 protected:
+    // The body for the result record; an action that took the bytes as they came returns none.
+    virtual QByteArray readBody(QNetworkReply *reply);
     void stopAttempts();
     void finish();
 

@@ -42,6 +42,16 @@ QSize VideoDisplayGDIWidget::scaledSize() const
 
 void VideoDisplayGDIWidget::setBackgroundColor(const QColor &color) { m_backgroundColor = color; }
 
+void VideoDisplayGDIWidget::sizePicture(Picture &picture, int width, int height)
+{
+    if (picture.width == width && picture.height == height)
+        return;
+    std::vector<uint8_t>().swap(picture.pixels);
+    picture.pixels.resize(argbBytes(width, height));
+    picture.width = width;
+    picture.height = height;
+}
+
 void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *strides, int width,
                                      int height)
 {
@@ -50,47 +60,69 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
         return;
     }
     {
-        std::lock_guard<std::mutex> locker(m_mutex);
-        if (width != m_convertedWidth || height != m_convertedHeight) {
+        std::lock_guard<std::mutex> converting(m_convertMutex);
+        QSize target;
+        int filling = 0;
+        {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            target = m_widgetSize;
+            const QSize video = videoSize();
+            if (video.isValid() && video.width() > target.width() && video.height() > target.height())
+                target = video;
+            // m_shown changes only under both locks: the other picture is ours until we show it.
+            filling = m_shown == 0 ? 1 : 0;
+        }
+        // A widget without an area yet paints the frame as it is once it gets one.
+        const bool needsScaling = (width != target.width() || height != target.height())
+                                  && target.width() > 0 && target.height() > 0;
+        const QSize shownSize = needsScaling ? target : QSize(width, height);
+        Picture &picture = m_pictures[filling];
+        sizePicture(picture, shownSize.width(), shownSize.height());
+        uint8_t *into = picture.pixels.data();
+        if (needsScaling) {
+            // Only a frame that needs scaling has a buffer of its own size.
+            if (m_converted.size() != argbBytes(width, height)) {
+                std::vector<uint8_t>().swap(m_converted);
+                m_converted.resize(argbBytes(width, height));
+            }
+            into = m_converted.data();
+        } else {
             std::vector<uint8_t>().swap(m_converted);
-            m_converted.resize(argbBytes(width, height));
-            m_convertedWidth = width;
-            m_convertedHeight = height;
         }
         // BT.601 limited range, the same conversion the OpenGL widget's shader does.
         libyuv::I420ToARGBMatrix(planes[0], strides[0], planes[1], strides[1], planes[2],
-                                 strides[2], m_converted.data(), width * 4,
-                                 &libyuv::kYuvI601Constants, width, height);
+                                 strides[2], into, width * 4, &libyuv::kYuvI601Constants, width,
+                                 height);
+        if (needsScaling) {
+            libyuv::ARGBScale(m_converted.data(), width * 4, width, height, picture.pixels.data(),
+                              picture.width * 4, picture.width, picture.height, libyuv::kFilterBox);
+        }
 
-        QSize target = m_widgetSize;
-        const QSize video = videoSize();
-        if (video.isValid() && video.width() > target.width() && video.height() > target.height())
-            target = video;
-        if (target.width() != m_scaledWidth || target.height() != m_scaledHeight) {
+        {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            m_convertedWidth = width;
+            m_convertedHeight = height;
             m_scaledWidth = target.width();
             m_scaledHeight = target.height();
-            std::vector<uint8_t>().swap(m_scaled);
+            m_shown = filling;
         }
-        const bool needsScaling = m_convertedWidth != m_scaledWidth
-                                  || m_convertedHeight != m_scaledHeight;
-        if (needsScaling && m_scaledWidth > 0 && m_scaledHeight > 0) {
-            // Allocated only once scaling is needed: a widget of the frame's size never uses it.
-            if (m_scaled.size() != argbBytes(m_scaledWidth, m_scaledHeight))
-                m_scaled.resize(argbBytes(m_scaledWidth, m_scaledHeight));
-            libyuv::ARGBScale(m_converted.data(), m_convertedWidth * 4, m_convertedWidth,
-                              m_convertedHeight, m_scaled.data(), m_scaledWidth * 4,
-                              m_scaledWidth, m_scaledHeight, libyuv::kFilterBox);
-        }
+        // The picture shown until now is no longer painted: sized now, the next frame of this
+        // size allocates nothing.
+        Picture &other = m_pictures[1 - filling];
+        sizePicture(other, shownSize.width(), shownSize.height());
+        VideoDisplayWidget::setFrame(planes, strides, width, height);
     }
-    VideoDisplayWidget::setFrame(planes, strides, width, height);
 }
 
 void VideoDisplayGDIWidget::clearFrame()
 {
     {
+        std::lock_guard<std::mutex> converting(m_convertMutex);
         std::lock_guard<std::mutex> locker(m_mutex);
         std::vector<uint8_t>().swap(m_converted);
-        std::vector<uint8_t>().swap(m_scaled);
+        for (Picture &picture : m_pictures)
+            picture = Picture();
+        m_shown = -1;
         m_convertedWidth = m_convertedHeight = 0;
         m_scaledWidth = m_scaledHeight = 0;
     }
@@ -110,14 +142,10 @@ void VideoDisplayGDIWidget::paintEvent(QPaintEvent *event)
     {
         QPainter painter(this);
         std::lock_guard<std::mutex> locker(m_mutex);
-        if (!m_converted.empty()) {
-            const bool direct = (m_convertedWidth == m_scaledWidth
-                                 && m_convertedHeight == m_scaledHeight)
-                                || m_scaled.empty();
-            const uint8_t *data = direct ? m_converted.data() : m_scaled.data();
-            const int w = direct ? m_convertedWidth : m_scaledWidth;
-            const int h = direct ? m_convertedHeight : m_scaledHeight;
-            const QImage image(data, w, h, w * 4, QImage::Format_ARGB32_Premultiplied);
+        if (m_shown >= 0) {
+            const Picture &picture = m_pictures[m_shown];
+            const QImage image(picture.pixels.data(), picture.width, picture.height,
+                               picture.width * 4, QImage::Format_ARGB32_Premultiplied);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), image);
         } else {

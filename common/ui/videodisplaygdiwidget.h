@@ -9,7 +9,9 @@
 namespace KX {
 
 // Converts each frame to ARGB and scales it on the delivering thread, so that the GUI thread
-// only blits an image of the widget's size.
+// only blits an image of the widget's size. Two pictures take turns: a frame is converted into
+// the one the GUI thread is not painting, which is then shown, so neither thread waits for the
+// other's long work and a frame of the widget's size is converted straight into what is painted.
 class VideoDisplayGDIWidget : public VideoDisplayWidget
 {
     Q_OBJECT
@@ -34,18 +36,32 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    struct Picture
+    {
+        std::vector<uint8_t> pixels;
+        int width = 0;
+        int height = 0;
+    };
+    static void sizePicture(Picture &picture, int width, int height);
+
     QColor m_backgroundColor{Qt::black};
+    // The frame as converted, before scaling; used only when the frame needs scaling.
     std::vector<uint8_t> m_converted;
     int m_convertedWidth = 0;
     int m_convertedHeight = 0;
-    std::vector<uint8_t> m_scaled;
     int m_scaledWidth = 0;
     int m_scaledHeight = 0;
+    // What is painted: m_pictures[m_shown], none while m_shown is -1.
+    Picture m_pictures[2];
+    int m_shown = -1;
     // The widget's size as the GUI thread last saw it: setFrame runs on another thread and must
     // not ask the widget itself.
     QSize m_widgetSize;
-    // Guards the buffers, sizes and strides. A plain pthread mutex, which thread checkers see.
+    // m_mutex guards the shown picture, the sizes and the widget size, and is held by paintEvent;
+    // m_convertMutex orders the deliveries and guards the picture being filled and m_converted.
+    // Taken in this order. Plain pthread mutexes, which thread checkers see.
     mutable std::mutex m_mutex;
+    std::mutex m_convertMutex;
 };
 
 } // namespace KX

@@ -39,6 +39,8 @@ private slots:
     void chunkLayout_data();
     void chunkLayout();
     void chunkWrittenOutOfOrderIsRecorded();
+    void progressFileReadsBack_data();
+    void progressFileReadsBack();
     void damagedProgressStartsAfresh_data();
     void damagedProgressStartsAfresh();
 
@@ -46,6 +48,7 @@ private slots:
     void downloadsWhole();
     void resumesAfterRestart_data();
     void resumesAfterRestart();
+    void chunkCutMidwayIsWrittenAgain();
     void wrongChunkAnswerIsAnError_data();
     void wrongChunkAnswerIsAnError();
     void headWithoutUsableSizeEnds_data();
@@ -266,6 +269,45 @@ void TestDownloadObject::chunkWrittenOutOfOrderIsRecorded()
     QCOMPARE(reread.downloadSize(), quint64(MiB));
 }
 
+void TestDownloadObject::progressFileReadsBack_data()
+{
+    QTest::addColumn<QByteArray>("stamp");
+    QTest::newRow("date with comma and blanks") << QByteArray("Tue, 01 Dec 2026 10:00:00 GMT");
+    QTest::newRow("none") << QByteArray();
+    QTest::newRow("quote, backslash, semicolon, equals") << QByteArray("a\"b\\c;d=e#f");
+    QTest::newRow("control and high bytes before hex digits") << QByteArray("\x01" "a\xe9" "Bf\x7f" "9\t0");
+    QTest::newRow("leading and trailing blanks") << QByteArray("  x  ");
+}
+
+void TestDownloadObject::progressFileReadsBack()
+{
+    QFETCH(QByteArray, stamp);
+    const QString target = m_dir->filePath(QStringLiteral("back.bin"));
+    const QByteArray bytes = content(12 * MiB);
+    PDownloadConfig config(target);
+    config.prepare(target, quint64(bytes.size()), stamp);
+    bool ok = false;
+    for (int i = 0; i < 12; ++i)
+        config.nextFreeIndex(ok);
+    // The record grows, then shrinks: a shorter record leaves no tail of the longer one.
+    for (const int index : {5, 8, 10, 0, 1, 2, 3, 4})
+        QVERIFY(config.write(quint64(index), bytes.mid(index * MiB, MiB)) == MiB);
+
+    QSettings saved(config.cfgFilePath(), QSettings::IniFormat);
+    QCOMPARE(saved.status(), QSettings::NoError);
+    QCOMPARE(saved.allKeys().size(), 5);
+    QCOMPARE(saved.value("rangData").toString(), QStringLiteral("6,7,9,9,11,11"));
+    QCOMPARE(saved.value("downloadSize").toULongLong(), qulonglong(8 * MiB));
+    QCOMPARE(saved.value("fileSize").toULongLong(), qulonglong(12 * MiB));
+    QCOMPARE(saved.value("chunkSize").toInt(), MiB);
+    QCOMPARE(saved.value("timestamp").toByteArray(), stamp);
+
+    PDownloadConfig reread(target);
+    reread.prepare(target, quint64(bytes.size()), stamp);
+    QCOMPARE(reread.rangeData().toString(), QStringLiteral("6,7,9,9,11,11"));
+    QCOMPARE(reread.downloadSize(), quint64(8 * MiB));
+}
+
 void TestDownloadObject::damagedProgressStartsAfresh_data()
 {
     QTest::addColumn<QString>("rangData");
@@ -441,6 +483,33 @@ void TestDownloadObject::resumesAfterRestart()
     QVERIFY(!QFileInfo::exists(target + ".cfg.ini"));
 }
 
+void TestDownloadObject::chunkCutMidwayIsWrittenAgain()
+{
+    const int size = 3 * MiB + 77;
+    const QByteArray bytes = content(size, 5);
+    const QByteArray path = "/files/cut.bin";
+    m_service.setFile(path, bytes);
+    // The first answer for the second chunk brings other bytes and breaks off within the chunk;
+    // its resend must write the chunk from its start again.
+    auto cutOnce = std::make_shared<bool>(true);
+    m_service.setFileHook(path, [cutOnce](const Request &r, Reply &reply) {
+        if (r.header("Range").startsWith("bytes=1048576-") && *cutOnce) {
+            *cutOnce = false;
+            reply.body.fill('X');
+            reply.cutAfter = 300000;
+        }
+    });
+
+    const QString target = m_dir->filePath(QStringLiteral("cut.bin"));
+    PDownloadObject object(target, url(path));
+    QCOMPARE(run(object).last(), int(PDownloadObject::STATUS_FINISHED));
+    QCOMPARE(fileMd5(target), md5(bytes));
+    int secondChunkAsked = 0;
+    for (const QByteArray &range : ranges(path))
+        secondChunkAsked += range.startsWith("bytes=1048576-") ? 1 : 0;
+    QCOMPARE(secondChunkAsked, 2);
+}
+
 void TestDownloadObject::wrongChunkAnswerIsAnError_data()
 {
     QTest::addColumn<TestService::FileHook>("hook");
@@ -457,6 +526,9 @@ void TestDownloadObject::wrongChunkAnswerIsAnError_data()
         reply.body = content(5 * MiB / 2, 3);
     });
     QTest::newRow("short chunk") << onChunk([](const Request &, Reply &reply) { reply.body.chop(100); });
+    QTest::newRow("longer chunk than asked") << onChunk([](const Request &, Reply &reply) {
+        reply.body += QByteArray(4096, 'z');
+    });
     QTest::newRow("other range than asked") << onChunk([](const Request &r, Reply &reply) {
         if (r.header("Range").startsWith("bytes=0-")) {
             for (auto &h : reply.headers)
@@ -492,6 +564,8 @@ void TestDownloadObject::wrongChunkAnswerIsAnError()
     QVERIFY(!states.contains(PDownloadObject::STATUS_FINISHED));
     QVERIFY(!QFileInfo::exists(target));
     QVERIFY(object.config().downloadSize() < object.config().fileSize());
+    // Bytes of a wrong answer never land outside their chunk.
+    QCOMPARE(QFileInfo(target + ".temp").size(), qint64(5 * MiB / 2));
 }
 
 void TestDownloadObject::headWithoutUsableSizeEnds_data()

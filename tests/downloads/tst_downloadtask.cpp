@@ -82,7 +82,9 @@ private slots:
 
     void taskDownloadsReplacingOldFile();
     void taskFailureIsNetError();
-    void watchdogEndsTaskOnce();
+    void watchdogErrorThenTransferStillFinishes();
+    void unusableLocalFilesEndTask_data();
+    void unusableLocalFilesEndTask();
     void registryRefusesSecondTaskForPath();
     void registryRemovesBySender();
     void downloadByUrlGoesToCache_data();
@@ -496,9 +498,9 @@ void TestDownloadTask::taskFailureIsNetError()
     QVERIFY(!KX::GlobalDownloadManager::instance()->contains(target));
 }
 
-void TestDownloadTask::watchdogEndsTaskOnce()
+void TestDownloadTask::watchdogErrorThenTransferStillFinishes()
 {
-    const QByteArray bytes = content(2 * MiB);
+    const QByteArray bytes = content(2 * MiB + 10);
     m_service.setFile("/f/stall.bin", bytes);
     m_service.setFileHook("/f/stall.bin", [](const Request &r, Reply &reply) {
         if (r.method == "GET")
@@ -509,8 +511,9 @@ void TestDownloadTask::watchdogEndsTaskOnce()
     QSharedPointer<KX::DownloadTask> task = registry->download(url("/f/stall.bin"), target);
     QSignalSpy errors(task.data(), &KX::DownloadTask::taskNetError);
     QSignalSpy finished(task.data(), &KX::DownloadTask::finished);
-    QSignalSpy progress(task.data(), &KX::DownloadTask::progressChanged);
-    QSignalSpy reports(PDownloadManager::getInstance(), &PDownloadManager::sigDownloadStatusChanged);
+    QList<bool> timerActiveAtProgress;
+    connect(task.data(), &KX::DownloadTask::progressChanged, this,
+            [&] { timerActiveAtProgress << task->activityTimer()->isActive(); });
 
     // Ten seconds without progress, played by firing the watchdog's timer.
     QTest::ignoreMessage(QtCriticalMsg,
@@ -524,15 +527,45 @@ void TestDownloadTask::watchdogEndsTaskOnce()
     QVERIFY(!QFileInfo::exists(target + ".tmp"));
     QTRY_VERIFY(!registry->contains(target));
 
-    // The transfer goes on and completes; the task has ended and stays silent.
-    QTRY_VERIFY_WITH_TIMEOUT(!reports.isEmpty() && statusAt(reports, reports.count() - 1).finished, 10000);
-    QVERIFY(statusAt(reports, reports.count() - 1).success);
+    // The link was only slow: the next progress restarts the watchdog and the file still arrives.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.first().first().toString(), target);
+    QVERIFY(!timerActiveAtProgress.isEmpty());
+    QVERIFY(!timerActiveAtProgress.contains(false));
     QCOMPARE(errors.count(), 1);
-    QCOMPARE(finished.count(), 0);
-    QCOMPARE(progress.count(), 0);
     QVERIFY(!task->activityTimer()->isActive());
-    // The watchdog fired once; firing again changes nothing either.
+    QCOMPARE(fileMd5(target), md5(bytes));
+    // After the end the watchdog has nothing left to report.
     QMetaObject::invokeMethod(task->activityTimer(), "timeout", Qt::DirectConnection);
+    QCOMPARE(errors.count(), 1);
+}
+
+void TestDownloadTask::unusableLocalFilesEndTask_data()
+{
+    QTest::addColumn<QString>("folderAt");
+    // A folder cannot be removed as a file nor opened as one.
+    QTest::newRow("side file is a folder") << QStringLiteral("t.bin.tmp");
+    QTest::newRow("old file is a folder") << QStringLiteral("t.bin");
+}
+
+void TestDownloadTask::unusableLocalFilesEndTask()
+{
+    QFETCH(QString, folderAt);
+    m_service.setFile("/f/t.bin", content(1000));
+    QVERIFY(QDir(m_dir->path()).mkpath(folderAt + QStringLiteral("/inner")));
+    const QString target = m_dir->filePath("t.bin");
+    auto task = QSharedPointer<KX::DownloadTask>::create(target, url("/f/t.bin"));
+    QSignalSpy errors(task.data(), &KX::DownloadTask::taskNetError);
+    QSignalSpy finished(task.data(), &KX::DownloadTask::finished);
+    QVERIFY(KX::GlobalDownloadManager::instance()->startTask(task));
+    QCOMPARE(errors.count(), 1);
+    QCOMPARE(errors.first().at(1).toInt(), -999);
+    QVERIFY(!task->activityTimer()->isActive());
+    QVERIFY(QFileInfo(m_dir->filePath(folderAt)).isDir());
+    // Nothing was asked of the server, and nothing comes later.
+    QCOMPARE(count("/f/t.bin", "HEAD"), 0);
+    QTest::qWait(200);
+    QCOMPARE(finished.count(), 0);
     QCOMPARE(errors.count(), 1);
 }
 

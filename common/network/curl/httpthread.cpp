@@ -124,7 +124,7 @@ void HttpThread::run()
 {
     while (!m_stop.load()) {
         if (isTaskEmpty()) {
-            QThread::msleep(100);
+            m_idleWake.tryAcquire(1, 100);
         } else {
             prepareHttpRequest();
             sendMultiData();

@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QMutex>
+#include <QSemaphore>
 #include <QString>
 #include <QThread>
 
@@ -26,7 +27,12 @@ public:
     explicit HttpThread(QObject *parent = nullptr);
     ~HttpThread() override;
 
-    void requestStop() { m_stop.exchange(true); }
+    // Also ends an idle pause at once, so stopping never waits for a thread with nothing to do.
+    void requestStop()
+    {
+        m_stop.exchange(true);
+        m_idleWake.release();
+    }
     bool isStopping() const { return m_stop.load(); }
 
     // A CA bundle to trust instead of the system's; empty means the system's.
@@ -73,6 +79,7 @@ public:
 private:
     GlobalHttpInfo m_info;
     std::atomic<bool> m_stop{false};
+    QSemaphore m_idleWake;
 };
 
 } // namespace KX
