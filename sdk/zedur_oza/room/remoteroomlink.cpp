@@ -93,6 +93,9 @@ void RemoteRoomLink::readLoop()
             break;
         if (message->type == WireMessage::Event) {
             m_endpoint->postEvent(message->toEvent());
+        } else if (message->type == WireMessage::RemoteFrame) {
+            if (std::shared_ptr<const FrameCopy> frame = message->toFrame(1))
+                m_endpoint->postRemoteFrame(message->number(0), quint8(message->number(1)), frame);
         } else if (message->type == WireMessage::Reply) {
             std::lock_guard<std::mutex> guard(m_lock);
             m_replies[message->seq] = std::move(*message);
@@ -106,6 +109,34 @@ void RemoteRoomLink::readLoop()
     m_replied.notify_all();
 }
 
+bool RemoteRoomLink::write(const QByteArray &frame)
+{
+    if (frame.isEmpty())
+        return false;
+    std::lock_guard<std::mutex> guard(m_writeLock);
+    size_t done = 0;
+    while (done < size_t(frame.size())) {
+        const ssize_t n = ::send(m_fd, frame.constData() + done, size_t(frame.size()) - done, MSG_NOSIGNAL);
+        if (n > 0)
+            done += size_t(n);
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return false;
+    }
+    return true;
+}
+
+bool RemoteRoomLink::relayFrame(RoomEndpoint *, quint8 picId, const std::shared_ptr<const FrameCopy> &frame)
+{
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        if (!m_open)
+            return false;
+    }
+    return frame && write(WireMessage::fromFrame(WireMessage::Frame, 0, picId, frame->frame).toFrame());
+}
+
 std::optional<WireMessage> RemoteRoomLink::exchange(WireMessage message)
 {
     quint32 seq;
@@ -116,22 +147,8 @@ std::optional<WireMessage> RemoteRoomLink::exchange(WireMessage message)
         seq = m_nextSeq++;
     }
     message.seq = seq;
-    const QByteArray frame = message.toFrame();
-    if (frame.isEmpty())
+    if (!write(message.toFrame()))
         return std::nullopt;
-    {
-        std::lock_guard<std::mutex> guard(m_writeLock);
-        size_t done = 0;
-        while (done < size_t(frame.size())) {
-            const ssize_t n = ::send(m_fd, frame.constData() + done, size_t(frame.size()) - done, MSG_NOSIGNAL);
-            if (n > 0)
-                done += size_t(n);
-            else if (n < 0 && errno == EINTR)
-                continue;
-            else
-                return std::nullopt;
-        }
-    }
     std::unique_lock<std::mutex> guard(m_lock);
     m_replied.wait_for(guard, std::chrono::milliseconds(kReplyTimeoutMs),
                        [&] { return m_replies.count(seq) || !m_open; });

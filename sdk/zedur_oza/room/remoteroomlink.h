@@ -29,13 +29,13 @@ public:
     bool leave(RoomEndpoint *endpoint) override;
     int request(RoomEndpoint *endpoint, const RoomRequest &request) override;
     std::optional<RoomAnswer> query(RoomEndpoint *endpoint, const RoomQuery &query) override;
-    // Pictures stay in this process: the server relays no video.
-    bool relayFrame(RoomEndpoint *, quint8, const std::shared_ptr<const FrameCopy> &) override { return false; }
+    bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame) override;
 
     static constexpr int kReplyTimeoutMs = 10000;
 
 private:
     std::optional<WireMessage> exchange(WireMessage message);
+    bool write(const QByteArray &frame);
     void readLoop();
     bool readExactly(unsigned char *to, size_t size);
 

@@ -20,7 +20,10 @@ class RoomServer::Connection : public RoomEndpoint
 public:
     explicit Connection(QLocalSocket *socket) : socket(socket) {}
     void postEvent(const RoomEvent &event) override { send(WireMessage::fromEvent(event)); }
-    void postRemoteFrame(quint32, quint8, std::shared_ptr<const FrameCopy>) override {}
+    void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override
+    {
+        send(WireMessage::fromFrame(WireMessage::RemoteFrame, uid, picId, frame->frame));
+    }
     void send(const WireMessage &message)
     {
         const QByteArray frame = message.toFrame();
@@ -176,8 +179,17 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         }
         break;
     }
+    case WireMessage::Frame: {
+        const std::shared_ptr<const FrameCopy> frame = message->toFrame(0);
+        if (!frame) {
+            drop(c);
+            return;
+        }
+        m_hub.relayFrame(c, quint8(message->number(0)), frame);
+        return; // pictures get no reply
+    }
     default:
-        // Only the server sends replies and events.
+        // Only the server sends replies, events and remote pictures.
         drop(c);
         return;
     }

@@ -88,6 +88,8 @@ bool knownType(quint8 type)
     case WireMessage::Leave:
     case WireMessage::Request:
     case WireMessage::Query:
+    case WireMessage::Frame:
+    case WireMessage::RemoteFrame:
     case WireMessage::Reply:
     case WireMessage::Event:
         return true;
@@ -258,6 +260,48 @@ RoomAnswer WireMessage::toAnswer() const
     a.value = number(2);
     a.users = users;
     return a;
+}
+
+WireMessage WireMessage::fromFrame(Type type, quint32 uid, quint8 picId, const MultiSdk::VideoFrame &f)
+{
+    WireMessage m;
+    m.type = type;
+    if (type == RemoteFrame)
+        m.numbers.push_back(uid);
+    const qint64 rows = f.height;
+    const qint64 chromaRows = (f.height + 1) / 2;
+    m.numbers.insert(m.numbers.end(), {picId, quint32(f.width), quint32(f.height), quint32(f.stride_y),
+                                       quint32(f.stride_u), quint32(f.stride_v)});
+    m.blobs = {QByteArray(reinterpret_cast<const char *>(f.y), int(rows * f.stride_y)),
+               QByteArray(reinterpret_cast<const char *>(f.u), int(chromaRows * f.stride_u)),
+               QByteArray(reinterpret_cast<const char *>(f.v), int(chromaRows * f.stride_v))};
+    return m;
+}
+
+std::shared_ptr<const FrameCopy> WireMessage::toFrame(size_t first) const
+{
+    if (numbers.size() != first + 6 || blobs.size() != 3)
+        return nullptr;
+    const qint64 width = number(first + 1);
+    const qint64 height = number(first + 2);
+    const qint64 strides[3] = {number(first + 3), number(first + 4), number(first + 5)};
+    if (width <= 0 || height <= 0 || width > 16384 || height > 16384)
+        return nullptr;
+    const qint64 rows[3] = {height, (height + 1) / 2, (height + 1) / 2};
+    for (int i = 0; i < 3; ++i) {
+        if (strides[i] > 65536 || strides[i] * rows[i] != qint64(blobs[size_t(i)].size()))
+            return nullptr;
+    }
+    MultiSdk::VideoFrame f;
+    f.width = int(width);
+    f.height = int(height);
+    f.stride_y = int(strides[0]);
+    f.stride_u = int(strides[1]);
+    f.stride_v = int(strides[2]);
+    f.y = reinterpret_cast<unsigned char *>(const_cast<char *>(blobs[0].constData()));
+    f.u = reinterpret_cast<unsigned char *>(const_cast<char *>(blobs[1].constData()));
+    f.v = reinterpret_cast<unsigned char *>(const_cast<char *>(blobs[2].constData()));
+    return FrameCopy::from(f);
 }
 
 } // namespace zedur

@@ -18,12 +18,16 @@
 //   Leave
 //   Request  numbers: RoomRequest kind, a, b, c; blobs: data
 //   Query    numbers: RoomQuery kind, a
+//   Frame    numbers: picture id, width, height, Y, U, V strides; blobs: Y, U, V planes (no reply)
 // Server to client:
 //   Reply    numbers: result, self uid, value; users: the answer's users
 //   Event    numbers: RoomEvent kind, a, b, c, d, e; blobs: data; users: the event's user
+//   RemoteFrame  numbers: sender uid, then as Frame; blobs: as Frame
+// Planes must be exactly stride x rows bytes (chroma rows: (height + 1) / 2).
 // Events a request causes for its own sender are written before its Reply.
 
 #include "roomevent.h"
+#include "roomhub.h"
 #include "roomrequest.h"
 
 #include <QByteArray>
@@ -40,8 +44,10 @@ struct WireMessage
         Leave = 2,
         Request = 3,
         Query = 4,
+        Frame = 5,
         Reply = 64,
         Event = 65,
+        RemoteFrame = 66,
     };
 
     static constexpr int kMaxMessage = 4 * 1024 * 1024;
@@ -74,6 +80,10 @@ struct WireMessage
     std::optional<RoomQuery> toQuery() const;
     static WireMessage fromAnswer(quint32 seq, const RoomAnswer &answer);
     RoomAnswer toAnswer() const;
+    // first: the number index of the picture id (0 for Frame, 1 for RemoteFrame).
+    static WireMessage fromFrame(Type type, quint32 uid, quint8 picId, const MultiSdk::VideoFrame &frame);
+    // Null when the planes do not match the sizes.
+    std::shared_ptr<const FrameCopy> toFrame(size_t first) const;
 };
 
 } // namespace zedur
