@@ -8,13 +8,13 @@ dir=$(mktemp -d) || exit 1
 chmod 700 "$dir"
 mkfifo "$dir/out"
 exec 3<>"$dir/out"
-"$roomd" --socket "$dir/room.sock" >&3 2>&1 &
+"$roomd" --socket "$dir/room.sock" >&3 2>"$dir/err" &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT
 # roomd says "listening PATH" once it accepts connections.
 if ! read -r -t 10 -u 3 word _ || [ "$word" != listening ]; then
-  echo "roomd did not start: ${word:-no answer}"; exit 1
+  echo "roomd did not start"; cat "$dir/err"; exit 1
 fi
 export TAVRIN_ROOM_SERVER="$dir/room.sock"
 "$@"
