@@ -28,7 +28,7 @@ void onSignal(int)
 int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
-    QString path = zedur::RoomServer::defaultSocketPath();
+    QString path;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
@@ -39,6 +39,8 @@ int main(int argc, char *argv[])
         }
     }
 
+    if (path.isEmpty())
+        path = zedur::RoomServer::defaultSocketPath();
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
