@@ -287,6 +287,15 @@ int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture
     return 0;
 }
 
+bool ZoneFrame::drainCallbacks()
+{
+    // A server writes what it owes a connection before its reply, so one round trip brings in
+    // every event caused before it, by any participant.
+    if (m_ownLink)
+        m_ownLink->query(this, makeQuery(RoomQuery::RoomId));
+    return m_worker.drain();
+}
+
 int ZoneFrame::setLocalMicLevel(quint16 level)
 {
     m_micLevel = level;

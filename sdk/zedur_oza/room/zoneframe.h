@@ -84,7 +84,7 @@ public:
     // What the test feeds of zoneframefeed.h reach.
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
     int setLocalMicLevel(quint16 level);
-    bool drainCallbacks() { return m_worker.drain(); }
+    bool drainCallbacks();
 
     void postEvent(const RoomEvent &event) override;
     void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override;
