@@ -39,6 +39,19 @@ qint32 toInt32(const QJsonValue &v)
 }
 
 qint32 readInt(const QJsonObject &o, L key) { return toInt32(o.value(key)); }
+
+// An unsigned field takes what the writer gives it (up to 2^32 - 1) besides the signed range,
+// whose negative values keep their bits.
+quint32 readU32(const QJsonObject &o, L key)
+{
+    const QJsonValue v = o.value(key);
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (d > 2147483647.0 && d <= 4294967295.0 && static_cast<double>(static_cast<quint32>(d)) == d)
+            return static_cast<quint32>(d);
+    }
+    return static_cast<quint32>(toInt32(v));
+}
 quint16 readU16(const QJsonObject &o, L key) { return static_cast<quint16>(readInt(o, key)); }
 qint16 readS16(const QJsonObject &o, L key) { return static_cast<qint16>(static_cast<quint16>(readInt(o, key))); }
 quint8 readU8(const QJsonObject &o, L key) { return static_cast<quint8>(readInt(o, key)); }
@@ -385,7 +398,7 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
     }
     case 13: {
         auto c = std::make_shared<ScoreSyncCmd>();
-        c->uid = static_cast<quint32>(readInt(d, L("uid")));
+        c->uid = readU32(d, L("uid"));
         c->user_name = readString(d, L("user_name"));
         c->item_url = readString(d, L("item_url"));
         replaceUrl(c->item_url);

@@ -100,6 +100,12 @@ private slots:
         QTest::newRow("int exponent") << QByteArray("{\"type\":7,\"data\":{\"uid\":1e3}}")
                                       << envelope(7, "{\"uid\":1000}");
         QTest::newRow("int bool") << QByteArray("{\"type\":7,\"data\":{\"uid\":true}}") << envelope(7, "{\"uid\":0}");
+        QTest::newRow("unsigned 2^32-1") << QByteArray("{\"type\":13,\"data\":{\"uid\":4294967295}}")
+                                         << envelope(13, "{\"item_url\":\"\",\"uid\":4294967295,\"user_name\":\"\"}");
+        QTest::newRow("unsigned 2^32") << QByteArray("{\"type\":13,\"data\":{\"uid\":4294967296}}")
+                                       << envelope(13, "{\"item_url\":\"\",\"uid\":0,\"user_name\":\"\"}");
+        QTest::newRow("unsigned negative keeps bits") << QByteArray("{\"type\":13,\"data\":{\"uid\":-5}}")
+                                                      << envelope(13, "{\"item_url\":\"\",\"uid\":4294967291,\"user_name\":\"\"}");
         QTest::newRow("int null") << QByteArray("{\"type\":7,\"data\":{\"uid\":null}}") << envelope(7, "{\"uid\":0}");
 
         // Narrow fields keep their low bits.

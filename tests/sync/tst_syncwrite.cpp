@@ -102,13 +102,12 @@ private slots:
             c.type = 2;
         }) << envelope(12, "{\"options\":[\"ABCD\",\"B\"],\"results\":[\"A\",\"BC\"],\"type\":2}")
                                         << QByteArray();
-        // The uid is written unsigned; the reader's signed integer rule cannot take it back.
         QTest::newRow("13 score, uid above 2^31") << make<KX::ScoreSyncCmd>([](KX::ScoreSyncCmd &c) {
             c.uid = 4000000000u;
             c.user_name = QStringLiteral("u");
             c.item_url = QStringLiteral("x");
         }) << envelope(13, "{\"item_url\":\"x\",\"uid\":4000000000,\"user_name\":\"u\"}")
-                                                  << envelope(13, "{\"item_url\":\"x\",\"uid\":0,\"user_name\":\"u\"}");
+                                                  << QByteArray();
         QTest::newRow("13 score") << make<KX::ScoreSyncCmd>([](KX::ScoreSyncCmd &c) { c.uid = 77; })
                                   << envelope(13, "{\"item_url\":\"\",\"uid\":77,\"user_name\":\"\"}")
                                   << QByteArray();
