@@ -579,8 +579,18 @@ void TestRoomWrapper::receivedControlMessages()
     // The body names someone else; the state is the sender's all the same.
     QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 45}, {"ver", 1}, {"to_uid", 0},
                                           {"data", QJsonObject{{"uid", 1234}, {"state_bits", 5}}}})), 0);
+    QSignalSpy afk(room(), &KX::ZoneFrameWrapper::signal_on_user_afk_state_changed);
+    QSignalSpy card(room(), &KX::ZoneFrameWrapper::signal_sync_answer_card);
+    QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 43}, {"ver", 1}, {"to_uid", 0},
+                                          {"data", QJsonObject{{"uid", int(kPeer)}, {"state", 1}}}})), 0);
+    QCOMPARE(m_peer->sendCtrl(0, 0, QByteArray(R"({"ver":1,"type":12,"to_uid":0,"data":{"options":["A","B"],"results":["B"],"type":1}})")), 0);
     QCOMPARE(m_peer->sendCtrl(0, 0, QByteArray("{\"type\":2,")), 0);
-    QTRY_COMPARE(ctrl.size(), 3);
+    QTRY_COMPARE(ctrl.size(), 5);
+    QTRY_COMPARE(afk.size(), 1);
+    QCOMPARE(afk.first().at(0).toUInt(), kPeer);
+    QCOMPARE(afk.first().at(1).toUInt(), 1u);
+    QTRY_COMPARE(card.size(), 1);
+    QCOMPARE(card.first().first().value<KX::AnswerCardSyncCmd>().results, QVector<QString>{QStringLiteral("B")});
     QTRY_COMPARE(handup.size(), 1);
     QCOMPARE(handup.first().first().toUInt(), kPeer);
     QTRY_COMPARE(devAuth.size(), 1);
