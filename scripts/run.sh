@@ -8,6 +8,10 @@
 # logs, cache and the web engine's certificate store; your own files are not touched), the
 # service started there and stopped when tavrin ends. --no-demo runs against the configured
 # service. Each --demo-option is handed to the demo service (for example --delay /path=ms).
+#
+#   --room-server[=SOCKET]  join rooms on a loopback room server (roomd) instead of in-process ones;
+#                           starts one unless one already listens there, so programs started this
+#                           way share their rooms. It keeps running afterwards.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -15,6 +19,7 @@ build=${BUILD_DIR:-$root/build}
 mode=auto
 demo_options=()
 args=()
+room_socket=
 while [ $# -gt 0 ]; do
   case "$1" in
     --demo) mode=demo ;;
@@ -22,6 +27,8 @@ while [ $# -gt 0 ]; do
     --demo-option)
       [ $# -ge 2 ] || { echo "run.sh: --demo-option needs a value" >&2; exit 2; }
       demo_options+=("$2"); shift ;;
+    --room-server) room_socket=default ;;
+    --room-server=*) room_socket=${1#--room-server=} ;;
     *) args+=("$1") ;;
   esac
   shift
@@ -29,6 +36,27 @@ done
 
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
+
+if [ -n "$room_socket" ]; then
+  if [ "$room_socket" = default ]; then
+    runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)}
+    mkdir -p -m 700 "$runtime"
+    room_socket=$runtime/tavrin-room.sock
+  fi
+  started=$(mktemp)
+  # roomd says "listening" once it serves; it refuses to start over a live server.
+  nohup "$build/bin/roomd" --socket "$room_socket" >"$started" 2>&1 &
+  for _ in $(seq 50); do
+    if grep -q '^listening ' "$started"; then echo "roomd started at $room_socket (pid $!)"; break; fi
+    if ! kill -0 $! 2>/dev/null; then
+      grep -q 'already listens' "$started" || { cat "$started"; rm -f "$started"; exit 1; }
+      echo "roomd already listens at $room_socket"; break
+    fi
+    sleep 0.1
+  done
+  rm -f "$started"
+  export TAVRIN_ROOM_SERVER=$room_socket
+fi
 
 if [ "$mode" = auto ]; then
   domain=$(sed -n 's/^TAVRIN_SERVICE_DOMAIN:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
