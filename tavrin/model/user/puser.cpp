@@ -87,6 +87,13 @@ PUser::PUser(QObject *parent) : PUser(MultiSdk::UserInfo(), parent) {}
 
 PUser::PUser(const MultiSdk::UserInfo &info, QObject *parent) : QObject(parent), m_userInfo(info)
 {
+    // The change signal's argument types, for queued receivers and spies.
+    static const bool registered = [] {
+        qRegisterMetaType<uint32_t>("uint32_t");
+        qRegisterMetaType<PUser::ChangeTypes>("PUser::ChangeTypes");
+        return true;
+    }();
+    Q_UNUSED(registered)
     m_lastMicState = isTeacher() || isAssistant();
     m_visible = isVisible();
     connect(PStageManager::getInstance(), &PStageManager::sigRotatingChanged, this, &PUser::onRotatingChanged);

@@ -25,7 +25,6 @@ const QString kBreak = QStringLiteral("break on this line");
 
 PUserManager::PUserManager(QObject *parent) : QObject(parent)
 {
-    qRegisterMetaType<PUser::ChangeTypes>("PUser::ChangeTypes");
     qRegisterMetaType<QSharedPointer<PUser>>("QSharedPointer<PUser>");
     resetData();
     m_timerId = startTimer(200, Qt::CoarseTimer);
