@@ -436,9 +436,18 @@ void TestUserManager::framesReachUsers()
     QVERIFY(localLog.thread != std::this_thread::get_id());
     QCOMPARE(oldLog.seen(), 1);
 
+    // A second report of the local user leaves key 0 with the first object, still listed.
+    FrameLog secondLocalLog;
+    emit KX::ZoneFrameWrapper::instance()->signal_on_local_user_add(users->getLocalUser()->getUserInfo());
+    QVERIFY(users->getLocalUser() != users->getUser(kLocal));
+    users->getLocalUser()->registerVideoCB(secondLocalLog.callback());
+    QCOMPARE(zedur::feed_local_camera(frame(), 3, picture.frame()), 0);
+    QTRY_COMPARE(localLog.seen(), 2);
+    QCOMPARE(secondLocalLog.seen(), 0);
+
     // A frame for a uid without a route is dropped.
     users->on_remote_video(999, 1, picture.frame());
-    QCOMPARE(oldLog.seen() + localLog.seen(), 2);
+    QCOMPARE(oldLog.seen() + localLog.seen(), 3);
 
     // After a rejoin only the new object gets frames; an unregistered callback gets none.
     QCOMPARE(student->leave(), 0);
