@@ -105,6 +105,7 @@ private slots:
     void bigHeadTakenAway();
     void framesReachUsers();
     void levelPoll();
+    void rotationSwitch();
     void praiseQuota();
     void praiseByAssistantAndForUserWhoLeft();
     void studentNeverPraises();
@@ -494,6 +495,30 @@ void TestUserManager::levelPoll()
     tick();
     QCOMPARE(user->getVolume(), 0);
     QCOMPARE(changeBits(changes), QList<uint>{0x4000});
+}
+
+void TestUserManager::rotationSwitch()
+{
+    setCourse(3, 7, true, false);
+    PUserManager *users = PUserManager::getInstance();
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *student = puppet(300, kStudent, 1);
+    QVERIFY(student);
+    users->getUser(300)->setStates({MultiSdk::stage, MultiSdk::group_stage}, true, false);
+    QVERIFY(!users->getUser(300)->isVisible());
+    QSignalSpy changes(users, &PUserManager::sigDataChanged);
+    stage->setRotating(true, true);
+    // Every user looks at its visibility again: a teacher now sees the group-stage students.
+    QCOMPARE(changeBits(changes), (QList<uint>{0x100, 0x100}));
+    QVERIFY(users->getUser(300)->isVisible());
+    QVERIFY(student->waitFor(QStringLiteral("on_kv_op_notify"),
+                             [](const RoomRecord &r) { return r.args.value(1) == 0x06000000; }));
+    stage->setRotating(true, true);
+    QCOMPARE(changes.size(), 2);
+    // Leaving the room stops rotation without a word.
+    users->uninitialize();
+    QVERIFY(!stage->isRotating());
 }
 
 void TestUserManager::praiseQuota()
