@@ -1,0 +1,617 @@
+#include "classroomwindow.h"
+#include "klocale.h"
+#include "logcapture.h"
+#include "pcoursemanager.h"
+#include "pkteammap.h"
+#include "pstagemanager.h"
+#include "pusermanager.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "testcertificates.h"
+#include "testservice.h"
+#include "userfixture.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QTimerEvent>
+#include <QtTest>
+
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using namespace userfixture;
+
+namespace {
+const uint kMic = MultiSdk::mic, kStage = MultiSdk::stage, kChat = MultiSdk::chat, kKick = MultiSdk::kick,
+           kHead = MultiSdk::big_head, kPen = MultiSdk::pen;
+const int kStudent = 6, kTeacher = 9, kAssistant = 12;
+const quint32 kLocal = 100;
+
+TestService::Reply ok(const QJsonObject &data)
+{
+    return TestService::Reply::json(QJsonDocument(QJsonObject{{"code", 0}, {"msg", "done"}, {"data", data}}).toJson());
+}
+
+// What the video callbacks of one user saw; written on the room object's thread.
+struct FrameLog
+{
+    std::mutex lock;
+    int count = 0;
+    int lastPicId = -1;
+    int lastWidth = 0;
+    std::thread::id thread;
+
+    PUser::VideoCallback callback()
+    {
+        return [this](uint8_t pic_id, const MultiSdk::VideoFrame &frame) {
+            std::lock_guard<std::mutex> guard(lock);
+            ++count;
+            lastPicId = pic_id;
+            lastWidth = frame.width;
+            thread = std::this_thread::get_id();
+        };
+    }
+    int seen()
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        return count;
+    }
+};
+
+// A small I420 picture that owns its planes.
+struct Picture
+{
+    std::vector<unsigned char> y = std::vector<unsigned char>(4 * 2, 0x40);
+    std::vector<unsigned char> u = std::vector<unsigned char>(2, 0x80);
+    std::vector<unsigned char> v = std::vector<unsigned char>(2, 0x80);
+    MultiSdk::VideoFrame frame(int width = 4)
+    {
+        MultiSdk::VideoFrame f;
+        f.y = y.data();
+        f.u = u.data();
+        f.v = v.data();
+        f.width = width;
+        f.height = 2;
+        f.stride_y = 4;
+        f.stride_u = 2;
+        f.stride_v = 2;
+        return f;
+    }
+};
+} // namespace
+
+// The participant list against the room stand-in: the local participant joins through the room
+// wrapper's room object, the others are puppets of the same room.
+class TestUserManager : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    // Runs before the room object exists.
+    void levelPollWithoutRoomObject();
+    void joinLeaveAndRejoin();
+    void roomFlagsStayLocal();
+    void teacherSendsStates();
+    void bigHeadTakenAway_data();
+    void bigHeadTakenAway();
+    void framesReachUsers();
+    void levelPoll();
+    void rotationSwitch();
+    void praiseQuota();
+    void praiseByAssistantAndForUserWhoLeft();
+    void studentNeverPraises();
+
+private:
+    MultiSdk::IZoneFrame *frame() const { return KX::ZoneFrameWrapper::instance()->GetZoneFrame(); }
+    bool joinLocal(int identity, quint32 group = 0);
+    RoomPuppet *puppet(quint32 uid, int identity, quint32 group = 0);
+    // Every room callback due so far has been handled on this thread.
+    void settle();
+    void tick();
+    uint roomBits(RoomPuppet *who, quint32 uid) const;
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    quint32 m_room = 7000;
+    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+};
+
+void TestUserManager::initTestCase()
+{
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+}
+
+void TestUserManager::init()
+{
+    m_home.reset(new TempHome);
+    m_service.clear();
+    m_service.clearRequests();
+    ++m_room;
+    setCourse(1, 7, true, false);
+    if (qstrcmp(QTest::currentTestFunction(), "levelPollWithoutRoomObject") != 0 && !frame()) {
+        QVERIFY(KX::ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        PUserManager::getInstance()->init();
+    }
+}
+
+void TestUserManager::cleanup()
+{
+    if (frame()) {
+        frame()->leave_room();
+        settle();
+    }
+    m_puppets.clear();
+    PUserManager::getInstance()->uninitialize();
+    PCourseManager::getInstance()->uninitialize();
+    KX::PKTeamMap::instance().clear();
+    m_home.reset();
+}
+
+bool TestUserManager::joinLocal(int identity, quint32 group)
+{
+    MultiSdk::JoinParameters params;
+    params.uid = kLocal;
+    params.room_id = m_room;
+    params.room_data = RoomPuppet::roomData(identity).toStdString();
+    params.nick_name = "local";
+    params.group_id = group;
+    params.group_name = QStringLiteral("group%1").arg(group).toStdString();
+    if (frame()->join_room(&params) != 0)
+        return false;
+    return QTest::qWaitFor([] { return PUserManager::getInstance()->getLocalUser()->getUid() == kLocal; });
+}
+
+RoomPuppet *TestUserManager::puppet(quint32 uid, int identity, quint32 group)
+{
+    m_puppets.push_back(std::make_unique<RoomPuppet>(m_room, uid, identity, QString(), group));
+    RoomPuppet *p = m_puppets.back().get();
+    if (!p->join())
+        return nullptr;
+    settle();
+    return p;
+}
+
+void TestUserManager::settle()
+{
+    for (const auto &p : m_puppets)
+        p->settle();
+    if (frame())
+        zedur::drain_callbacks(frame());
+    QCoreApplication::processEvents();
+}
+
+void TestUserManager::tick()
+{
+    QTimerEvent event(PUserManager::getInstance()->levelTimerId());
+    QCoreApplication::sendEvent(PUserManager::getInstance(), &event);
+}
+
+uint TestUserManager::roomBits(RoomPuppet *who, quint32 uid) const
+{
+    MultiSdk::UserInfo info;
+    return who->frame()->get_user(uid, &info) == 0 ? info.state_bits : 0xFFFFFFFFu;
+}
+
+void TestUserManager::levelPollWithoutRoomObject()
+{
+    QVERIFY(!frame());
+    PUserManager *users = PUserManager::getInstance();
+    users->on_local_user_add(record(kLocal, kTeacher));
+    users->on_remote_user_add(record(300, kStudent, kStage));
+    const auto student = users->getUser(300);
+    student->setVolume(7);
+    QSignalSpy changes(users, &PUserManager::sigDataChanged);
+    tick();
+    // With a room object the closed microphone would read 0.
+    QCOMPARE(student->getVolume(), 7);
+    QVERIFY(changes.isEmpty());
+}
+
+void TestUserManager::joinLeaveAndRejoin()
+{
+    setCourse(3, 7, true, false);
+    PUserManager *users = PUserManager::getInstance();
+    QSignalSpy adds(users, &PUserManager::sigUserAdd);
+    QSignalSpy localAdds(users, &PUserManager::sigLocalUserAdded);
+    QSignalSpy dels(users, &PUserManager::sigUserDel);
+    QVERIFY(joinLocal(kStudent, 1));
+    RoomPuppet *teacher = puppet(200, kTeacher);
+    RoomPuppet *student = puppet(300, kStudent, 1);
+    QVERIFY(teacher && student);
+    QCOMPARE(localAdds.size(), 1);
+    QCOMPARE(adds.size(), 3);
+    QCOMPARE(adds.last().first().value<QSharedPointer<PUser>>()->getUid(), 300u);
+    QCOMPARE(users->getRelativeStudentCount(), 2);
+
+    QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, 300, kStage), 0);
+    settle();
+    const QSharedPointer<PUser> first = users->getUser(300);
+    QVERIFY(first->isOnStage());
+    QVERIFY(first->isVisible());
+    KX::ZoneFrameWrapper::instance()->OnUserPraised(300);
+    KX::ZoneFrameWrapper::instance()->OnUserPraised(300);
+    KX::PKTeamMap::instance().setTeam(300, 1);
+    QCOMPARE(first->getPraiseCount(), 2);
+
+    // Shown while listed, but judged after leaving the list: the group rule no longer finds him.
+    QCOMPARE(student->leave(), 0);
+    settle();
+    QCOMPARE(dels.size(), 1);
+    QCOMPARE(dels.last().at(0).toUInt(), 300u);
+    QCOMPARE(dels.last().at(1).toBool(), false);
+    QVERIFY(!users->getUser(300));
+    QCOMPARE(first->getUserInfo().state_bits, kKick);
+    QCOMPARE(users->getRelativeStudentCount(), 1);
+
+    QVERIFY(student->join());
+    settle();
+    const QSharedPointer<PUser> second = users->getUser(300);
+    QVERIFY(second && second != first);
+    QCOMPARE(adds.size(), 4);
+    QCOMPARE(second->getPraiseCount(), 2);
+    QCOMPARE(second->getPKTeam(), 1);
+
+    // A second report of a listed uid updates the object in place.
+    QSignalSpy secondChanges(second.data(), &PUser::sigDataChanged);
+    MultiSdk::UserInfo again = second->getUserInfo();
+    again.nick_name = "renamed";
+    emit KX::ZoneFrameWrapper::instance()->signal_on_remote_user_add(again);
+    QCOMPARE(changeBits(secondChanges), QList<uint>{0x7FF});
+    QCOMPARE(second->getUserInfo().nick_name, std::string("renamed"));
+    QCOMPARE(adds.size(), 4);
+    QCOMPARE(users->getUserList().size(), 3);
+
+    // Leaving the room: users hear of it directly, the list says nothing.
+    QSignalSpy managerChanges(users, &PUserManager::sigDataChanged);
+    QSignalSpy counts(users, &PUserManager::sigStudentCountChanged);
+    adds.clear();
+    localAdds.clear();
+    dels.clear();
+    secondChanges.clear();
+    users->uninitialize();
+    QCOMPARE(changeBits(secondChanges), QList<uint>{0x10100});
+    QVERIFY(managerChanges.isEmpty() && counts.isEmpty() && adds.isEmpty() && localAdds.isEmpty() && dels.isEmpty());
+    QVERIFY(users->getUserList().isEmpty());
+    QCOMPARE(users->getLocalUser()->getUid(), 0u);
+    QVERIFY(!users->isLocalStudent() && !users->isLocalTeacher() && !users->isLocalClassMember());
+    QCOMPARE(users->getRelativeStudentCount(), 0);
+}
+
+void TestUserManager::roomFlagsStayLocal()
+{
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kStudent));
+    RoomPuppet *teacher = puppet(200, kTeacher);
+    QVERIFY(teacher);
+    LogCapture log;
+    QSignalSpy errors(KX::ZoneFrameWrapper::instance(), &KX::ZoneFrameWrapper::signal_on_error);
+    QSignalSpy changes(users, &PUserManager::sigDataChanged);
+    QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, kStage | kPen), 0);
+    settle();
+    QCOMPARE(users->getLocalUser()->getUserInfo().state_bits, kStage | kPen);
+    QVERIFY(users->isLocalPenEnabled());
+    QCOMPARE(changeBits(changes), (QList<uint>{0x102, 0x140}));
+    // Nothing went back: no send, so no refusal for a student either.
+    QVERIFY(!log.contains(QStringLiteral("uid=100,flags=")));
+    QVERIFY(errors.isEmpty());
+    QCOMPARE(teacher->records(QStringLiteral("on_user_stage_state_change")).size(), 1);
+}
+
+void TestUserManager::teacherSendsStates()
+{
+    setCourse(1, 7, true, true);
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *a = puppet(300, kStudent);
+    RoomPuppet *b = puppet(301, kStudent);
+    QVERIFY(a && b);
+    const auto userA = users->getUser(300);
+    const auto userB = users->getUser(301);
+
+    // On stage with the room microphones open: stage and microphone reach the puppet.
+    userA->setStates({MultiSdk::stage}, true, true);
+    QCOMPARE(userA->getUserInfo().state_bits, kStage | kMic);
+    QVERIFY(userA->getLastMicState());
+    QVERIFY(a->waitFor(QStringLiteral("on_user_stage_state_change"),
+                       [](const RoomRecord &r) { return r.args == QList<qint64>{300, 1}; }));
+    QVERIFY(a->waitFor(QStringLiteral("on_user_mic_state_change"),
+                       [](const RoomRecord &r) { return r.args == QList<qint64>{300, 1}; }));
+
+    // On stage outside a group course: only sent; the room's answer sets the flags.
+    userB->setOnStage(true, true);
+    QCOMPARE(userB->getUserInfo().state_bits, 0u);
+    QVERIFY(b->waitFor(QStringLiteral("on_user_stage_state_change")));
+    settle();
+    QCOMPARE(userB->getUserInfo().state_bits, kStage | kMic);
+
+    // Chat alone is announced by the state bit only.
+    userB->setStates({MultiSdk::chat}, true, true);
+    QVERIFY(b->waitFor(QStringLiteral("on_user_chat_state_change")));
+    settle();
+    QSignalSpy chatChanges(userB.data(), &PUser::sigDataChanged);
+    userB->setStates({MultiSdk::chat}, false, true);
+    QCOMPARE(changeBits(chatChanges), QList<uint>{0x100});
+    QVERIFY(b->waitFor(QStringLiteral("on_user_chat_state_change"),
+                       [](const RoomRecord &r) { return r.args == QList<qint64>{301, 0}; }));
+    settle();
+    QCOMPARE(roomBits(b, 301) & kChat, 0u);
+
+    // A kick always counts and is always sent.
+    LogCapture log;
+    QSignalSpy kickChanges(userA.data(), &PUser::sigDataChanged);
+    userA->setStates({MultiSdk::kick}, false, true);
+    QVERIFY(log.contains(QStringLiteral("uid=300,flags=c1(8),on=false")));
+    userA->setStates({MultiSdk::kick}, true, true);
+    QCOMPARE(changeBits(kickChanges), (QList<uint>{0x108, 0x108}));
+    QVERIFY(a->waitFor(QStringLiteral("on_kickout_notify")));
+    settle();
+    QVERIFY(!users->getUser(300));
+}
+
+void TestUserManager::bigHeadTakenAway_data()
+{
+    QTest::addColumn<bool>("micBefore");
+    QTest::addColumn<uint>("after");
+    QTest::addColumn<bool>("secondMessage");
+
+    // The microphone was open before the big head: it stays open, by a second message.
+    QTest::newRow("microphone was open") << true << kMic << true;
+    // It was closed: the room opened it since, and the clear list closes it again.
+    QTest::newRow("microphone was closed") << false << kStage << false;
+}
+
+void TestUserManager::bigHeadTakenAway()
+{
+    QFETCH(bool, micBefore);
+    QFETCH(uint, after);
+    QFETCH(bool, secondMessage);
+    setCourse(1, 7, true, micBefore);
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *other = puppet(200, kTeacher);
+    RoomPuppet *student = puppet(300, kStudent);
+    QVERIFY(other && student);
+    const auto user = users->getUser(300);
+    user->setStates({MultiSdk::stage}, true, true);
+    user->setStates({MultiSdk::big_head}, true, true);
+    QVERIFY(user->getBigHeadFlag());
+    QCOMPARE(user->getBigPos().position(), 0);
+    settle();
+    if (!micBefore) {
+        QCOMPARE(other->setState(MultiSdk::op_set_user_bits, 300, kMic), 0);
+        settle();
+    }
+    QCOMPARE(user->getUserInfo().state_bits, kStage | kMic | kHead);
+    QCOMPARE(user->getLastMicState(), micBefore);
+
+    LogCapture log;
+    // With the microphone open before, the stage goes too; with it closed, the big head alone.
+    user->setStates({micBefore ? MultiSdk::stage : MultiSdk::big_head}, false, true);
+    QCOMPARE(user->getUserInfo().state_bits, after);
+    QCOMPARE(user->getBigPos().position(), -1);
+    QVERIFY(!user->getBigHeadFlag());
+    QCOMPARE(log.contains(QStringLiteral("need_open_mic=true")), secondMessage);
+    QVERIFY(student->waitFor(QStringLiteral("on_user_head_state_change"),
+                             [](const RoomRecord &r) { return r.args == QList<qint64>{300, 0}; }));
+    settle();
+    QCOMPARE(roomBits(student, 300), after);
+}
+
+void TestUserManager::framesReachUsers()
+{
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *student = puppet(300, kStudent);
+    QVERIFY(student);
+    FrameLog remoteLog, localLog, oldLog;
+    const auto first = users->getUser(300);
+    const QUuid oldId = first->registerVideoCB(oldLog.callback());
+    users->getLocalUser()->registerVideoCB(localLog.callback());
+    Picture picture;
+
+    QCOMPARE(zedur::feed_local_camera(student->frame(), 5, picture.frame()), 0);
+    QTRY_COMPARE(oldLog.seen(), 1);
+    QCOMPARE(oldLog.lastPicId, 5);
+    QCOMPARE(oldLog.lastWidth, 4);
+    QVERIFY(oldLog.thread != std::this_thread::get_id());
+
+    // The local camera is routed under key 0, although the local uid is not 0.
+    QCOMPARE(zedur::feed_local_camera(frame(), 2, picture.frame(3)), 0);
+    QTRY_COMPARE(localLog.seen(), 1);
+    QCOMPARE(localLog.lastPicId, 2);
+    QCOMPARE(localLog.lastWidth, 3);
+    QVERIFY(localLog.thread != std::this_thread::get_id());
+    QCOMPARE(oldLog.seen(), 1);
+
+    // A second report of the local user leaves key 0 with the first object, still listed.
+    FrameLog secondLocalLog;
+    emit KX::ZoneFrameWrapper::instance()->signal_on_local_user_add(users->getLocalUser()->getUserInfo());
+    QVERIFY(users->getLocalUser() != users->getUser(kLocal));
+    users->getLocalUser()->registerVideoCB(secondLocalLog.callback());
+    QCOMPARE(zedur::feed_local_camera(frame(), 3, picture.frame()), 0);
+    QTRY_COMPARE(localLog.seen(), 2);
+    QCOMPARE(secondLocalLog.seen(), 0);
+
+    // A frame for a uid without a route is dropped.
+    users->on_remote_video(999, 1, picture.frame());
+    QCOMPARE(oldLog.seen() + localLog.seen(), 3);
+
+    // After a rejoin only the new object gets frames; an unregistered callback gets none.
+    QCOMPARE(student->leave(), 0);
+    QVERIFY(student->join());
+    settle();
+    const auto second = users->getUser(300);
+    QVERIFY(second && second != first);
+    second->registerVideoCB(remoteLog.callback());
+    const QUuid extra = second->registerVideoCB([](uint8_t, const MultiSdk::VideoFrame &) { QFAIL("unregistered"); });
+    second->unregisterVideoCB(extra);
+    first->unregisterVideoCB(oldId);
+    first->registerVideoCB(oldLog.callback());
+    QCOMPARE(zedur::feed_local_camera(student->frame(), 6, picture.frame()), 0);
+    QTRY_COMPARE(remoteLog.seen(), 1);
+    settle();
+    QCOMPARE(oldLog.seen(), 1);
+}
+
+void TestUserManager::levelPoll()
+{
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *student = puppet(300, kStudent);
+    QVERIFY(student);
+    const auto user = users->getUser(300);
+    const auto local = users->getLocalUser();
+    QCOMPARE(zedur::set_local_mic_level(student->frame(), 300), 0);
+    QCOMPARE(zedur::set_local_mic_level(frame(), 120), 0);
+    user->setStates({MultiSdk::mic}, true, true);
+    local->setStates({MultiSdk::mic}, true, true);
+    settle();
+    QSignalSpy changes(user.data(), &PUser::sigDataChanged);
+    tick();
+    tick();
+    QCOMPARE(user->getVolume(), 300);
+    QCOMPARE(local->getVolume(), 120);
+    QCOMPARE(changeBits(changes), QList<uint>{0x4000});
+
+    // A closed microphone reads 0 whatever the room's level.
+    user->setStates({MultiSdk::mic}, false, true);
+    settle();
+    changes.clear();
+    tick();
+    tick();
+    QCOMPARE(user->getVolume(), 0);
+    QCOMPARE(changeBits(changes), QList<uint>{0x4000});
+}
+
+void TestUserManager::rotationSwitch()
+{
+    setCourse(3, 7, true, false);
+    PUserManager *users = PUserManager::getInstance();
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *student = puppet(300, kStudent, 1);
+    QVERIFY(student);
+    users->getUser(300)->setStates({MultiSdk::stage, MultiSdk::group_stage}, true, false);
+    QVERIFY(!users->getUser(300)->isVisible());
+    QSignalSpy changes(users, &PUserManager::sigDataChanged);
+    stage->setRotating(true, true);
+    // Every user looks at its visibility again: a teacher now sees the group-stage students.
+    QCOMPARE(changeBits(changes), (QList<uint>{0x100, 0x100}));
+    QVERIFY(users->getUser(300)->isVisible());
+    QVERIFY(student->waitFor(QStringLiteral("on_kv_op_notify"),
+                             [](const RoomRecord &r) { return r.args.value(1) == 0x06000000; }));
+    stage->setRotating(true, true);
+    QCOMPARE(changes.size(), 2);
+    // Leaving the room stops rotation without a word.
+    users->uninitialize();
+    QVERIFY(!stage->isRotating());
+}
+
+void TestUserManager::praiseQuota()
+{
+    m_service.setReply("/course/praise/info",
+                       ok({{"total_cnt", 3},
+                           {"given_cnt", 2},
+                           {"praise_list", QJsonArray{QJsonObject{{"uid", 300}, {"praise_cnt", 1}},
+                                                      QJsonObject{{"uid", 301}, {"praise_cnt", 1}}}}}));
+    m_service.setReply("/course/praise/give", ok({}));
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *a = puppet(300, kStudent);
+    RoomPuppet *b = puppet(301, kStudent);
+    QVERIFY(a && b);
+    const auto userA = users->getUser(300);
+    QVERIFY(!users->canPraise());
+    QSignalSpy changes(userA.data(), &PUser::sigDataChanged);
+    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
+    users->requestPraise();
+    QTRY_COMPARE(users->getPraiseTotalCount(), 3);
+    QCOMPARE(userA->getPraiseCount(), 1);
+    QCOMPARE(changeBits(changes), QList<uint>{0x800});
+    QVERIFY(users->canPraise());
+
+    QVERIFY(users->praiseUser(300));
+    QCOMPARE(userA->getPraiseCount(), 2);
+    QCOMPARE(changeBits(changes).last(), 0x1000u);
+    // One praise at a time, even within the quota.
+    QVERIFY(!users->praiseUser(301));
+    QVERIFY(b->waitFor(QStringLiteral("on_ctrl_message")));
+    QTRY_COMPARE(finished.size(), 2);
+    const auto gives = m_service.requests("/course/praise/give");
+    QCOMPARE(gives.size(), 1);
+    const QJsonObject body = QJsonDocument::fromJson(gives.first().body).object();
+    QCOMPARE(body.value("uid").toInt(), 300);
+    QCOMPARE(body.value("course_id").toString(), QStringLiteral("c-users"));
+    // The quota is used up.
+    QVERIFY(!users->canPraise());
+    QVERIFY(!users->praiseUser(301));
+    QCOMPARE(m_service.requests("/course/praise/give").size(), 1);
+}
+
+void TestUserManager::praiseByAssistantAndForUserWhoLeft()
+{
+    m_service.setReply("/course/praise/info", ok({{"total_cnt", 3}, {"praise_list", QJsonArray{}}}));
+    m_service.setReply("/course/praise/give", ok({}));
+    PUserManager *users = PUserManager::getInstance();
+    KX::ClassroomWindow window;
+    QVERIFY(joinLocal(kTeacher));
+    RoomPuppet *assistant = puppet(200, kAssistant);
+    RoomPuppet *student = puppet(300, kStudent);
+    QVERIFY(assistant && student);
+    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
+    users->requestPraise();
+    QTRY_COMPARE(finished.size(), 1);
+
+    KX::PraiseCmd cmd;
+    cmd.uid = 300;
+    const QByteArray praise = KX::ConvertSyncCmdToJson(&cmd);
+    QCOMPARE(assistant->sendCtrl(0, 0, praise), 0);
+    // The room refuses a student's praise.
+    QCOMPARE(student->sendCtrl(0, 0, praise), 0);
+    settle();
+    QCOMPARE(users->getUser(300)->getPraiseCount(), 1);
+
+    // Praises for a user who has left are counted too.
+    QCOMPARE(student->leave(), 0);
+    settle();
+    QCOMPARE(assistant->sendCtrl(0, 0, praise), 0);
+    settle();
+    QVERIFY(users->canPraise());
+    QVERIFY(users->praiseUser(300));
+    QVERIFY(!users->canPraise());
+    QTRY_COMPARE(finished.size(), 2);
+    QVERIFY(student->join());
+    settle();
+    QCOMPARE(users->getUser(300)->getPraiseCount(), 3);
+}
+
+void TestUserManager::studentNeverPraises()
+{
+    m_service.setReply("/course/praise/info", ok({{"total_cnt", 30}, {"praise_list", QJsonArray{}}}));
+    PUserManager *users = PUserManager::getInstance();
+    QVERIFY(joinLocal(kStudent));
+    QVERIFY(puppet(300, kStudent));
+    users->requestPraise();
+    QTRY_COMPARE(users->getPraiseTotalCount(), 30);
+    QVERIFY(!users->canPraise());
+    QVERIFY(!users->praiseUser(300));
+    QCOMPARE(users->getUser(300)->getPraiseCount(), 0);
+    QVERIFY(m_service.requests("/course/praise/give").isEmpty());
+}
+
+QTEST_MAIN(TestUserManager)
+#include "tst_usermanager.moc"
