@@ -3,6 +3,8 @@
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
 #include "klocale.h"
+#include "pcoursemanager.h"
+#include "wyxhttpaccount.h"
 #include "ploginmanager.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
@@ -259,6 +261,39 @@ private slots:
         fetch(mine);
         QCOMPARE(otherPages.size(), 0);
         QVERIFY(other.courses().isEmpty());
+    }
+
+    // What the filter bar is filled from: the demo's configuration of each organisation.
+    void organisationConfiguration_data()
+    {
+        QTest::addColumn<int>("orgId");
+        QTest::addColumn<int>("answeredOrg"); // 0: refused
+        QTest::addColumn<int>("subjects");
+        QTest::addColumn<int>("departments");
+        QTest::newRow("the account's organisation") << -1 << 101 << 3 << 6;
+        QTest::newRow("the other organisation") << 102 << 102 << 2 << 0;
+        QTest::newRow("an unknown organisation") << 999 << 0 << 0 << 0;
+    }
+    void organisationConfiguration()
+    {
+        QFETCH(int, orgId);
+        QFETCH(int, answeredOrg);
+        QFETCH(int, subjects);
+        QFETCH(int, departments);
+        PCourseManager *courses = PCourseManager::getInstance();
+        QSignalSpy finished(courses, &PCourseManager::sigRequestFinished);
+        const QUuid id = courses->requestOrgConfig(orgId);
+        QTRY_VERIFY_WITH_TIMEOUT(!finished.isEmpty(), 15000);
+        const auto reply = finished.first().first().value<WYXHttp::FinishData>();
+        QCOMPARE(reply.uuid, id);
+        QCOMPARE(reply.success, answeredOrg != 0);
+        if (!answeredOrg)
+            return;
+        const auto config = reply.data.value<WYXHttp::RspOrgConfig>();
+        QCOMPARE(config.org_id, answeredOrg);
+        QCOMPARE(config.subject_list.size(), subjects);
+        QCOMPARE(config.dept_list.size(), departments);
+        QCOMPARE(config.org_list.size(), 2);
     }
 
     // Under a filter the course manager shows the filtered list: its pages, its page moves and the
