@@ -26,6 +26,8 @@ QString text(const char *id) { return KX::Locale::GetInstance().GetStringFromID(
 
 PSupervisionFilterToolbar::PSupervisionFilterToolbar(QWidget *parent) : QWidget(parent)
 {
+    // The filter data may cross to receivers on queued connections.
+    qRegisterMetaType<KX::SupervisionFilteredData::Data>("KX::SupervisionFilteredData::Data");
     buildForm();
 
     m_labelDept->setText(text("IDS_DEPT"));
