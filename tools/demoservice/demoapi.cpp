@@ -1,5 +1,7 @@
 #include "demoapi.h"
 
+#include "demosupervision.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QJsonArray>
@@ -40,6 +42,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addSignIn();
     addAccount();
     addClient();
+    DemoSupervision::addRoutes(*this, m_scenario);
 }
 
 void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)

@@ -1,6 +1,7 @@
 #include "demoservice.h"
 
 #include "demopush.h"
+#include "demosupervision.h"
 #include "tlstestserver.h"
 
 #include <QCoreApplication>
@@ -260,6 +261,9 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
         m_scenario.setItem(name, body.value(QStringLiteral("value")));
         return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
     }
+    DemoHttp::Reply supervision;
+    if (DemoSupervision::control(op, body, m_scenario, *m_push, &supervision))
+        return supervision;
     return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such control")), 404);
 }
 
