@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class DemoFileService;
 class DemoPush;
 class QTcpSocket;
 class TlsTestServer;
@@ -74,6 +75,7 @@ private:
     TlsTestServer *m_apiServer = nullptr;
     TlsTestServer *m_filesServer = nullptr;
     DemoPush *m_push = nullptr;
+    DemoFileService *m_fileService = nullptr;
     QByteArray m_controlToken;
     QJsonArray m_log;
     QString m_descriptionPath;
