@@ -206,15 +206,19 @@ DemoHttp::Reply DemoService::apiReply(const DemoHttp::Request &request)
 DemoHttp::Reply DemoService::filesReply(const DemoHttp::Request &request)
 {
     if (request.path.startsWith("/filesys/"))
-        return m_fileService->handle(request);
+        return switched(request.path, m_fileService->handle(request));
     if (request.method != "GET" && request.method != "HEAD")
         return DemoHttp::Reply::json(controlEnvelope(405, QStringLiteral("GET and HEAD only")), 405);
     QByteArray content;
     QByteArray type;
     if (!m_scenario.file(request.path, &content, &type))
         return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such file")), 404);
-    DemoHttp::Reply reply = DemoHttp::fileReply(request, content, type);
-    const DemoScenario::Switch s = m_scenario.switchFor(request.path);
+    return switched(request.path, DemoHttp::fileReply(request, content, type));
+}
+
+DemoHttp::Reply DemoService::switched(const QByteArray &path, DemoHttp::Reply reply) const
+{
+    const DemoScenario::Switch s = m_scenario.switchFor(path);
     reply.delayMs = s.delayMs;
     reply.drop = s.drop;
     if (s.httpStatus != 0) {

@@ -65,6 +65,8 @@ private:
     void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly);
     DemoHttp::Reply apiReply(const DemoHttp::Request &request);
     DemoHttp::Reply filesReply(const DemoHttp::Request &request);
+    // The reply as the path's switch changes it (delay, dropped connection, HTTP status).
+    DemoHttp::Reply switched(const QByteArray &path, DemoHttp::Reply reply) const;
     DemoHttp::Reply controlReply(const DemoHttp::Request &request);
     void logRequest(const QString &kind, const DemoHttp::Request &request);
     bool writeDescription(const QString &folder);

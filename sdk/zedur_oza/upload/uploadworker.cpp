@@ -178,18 +178,22 @@ void UploadWorker::afterCheck(Transfer &t, const UploadReply &reply)
 
 void UploadWorker::sendChunk(Transfer &t)
 {
-    if (t.acked >= t.size) {
+    // An empty file still goes through the data endpoint once, so that the service stores it.
+    if (t.acked >= t.size && (t.size > 0 || t.emptySent)) {
         confirm(t);
         return;
     }
-    QFile file(QFile::decodeName(QByteArray::fromStdString(t.path)));
     QByteArray chunk;
-    if (file.open(QIODevice::ReadOnly) && file.seek(t.acked))
-        chunk = file.read(qMin<qint64>(m_timing.chunkBytes, t.size - t.acked));
-    if (chunk.isEmpty()) {
-        finish(t, -1, QStringLiteral("the file changed while it was sent"));
-        return;
+    if (t.size > 0) {
+        QFile file(QFile::decodeName(QByteArray::fromStdString(t.path)));
+        if (file.open(QIODevice::ReadOnly) && file.seek(t.acked))
+            chunk = file.read(qMin<qint64>(m_timing.chunkBytes, t.size - t.acked));
+        if (chunk.isEmpty()) {
+            finish(t, -1, QStringLiteral("the file changed while it was sent"));
+            return;
+        }
     }
+    t.emptySent = true;
     // The data endpoint gets the ticket and the bytes, never the caller's headers.
     QNetworkRequest r = request(m_endpoints.upload, nullptr);
     r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
@@ -205,7 +209,7 @@ void UploadWorker::afterChunk(Transfer &t, const UploadReply &reply)
         failed(t, QStringLiteral("chunk refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
         return;
     }
-    if (reply.offset <= t.acked || reply.offset > t.size) {
+    if ((t.size > 0 && reply.offset <= t.acked) || reply.offset > t.size) {
         failed(t, QStringLiteral("acknowledged %1 of %2 after %3").arg(reply.offset).arg(t.size).arg(t.acked));
         return;
     }
@@ -213,7 +217,8 @@ void UploadWorker::afterChunk(Transfer &t, const UploadReply &reply)
     t.ticket = reply.ticket;
     const quint64 id = t.id;
     // 100 waits for the confirmation.
-    progress(t, int(qMin<qint64>(99, t.acked * 100 / t.size)));
+    if (t.size > 0)
+        progress(t, int(qMin<qint64>(99, t.acked * 100 / t.size)));
     if (Transfer *still = find(id))
         sendChunk(*still);
 }

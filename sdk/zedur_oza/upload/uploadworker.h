@@ -64,6 +64,7 @@ private:
         qint64 acked = 0;
         int lastPercent = -2;
         int failures = 0;
+        bool emptySent = false;
         QNetworkReply *reply = nullptr;
     };
     using Step = void (UploadWorker::*)(Transfer &t, const UploadReply &reply);
