@@ -218,6 +218,7 @@ void DemoFileService::onConnection()
         c->budget = m_throttleBps > 0 ? 0 : -1;
         // A bounded buffer: while the throttle holds data back, the sender is held back too.
         socket->setReadBufferSize(kReadBuffer);
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         m_connections.insert(socket, c);
         connect(socket, &QTcpSocket::readyRead, this, [this, socket] {
             if (Connection *c = m_connections.value(socket))
@@ -294,6 +295,13 @@ void DemoFileService::onData(Connection *c)
         if (n <= 0 && c->remaining > 0)
             return;
         const QByteArray bytes = socket->read(n);
+        if (c->upload) {
+            Session &s = m_sessions[c->session];
+            if (s.hash && s.hashed == c->file.pos()) {
+                s.hash->addData(bytes);
+                s.hashed += bytes.size();
+            }
+        }
         c->file.write(bytes);
         c->remaining -= bytes.size();
         if (c->budget >= 0)
@@ -345,6 +353,11 @@ bool DemoFileService::startBody(Connection *c)
             return false;
         }
         c->upload = true;
+        Session &s = m_sessions[c->session];
+        if (!s.hash || s.hashed != held) {
+            s.hash = held == 0 ? std::make_shared<QCryptographicHash>(QCryptographicHash::Md5) : nullptr;
+            s.hashed = 0;
+        }
     } else if (r.method == "PUT" && r.path.startsWith("/put/") && isPutName(r.path.mid(5))) {
         c->file.setFileName(m_folder + QStringLiteral("/put/") + QString::fromLatin1(r.path.mid(5)));
         if (!c->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -383,7 +396,8 @@ void DemoFileService::finishBody(Connection *c)
         // Whole: into the store under its key, with the digest of what really arrived.
         const QString target = m_folder + QStringLiteral("/files/") + QFile::decodeName(session->key);
         QFile::remove(target);
-        const QByteArray md5 = fileMd5(session->partPath);
+        const QByteArray md5 = session->hash && session->hashed == held ? session->hash->result().toHex()
+                                                                        : fileMd5(session->partPath);
         if (md5.isEmpty() || !QFile::rename(session->partPath, target)) {
             reply(c, 500, envelope(500, QStringLiteral("cannot store")), true);
             return;

@@ -9,6 +9,9 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
+
+class QCryptographicHash;
 
 class QTcpServer;
 class QTcpSocket;
@@ -47,6 +50,9 @@ private:
         qint64 size = 0;
         QByteArray md5;
         QString partPath;
+        // The digest of the bytes so far, while they arrive in order; a resume starts it again.
+        std::shared_ptr<QCryptographicHash> hash;
+        qint64 hashed = 0;
     };
     struct Stored
     {

@@ -40,6 +40,50 @@ bool isValidTicket(const QByteArray &ticket)
     return true;
 }
 
+int parseHttpHead(const QByteArray &buffer, HttpHead *head)
+{
+    constexpr int kMaxHead = 16 * 1024;
+    const int end = buffer.indexOf("\r\n\r\n");
+    if (end < 0)
+        return buffer.size() > kMaxHead ? -1 : 0;
+    if (end > kMaxHead)
+        return -1;
+    const QList<QByteArray> lines = buffer.left(end).split('\n');
+    const QList<QByteArray> first = lines.first().trimmed().split(' ');
+    if (first.size() < 2 || !first.at(0).startsWith("HTTP/1.") || first.at(1).size() != 3)
+        return -1;
+    bool ok = false;
+    HttpHead h;
+    h.status = first.at(1).toInt(&ok);
+    if (!ok || h.status < 200 || h.status > 599)
+        return -1;
+    h.close = first.at(0) == "HTTP/1.0";
+    bool haveLength = false;
+    for (int i = 1; i < lines.size(); ++i) {
+        const QByteArray line = lines.at(i).trimmed();
+        const int colon = line.indexOf(':');
+        if (colon <= 0)
+            return -1;
+        const QByteArray name = line.left(colon).trimmed().toLower();
+        const QByteArray value = line.mid(colon + 1).trimmed();
+        if (name == "content-length") {
+            const qint64 length = value.toLongLong(&ok);
+            if (!ok || length < 0 || length > 1024 * 1024 || (haveLength && length != h.contentLength))
+                return -1;
+            h.contentLength = length;
+            haveLength = true;
+        } else if (name == "transfer-encoding") {
+            return -1;
+        } else if (name == "connection") {
+            h.close = value.toLower().contains("close");
+        }
+    }
+    if (!haveLength)
+        return -1;
+    *head = h;
+    return end + 4;
+}
+
 UploadReply UploadReply::parse(Kind kind, const QByteArray &body)
 {
     UploadReply r;

@@ -25,6 +25,18 @@ struct UploadReply
     QByteArray md5;         // Meta: its MD5, lower-case hex
 };
 
+// The head of an HTTP/1.1 answer from the data endpoint.
+struct HttpHead
+{
+    int status = 0;
+    qint64 contentLength = 0;
+    bool close = false; // the server ends the connection after this answer
+};
+
+// 0: the head is not complete yet; -1: malformed (no status line, no or a bad Content-Length,
+// a chunked body, a head over 16 KiB); else the head's length including its blank line.
+int parseHttpHead(const QByteArray &buffer, HttpHead *head);
+
 // A ticket is 8 to 128 characters of [A-Za-z0-9_-]: nothing that could end a header line.
 bool isValidTicket(const QByteArray &ticket);
 

@@ -44,5 +44,5 @@ int upload_cancel(const char *file_path);
 void upload_destory();
 
 // Service timings, for hosts that need other values than the defaults (3 resumes 1000 ms apart,
-// 4 MiB chunks, 30000 ms without progress ends a request).
+// 8 MiB chunks, 30000 ms without progress ends a request).
 void upload_set_timing(int resume_attempts, int resume_delay_ms, int chunk_bytes, int stall_timeout_ms);

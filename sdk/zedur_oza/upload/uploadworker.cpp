@@ -1,5 +1,6 @@
 #include "uploadworker.h"
 
+#include "uploaddataclient.h"
 #include "wyxlog.h"
 
 #include <QCryptographicHash>
@@ -87,6 +88,10 @@ void UploadWorker::drop(quint64 id)
         reply->disconnect(this);
         reply->abort();
         reply->deleteLater();
+    }
+    if (UploadDataClient *data = it->second->data) {
+        data->abort();
+        data->deleteLater();
     }
     m_transfers.erase(it);
 }
@@ -183,28 +188,32 @@ void UploadWorker::sendChunk(Transfer &t)
         confirm(t);
         return;
     }
-    QByteArray chunk;
-    if (t.size > 0) {
-        QFile file(QFile::decodeName(QByteArray::fromStdString(t.path)));
-        if (file.open(QIODevice::ReadOnly) && file.seek(t.acked))
-            chunk = file.read(qMin<qint64>(m_timing.chunkBytes, t.size - t.acked));
-        if (chunk.isEmpty()) {
-            finish(t, -1, QStringLiteral("the file changed while it was sent"));
-            return;
-        }
-    }
     t.emptySent = true;
-    // The data endpoint gets the ticket and the bytes, never the caller's headers.
-    QNetworkRequest r = request(m_endpoints.upload, nullptr);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/octet-stream"));
-    r.setRawHeader("X-Upload-Ticket", t.ticket);
-    r.setRawHeader("X-Upload-Offset", QByteArray::number(t.acked));
+    if (!t.data)
+        t.data = new UploadDataClient(m_endpoints.upload, m_timing.stallTimeoutMs, this);
+    const qint64 length = qMin<qint64>(m_timing.chunkBytes, t.size - t.acked);
+    const QByteArray ticket = t.ticket;
     t.ticket.clear();
-    send(t, r, chunk, UploadReply::Data, &UploadWorker::afterChunk);
+    // The data endpoint gets the ticket and the bytes, never the caller's headers.
+    const quint64 id = t.id;
+    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket,
+                 [this, id](bool ok, int status, const QByteArray &body, const QString &error) {
+                     if (Transfer *t = find(id))
+                         afterChunk(*t, ok, status, body, error);
+                 });
 }
 
-void UploadWorker::afterChunk(Transfer &t, const UploadReply &reply)
+void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray &body, const QString &error)
 {
+    if (!ok || status != 200) {
+        failed(t, QStringLiteral("%1 (http %2)").arg(error).arg(status));
+        return;
+    }
+    const UploadReply reply = UploadReply::parse(UploadReply::Data, body);
+    if (!reply.valid) {
+        failed(t, QStringLiteral("malformed answer"));
+        return;
+    }
     if (reply.code != 0) {
         failed(t, QStringLiteral("chunk refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
         return;

@@ -17,12 +17,16 @@ class QNetworkReply;
 class QNetworkRequest;
 
 namespace zedur_upload {
+class UploadDataClient;
+}
+
+namespace zedur_upload {
 
 struct Timing
 {
     int resumeAttempts = 3;
     int resumeDelayMs = 1000;
-    int chunkBytes = 4 * 1024 * 1024;
+    int chunkBytes = 8 * 1024 * 1024;
     int stallTimeoutMs = 30000;
 };
 
@@ -66,6 +70,7 @@ private:
         int failures = 0;
         bool emptySent = false;
         QNetworkReply *reply = nullptr;
+        UploadDataClient *data = nullptr;
     };
     using Step = void (UploadWorker::*)(Transfer &t, const UploadReply &reply);
 
@@ -76,7 +81,7 @@ private:
     void afterAuthorisation(Transfer &t, const UploadReply &reply);
     void afterCheck(Transfer &t, const UploadReply &reply);
     void sendChunk(Transfer &t);
-    void afterChunk(Transfer &t, const UploadReply &reply);
+    void afterChunk(Transfer &t, bool ok, int status, const QByteArray &body, const QString &error);
     void confirm(Transfer &t);
     void afterConfirm(Transfer &t, const UploadReply &reply);
     // A failure on the way: resume later, or give up after the allowed attempts.
