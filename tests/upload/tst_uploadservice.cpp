@@ -163,6 +163,22 @@ private slots:
         QCOMPARE(reportsFor(path).last(), 100);
     }
 
+    void heldFileSendsNoData()
+    {
+        const QString key = QStringLiteral("held.bin");
+        const QString path = makeFile(key, 3000);
+        const QJsonObject r = m_demo.control(
+            QStringLiteral("filesys"),
+            {{QStringLiteral("hold"), QJsonObject{{QStringLiteral("key"), key},
+                                                  {QStringLiteral("size"), 3000},
+                                                  {QStringLiteral("md5"), QString::fromLatin1(md5Of(path))}}}});
+        QCOMPARE(r.value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(upload_file(path.toUtf8().constData(), headers(key)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(lastFor(path), 100, 20000);
+        QCOMPARE(reportsFor(path), QList<int>{100});
+        QCOMPARE(m_demo.logEntries(QStringLiteral("/upload")).size(), 0);
+    }
+
     void cutConnectionResumes()
     {
         const QString key = QStringLiteral("cut.bin");
