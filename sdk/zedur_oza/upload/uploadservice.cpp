@@ -82,6 +82,8 @@ QThread *stopLocked()
     g_user = nullptr;
     g_inFlight.clear();
     QThread *thread = g_thread;
+    if (g_worker)
+        g_worker->requestStop();
     g_thread = nullptr;
     g_worker = nullptr;
     return thread;

@@ -58,13 +58,27 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
     t->headers = headers;
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
     QCryptographicHash hash(QCryptographicHash::Md5);
-    if (!file.open(QIODevice::ReadOnly) || !hash.addData(&file)) {
+    bool readable = file.open(QIODevice::ReadOnly);
+    qint64 total = 0;
+    while (readable && !m_stopping) {
+        // In pieces: a large file must not hold up a shut-down.
+        const QByteArray piece = file.read(1024 * 1024);
+        if (piece.isEmpty()) {
+            readable = file.error() == QFileDevice::NoError;
+            break;
+        }
+        hash.addData(piece);
+        total += piece.size();
+    }
+    if (m_stopping)
+        return;
+    if (!readable) {
         Transfer &ref = *t;
         m_transfers[id] = std::move(t);
         finish(ref, -1, QStringLiteral("the file cannot be read"));
         return;
     }
-    t->size = file.size();
+    t->size = total;
     t->md5 = hash.result().toHex();
     Transfer &ref = *t;
     m_transfers[id] = std::move(t);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QUrl>
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     // Both are called on the service's thread.
     void start(quint64 id, const std::string &path, const Headers &headers);
     void cancel(quint64 id);
+    // From any thread: the service is going; a digest under way stops early.
+    void requestStop() { m_stopping = true; }
 
 private:
     struct Transfer
@@ -96,6 +99,7 @@ private:
     Reporter m_reporter;
     QNetworkAccessManager *m_network = nullptr;
     std::map<quint64, std::unique_ptr<Transfer>> m_transfers;
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace zedur_upload
