@@ -86,7 +86,10 @@ private:
         return {{"X-Key-Filekey", key.toStdString()}, {"X-Key-Uid", "42"}, {"X-Key-Telephone", "13800000042"},
                 {"X-Brisko-Uid", "42"}};
     }
-    QString stored(const QString &key) const { return m_demo.folder() + QStringLiteral("/filestore/files/") + key; }
+    QString stored(const QString &key) const
+    {
+        return m_demo.description().value(QStringLiteral("filestore")).toString() + QLatin1Char('/') + key;
+    }
     FileConfig config() const
     {
         const QString files = m_demo.filesUrl();

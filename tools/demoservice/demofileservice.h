@@ -36,6 +36,8 @@ public:
     QString errorString() const;
     // "http://127.0.0.1:<port>/upload"
     QString dataUrl() const;
+    // Where received files are kept, each under its file key.
+    QString storeFolder() const { return m_folder + QStringLiteral("/files"); }
 
     // A request to "/filesys/..." on the HTTPS files port.
     DemoHttp::Reply handle(const DemoHttp::Request &request);
