@@ -67,6 +67,29 @@ QByteArray fileMd5(const QString &path)
 }
 } // namespace
 
+DemoFileService::HeadLine DemoFileService::takeHeadLine(DemoHttp::Request &request, const QByteArray &rawLine, int index)
+{
+    const QByteArray line = rawLine.trimmed();
+    if (index == 0) {
+        const QList<QByteArray> first = line.split(' ');
+        if (first.size() != 3 || first.at(0).isEmpty() || !first.at(1).startsWith('/') || !first.at(2).startsWith("HTTP/1."))
+            return HeadLine::Bad;
+        request = DemoHttp::Request();
+        request.method = first.at(0);
+        const int q = first.at(1).indexOf('?');
+        request.path = q < 0 ? first.at(1) : first.at(1).left(q);
+        request.query = q < 0 ? QByteArray() : first.at(1).mid(q + 1);
+        return HeadLine::More;
+    }
+    if (line.isEmpty())
+        return HeadLine::End;
+    const int colon = line.indexOf(':');
+    if (colon <= 0)
+        return HeadLine::Bad;
+    request.headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    return HeadLine::More;
+}
+
 struct DemoFileService::Connection
 {
     enum State { Head, Body, Closing };
@@ -260,25 +283,12 @@ void DemoFileService::onData(Connection *c)
                 socket->abort();
                 return;
             }
-            if (c->headLines == 1) {
-                const QList<QByteArray> first = line.split(' ');
-                if (first.size() != 3 || !first.at(2).startsWith("HTTP/1.")) {
-                    reply(c, 400, envelope(400, QStringLiteral("bad request")), true);
-                    return;
-                }
-                c->request = DemoHttp::Request();
-                c->request.method = first.at(0);
-                const int q = first.at(1).indexOf('?');
-                c->request.path = q < 0 ? first.at(1) : first.at(1).left(q);
-                c->request.query = q < 0 ? QByteArray() : first.at(1).mid(q + 1);
-            } else if (!line.isEmpty()) {
-                const int colon = line.indexOf(':');
-                if (colon <= 0) {
-                    reply(c, 400, envelope(400, QStringLiteral("bad header")), true);
-                    return;
-                }
-                c->request.headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-            } else {
+            const HeadLine taken = takeHeadLine(c->request, line, c->headLines - 1);
+            if (taken == HeadLine::Bad) {
+                reply(c, 400, envelope(400, QStringLiteral("bad request")), true);
+                return;
+            }
+            if (taken == HeadLine::End) {
                 if (m_logger)
                     m_logger(QStringLiteral("upload"), c->request);
                 if (!startBody(c))

@@ -45,6 +45,11 @@ public:
     // (each absent one is off), or {"hold": {"key", "size", "md5"}} to hold a file already.
     QJsonObject control(const QJsonObject &body, QString *error);
 
+    // One line of a request head on the data port, index 0 being the request line: More, End
+    // (the blank line) or Bad.
+    enum class HeadLine { More, End, Bad };
+    static HeadLine takeHeadLine(DemoHttp::Request &request, const QByteArray &line, int index);
+
 private:
     struct Session
     {
