@@ -182,17 +182,25 @@ private slots:
         QCOMPARE(m_demo.logEntries(QStringLiteral("/upload")).size(), 0);
     }
 
+    void cutConnectionResumes_data()
+    {
+        QTest::addColumn<int>("cuts");
+        QTest::newRow("one cut") << 1;
+        // More cuts than resumes allowed, but each after progress: the count starts again.
+        QTest::newRow("five cuts, each after progress") << 5;
+    }
     void cutConnectionResumes()
     {
-        const QString key = QStringLiteral("cut.bin");
-        const QString path = makeFile(key, 512 * 1024);
-        setSwitches({{QStringLiteral("cut_after"), 150 * 1024}});
+        QFETCH(int, cuts);
+        const QString key = QStringLiteral("cut_%1.bin").arg(cuts);
+        const QString path = makeFile(key, 1024 * 1024);
+        setSwitches({{QStringLiteral("cut_after"), 150 * 1024}, {QStringLiteral("cuts"), cuts}});
         QCOMPARE(upload_file(path.toUtf8().constData(), headers(key)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lastFor(path), 100, 20000);
         QCOMPARE(md5Of(stored(key)), md5Of(path));
         QCOMPARE(reportsFor(path).count(-1), 0);
-        // One authorisation more after the cut, and the data went on from what had arrived.
-        QCOMPARE(countFor(QStringLiteral("/filesys/ask_auth"), key), 2);
+        // One authorisation more after each cut, and the data went on from what had arrived.
+        QCOMPARE(countFor(QStringLiteral("/filesys/ask_auth"), key), cuts + 1);
         int offsets = 0;
         for (const QJsonValue &v : m_demo.logEntries(QStringLiteral("/upload"))) {
             const qint64 offset = v.toObject().value(QStringLiteral("headers")).toObject()

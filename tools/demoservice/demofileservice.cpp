@@ -214,9 +214,11 @@ QJsonObject DemoFileService::control(const QJsonObject &body, QString *error)
         m_stored.insert(key, Stored{qint64(size), md5});
     } else {
         m_throttleBps = qMax<qint64>(0, qint64(body.value(QStringLiteral("throttle_bps")).toDouble()));
-        m_cutAfter = body.contains(QStringLiteral("cut_after"))
+        m_cutEvery = body.contains(QStringLiteral("cut_after"))
                          ? qMax<qint64>(1, qint64(body.value(QStringLiteral("cut_after")).toDouble()))
                          : -1;
+        m_cutAfter = m_cutEvery;
+        m_cutsLeft = m_cutEvery > 0 ? qMax(1, body.value(QStringLiteral("cuts")).toInt(1)) : 0;
         m_refuseCode = body.value(QStringLiteral("refuse_code")).toInt();
         m_wrongConfirm = body.value(QStringLiteral("wrong_confirm")).toBool();
         if (m_throttleBps > 0)
@@ -319,8 +321,8 @@ void DemoFileService::onData(Connection *c)
         if (c->upload && m_cutAfter > 0) {
             m_cutAfter -= bytes.size();
             if (m_cutAfter <= 0) {
-                // The one cut: what arrived stays in the partial file, the connection goes.
-                m_cutAfter = -1;
+                // A cut: what arrived stays in the partial file, the connection goes.
+                m_cutAfter = --m_cutsLeft > 0 ? m_cutEvery : -1;
                 c->file.close();
                 c->state = Connection::Closing;
                 socket->abort();

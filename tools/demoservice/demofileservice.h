@@ -41,7 +41,8 @@ public:
 
     // A request to "/filesys/..." on the HTTPS files port.
     DemoHttp::Reply handle(const DemoHttp::Request &request);
-    // The control operation "filesys": {"throttle_bps", "cut_after", "refuse_code", "wrong_confirm"}
+    // The control operation "filesys": {"throttle_bps", "cut_after", "cuts" (default 1),
+    // "refuse_code", "wrong_confirm"}
     // (each absent one is off), or {"hold": {"key", "size", "md5"}} to hold a file already.
     QJsonObject control(const QJsonObject &body, QString *error);
 
@@ -85,7 +86,9 @@ private:
     QHash<QByteArray, Stored> m_stored;    // by file key
     QHash<QTcpSocket *, Connection *> m_connections;
     qint64 m_throttleBps = 0;
-    qint64 m_cutAfter = -1; // data bytes still to take before the one cut
+    qint64 m_cutAfter = -1; // data bytes still to take before the next cut
+    qint64 m_cutEvery = -1;
+    int m_cutsLeft = 0;
     int m_refuseCode = 0;
     bool m_wrongConfirm = false;
 };
