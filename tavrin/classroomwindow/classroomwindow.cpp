@@ -1,12 +1,50 @@
 #include "classroomwindow.h"
 
 #include "classroomwindownotifier.h"
+#include "ploginmanager.h"
+#include "roomkeys.h"
+#include "synctypeconvert.h"
+#include "wyxlog.h"
+#include "zoneframewrapper.h"
 
 #include <QCloseEvent>
 
-namespace KX {
+#include <memory>
+#include <vector>
 
-ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent) {}
+namespace KX {
+namespace {
+
+using CmdPtr = std::shared_ptr<BaseCmd>;
+
+template <typename T>
+const T *as(const CmdPtr &cmd, qint32 type)
+{
+    return cmd && cmd->type == type ? dynamic_cast<const T *>(cmd.get()) : nullptr;
+}
+
+// A receiver that comes with a later part of the classroom: noted, then dropped.
+void notYetHandled(const QString &what, qint32 type)
+{
+    LOG_DEBUG(QStringLiteral("receiver=%1,type=%2").arg(what).arg(type));
+}
+
+void logRotation(const RotateStageData &data)
+{
+    LOG_DEBUG(QStringLiteral("rotate_stage_data->is_on=%1").arg(data.is_on ? QStringLiteral("true") : QStringLiteral("false"))
+              + QLatin1Char(',') + QStringLiteral("rotate_stage_data->time_in_seconds=%1").arg(data.time));
+}
+
+} // namespace
+
+ClassroomWindow::ClassroomWindow(QWidget *parent) : MovableFramelessDlg(parent)
+{
+    ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
+    connect(room, &ZoneFrameWrapper::signal_on_kv_sync_notify, this, &ClassroomWindow::OnKVSyncNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_kv_op_notify, this, &ClassroomWindow::OnKVOpNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_ctrl_message, this, &ClassroomWindow::OnCtrlMessage);
+    connect(room, &ZoneFrameWrapper::signal_on_atomic_id_notify, this, &ClassroomWindow::OnAtomicIdNotify);
+}
 
 ClassroomWindow::~ClassroomWindow() = default;
 
@@ -36,6 +74,169 @@ void ClassroomWindow::closeEvent(QCloseEvent *event)
     MovableFramelessDlg::closeEvent(event);
     if (event->isAccepted())
         emit signal_close();
+}
+
+
+void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
+{
+    std::vector<CmdPtr> metas;
+    std::vector<CmdPtr> states;
+    std::vector<CmdPtr> sheetUsers;
+    CmdPtr total, camera, rotation, ranking, sheetBoard, sheetAction, pkMeta;
+    QByteArray pkPackage;
+    quint32 pkKey = 0;
+    bool havePackage = false;
+
+    // QMap walks its keys in ascending order, so "the last one" is the one of the highest key.
+    for (auto it = kv_data.constBegin(); it != kv_data.constEnd(); ++it) {
+        if (RoomKey::kindOf(it.key()) == RoomKey::PKPackage) {
+            pkPackage = it.value();
+            pkKey = it.key();
+            havePackage = true;
+            continue;
+        }
+        CmdPtr cmd = ConvertJsonToSyncCmd(it.value());
+        if (!cmd) {
+            LOG_ERROR(QStringLiteral("parse kv sync json data failed: ") + QString::fromUtf8(it.value()));
+            continue;
+        }
+        switch (cmd->type) {
+        case 4: metas.push_back(cmd); break;
+        case 5: states.push_back(cmd); break;
+        case 6: total = cmd; break;
+        case 9: camera = cmd; break;
+        case 10: rotation = cmd; break;
+        case 11: ranking = cmd; break;
+        case 40: sheetUsers.push_back(cmd); break;
+        case 41: sheetBoard = cmd; break;
+        case 42: sheetAction = cmd; break;
+        case 44: pkMeta = cmd; break;
+        default: break;
+        }
+    }
+
+    if (!metas.empty() || !states.empty() || total)
+        notYetHandled(QStringLiteral("courseware batch"), 4);
+    if (!sheetUsers.empty() || sheetBoard || sheetAction)
+        notYetHandled(QStringLiteral("answer sheet batch"), 40);
+    if (camera)
+        notYetHandled(QStringLiteral("enlarged videos"), camera->type);
+    if (const auto *data = as<RotateStageData>(rotation, 10)) {
+        logRotation(*data);
+        notYetHandled(QStringLiteral("stage rotation"), data->type);
+    }
+    if (ranking)
+        notYetHandled(QStringLiteral("praise ranking"), ranking->type);
+    if (havePackage)
+        LOG_DEBUG(QStringLiteral("receiver=contest package,key=%1,size=%2")
+                      .arg(RoomKey::pkPackageIdOf(pkKey))
+                      .arg(pkPackage.size()));
+    if (pkMeta)
+        notYetHandled(QStringLiteral("contest meta"), pkMeta->type);
+}
+
+void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
+{
+    if (op == MultiSdk::kv_op_set) {
+        if (RoomKey::kindOf(key) == RoomKey::PKPackage) {
+            LOG_DEBUG(QStringLiteral("receiver=contest package,key=%1,size=%2")
+                          .arg(RoomKey::pkPackageIdOf(key))
+                          .arg(data.size()));
+            return;
+        }
+        const CmdPtr cmd = ConvertJsonToSyncCmd(data);
+        if (!cmd) {
+            LOG_ERROR(QStringLiteral("parse kv json failed: ") + QString::fromUtf8(data));
+            return;
+        }
+        switch (cmd->type) {
+        case 4:
+        case 5: notYetHandled(QStringLiteral("courseware"), cmd->type); break;
+        case 6: notYetHandled(QStringLiteral("courseware total"), cmd->type); break;
+        case 9: notYetHandled(QStringLiteral("enlarged videos"), cmd->type); break;
+        case 10:
+            if (const auto *rotation = as<RotateStageData>(cmd, 10)) {
+                logRotation(*rotation);
+                notYetHandled(QStringLiteral("stage rotation"), cmd->type);
+            }
+            break;
+        case 11: notYetHandled(QStringLiteral("praise ranking"), cmd->type); break;
+        case 40:
+        case 41:
+        case 42: notYetHandled(QStringLiteral("answer sheet"), cmd->type); break;
+        case 44: notYetHandled(QStringLiteral("contest meta"), cmd->type); break;
+        default: break;
+        }
+    } else if (op == MultiSdk::kv_op_delete) {
+        LOG_DEBUG(QStringLiteral("receiver=key delete,key=%1").arg(key));
+    }
+}
+
+void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data)
+{
+    Q_UNUSED(reciver_id)
+    Q_UNUSED(pri)
+    const CmdPtr cmd = ConvertJsonToSyncCmd(data);
+    if (!cmd) {
+        LOG_ERROR(QStringLiteral("parse ctrl json data failed: ") + QString::fromUtf8(data));
+        return;
+    }
+    ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
+    switch (cmd->type) {
+    case 2:
+        if (const auto *handup = as<HandupCmd>(cmd, 2))
+            room->OnUserHandup(uint(handup->uid));
+        break;
+    case 7:
+        if (const auto *praise = as<PraiseCmd>(cmd, 7))
+            room->OnUserPraised(uint(praise->uid));
+        break;
+    case 12:
+        if (const auto *card = as<AnswerCardSyncCmd>(cmd, 12))
+            emit room->signal_sync_answer_card(*card);
+        break;
+    case 13:
+        if (const auto *score = as<ScoreSyncCmd>(cmd, 13))
+            emit room->signal_sync_score(*score);
+        break;
+    case 43:
+        if (const auto *afk = as<UserAFKStateChangedCmd>(cmd, 43)) {
+            LOG_DEBUG(QStringLiteral("sender_id=%1").arg(sender_id) + QLatin1Char(',')
+                      + QStringLiteral("cmd->afkState=%1").arg(afk->state));
+            emit room->signal_on_user_afk_state_changed(uint(afk->uid), uint(afk->state));
+        }
+        break;
+    case 45:
+        // The state belongs to whoever sent the message, not to a uid the body could claim.
+        if (const auto *auth = as<UserDeviceAuthorizationStateCmd>(cmd, 45))
+            emit room->signal_on_user_dev_auth_state_changed(sender_id, auth->state_bits);
+        break;
+    case 46: room->PreOpenCamera(); break;
+    case 8: notYetHandled(QStringLiteral("report echo"), cmd->type); break;
+    case 20:
+    case 21:
+    case 22:
+    case 23:
+    case 24: notYetHandled(QStringLiteral("gadgets"), cmd->type); break;
+    case 30: notYetHandled(QStringLiteral("slide trigger"), cmd->type); break;
+    default: break;
+    }
+}
+
+void ClassroomWindow::OnAtomicIdNotify(uint type, uint base, uint limit)
+{
+    if (type != MultiSdk::atomic_board_object_ids) {
+        LOG_DEBUG(QStringLiteral("receiver=z order,base=%1").arg(base));
+        return;
+    }
+    // Claims the granted block in the room so every participant knows whose ids these are.
+    BoardTagSyncEvent tag;
+    tag.object_id = qint16(quint16(base));
+    tag.base = qint32(base);
+    tag.limit = qint32(limit);
+    tag.creator_id = PLoginManager::getInstance()->getInfo().uid;
+    ZoneFrameWrapper::instance()->KVSet(RoomKey::boardObjectKey(quint16(base)), &tag);
+    LOG_DEBUG(QStringLiteral("receiver=board id range,base=%1,limit=%2").arg(base).arg(limit));
 }
 
 } // namespace KX

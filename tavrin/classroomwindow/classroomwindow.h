@@ -2,6 +2,9 @@
 
 #include "movableframelessdlg.h"
 
+#include <QByteArray>
+#include <QMap>
+
 namespace KX {
 
 // The single classroom window of a live course or a replay.
@@ -20,6 +23,12 @@ public slots:
     // Full screen: the window cannot be moved and tells its pop-ups to stay above it.
     void doFullScreen() override;
     void doNormal() override;
+
+    // Room traffic, connected to the room wrapper's signals.
+    void OnKVSyncNotify(QMap<uint, QByteArray> kv_data);
+    void OnKVOpNotify(uint op, uint key, QByteArray data);
+    void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data);
+    void OnAtomicIdNotify(uint type, uint base, uint limit);
 
 signals:
     void signal_close();
