@@ -270,7 +270,8 @@ QCursor BoardPenImageCache::getCursor(int key, const QPoint &hotSpot)
     QPixmap pixmap(resourcePath(key));
     if (!pixmap.isNull() && pixmap.size() != kCursorSize)
         pixmap = pixmap.scaled(kCursorSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QCursor cursor(pixmap, hotSpot.x(), hotSpot.y());
+    // A picture that cannot be loaded still gives a cursor, and it is kept.
+    const QCursor cursor = pixmap.isNull() ? QCursor() : QCursor(pixmap, hotSpot.x(), hotSpot.y());
     m_cursors.insert(key, cursor);
     return cursor;
 }
