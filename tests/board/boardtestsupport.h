@@ -1,6 +1,7 @@
 #pragma once
 
 // The local program in a room of the room stand-in, and a small standard object to put on boards.
+#include "boardrectangularboundingbox.h"
 #include "boardstandardobject.h"
 #include "izoneframe.h"
 #include "ploginmanager.h"
@@ -12,10 +13,20 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#define QTRY_VERIFY_WITH_TIMEOUT_RETURN(expr, timeout) \
+    do { \
+        QElapsedTimer t_; \
+        t_.start(); \
+        while (!(expr) && t_.elapsed() < (timeout)) \
+            QTest::qWait(10); \
+        if (!(expr)) \
+            return false; \
+    } while (0)
+
 namespace BoardTest {
 
-// Joins the local user to the room with that identity (leaving an earlier room first) and waits
-// until the room knows it.
+// Joins the local user (once per process) to the room with that identity and waits until the
+// room knows it.
 inline bool joinLocal(quint32 room, quint32 uid, int identity)
 {
     static QTemporaryDir folder;
@@ -26,7 +37,6 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.uid = int(uid);
     PLoginManager::getInstance()->setInfo(info);
-    frame->leave_room();
     QSignalSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
     MultiSdk::JoinParameters params;
     params.uid = uid;
@@ -36,8 +46,11 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     params.nick_name = "local";
     if (frame->join_room(&params) != 0)
         return false;
-    if (!connected.wait(5000) || connected.first().value(0).toUInt() != 0)
+    QTRY_VERIFY_WITH_TIMEOUT_RETURN(connected.count() == 1, 5000);
+    if (connected.first().value(0).toUInt() != 0) {
+        qWarning("join result %u", connected.first().value(0).toUInt());
         return false;
+    }
     MultiSdk::UserInfo local;
     return frame->get_local_user(&local) == 0 && local.identity == identity;
 }
@@ -61,6 +74,10 @@ public:
     void paint(QPainter *) override {}
     using KX::BoardStandardObject::paint;
     bool isSelectable() const override { return selectable; }
+    KX::BoardBoundingBox *createBoundingBox() override
+    {
+        return boxHandles ? new KX::BoardRectangularBoundingBox(boxHandles, this) : nullptr;
+    }
     void remove() override
     {
         ++removals;
@@ -70,6 +87,7 @@ public:
     QSizeF m_size;
     bool selectable = true;
     int removals = 0;
+    int boxHandles = 0; // 4 or 8 give a rectangular box
 };
 
 } // namespace BoardTest

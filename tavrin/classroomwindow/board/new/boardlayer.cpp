@@ -52,7 +52,13 @@ bool BoardLayer::removeWriting(qint64, bool, bool) { return true; }
 
 QRectF BoardLayer::rect() const
 {
+    // A scene without a rectangle of its own asks its items, this layer among them: without the
+    // guard the two would ask each other until the stack runs out.
+    if (m_inRect)
+        return QRectF();
+    m_inRect = true;
     const QRectF r = sceneRect();
+    m_inRect = false;
     if (!m_scaled)
         return r;
     return fromScene(r);

@@ -40,6 +40,7 @@ private:
     bool m_scaled;
     qreal m_scaleX = 1.0;
     qreal m_scaleY = 1.0;
+    mutable bool m_inRect = false;
 };
 
 } // namespace KX

@@ -281,6 +281,8 @@ QVariant BoardStandardObject::itemChange(GraphicsItemChange change, const QVaria
         onVisibleChanged(value.toBool());
         break;
     case ItemPositionHasChanged:
+        // Placed again once the move is done too, or the bar would lag one move behind.
+        repositionToolBar();
         onPositionChanged(value.toPointF());
         break;
     case ItemSelectedHasChanged:

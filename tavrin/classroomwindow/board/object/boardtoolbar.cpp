@@ -21,8 +21,9 @@ QGraphicsItem *boundingLayerOf(BoardStandardObject *owner)
 BoardToolBar::BoardToolBar(BoardStandardObject *owner, const QList<BoardStandardObject::ToolAction> &actions)
     : QGraphicsProxyWidget(boundingLayerOf(owner)), m_owner(owner)
 {
-    // A click on the bar must leave the focus with the object.
-    setFocusProxy(owner);
+    // A click on the bar must leave the focus with the object (a proxy only works in one scene).
+    if (parentItem() && owner)
+        setFocusProxy(owner);
     auto *frame = new QFrame;
     frame->setObjectName(QStringLiteral("BoardToolBar"));
     auto *layout = new QVBoxLayout(frame);
