@@ -6,6 +6,9 @@
 #include "penevent.h"
 #include "robotpenmodels.h"
 
+#include <QDomDocument>
+#include <QFile>
+#include <QSvgRenderer>
 #include <QtTest>
 
 #include <cmath>
@@ -42,6 +45,8 @@ private slots:
     void robotPenRecordTooShort();
 
     void constantTables();
+    void stickerDrawings_data();
+    void stickerDrawings();
 };
 
 void TestBoardCodes::colorRoundTrip_data()
@@ -260,6 +265,35 @@ void TestBoardCodes::constantTables()
     QCOMPARE(BoardConstants::stickers().value(1).colouredAttribute, QStringLiteral("fill"));
     QCOMPARE(BoardConstants::stickers().value(2).resource, QStringLiteral(":/Sticker/Heart.svg"));
     QCOMPARE(BoardConstants::eraserArea(QPointF(10, 20)), QRectF(10, 20, 25, 25));
+}
+
+void TestBoardCodes::stickerDrawings_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("star") << 1 << QSize(100, 95);
+    QTest::newRow("heart") << 2 << QSize(60, 50);
+    QTest::newRow("cloud") << 3 << QSize(187, 127);
+}
+
+void TestBoardCodes::stickerDrawings()
+{
+    QFETCH(int, type);
+    QFETCH(QSize, size);
+    const BoardConstants::Sticker sticker = BoardConstants::stickers().value(type);
+    QFile file(sticker.resource);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QDomDocument document;
+    QVERIFY(document.setContent(&file));
+    // The sticker recolours the first group's first child, the group whose id is "main".
+    const QDomElement main = document.elementsByTagName(QStringLiteral("g")).at(0).firstChildElement();
+    QCOMPARE(main.tagName(), QStringLiteral("g"));
+    QCOMPARE(main.attribute(QStringLiteral("id")), QStringLiteral("main"));
+    QVERIFY(main.hasAttribute(sticker.colouredAttribute));
+    main.toElement().setAttribute(sticker.colouredAttribute, QStringLiteral("#48BD32"));
+    QSvgRenderer renderer(document.toByteArray(1));
+    QVERIFY(renderer.isValid());
+    QCOMPARE(renderer.defaultSize(), size);
 }
 
 QTEST_MAIN(TestBoardCodes)
