@@ -110,6 +110,7 @@ private slots:
     void otherToolsIgnoreInput();
     void boxFollowsVisibilityAndSelection();
     void toolActions();
+    void handlesAndToolBarOnRelease();
 
     void cornerDrags_data();
     void cornerDrags();
@@ -435,6 +436,62 @@ void TestBoardItems::toolActions()
     QVERIFY(!object.toolBar());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!gone);
+}
+
+void TestBoardItems::handlesAndToolBarOnRelease()
+{
+    BoardView view;
+    view.resize(800, 600);
+    view.show();
+    QVERIFY(QTest::qWaitForWindowActive(&view));
+    BoardScene *scene = view.boardScene();
+    scene->setSceneRect(0, 0, 1920, 1080);
+    scene->setAction(BoardActionSelect);
+    auto *object = new TestObject(scene->objectLayer());
+    auto *other = new TestObject(scene->objectLayer());
+    other->setPos(500, 500);
+    for (TestObject *o : {object, other}) {
+        o->boxHandles = 4;
+        o->setCreator(int(kLocal));
+        o->buildBoundingBox();
+    }
+    object->addToolAction({QStringLiteral("RotateButton"), QStringLiteral("rotate"), [] {}});
+    BoardBoundingBox *box = object->boundingBox();
+
+    // Two selected: no handles drawn, yet a press on a handle starts a drag.
+    object->setSelected(true);
+    other->setSelected(true);
+    object->setFocus();
+    QVERIFY(object->hasFocus());
+    QVERIFY(!box->handlesShown());
+    QCOMPARE(box->handleAt(QPointF(0, 0), true), -1);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    leftMouse(press, QPointF(0, 0), QPointF(0, 0));
+    scene->sendEvent(box, &press);
+    QVERIFY(box->isResizing());
+    QVERIFY(box->handlesShown());
+    QGraphicsSceneMouseEvent release(QEvent::GraphicsSceneMouseRelease);
+    leftMouse(release, QPointF(0, 0), QPointF(0, 0));
+    scene->sendEvent(box, &release);
+    QVERIFY(!box->isResizing());
+
+    // One selected and focused: handles shown, and a release on the object brings its tool bar.
+    other->setSelected(false);
+    QVERIFY(box->handlesShown());
+    QCOMPARE(box->handleAt(QPointF(0, 0), true), 0);
+    QVERIFY(!object->toolBar());
+    release.setPos(QPointF(100, 50));
+    scene->sendEvent(object, &release);
+    QVERIFY(object->toolBar());
+    QCOMPARE(object->toolBar()->parentItem(), scene->boundingLayer());
+    QCOMPARE(object->toolBar()->pos(), QPointF(210, 100 - object->toolBar()->widget()->height()));
+    // The other object has no actions: never a tool bar.
+    other->setSelected(true);
+    object->setSelected(false);
+    other->setFocus();
+    QVERIFY(!object->toolBar());
+    scene->sendEvent(other, &release);
+    QVERIFY(!other->toolBar());
 }
 
 void TestBoardItems::cornerDrags_data()
