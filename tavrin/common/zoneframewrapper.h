@@ -262,3 +262,7 @@ private:
 
 Q_DECLARE_METATYPE(MultiSdk::UserInfo)
 Q_DECLARE_METATYPE(MultiSdk::EndpointDevFlow)
+namespace KX {
+using GraphSyncRecords = QMultiMap<qint32, QByteArray>;
+}
+Q_DECLARE_METATYPE(KX::GraphSyncRecords)

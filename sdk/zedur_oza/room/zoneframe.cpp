@@ -1,6 +1,9 @@
 #include "zoneframe.h"
 
+#include "remoteroomlink.h"
 #include "zoneframefeed.h"
+
+#include <cstdlib>
 
 #include <algorithm>
 
@@ -14,6 +17,32 @@ QByteArray copyOf(const unsigned char *data, int len)
     return QByteArray(reinterpret_cast<const char *>(data), len);
 }
 
+RoomLink &hubLink()
+{
+    static HubLink link(RoomHub::instance());
+    return link;
+}
+
+RoomRequest makeRequest(RoomRequest::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0,
+                        const QByteArray &data = QByteArray())
+{
+    RoomRequest r;
+    r.kind = kind;
+    r.a = a;
+    r.b = b;
+    r.c = c;
+    r.data = data;
+    return r;
+}
+
+RoomQuery makeQuery(RoomQuery::Kind kind, quint32 a = 0)
+{
+    RoomQuery q;
+    q.kind = kind;
+    q.a = a;
+    return q;
+}
+
 } // namespace
 
 ZoneFrame::~ZoneFrame() { uninit(); }
@@ -23,8 +52,22 @@ int ZoneFrame::init(MultiSdk::IWBZoneEvent *sink, void (*log)(int, const char *)
 {
     if (!sink || m_inited)
         return -1;
-    m_sink = sink;
     m_log = log;
+    const char *server = std::getenv(kServerVariable);
+    if (server && *server) {
+        auto remote = std::make_unique<RemoteRoomLink>(this);
+        std::string error;
+        if (!remote->connectTo(server, &error)) {
+            this->log(3, std::string("zone frame init:room server unreachable,path=") + server + ",error=" + error);
+            m_log = nullptr;
+            return -1;
+        }
+        m_ownLink = std::move(remote);
+        m_link = m_ownLink.get();
+    } else {
+        m_link = &hubLink();
+    }
+    m_sink = sink;
     m_worker.start();
     m_inited = true;
     this->log(1, "zone frame init:environment=" + std::to_string(environment));
@@ -35,9 +78,12 @@ int ZoneFrame::uninit()
 {
     if (!m_inited)
         return 0;
-    RoomHub::instance().leave(this);
+    m_link->leave(this);
     m_inited = false;
     m_worker.stop();
+    // After the worker: a callback still running may query the room.
+    m_link = nullptr;
+    m_ownLink.reset();
     m_sink = nullptr;
     m_log = nullptr;
     return 0;
@@ -57,11 +103,12 @@ void ZoneFrame::log(int level, const std::string &text) const
 
 unsigned short ZoneFrame::get_user_mic_level(unsigned int uid)
 {
-    quint16 level = 0;
-    RoomHub::instance().query(this, [&](const RoomCore &core, quint32 self) {
-        level = uid == self ? m_micLevel.load() : core.store().micLevel(uid);
-    });
-    return level;
+    if (!m_link)
+        return 0;
+    const auto answer = m_link->query(this, makeQuery(RoomQuery::MicLevel, uid));
+    if (!answer)
+        return 0;
+    return uid == answer->self ? m_micLevel.load() : quint16(answer->value);
 }
 
 int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
@@ -75,74 +122,84 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
     request.groupName = params->group_name;
     request.roomData = params->room_data;
     log(1, "join_room:room_id=" + std::to_string(params->room_id) + ",uid=" + std::to_string(params->uid));
-    const int result = RoomHub::instance().join(this, params->room_id, request);
+    const int result = m_link->join(this, params->room_id, request);
     if (result == 0)
-        RoomHub::instance().call(this, [this](RoomCore &core, quint32 uid, RoomDeliveries &) {
-            core.setMicLevel(uid, m_micLevel);
-            return 0;
-        });
+        m_link->request(this, makeRequest(RoomRequest::MicLevel, m_micLevel));
     return result;
 }
 
-int ZoneFrame::leave_room() { return RoomHub::instance().leave(this) ? 0 : -1; }
+int ZoneFrame::leave_room() { return m_link && m_link->leave(this) ? 0 : -1; }
 
 unsigned int ZoneFrame::get_room_id()
 {
-    quint32 id = 0;
-    RoomHub::instance().query(this, [&](const RoomCore &core, quint32) { id = core.roomId(); });
-    return id;
+    const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::RoomId)) : std::nullopt;
+    return answer ? answer->value : 0;
 }
 
 int ZoneFrame::get_local_user(MultiSdk::UserInfo *info)
 {
-    bool found = false;
-    RoomHub::instance().query(this, [&](const RoomCore &core, quint32 uid) { found = core.store().user(uid, info); });
-    return found ? 0 : -1;
+    const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::Users)) : std::nullopt;
+    if (!answer)
+        return -1;
+    for (const MultiSdk::UserInfo &u : answer->users) {
+        if (u.uid == answer->self) {
+            if (info)
+                *info = u;
+            return 0;
+        }
+    }
+    return -1;
 }
 
 int ZoneFrame::get_remote_users(std::map<unsigned int, MultiSdk::UserInfo> *users)
 {
-    if (!users)
+    if (!users || !m_link)
         return -1;
-    const bool joined = RoomHub::instance().query(this, [&](const RoomCore &core, quint32 uid) {
-        users->clear();
-        for (const MultiSdk::UserInfo &u : core.store().users()) {
-            if (u.uid != uid)
-                (*users)[u.uid] = u;
-        }
-    });
-    return joined ? 0 : -1;
+    const auto answer = m_link->query(this, makeQuery(RoomQuery::Users));
+    if (!answer)
+        return -1;
+    users->clear();
+    for (const MultiSdk::UserInfo &u : answer->users) {
+        if (u.uid != answer->self)
+            (*users)[u.uid] = u;
+    }
+    return 0;
 }
 
 int ZoneFrame::get_user(unsigned int uid, MultiSdk::UserInfo *info)
 {
-    bool found = false;
-    RoomHub::instance().query(this, [&](const RoomCore &core, quint32) { found = core.store().user(uid, info); });
-    return found ? 0 : -1;
+    const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::User, uid)) : std::nullopt;
+    if (!answer || answer->result != 0 || answer->users.empty())
+        return -1;
+    if (info)
+        *info = answer->users.front();
+    return 0;
 }
 
 int ZoneFrame::get_user_ids(std::list<unsigned int> *ids)
 {
-    if (!ids)
+    if (!ids || !m_link)
         return -1;
-    const bool joined = RoomHub::instance().query(this, [&](const RoomCore &core, quint32) {
-        ids->clear();
-        for (const MultiSdk::UserInfo &u : core.store().users())
-            ids->push_back(u.uid);
-    });
-    return joined ? 0 : -1;
+    const auto answer = m_link->query(this, makeQuery(RoomQuery::Users));
+    if (!answer)
+        return -1;
+    ids->clear();
+    for (const MultiSdk::UserInfo &u : answer->users)
+        ids->push_back(u.uid);
+    return 0;
 }
 
 int ZoneFrame::get_user_names(std::map<unsigned int, std::string> *names)
 {
-    if (!names)
+    if (!names || !m_link)
         return -1;
-    const bool joined = RoomHub::instance().query(this, [&](const RoomCore &core, quint32) {
-        names->clear();
-        for (const MultiSdk::UserInfo &u : core.store().users())
-            (*names)[u.uid] = u.nick_name;
-    });
-    return joined ? 0 : -1;
+    const auto answer = m_link->query(this, makeQuery(RoomQuery::Users));
+    if (!answer)
+        return -1;
+    names->clear();
+    for (const MultiSdk::UserInfo &u : answer->users)
+        (*names)[u.uid] = u.nick_name;
+    return 0;
 }
 
 int ZoneFrame::set_local_video_filter(MultiSdk::ILocalVideoFilter *filter)
@@ -174,63 +231,46 @@ int ZoneFrame::remove_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter)
 
 int ZoneFrame::send_ctrl_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len)
 {
-    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxMessageLength)
+    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxMessageLength || !m_link)
         return -1;
-    const QByteArray body = copyOf(data, len);
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
-        return core.sendCtrl(uid, dst_uid, priv, body, out);
-    });
+    return m_link->request(this, makeRequest(RoomRequest::Ctrl, dst_uid, priv, 0, copyOf(data, len)));
 }
 
 int ZoneFrame::send_chat_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len,
                              unsigned int sender_gid)
 {
-    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxMessageLength)
+    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxMessageLength || !m_link)
         return -1;
-    const QByteArray body = copyOf(data, len);
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
-        return core.sendChat(uid, dst_uid, priv, body, sender_gid, out);
-    });
+    return m_link->request(this, makeRequest(RoomRequest::Chat, dst_uid, priv, sender_gid, copyOf(data, len)));
 }
 
 int ZoneFrame::set_state_value(int op, unsigned int uid, unsigned int value)
 {
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 self, RoomDeliveries &out) {
-        return core.setStateValue(self, op, uid, value, out);
-    });
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::State, quint32(op), uid, value)) : -1;
 }
 
 int ZoneFrame::send_graph_event(unsigned char flag, const unsigned char *data, int size)
 {
-    if (!data || size <= 0)
+    if (!data || size <= 0 || !m_link)
         return -1;
-    const QByteArray record = copyOf(data, size);
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
-        return core.sendGraph(uid, flag, record, out);
-    });
+    return m_link->request(this, makeRequest(RoomRequest::Graph, flag, 0, 0, copyOf(data, size)));
 }
 
 int ZoneFrame::kv_set(unsigned int key, const unsigned char *data, int len)
 {
-    if ((!data && len != 0) || len < 0)
+    if ((!data && len != 0) || len < 0 || !m_link)
         return -1;
-    const QByteArray value = copyOf(data, len);
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
-        return core.kvSet(uid, key, value, out);
-    });
+    return m_link->request(this, makeRequest(RoomRequest::KvSet, key, 0, 0, copyOf(data, len)));
 }
 
 int ZoneFrame::kv_delete(unsigned int key)
 {
-    return RoomHub::instance().call(
-        this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) { return core.kvDelete(uid, key, out); });
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::KvDelete, key)) : -1;
 }
 
 int ZoneFrame::request_atomic_ids(int type, unsigned int amount)
 {
-    return RoomHub::instance().call(this, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
-        return core.requestAtomicIds(uid, type, amount, out);
-    });
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::AtomicIds, quint32(type), amount)) : -1;
 }
 
 int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture)
@@ -243,17 +283,24 @@ int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture
         if (m_localFilter)
             m_localFilter->on_local_video(picId, copy->frame);
     });
-    RoomHub::instance().relayFrame(this, picId, copy);
+    m_link->relayFrame(this, picId, copy);
     return 0;
+}
+
+bool ZoneFrame::drainCallbacks()
+{
+    // A server writes what it owes a connection before its reply, so one round trip brings in
+    // every event caused before it, by any participant.
+    if (m_ownLink)
+        m_ownLink->query(this, makeQuery(RoomQuery::RoomId));
+    return m_worker.drain();
 }
 
 int ZoneFrame::setLocalMicLevel(quint16 level)
 {
     m_micLevel = level;
-    RoomHub::instance().call(this, [level](RoomCore &core, quint32 uid, RoomDeliveries &) {
-        core.setMicLevel(uid, level);
-        return 0;
-    });
+    if (m_link)
+        m_link->request(this, makeRequest(RoomRequest::MicLevel, level));
     return 0;
 }
 
@@ -333,6 +380,9 @@ void ZoneFrame::deliver(const RoomEvent &ev)
         break;
     case RoomEvent::AtomicId:
         sink->on_atomic_id_notify(static_cast<unsigned char>(ev.a), ev.b, ev.c);
+        break;
+    case RoomEvent::Disconnect:
+        sink->on_disconnect_notify();
         break;
     }
 }

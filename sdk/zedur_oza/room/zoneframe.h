@@ -3,8 +3,10 @@
 #include "callbackworker.h"
 #include "izoneframe.h"
 #include "roomhub.h"
+#include "roomlink.h"
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -12,7 +14,8 @@ namespace zedur {
 
 // The room object: a participant of an in-process room. Its sinks are called from its own worker
 // thread, in the room's order; queries may be made from inside a callback. This machine has no
-// audio or video devices, so every device operation fails.
+// audio or video devices, so every device operation fails. With TAVRIN_ROOM_SERVER naming a room
+// server's socket, the room is that server's instead of this process's hub.
 class ZoneFrame : public MultiSdk::IZoneFrame, public RoomEndpoint
 {
 public:
@@ -81,7 +84,7 @@ public:
     // What the test feeds of zoneframefeed.h reach.
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
     int setLocalMicLevel(quint16 level);
-    bool drainCallbacks() { return m_worker.drain(); }
+    bool drainCallbacks();
 
     void postEvent(const RoomEvent &event) override;
     void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override;
@@ -90,7 +93,11 @@ private:
     void deliver(const RoomEvent &event);
     void log(int level, const std::string &text) const;
 
+    static constexpr const char *kServerVariable = "TAVRIN_ROOM_SERVER";
+
     CallbackWorker m_worker;
+    std::unique_ptr<RoomLink> m_ownLink; // a server connection, when one is used
+    RoomLink *m_link = nullptr;
     std::atomic<bool> m_inited{false};
     MultiSdk::IWBZoneEvent *m_sink = nullptr;
     void (*m_log)(int, const char *) = nullptr;

@@ -1,0 +1,67 @@
+// roomd: the loopback room server. Room objects whose process has TAVRIN_ROOM_SERVER set to its
+// socket share its rooms.
+//   roomd [--socket PATH] [--exit-with-parent]
+// --exit-with-parent ends it with the process that started it, however that one ends (tests).
+// Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
+
+#include "roomserver.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QSocketNotifier>
+
+#include <csignal>
+#include <cstdio>
+
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QString path;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
+            path = args.at(++i);
+        } else if (args.at(i) == QLatin1String("--exit-with-parent")) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() == 1)
+                return 1; // the parent is already gone
+        } else {
+            std::fprintf(stderr, "usage: roomd [--socket PATH] [--exit-with-parent]\n");
+            return 2;
+        }
+    }
+
+    if (path.isEmpty())
+        path = zedur::RoomServer::defaultSocketPath();
+    if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+        return 1;
+    QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&stop, &QSocketNotifier::activated, &app, &QCoreApplication::quit);
+    std::signal(SIGTERM, onSignal);
+    std::signal(SIGINT, onSignal);
+
+    zedur::RoomServer server;
+    if (!server.listen(path)) {
+        std::fprintf(stderr, "roomd: %s\n", qPrintable(server.errorString()));
+        return 1;
+    }
+    std::printf("listening %s\n", qPrintable(path));
+    std::fflush(stdout);
+    const int code = app.exec();
+    QFile::remove(path);
+    return code;
+}

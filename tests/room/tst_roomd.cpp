@@ -1,0 +1,224 @@
+// The loopback room server as another process sees it: its socket, its frame bounds and who may
+// talk to it.
+
+#include "roompuppet.h"
+
+#include <QFile>
+#include <QLocalSocket>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstring>
+
+#include <poll.h>
+#include <sys/fsuid.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+QByteArray frame(const QByteArray &message)
+{
+    const quint32 n = quint32(message.size());
+    QByteArray out;
+    out.append(char(n >> 24)).append(char(n >> 16)).append(char(n >> 8)).append(char(n));
+    return out + message;
+}
+
+// A query for the room id: type 4, seq 1, two numbers, no blobs, no users.
+QByteArray queryMessage()
+{
+    return QByteArray::fromHex("04" "00000001" "02" "00000002" "00000000" "00" "0000");
+}
+
+// One roomd child, ended with the test case whatever its outcome.
+class Roomd
+{
+public:
+    bool start(const QString &socketPath)
+    {
+        m_process.setProgram(QStringLiteral(ROOMD_PATH));
+        m_process.setArguments({QStringLiteral("--socket"), socketPath, QStringLiteral("--exit-with-parent")});
+        m_process.start();
+        if (!m_process.waitForStarted(5000))
+            return false;
+        QByteArray out;
+        QElapsedTimer bound;
+        bound.start();
+        while (!out.contains('\n') && bound.elapsed() < 5000 && m_process.state() == QProcess::Running) {
+            m_process.waitForReadyRead(100);
+            out += m_process.readAllStandardOutput();
+        }
+        return out.startsWith("listening ");
+    }
+    ~Roomd()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(3000))
+                m_process.kill();
+            m_process.waitForFinished(3000);
+        }
+    }
+    QProcess &process() { return m_process; }
+
+private:
+    QProcess m_process;
+};
+
+} // namespace
+
+class TestRoomd : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void badFrameClosesOnlyItsConnection_data();
+    void badFrameClosesOnlyItsConnection();
+    void answersAFrameSentInPieces();
+    void liveServerIsNotReplaced();
+    void peerOfAnotherUserIsRefused();
+    void lostServerIsReported();
+
+private:
+    QString socketPath() const { return m_dir->path() + QStringLiteral("/room.sock"); }
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Roomd> m_roomd;
+};
+
+void TestRoomd::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    m_roomd = std::make_unique<Roomd>();
+    QVERIFY(m_roomd->start(socketPath()));
+    qputenv("TAVRIN_ROOM_SERVER", socketPath().toLocal8Bit());
+}
+
+void TestRoomd::cleanup()
+{
+    qunsetenv("TAVRIN_ROOM_SERVER");
+    m_roomd.reset();
+    m_dir.reset();
+}
+
+void TestRoomd::badFrameClosesOnlyItsConnection_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("length beyond the bound") << QByteArray::fromHex("7fffffff01");
+    QTest::newRow("empty frame") << QByteArray::fromHex("00000000");
+    QTest::newRow("blob past the end") << frame(QByteArray::fromHex("03" "00000001" "00" "01" "000003e8" "78"));
+    QTest::newRow("bytes left over") << frame(queryMessage() + "x");
+    QTest::newRow("unknown type") << frame(QByteArray::fromHex("09" "00000001" "00" "00" "0000"));
+    QTest::newRow("a reply from a client") << frame(QByteArray::fromHex("40" "00000001" "00" "00" "0000"));
+    QTest::newRow("unknown request kind") << frame(QByteArray::fromHex("03" "00000001" "01" "000000ff" "00" "0000"));
+}
+
+void TestRoomd::badFrameClosesOnlyItsConnection()
+{
+    QFETCH(QByteArray, bytes);
+    RoomPuppet teacher(7, 9001, 9);
+    QVERIFY(teacher.join());
+
+    QLocalSocket bad;
+    bad.connectToServer(socketPath());
+    QVERIFY(bad.waitForConnected(3000));
+    bad.write(bytes);
+    QVERIFY(bad.waitForDisconnected(5000));
+
+    // The room and its other connections go on.
+    RoomPuppet student(7, 9002, 6);
+    QVERIFY(student.join());
+    QVERIFY(teacher.waitFor(QStringLiteral("on_add_user"), [](const RoomRecord &r) { return r.args.value(0) == 9002; }));
+    QCOMPARE(teacher.sendCtrl(0, 0, QByteArray(R"({"type":7,"data":{"uid":9002}})")), 0);
+    QVERIFY(student.waitFor(QStringLiteral("on_ctrl_message")));
+}
+
+void TestRoomd::answersAFrameSentInPieces()
+{
+    QLocalSocket client;
+    client.connectToServer(socketPath());
+    QVERIFY(client.waitForConnected(3000));
+    const QByteArray whole = frame(queryMessage());
+    for (char byte : whole) {
+        client.write(&byte, 1);
+        QVERIFY(client.waitForBytesWritten(1000));
+    }
+    QByteArray reply;
+    QElapsedTimer bound;
+    bound.start();
+    while (reply.size() < 4 && bound.elapsed() < 5000) {
+        client.waitForReadyRead(100);
+        reply += client.readAll();
+    }
+    QVERIFY(reply.size() >= 4);
+    QCOMPARE(reply.at(4), char(64)); // a reply, to a connection that never joined
+    QCOMPARE(client.state(), QLocalSocket::ConnectedState);
+}
+
+void TestRoomd::liveServerIsNotReplaced()
+{
+    QProcess second;
+    second.start(QStringLiteral(ROOMD_PATH), {QStringLiteral("--socket"), socketPath()});
+    QVERIFY(second.waitForFinished(10000));
+    QCOMPARE(second.exitCode(), 1);
+    RoomPuppet still(8, 9003, 6);
+    QVERIFY(still.join());
+}
+
+void TestRoomd::peerOfAnotherUserIsRefused()
+{
+    if (::geteuid() != 0)
+        QSKIP("needs root to act as another user");
+    // Open the socket to everybody, so that only the server's own check stands.
+    QVERIFY(::chmod(QFile::encodeName(socketPath()).constData(), 0666) == 0);
+    const QByteArray path = QFile::encodeName(socketPath());
+    const QByteArray request = frame(queryMessage());
+
+    const pid_t child = ::fork();
+    QVERIFY(child >= 0);
+    if (child == 0) {
+        // Only system calls from here on: this is a copy of a threaded process.
+        // Another user as the server sees it (effective ids), who can still reach the socket
+        // file whatever the folders above it allow (file-system id stays root's).
+        if (::setresgid(65534, 65534, 0) != 0 || ::setresuid(65534, 65534, 0) != 0)
+            ::_exit(3);
+        ::setfsuid(0);
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
+            ::_exit(4);
+        // A connection closed before the request is in is a refusal too.
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+            ::_exit(1);
+        pollfd p{fd, POLLIN, 0};
+        char byte;
+        // An answer within two seconds means the server served a stranger.
+        const bool answered = ::poll(&p, 1, 2000) == 1 && ::read(fd, &byte, 1) == 1;
+        ::_exit(answered ? 0 : 1);
+    }
+    int status = 0;
+    QCOMPARE(::waitpid(child, &status, 0), child);
+    QVERIFY(WIFEXITED(status));
+    QCOMPARE(WEXITSTATUS(status), 1);
+}
+
+void TestRoomd::lostServerIsReported()
+{
+    RoomPuppet student(9, 9004, 6);
+    QVERIFY(student.join());
+    m_roomd.reset();
+    QVERIFY(student.waitFor(QStringLiteral("on_disconnect_notify")));
+    // Nothing is sent to a room that is gone, and nothing claims it was.
+    QCOMPARE(student.sendCtrl(0, 0, QByteArray(R"({"type":7,"data":{"uid":1}})")), -1);
+}
+
+QTEST_GUILESS_MAIN(TestRoomd)
+#include "tst_roomd.moc"
