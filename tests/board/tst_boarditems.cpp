@@ -103,6 +103,7 @@ private slots:
     void layerScale_data();
     void layerScale();
     void layerObjectWithoutLayer();
+    void deferredLoadsWhenShownInView();
 
     void studentSeesOthersObjectsLocked();
     void zOnlyOnChange();
@@ -255,6 +256,43 @@ void TestBoardItems::layerObjectWithoutLayer()
     QCOMPARE(object.opacity(), 0.4);
     object.setDimmed(false);
     QCOMPARE(object.opacity(), 1.0);
+}
+
+void TestBoardItems::deferredLoadsWhenShownInView()
+{
+    struct Deferred : BoardLayerObject
+    {
+        explicit Deferred(BoardLayer *layer) : BoardLayerObject(true, layer) {}
+        QRectF rect() const override { return QRectF(0, 0, 100, 100); }
+        void paint(QPainter *) override {}
+        using BoardObject::paint;
+        void onForeground() override { ++loads; }
+        int loads = 0;
+    };
+    BoardView view;
+    view.resize(400, 300);
+    BoardScene *scene = view.boardScene();
+    scene->setSceneRect(0, 0, 1920, 1080 * 3);
+    view.fitScene(3, 16.0 / 9);
+    auto *below = new Deferred(scene->objectLayer());
+    QVERIFY(!below->isVisible());
+    below->setPos(0, 2000);
+    below->show();
+    QCOMPARE(below->loads, 0); // shown outside the visible part: stays unloaded
+    auto *seen = new Deferred(scene->objectLayer());
+    seen->setPos(50, 50);
+    seen->show();
+    QCOMPARE(seen->loads, 1);
+    seen->hide();
+    seen->show();
+    QCOMPARE(seen->loads, 1); // already tracked
+
+    // At half scale the 400 x 300 visible area is 800 x 600 board units.
+    scene->setSceneRect(0, 0, 960, 540 * 3);
+    QCOMPARE(scene->objectLayer()->scaleX(), 0.5);
+    TestObject centred(scene->objectLayer(), QSizeF(200, 100));
+    centred.moveToViewCentre();
+    QCOMPARE(centred.pos(), QPointF(300, 250));
 }
 
 void TestBoardItems::studentSeesOthersObjectsLocked()
