@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QMutex>
 #include <QMutexLocker>
+#include <QSslConfiguration>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -67,14 +68,65 @@ bool onApiHost(int id) { return (id >= 0 && id <= 47) || id == 56; }
 ServerConfig &ServerConfig::GetInstance()
 {
     static ServerConfig instance(
-        PPathManager::getInstance()->getAppDirPath() + QDir::separator() + QStringLiteral("config"));
+        PPathManager::getInstance()->getAppDirPath() + QDir::separator() + QStringLiteral("config"),
+        qEnvironmentVariable("TAVRIN_SERVICE_FILE"));
     return instance;
 }
 
-ServerConfig::ServerConfig(const QString &configFilePath)
+ServerConfig::ServerConfig(const QString &configFilePath) : ServerConfig(configFilePath, QString()) {}
+
+ServerConfig::ServerConfig(const QString &configFilePath, const QString &serviceFilePath)
 {
     LoadConfig(configFilePath);
     FillTable();
+    LoadServiceFile(serviceFilePath);
+}
+
+void ServerConfig::LoadServiceFile(const QString &path)
+{
+    if (path.isEmpty())
+        return;
+    m_service = ServiceDescription::read(path);
+    if (!m_service.isValid()) {
+        LOG_ERROR(QStringLiteral("service file refused:path=%1,reason=%2").arg(path, m_service.error));
+        return;
+    }
+    LOG_INFO(QStringLiteral("service file:path=%1,api=%2,files=%3,push=%4,authority=%5")
+                 .arg(path, m_service.api, m_service.files, m_service.push, m_service.authorityFile));
+}
+
+void ServerConfig::AddServiceAuthoritiesToDefaultTls() const
+{
+    if (m_service.authorities.isEmpty())
+        return;
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    QList<QSslCertificate> trusted = tls.caCertificates();
+    for (const QSslCertificate &cert : m_service.authorities)
+        if (!trusted.contains(cert))
+            trusted << cert;
+    tls.setCaCertificates(trusted);
+    QSslConfiguration::setDefaultConfiguration(tls);
+}
+
+// Every endpoint of the table on the local service; nothing at all when its file was refused.
+QString ServerConfig::ServiceUrl(int id) const
+{
+    if (!m_service.isValid() || !m_table.contains(id))
+        return QString();
+    const QString prefix = url(QStringLiteral("https"), kApiHost, QString(), QString()) + QLatin1Char('/');
+    if (id >= 0 && id <= 47)
+        return m_service.api + m_table.value(id).mid(prefix.size());
+    switch (id) {
+    case 48: return m_service.files + QStringLiteral("filesys/ask_auth");
+    case 49: return m_service.files + QStringLiteral("filesys/try_upload");
+    case 50: return m_service.upload;
+    case 51: return m_service.files + QStringLiteral("filesys/fetch_meta");
+    case 53: return m_service.push;
+    case 55: return m_service.cdn + QStringLiteral("client/sensi_words.txt");
+    case 56: return m_service.api + QStringLiteral("client/upgrade/check");
+    case 57: return m_service.tracking;
+    default: return QString();
+    }
 }
 
 int ServerConfig::ParseEnv(const QByteArray &content)
@@ -180,6 +232,8 @@ QString ServerConfig::GetUrl(int id) const
         const QString prefix = url(QStringLiteral("https"), kApiHost, QString(), QString()) + QLatin1Char('/');
         return base + text.mid(prefix.size());
     }
+    if (HasServiceFile())
+        return ServiceUrl(id);
     return Resolve(text);
 }
 
@@ -188,6 +242,8 @@ QString ServerConfig::GetApiBaseUrl() const
     const QString base = ApiBaseUrlOverride();
     if (!base.isEmpty())
         return base;
+    if (HasServiceFile())
+        return m_service.isValid() ? m_service.api : QString();
     return Resolve(QStringLiteral("https://") + kApiHost + QLatin1Char('/'));
 }
 

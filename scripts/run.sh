@@ -1,8 +1,96 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and starts tavrin with the given arguments.
+#
+#   scripts/run.sh [--demo | --no-demo] [--demo-option OPTION ...] [tavrin arguments]
+#
+# While the build names no real service (the neutral host names of the build settings), or with
+# --demo, tavrin runs against the local demo service: its own home under build/demo (settings,
+# logs, cache and the web engine's certificate store; your own files are not touched), the
+# service started there and stopped when tavrin ends. --no-demo runs against the configured
+# service. Each --demo-option is handed to the demo service (for example --delay /path=ms).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+
+mode=auto
+demo_options=()
+args=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --demo) mode=demo ;;
+    --no-demo) mode=real ;;
+    --demo-option)
+      [ $# -ge 2 ] || { echo "run.sh: --demo-option needs a value" >&2; exit 2; }
+      demo_options+=("$2"); shift ;;
+    *) args+=("$1") ;;
+  esac
+  shift
+done
+
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
-build=${BUILD_DIR:-$root/build}
-exec "$build/bin/tavrin" "$@"
+
+if [ "$mode" = auto ]; then
+  domain=$(sed -n 's/^TAVRIN_SERVICE_DOMAIN:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
+  case "$domain" in
+    ""|*.invalid|*.example|*.test|example.*) mode=demo ;;
+    *) mode=real ;;
+  esac
+fi
+if [ "$mode" = real ]; then
+  exec "$build/bin/tavrin" "${args[@]}"
+fi
+
+demo=$build/demo
+service_dir=$demo/service
+home=$demo/home
+mkdir -p "$home/config" "$home/data" "$home/cache"
+rm -rf "$service_dir"
+mkdir -p "$service_dir"
+
+# The display of the caller keeps working under the demo home.
+xauth=${XAUTHORITY:-$HOME/.Xauthority}
+"$build/bin/demoservice" "$service_dir" "${demo_options[@]}" &
+service_pid=$!
+stop_service() {
+  if kill -0 "$service_pid" 2>/dev/null; then
+    kill -TERM "$service_pid" 2>/dev/null || true
+    wait "$service_pid" 2>/dev/null || true
+  fi
+}
+trap stop_service EXIT
+trap 'exit 130' INT TERM
+
+description=$service_dir/service.json
+for _ in $(seq 1 300); do
+  [ -f "$description" ] && break
+  if ! kill -0 "$service_pid" 2>/dev/null; then
+    echo "run.sh: the demo service did not start" >&2
+    exit 1
+  fi
+  sleep 0.1
+done
+[ -f "$description" ] || { echo "run.sh: no description file from the demo service" >&2; exit 1; }
+
+# The web engine trusts the certificates of the NSS store in its home: the demo authority,
+# made anew by every start of the service, replaces the one of the last run.
+nssdb=$home/.pki/nssdb
+mkdir -p "$nssdb"
+if [ ! -f "$nssdb/cert9.db" ]; then
+  certutil -N -d "sql:$nssdb" --empty-password
+fi
+certutil -D -d "sql:$nssdb" -n "tavrin demo authority" 2>/dev/null || true
+certutil -A -d "sql:$nssdb" -n "tavrin demo authority" -t "C,," -i "$service_dir/ca.pem"
+
+field() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" "$description" | head -n 1; }
+echo "Demo service is running. Sign in with:"
+echo "  phone number: $(field phone)"
+echo "  password:     $(field password)"
+echo "  SMS code:     $(field sms_code)"
+
+set +e
+env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+  XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$build/bin/tavrin" "${args[@]}"
+rc=$?
+set -e
+exit $rc

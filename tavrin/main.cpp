@@ -4,11 +4,13 @@
 #include "fileutility.h"
 #include "fontloader.h"
 #include "globalconfig.h"
+#include "klocale.h"
 #include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
 #include "puengine.h"
 #include "pupdatedialog.h"
 #include "pupdatemanger.h"
+#include "serverconfig.h"
 #include "singleapplication.h"
 #include "terminationsignals.h"
 #include "wyxlog.h"
@@ -17,10 +19,13 @@
 #include <QEventLoop>
 #include <QFont>
 #include <QMap>
+#include <QMessageBox>
 #include <QPixmapCache>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTime>
+
+#include <cstdio>
 
 // A start-up timing line: the step's tag and the milliseconds since main began.
 #define LOG_RUN_TIME(tag, start) \
@@ -64,6 +69,24 @@ int main(int argc, char *argv[])
     // 6. Foundation services.
     KX::AppInit();
     LOG_RUN_TIME("RUN TIME:GlobalInit", startTime);
+
+    // A named local service that cannot be used stops the start; the program never falls back
+    // to the configured service or trusts anything less for it.
+    const KX::ServerConfig &serverConfig = KX::ServerConfig::GetInstance();
+    if (!serverConfig.ServiceFileError().isEmpty()) {
+        const QString reason = serverConfig.ServiceFileError();
+        LOG_ERROR(QStringLiteral("start stopped:service file refused,path=%1,reason=%2")
+                      .arg(serverConfig.ServiceFilePath(), reason));
+        std::fprintf(stderr, "tavrin: service file refused: %s: %s\n",
+                     qPrintable(serverConfig.ServiceFilePath()), qPrintable(reason));
+        QMessageBox::critical(nullptr, KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")),
+                              KX::Locale::GetInstance()
+                                  .GetStringFromID(QStringLiteral("IDS_SERVICE_FILE_REFUSED"))
+                                  .arg(reason));
+        KX::AppCleanup();
+        KX::SingleApplication::destroyInstance();
+        return 1;
+    }
 
     // 7. Style sheet.
     const QStringList styleSheets{QStringLiteral(":/skin.css"),

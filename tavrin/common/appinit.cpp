@@ -11,6 +11,7 @@
 #include "pplatformutils.h"
 #include "puengine.h"
 #include "serverconfig.h"
+#include "servicetrust.h"
 #include "wyxhttpcourse.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
@@ -86,7 +87,8 @@ void AppInit()
     // Every API request carries the session headers of the account model.
     PCourseManager::installRequestHeaderHooks();
 
-    // 8. HTTP thread.
+    // 8. HTTP thread, after a local service's authority has joined every TLS road's trust list.
+    InstallServiceTrust();
     GlobalNetworkManager::instance()->startThread();
     // The network layer reaches the account model's downloads through an interface.
     PDownloadManager::install();

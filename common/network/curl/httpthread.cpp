@@ -4,6 +4,9 @@
 #include "httpreply.h"
 #include "wyxlog.h"
 
+#include <QFile>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QUrl>
 
 #include <curl/curl.h>
@@ -22,6 +25,25 @@ struct HttpThread::Transfer
 namespace {
 QMutex g_caMutex;
 QString g_caBundle;
+QByteArray g_extraCas;
+QByteArray g_caBlob; // the bundle (or the system's authorities) and the extra ones, in PEM
+
+// Called with g_caMutex held.
+void rebuildCaBlob()
+{
+    g_caBlob.clear();
+    if (g_extraCas.isEmpty())
+        return;
+    if (!g_caBundle.isEmpty()) {
+        QFile bundle(g_caBundle);
+        if (bundle.open(QIODevice::ReadOnly))
+            g_caBlob = bundle.readAll();
+    } else {
+        for (const QSslCertificate &cert : QSslConfiguration::systemCaCertificates())
+            g_caBlob += cert.toPem();
+    }
+    g_caBlob += '\n' + g_extraCas;
+}
 
 QString curlVersion() { return QString::fromUtf8(curl_version()); }
 
@@ -79,6 +101,14 @@ void HttpThread::setCaBundle(const QString &path)
 {
     QMutexLocker locker(&g_caMutex);
     g_caBundle = path;
+    rebuildCaBlob();
+}
+
+void HttpThread::setExtraCaCertificates(const QByteArray &pem)
+{
+    QMutexLocker locker(&g_caMutex);
+    g_extraCas = pem;
+    rebuildCaBlob();
 }
 
 QString HttpThread::caBundle()
@@ -153,9 +183,18 @@ bool HttpThread::startTransfer(HttpReply *reply, bool asGet)
     curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    QByteArray blob;
+    {
+        QMutexLocker locker(&g_caMutex);
+        blob = g_caBlob;
+    }
     const QByteArray ca = caBundle().toLocal8Bit();
-    if (!ca.isEmpty())
+    if (!blob.isEmpty()) {
+        curl_blob caBlob{blob.data(), size_t(blob.size()), CURL_BLOB_COPY};
+        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
+    } else if (!ca.isEmpty()) {
         curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
+    }
     curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     if (method == ProgressGet) {
         curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);

@@ -32,6 +32,8 @@ public:
     // A CA bundle to trust instead of the system's; empty means the system's.
     static void setCaBundle(const QString &path);
     static QString caBundle();
+    // Authorities (PEM) trusted besides the bundle above or the system's, as for a local service.
+    static void setExtraCaCertificates(const QByteArray &pem);
 
     // Ends every transfer still in flight with a result; called once the loop has stopped.
     void abandonTransfers();

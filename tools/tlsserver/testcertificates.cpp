@@ -28,17 +28,28 @@ QByteArray readAll(const QString &path)
 }
 } // namespace
 
-TestCertificates::TestCertificates(const QString &caName)
+TestCertificates::TestCertificates(const QString &caName, const QString &folder)
 {
+    if (!folder.isEmpty()) {
+        make(caName, folder);
+        return;
+    }
     QTemporaryDir tmp;
     if (!tmp.isValid()) {
         m_error = QStringLiteral("no temporary folder");
         return;
     }
-    const QString dir = tmp.path();
+    make(caName, tmp.path());
+    m_caFile.clear();
+}
+
+void TestCertificates::make(const QString &caName, const QString &dir)
+{
     QFile ext(dir + QStringLiteral("/server.ext"));
-    if (!ext.open(QIODevice::WriteOnly))
+    if (!ext.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write in %1").arg(dir);
         return;
+    }
     ext.write("basicConstraints=critical,CA:FALSE\n"
               "keyUsage=critical,digitalSignature,keyEncipherment\n"
               "extendedKeyUsage=serverAuth\n"
@@ -75,14 +86,31 @@ TestCertificates::TestCertificates(const QString &caName)
     m_ca = QSslCertificate(readAll(dir + QStringLiteral("/ca.pem")), QSsl::Pem);
     m_server = QSslCertificate(readAll(dir + QStringLiteral("/server.pem")), QSsl::Pem);
     m_key = QSslKey(readAll(dir + QStringLiteral("/server.key")), QSsl::Ec, QSsl::Pem);
-    if (!isValid())
+    if (!isValid()) {
         m_error = QStringLiteral("generated certificates do not load");
+        return;
+    }
+    // Nothing more may be signed with this authority; the server key is for its owner only.
+    for (const char *name : {"ca.key", "server.csr", "server.ext", "ca.srl"})
+        QFile::remove(dir + QLatin1Char('/') + QLatin1String(name));
+    QFile::setPermissions(dir + QStringLiteral("/server.key"), QFile::ReadOwner | QFile::WriteOwner);
+    m_caFile = dir + QStringLiteral("/ca.pem");
+}
+
+TestCertificates TestCertificates::createIn(const QString &folder, const QString &caName)
+{
+    if (folder.isEmpty()) {
+        TestCertificates none(caName, QStringLiteral("/nonexistent-folder"));
+        none.m_error = QStringLiteral("no folder given");
+        return none;
+    }
+    return TestCertificates(caName, folder);
 }
 
 const TestCertificates &TestCertificates::get(Authority authority)
 {
-    static const TestCertificates trusted(QStringLiteral("Tavrin Test Authority"));
-    static const TestCertificates untrusted(QStringLiteral("Unknown Authority"));
+    static const TestCertificates trusted(QStringLiteral("Tavrin Test Authority"), QString());
+    static const TestCertificates untrusted(QStringLiteral("Unknown Authority"), QString());
     return authority == Trusted ? trusted : untrusted;
 }
 

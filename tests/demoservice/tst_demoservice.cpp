@@ -1,0 +1,286 @@
+// The demo service as the program meets it: started as a process by the fixture, named by
+// TAVRIN_SERVICE_FILE before the server configuration exists, its authority trusted on every
+// TLS road by the program's own start-up step.
+#include "demoserviceprocess.h"
+#include "globalnetworkmanager.h"
+#include "httphelperbase.h"
+#include "httpreply.h"
+#include "klocale.h"
+#include "ploginmanager.h"
+#include "pwebsocketmanager.h"
+#include "reliable.h"
+#include "serverconfig.h"
+#include "servicetrust.h"
+#include "temphome.h"
+#include "testservice.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace KX;
+
+namespace {
+class Receiver : public HttpHelperBase
+{
+public:
+    QByteArray body;
+    int replies = 0;
+    int netErrors = 0;
+
+protected:
+    void handleReply(HttpReply *reply) override
+    {
+        ++replies;
+        body = reply->response();
+    }
+    void handleNetError(HttpReply *) override { ++netErrors; }
+};
+
+QJsonObject data(const QJsonObject &reply) { return reply.value(QStringLiteral("data")).toObject(); }
+} // namespace
+
+class TestDemoService : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome m_home;
+    DemoServiceProcess m_demo;
+    TestService m_untrusted{TestCertificates::Untrusted};
+
+    QString phone() const { return m_demo.account().value(QStringLiteral("phone")).toString(); }
+    QString password() const { return m_demo.account().value(QStringLiteral("password")).toString(); }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
+        QFile description(m_demo.descriptionFile());
+        QCOMPARE(description.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+                 QFile::Permissions());
+        qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
+        QVERIFY(InstallServiceTrust());
+        QCOMPARE(ServerConfig::GetInstance().GetApiBaseUrl(), m_demo.apiUrl());
+        QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        reliable_set_timing(60000, 3, 50, 2000);
+        GlobalNetworkManager::instance()->startThread();
+    }
+    void cleanupTestCase()
+    {
+        PWebSocketManager::getInstance()->logout();
+        GlobalNetworkManager::instance()->exitThread();
+    }
+
+    void passwordSignIn_data()
+    {
+        QTest::addColumn<bool>("rightPhone");
+        QTest::addColumn<bool>("rightPassword");
+        QTest::addColumn<int>("code");
+        QTest::newRow("the demo account") << true << true << 0;
+        QTest::newRow("wrong password") << true << false << 1001;
+        QTest::newRow("unknown phone") << false << true << 1001;
+    }
+    void passwordSignIn()
+    {
+        QFETCH(bool, rightPhone);
+        QFETCH(bool, rightPassword);
+        QFETCH(int, code);
+        PLoginManager *login = PLoginManager::getInstance();
+        login->setInfo(PLoginManager::LoginInfo());
+        QSignalSpy ok(login, &PLoginManager::sigLoginUserOk);
+        QSignalSpy error(login, &PLoginManager::sigLoginUserError);
+        const QUuid id = login->loginByPassword(rightPhone ? phone() : QStringLiteral("13900000000"),
+                                                rightPassword ? password() : QStringLiteral("not-it"), false);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.size() + error.size(), 1, 15000);
+        if (code == 0) {
+            QCOMPARE(ok.first().first().toUuid(), id);
+            QCOMPARE(login->getInfo().phone, phone());
+            QCOMPARE(login->getInfo().uid, 10001);
+            QCOMPARE(login->getInfo().org_name, QStringLiteral("示范学校"));
+            QCOMPARE(login->getInfo().token.size(), 32);
+        } else {
+            QCOMPARE(error.first().at(0).toUuid(), id);
+            QCOMPARE(error.first().at(1).toInt(), code);
+            QVERIFY(login->getInfo().token.isEmpty());
+        }
+    }
+
+    void smsCodeSignIn_data()
+    {
+        QTest::addColumn<bool>("rightCode");
+        QTest::addColumn<int>("code");
+        QTest::newRow("the demo code") << true << 0;
+        QTest::newRow("wrong code") << false << 1003;
+    }
+    void smsCodeSignIn()
+    {
+        QFETCH(bool, rightCode);
+        QFETCH(int, code);
+        PLoginManager *login = PLoginManager::getInstance();
+        login->setInfo(PLoginManager::LoginInfo());
+        QSignalSpy ok(login, &PLoginManager::sigLoginUserOk);
+        QSignalSpy error(login, &PLoginManager::sigLoginUserError);
+        login->requestVerifyCode(phone(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(ok.size(), 1, 15000);
+        QCOMPARE(ok.first().at(1).toInt(), 60); // seconds until the next code
+        const QString sms = m_demo.account().value(QStringLiteral("sms_code")).toString();
+        login->loginByVerifyCode(phone(), rightCode ? sms : QStringLiteral("000000"));
+        QTRY_COMPARE_WITH_TIMEOUT(ok.size() + error.size(), 2, 15000);
+        if (code == 0)
+            QCOMPARE(login->getInfo().token.size(), 32);
+        else
+            QCOMPARE(error.first().at(1).toInt(), code);
+    }
+
+    void sessionTokenIsChecked()
+    {
+        const QString token = m_demo.signIn();
+        QVERIFY(!token.isEmpty());
+        const QJsonObject alive = m_demo.post(QStringLiteral("user/auth/keepalive"), {}, {{"kx-token", token.toLatin1()}});
+        QCOMPARE(alive.value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(data(alive).value(QStringLiteral("token")).toString(), token);
+        QVERIFY(qAbs(qint64(data(alive).value(QStringLiteral("server_now_ts")).toDouble())
+                     - QDateTime::currentSecsSinceEpoch()) < 60);
+
+        for (const QByteArray &wrong : {QByteArray(), QByteArray("not-issued"), token.toLatin1().toUpper()}) {
+            const QJsonObject refused = m_demo.post(QStringLiteral("user/auth/keepalive"), {}, {{"kx-token", wrong}});
+            QCOMPARE(refused.value(QStringLiteral("code")).toInt(), 7);
+            QVERIFY(!refused.contains(QStringLiteral("data")));
+        }
+
+        // The program's token sign-in with a token the service never issued.
+        PLoginManager *login = PLoginManager::getInstance();
+        QSignalSpy error(login, &PLoginManager::sigLoginUserError);
+        login->loginByToken(phone(), QStringLiteral("0123456789abcdef0123456789abcdef"));
+        QTRY_COMPARE_WITH_TIMEOUT(error.size(), 1, 15000);
+        QCOMPARE(error.first().at(1).toInt(), 7);
+    }
+
+    void pushMessageThroughTheControlPath()
+    {
+        PLoginManager::LoginInfo info;
+        info.uid = 10001;
+        info.phone = phone();
+        info.token = m_demo.signIn();
+        PLoginManager::getInstance()->setInfo(info);
+        PWebSocketManager *push = PWebSocketManager::getInstance();
+        QSignalSpy reload(push, &PWebSocketManager::sigCourseNeedReload);
+        push->initConnection(); // the push endpoint of the switch
+        QTRY_VERIFY_WITH_TIMEOUT(!m_demo.logEntries(QStringLiteral("100")).isEmpty(), 15000);
+        const QJsonObject loginFrame = QJsonDocument::fromJson(
+            m_demo.logEntries(QStringLiteral("100")).first().toObject().value(QStringLiteral("body")).toString().toUtf8())
+                                           .object();
+        QCOMPARE(loginFrame.value(QStringLiteral("token")).toString(), info.token);
+
+        const QJsonObject sent = m_demo.control(
+            QStringLiteral("push"),
+            {{"id", 165}, {"body", QJsonObject{{"update_type", 1}, {"auto_reload", true}}}});
+        QCOMPARE(data(sent).value(QStringLiteral("delivered")).toInt(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reload.size(), 1, 10000);
+        QCOMPARE(reload.first().at(0).toInt(), 1);
+        QCOMPARE(reload.first().at(1).toBool(), true);
+
+        push->logout();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_demo.logEntries(QStringLiteral("103")).isEmpty(), 10000);
+        QCOMPARE(data(m_demo.control(QStringLiteral("push"), {{"id", 165}, {"body", "{}"}}))
+                     .value(QStringLiteral("delivered")).toInt(), 0);
+    }
+
+    void pushLoginWithAWrongTokenEnds()
+    {
+        PLoginManager::LoginInfo info;
+        info.uid = 10001;
+        info.phone = phone();
+        info.token = QStringLiteral("never-issued");
+        PLoginManager::getInstance()->setInfo(info);
+        PWebSocketManager *push = PWebSocketManager::getInstance();
+        QSignalSpy forced(push, &PWebSocketManager::sigForceLogoutNotify);
+        push->initConnection();
+        QTRY_COMPARE_WITH_TIMEOUT(forced.size(), 1, 15000);
+        push->logout();
+    }
+
+    void controlPath()
+    {
+        int status = 0;
+        const QJsonObject refused = m_demo.post(QStringLiteral("control/log"), {}, {{"X-Demo-Control", "guess"}}, &status);
+        QCOMPARE(status, 403);
+        QVERIFY(!refused.contains(QStringLiteral("data")));
+
+        QCOMPARE(m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/login/pwd"}, {"fail_code", 5001},
+                                                            {"fail_msg", "busy"}})
+                     .value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(m_demo.signIn().isEmpty());
+        QCOMPARE(m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/login/pwd"}}).value(QStringLiteral("code")).toInt(-1), 0);
+        QVERIFY(!m_demo.signIn().isEmpty());
+
+        // An offer of the scenario, here a newer version, switched while the service runs.
+        const QJsonObject offer{{"version", "9.9.9"}, {"upgrade_type", 1}, {"download_url", m_demo.filesUrl() + "setup.bin"}};
+        QCOMPARE(m_demo.control(QStringLiteral("item"), {{"name", "upgrade"}, {"value", offer}}).value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(data(m_demo.post(QStringLiteral("client/upgrade/check"), {})), offer);
+        // The account is no item to swap.
+        m_demo.control(QStringLiteral("item"), {{"name", "account"}, {"value", QJsonObject()}}, &status);
+        QCOMPARE(status, 400);
+
+        // The log shows what came: method, path, headers and body; control requests stay out.
+        const QJsonArray logged = m_demo.logEntries(QStringLiteral("/user/auth/login/pwd"));
+        QVERIFY(logged.size() >= 2);
+        const QJsonObject last = logged.last().toObject();
+        QCOMPARE(last.value(QStringLiteral("method")).toString(), QStringLiteral("POST"));
+        QVERIFY(last.value(QStringLiteral("headers")).toObject().value(QStringLiteral("content-type")).toString().contains("json"));
+        QVERIFY(last.value(QStringLiteral("body")).toString().contains(phone()));
+        QVERIFY(m_demo.logEntries(QStringLiteral("/control/log")).isEmpty());
+    }
+
+    void everyTlsRoadTrustsTheServiceAndNothingElse()
+    {
+        // The libcurl thread: the demo's files with their authority, a stranger refused.
+        Receiver receiver;
+        GlobalNetworkManager::getUrlRequest(m_demo.filesUrl() + QStringLiteral("disk/drill.txt"), &receiver);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.replies, 1, 15000);
+        QVERIFY(receiver.body.startsWith("1/2 + 1/4"));
+        GlobalNetworkManager::getUrlRequest(m_untrusted.httpsUrl() + QStringLiteral("x"), &receiver);
+        QTRY_COMPARE_WITH_TIMEOUT(receiver.netErrors, 1, 15000);
+
+        // Qt's network road with the default configuration, and ranges of a served file.
+        QNetworkAccessManager manager;
+        QNetworkRequest ranged(QUrl(m_demo.filesUrl() + QStringLiteral("disk/drill.txt")));
+        ranged.setRawHeader("Range", "bytes=6-8");
+        QScopedPointer<QNetworkReply> part(manager.get(ranged));
+        QTRY_VERIFY_WITH_TIMEOUT(part->isFinished(), 15000);
+        QCOMPARE(part->error(), QNetworkReply::NoError);
+        QCOMPARE(part->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 206);
+        QCOMPARE(part->readAll(), QByteArray("1/4"));
+        QScopedPointer<QNetworkReply> stranger(manager.get(QNetworkRequest(QUrl(m_untrusted.httpsUrl() + "x"))));
+        QTRY_VERIFY_WITH_TIMEOUT(stranger->isFinished(), 15000);
+        QCOMPARE(stranger->error(), QNetworkReply::SslHandshakeFailedError);
+    }
+
+    void commandLineSwitchesAndSigint()
+    {
+        DemoServiceProcess failing;
+        QVERIFY2(failing.start({QStringLiteral("--fail"), QStringLiteral("/user/auth/login/pwd=5001")}),
+                 qPrintable(failing.errorString()));
+        QVERIFY(failing.signIn().isEmpty());
+        QCOMPARE(failing.post(QStringLiteral("user/auth/login/pwd"), {}).value(QStringLiteral("code")).toInt(), 5001);
+        ::kill(pid_t(failing.process().processId()), SIGINT);
+        QVERIFY(failing.process().waitForFinished(5000));
+        QCOMPARE(failing.process().exitCode(), 0);
+        QVERIFY(!QFile::exists(failing.descriptionFile()));
+
+        DemoServiceProcess wrong;
+        QVERIFY(!wrong.start({QStringLiteral("--delay"), QStringLiteral("no-path")}));
+        QCOMPARE(wrong.process().exitCode(), 2);
+    }
+
+    // Last: the service goes.
+    void endsCleanlyOnSigterm()
+    {
+        QVERIFY(m_demo.terminate());
+        QVERIFY(!QFile::exists(m_demo.descriptionFile()));
+    }
+};
+
+QTEST_MAIN(TestDemoService)
+#include "tst_demoservice.moc"

@@ -1,0 +1,210 @@
+#include "demoapi.h"
+
+#include <QCryptographicHash>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+namespace {
+constexpr int kWrongCredentials = 1001;
+constexpr int kUnknownPhone = 1002;
+constexpr int kWrongCode = 1003;
+constexpr int kBadRequest = 1004;
+
+QString md5Hex(const QString &text)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
+QByteArray envelope(const DemoApi::Result &r)
+{
+    QJsonObject obj{{QStringLiteral("code"), r.code}, {QStringLiteral("msg"), r.msg}};
+    if (r.code == 0)
+        obj.insert(QStringLiteral("data"), r.data);
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+DemoApi::Result DemoApi::Result::fail(int code, const QString &msg)
+{
+    Result r;
+    r.code = code;
+    r.msg = msg;
+    r.data = QJsonValue();
+    return r;
+}
+
+DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
+{
+    addSignIn();
+    addAccount();
+    addClient();
+}
+
+void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)
+{
+    m_routes.insert(path, Route{needsSession, handler});
+}
+
+QString DemoApi::openSession()
+{
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    const QString token = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
+    m_tokens.insert(token);
+    return token;
+}
+
+DemoHttp::Reply DemoApi::handle(const DemoHttp::Request &request)
+{
+    auto it = m_routes.constFind(request.path);
+    if (it == m_routes.constEnd())
+        return DemoHttp::Reply::json(envelope(Result::fail(404, QStringLiteral("no such path"))), 404);
+    if (request.method != "POST")
+        return DemoHttp::Reply::json(envelope(Result::fail(405, QStringLiteral("POST only"))), 405);
+    const DemoScenario::Switch s = m_scenario.switchFor(request.path);
+    DemoHttp::Reply reply;
+    if (s.httpStatus != 0) {
+        reply.status = s.httpStatus;
+    } else if (it->needsSession && !isSessionToken(QString::fromUtf8(request.header("kx-token")))) {
+        reply = DemoHttp::Reply::json(envelope(Result::fail(kSessionEnded, QStringLiteral("登录已失效，请重新登录"))));
+    } else if (s.failCode != 0) {
+        reply = DemoHttp::Reply::json(envelope(Result::fail(s.failCode, s.failMsg)));
+    } else {
+        const Call call{request, QJsonDocument::fromJson(request.body).object()};
+        reply = DemoHttp::Reply::json(envelope(it->handler(call)));
+    }
+    reply.delayMs = s.delayMs;
+    reply.drop = s.drop;
+    return reply;
+}
+
+bool DemoApi::isDemoPhone(const QJsonObject &body) const
+{
+    return body.value(QStringLiteral("phone")).toString() == m_scenario.account().value(QStringLiteral("phone")).toString();
+}
+
+// The sign-in answer: who the user is, the organisation and the session token.
+DemoApi::Result DemoApi::signedIn(const QString &token) const
+{
+    const QJsonObject account = m_scenario.account();
+    QJsonObject data;
+    for (const char *key : {"uid", "phone", "nick_name", "photo_url", "monitor", "org_id", "trial_course_status"})
+        data.insert(QLatin1String(key), account.value(QLatin1String(key)));
+    const int orgId = account.value(QStringLiteral("org_id")).toInt();
+    for (const QJsonValue &org : m_scenario.item(QStringLiteral("organisations")).toArray())
+        if (org.toObject().value(QStringLiteral("org_id")).toInt() == orgId)
+            data.insert(QStringLiteral("org_name"), org.toObject().value(QStringLiteral("org_name")));
+    data.insert(QStringLiteral("token"), token);
+    Result r;
+    r.data = data;
+    return r;
+}
+
+void DemoApi::addSignIn()
+{
+    const auto password = [this] {
+        const QJsonObject account = m_scenario.account();
+        // A reset stores the hash the client sent; the scenario holds the readable password.
+        const QString hash = account.value(QStringLiteral("password_md5")).toString();
+        return hash.isEmpty() ? md5Hex(account.value(QStringLiteral("password")).toString()) : hash;
+    };
+    const auto smsCode = [this] { return m_scenario.account().value(QStringLiteral("sms_code")).toString(); };
+
+    addRoute("/user/auth/login/pwd", false, [this, password](const Call &c) {
+        if (!isDemoPhone(c.body) || c.body.value(QStringLiteral("pwd")).toString() != password())
+            return Result::fail(kWrongCredentials, QStringLiteral("手机号或密码错误"));
+        return signedIn(openSession());
+    });
+    addRoute("/user/auth/login/msg", false, [this, smsCode](const Call &c) {
+        if (!isDemoPhone(c.body))
+            return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
+        if (c.body.value(QStringLiteral("code")).toString() != smsCode())
+            return Result::fail(kWrongCode, QStringLiteral("验证码错误"));
+        return signedIn(openSession());
+    });
+    addRoute("/user/auth/login/token", false, [this](const Call &c) {
+        const QString token = c.body.value(QStringLiteral("token")).toString();
+        if (!isDemoPhone(c.body) || !isSessionToken(token))
+            return Result::fail(kSessionEnded, QStringLiteral("登录已失效，请重新登录"));
+        return signedIn(token);
+    });
+    addRoute("/user/auth/msg/code", false, [this](const Call &c) {
+        if (!isDemoPhone(c.body))
+            return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("cd_secs"), 60}};
+        return r;
+    });
+    addRoute("/user/auth/reset/pwd", false, [this, smsCode](const Call &c) {
+        if (!isDemoPhone(c.body))
+            return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
+        if (c.body.value(QStringLiteral("code")).toString() != smsCode())
+            return Result::fail(kWrongCode, QStringLiteral("验证码错误"));
+        const QString pwd = c.body.value(QStringLiteral("pwd")).toString();
+        if (pwd.isEmpty())
+            return Result::fail(kBadRequest, QStringLiteral("密码不能为空"));
+        QJsonObject account = m_scenario.account();
+        account.insert(QStringLiteral("password_md5"), pwd);
+        m_scenario.setAccount(account);
+        return Result();
+    });
+    addRoute("/user/auth/keepalive", true, [](const Call &c) {
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("token"), QString::fromUtf8(c.request.header("kx-token"))},
+                             {QStringLiteral("server_now_ts"), double(QDateTime::currentSecsSinceEpoch())}};
+        return r;
+    });
+}
+
+void DemoApi::addAccount()
+{
+    addRoute("/user/update", true, [this](const Call &c) {
+        const QString name = c.body.value(QStringLiteral("nick_name")).toString().trimmed();
+        if (name.isEmpty())
+            return Result::fail(kBadRequest, QStringLiteral("昵称不能为空"));
+        QJsonObject account = m_scenario.account();
+        account.insert(QStringLiteral("nick_name"), name);
+        m_scenario.setAccount(account);
+        return Result();
+    });
+    addRoute("/user/org/list", true, [this](const Call &) {
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("org_list"), m_scenario.item(QStringLiteral("organisations"))}};
+        return r;
+    });
+    addRoute("/user/org/update", true, [this](const Call &c) {
+        const int orgId = c.body.value(QStringLiteral("org_id")).toInt();
+        for (const QJsonValue &org : m_scenario.item(QStringLiteral("organisations")).toArray()) {
+            if (org.toObject().value(QStringLiteral("org_id")).toInt() == orgId) {
+                QJsonObject account = m_scenario.account();
+                account.insert(QStringLiteral("org_id"), orgId);
+                m_scenario.setAccount(account);
+                return Result();
+            }
+        }
+        return Result::fail(kBadRequest, QStringLiteral("没有这个机构"));
+    });
+}
+
+void DemoApi::addClient()
+{
+    // Asked before any sign-in: no session needed.
+    addRoute("/client/upgrade/check", false, [this](const Call &) {
+        Result r;
+        r.data = m_scenario.item(QStringLiteral("upgrade")).toObject();
+        return r;
+    });
+    addRoute("/client/url/config", true, [this](const Call &c) {
+        const QJsonObject known = m_scenario.item(QStringLiteral("url_config")).toObject();
+        QJsonArray list;
+        for (const QJsonValue &key : c.body.value(QStringLiteral("key")).toArray())
+            if (known.contains(key.toString()))
+                list << QJsonObject{{QStringLiteral("key"), key}, {QStringLiteral("url"), known.value(key.toString())}};
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("list"), list}};
+        return r;
+    });
+    addRoute("/event/report", true, [](const Call &) { return Result(); });
+}

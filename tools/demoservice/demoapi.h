@@ -1,0 +1,66 @@
+#pragma once
+
+#include "demohttp.h"
+#include "demoscenario.h"
+
+#include <QHash>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+// The API of the demo service: the JSON envelope {"code", "msg", "data"} on the request
+// catalogue's paths. Handlers are kept by path in one table; every path but the few that come
+// before a session wants the session token it issued in "kx-token", and a wrong one gets code 7.
+class DemoApi
+{
+public:
+    struct Result
+    {
+        int code = 0;
+        QString msg = QStringLiteral("ok");
+        QJsonValue data = QJsonObject();
+
+        static Result fail(int code, const QString &msg);
+    };
+    struct Call
+    {
+        const DemoHttp::Request &request;
+        QJsonObject body; // the request body read as a JSON object (empty when it is none)
+    };
+    using Handler = std::function<Result(const Call &call)>;
+
+    static constexpr int kSessionEnded = 7;
+
+    explicit DemoApi(DemoScenario &scenario);
+
+    // Adds or replaces the handler of a path such as "/user/auth/login/pwd".
+    void addRoute(const QByteArray &path, bool needsSession, const Handler &handler);
+    bool hasRoute(const QByteArray &path) const { return m_routes.contains(path); }
+
+    DemoHttp::Reply handle(const DemoHttp::Request &request);
+
+    bool isSessionToken(const QString &token) const { return !token.isEmpty() && m_tokens.contains(token); }
+    // A new session for the demo account; its token.
+    QString openSession();
+    void closeSession(const QString &token) { m_tokens.remove(token); }
+
+private:
+    struct Route
+    {
+        bool needsSession = true;
+        Handler handler;
+    };
+
+    void addSignIn();
+    void addAccount();
+    void addClient();
+    Result signedIn(const QString &token) const;
+    bool isDemoPhone(const QJsonObject &body) const;
+
+    DemoScenario &m_scenario;
+    QHash<QByteArray, Route> m_routes;
+    QSet<QString> m_tokens;
+};

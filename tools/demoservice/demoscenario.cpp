@@ -1,0 +1,86 @@
+#include "demoscenario.h"
+
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonParseError>
+
+namespace {
+QJsonValue replaced(const QJsonValue &value, const QString &api, const QString &files)
+{
+    if (value.isString())
+        return QString(value.toString()).replace(QLatin1String("{api}"), api).replace(QLatin1String("{files}"), files);
+    if (value.isArray()) {
+        QJsonArray out;
+        for (const QJsonValue &v : value.toArray())
+            out << replaced(v, api, files);
+        return out;
+    }
+    if (value.isObject()) {
+        QJsonObject out;
+        const QJsonObject obj = value.toObject();
+        for (auto it = obj.begin(); it != obj.end(); ++it)
+            out.insert(it.key(), replaced(it.value(), api, files));
+        return out;
+    }
+    return value;
+}
+} // namespace
+
+bool DemoScenario::load(const QString &path, QString *error)
+{
+    Q_INIT_RESOURCE(demoservice);
+    const QString source = path.isEmpty() ? QStringLiteral(":/demoservice/scenario.json") : path;
+    QFile file(source);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = QStringLiteral("cannot open the scenario %1: %2").arg(source, file.errorString());
+        return false;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll(), &parseError);
+    if (!doc.isObject()) {
+        *error = QStringLiteral("the scenario %1 is no JSON object: %2").arg(source, parseError.errorString());
+        return false;
+    }
+    m_root = doc.object();
+    const QJsonObject account = this->account();
+    for (const char *key : {"phone", "password", "uid"}) {
+        if (!account.contains(QLatin1String(key))) {
+            *error = QStringLiteral("the scenario's account has no \"%1\"").arg(QLatin1String(key));
+            return false;
+        }
+    }
+    return true;
+}
+
+void DemoScenario::resolveAddresses(const QString &api, const QString &files)
+{
+    m_root = replaced(m_root, api, files).toObject();
+}
+
+bool DemoScenario::file(const QByteArray &path, QByteArray *content, QByteArray *type) const
+{
+    const QJsonObject files = m_root.value(QStringLiteral("files")).toObject();
+    const QString key = QString::fromUtf8(QByteArray::fromPercentEncoding(path));
+    if (!files.contains(key))
+        return false;
+    const QJsonObject entry = files.value(key).toObject();
+    *type = entry.value(QStringLiteral("type")).toString(QStringLiteral("application/octet-stream")).toUtf8();
+    if (entry.contains(QStringLiteral("text"))) {
+        *content = entry.value(QStringLiteral("text")).toString().toUtf8();
+    } else {
+        // A file of the given size with a pattern that shows where each byte came from.
+        const int size = qBound(0, entry.value(QStringLiteral("size")).toInt(), 64 * 1024 * 1024);
+        content->resize(size);
+        for (int i = 0; i < size; ++i)
+            (*content)[i] = char((i * 7 + i / 251) & 0xFF);
+    }
+    return true;
+}
+
+void DemoScenario::setSwitch(const QByteArray &path, const Switch &s)
+{
+    if (s.delayMs == 0 && s.failCode == 0 && s.httpStatus == 0 && !s.drop)
+        m_switches.remove(path);
+    else
+        m_switches.insert(path, s);
+}

@@ -1,0 +1,281 @@
+#include "demoservice.h"
+
+#include "demopush.h"
+#include "tlstestserver.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QPointer>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSslSocket>
+#include <QTimer>
+
+namespace {
+constexpr int kMaxLogEntries = 5000;
+
+// Compares without stopping at the first difference.
+bool sameSecret(const QByteArray &a, const QByteArray &b)
+{
+    if (a.size() != b.size() || a.isEmpty())
+        return false;
+    unsigned char diff = 0;
+    for (int i = 0; i < a.size(); ++i)
+        diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
+    return diff == 0;
+}
+
+QByteArray controlEnvelope(int code, const QString &msg, const QJsonValue &data = QJsonObject())
+{
+    QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (code == 0)
+        obj.insert(QStringLiteral("data"), data);
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+DemoService::DemoService(QObject *parent) : QObject(parent) {}
+
+DemoService::~DemoService() { stop(); }
+
+QString DemoService::apiUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/").arg(m_apiServer ? m_apiServer->serverPort() : 0);
+}
+
+QString DemoService::filesUrl() const
+{
+    return QStringLiteral("https://127.0.0.1:%1/").arg(m_filesServer ? m_filesServer->serverPort() : 0);
+}
+
+quint16 DemoService::pushPort() const { return m_push ? m_push->port() : 0; }
+
+bool DemoService::start(const QString &folder, const Options &options)
+{
+    if (!QDir().mkpath(folder) || !QFileInfo(folder).isDir()) {
+        m_error = QStringLiteral("cannot make the folder %1").arg(folder);
+        return false;
+    }
+    if (!m_scenario.load(options.scenarioPath, &m_error))
+        return false;
+    m_certs = std::make_unique<TestCertificates>(
+        TestCertificates::createIn(QDir(folder).absolutePath(), QStringLiteral("Tavrin Demo Authority")));
+    if (!m_certs->isValid()) {
+        m_error = m_certs->error();
+        return false;
+    }
+    m_api = std::make_unique<DemoApi>(m_scenario);
+    m_apiServer = new TlsTestServer(*m_certs, this);
+    m_filesServer = new TlsTestServer(*m_certs, this);
+    m_push = new DemoPush(
+        *m_certs, [this](const QString &token) { return m_api->isSessionToken(token); }, this);
+    if (!m_apiServer->listen(QHostAddress::LocalHost) || !m_filesServer->listen(QHostAddress::LocalHost)
+        || !m_push->listen()) {
+        m_error = QStringLiteral("cannot listen: %1 %2 %3")
+                      .arg(m_apiServer->errorString(), m_filesServer->errorString(), m_push->errorString());
+        return false;
+    }
+    connect(m_push, &DemoPush::frameReceived, this, [this](quint16 id, const QByteArray &body) {
+        DemoHttp::Request frame;
+        frame.method = "PUSH";
+        frame.path = QByteArray::number(id);
+        frame.body = body;
+        logRequest(QStringLiteral("push"), frame);
+    });
+    m_scenario.resolveAddresses(apiUrl(), filesUrl());
+    for (const auto &s : options.switches)
+        m_scenario.setSwitch(s.first, s.second);
+    serve(m_apiServer, QStringLiteral("api"), [this](const DemoHttp::Request &r) { return apiReply(r); });
+    serve(m_filesServer, QStringLiteral("files"), [this](const DemoHttp::Request &r) { return filesReply(r); });
+
+    quint32 words[4];
+    QRandomGenerator::system()->fillRange(words);
+    m_controlToken = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+    return writeDescription(QDir(folder).absolutePath());
+}
+
+bool DemoService::writeDescription(const QString &folder)
+{
+    const QJsonObject account = m_scenario.account();
+    const QJsonObject description{
+        {QStringLiteral("api"), apiUrl()},
+        {QStringLiteral("files"), filesUrl()},
+        {QStringLiteral("upload"), filesUrl() + QStringLiteral("upload")},
+        {QStringLiteral("cdn"), filesUrl() + QStringLiteral("cdn/")},
+        {QStringLiteral("tracking"), apiUrl() + QStringLiteral("track")},
+        {QStringLiteral("push"), QStringLiteral("127.0.0.1:%1").arg(pushPort())},
+        {QStringLiteral("authority"), m_certs->caFile()},
+        {QStringLiteral("control_token"), QString::fromLatin1(m_controlToken)},
+        {QStringLiteral("pid"), double(QCoreApplication::applicationPid())},
+        {QStringLiteral("account"),
+         QJsonObject{{QStringLiteral("phone"), account.value(QStringLiteral("phone"))},
+                     {QStringLiteral("password"), account.value(QStringLiteral("password"))},
+                     {QStringLiteral("sms_code"), account.value(QStringLiteral("sms_code"))}}}};
+    // Written whole or not at all: a reader never sees half a file.
+    const QString path = folder + QLatin1Char('/') + QLatin1String(kDescriptionFile);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    file.write(QJsonDocument(description).toJson());
+    if (!file.commit()) {
+        m_error = QStringLiteral("cannot write %1: %2").arg(path, file.errorString());
+        return false;
+    }
+    m_descriptionPath = path;
+    return true;
+}
+
+void DemoService::stop()
+{
+    if (!m_descriptionPath.isEmpty()) {
+        QFile::remove(m_descriptionPath);
+        m_descriptionPath.clear();
+    }
+}
+
+void DemoService::serve(TlsTestServer *server, const QString &kind, const Handler &handler)
+{
+    connect(server, &QTcpServer::newConnection, this, [this, server, kind, handler] {
+        while (QTcpSocket *socket = server->nextPendingConnection()) {
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, kind, handler] { onReadyRead(socket, kind, handler); });
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        }
+    });
+}
+
+void DemoService::onReadyRead(QTcpSocket *socket, const QString &kind, const Handler &handler)
+{
+    QByteArray buffer = socket->property("demo_buffer").toByteArray() + socket->readAll();
+    DemoHttp::Request request;
+    const DemoHttp::Parse parsed = DemoHttp::takeRequest(buffer, request);
+    socket->setProperty("demo_buffer", buffer);
+    if (parsed == DemoHttp::Parse::Incomplete)
+        return;
+    if (parsed == DemoHttp::Parse::Bad) {
+        send(socket, DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("bad request")), 400), false);
+        return;
+    }
+    // One request per connection: the answer closes it.
+    disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
+    const bool control = request.path.startsWith("/control/");
+    if (!control)
+        logRequest(kind, request);
+    send(socket, handler(request), request.method == "HEAD");
+}
+
+void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly)
+{
+    QPointer<QTcpSocket> guard(socket);
+    auto write = [guard, reply, headOnly] {
+        if (!guard)
+            return;
+        if (reply.drop) {
+            guard->abort();
+            return;
+        }
+        guard->write(reply.toBytes(headOnly));
+        guard->disconnectFromHost();
+    };
+    if (reply.delayMs > 0)
+        QTimer::singleShot(reply.delayMs, this, write);
+    else
+        write();
+}
+
+DemoHttp::Reply DemoService::apiReply(const DemoHttp::Request &request)
+{
+    if (request.path.startsWith("/control/"))
+        return controlReply(request);
+    if (request.path == "/track")
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+    return m_api->handle(request);
+}
+
+DemoHttp::Reply DemoService::filesReply(const DemoHttp::Request &request)
+{
+    if (request.method != "GET" && request.method != "HEAD")
+        return DemoHttp::Reply::json(controlEnvelope(405, QStringLiteral("GET and HEAD only")), 405);
+    QByteArray content;
+    QByteArray type;
+    if (!m_scenario.file(request.path, &content, &type))
+        return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such file")), 404);
+    DemoHttp::Reply reply = DemoHttp::fileReply(request, content, type);
+    const DemoScenario::Switch s = m_scenario.switchFor(request.path);
+    reply.delayMs = s.delayMs;
+    reply.drop = s.drop;
+    if (s.httpStatus != 0) {
+        reply.status = s.httpStatus;
+        reply.body.clear();
+    }
+    return reply;
+}
+
+DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
+{
+    if (!sameSecret(request.header(kControlHeader), m_controlToken))
+        return DemoHttp::Reply::json(controlEnvelope(403, QStringLiteral("wrong control token")), 403);
+    const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+    const QByteArray op = request.path.mid(int(qstrlen("/control/")));
+    if (op == "log")
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("requests"), m_log}}));
+    if (op == "log/clear") {
+        m_log = QJsonArray();
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+    }
+    if (op == "push") {
+        const int id = body.value(QStringLiteral("id")).toInt(-1);
+        if (id < 0 || id >= 0xFFF0)
+            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no valid message id")), 400);
+        const QJsonValue message = body.value(QStringLiteral("body"));
+        const QByteArray bytes = message.isString() ? message.toString().toUtf8()
+                                                    : QJsonDocument(message.toObject()).toJson(QJsonDocument::Compact);
+        const int delivered = m_push->send(quint16(id), bytes);
+        return DemoHttp::Reply::json(
+            controlEnvelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
+    }
+    if (op == "switch") {
+        const QByteArray path = body.value(QStringLiteral("path")).toString().toUtf8();
+        if (!path.startsWith('/'))
+            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no path")), 400);
+        DemoScenario::Switch s;
+        s.delayMs = qBound(0, body.value(QStringLiteral("delay_ms")).toInt(), 600000);
+        s.failCode = body.value(QStringLiteral("fail_code")).toInt();
+        s.failMsg = body.value(QStringLiteral("fail_msg")).toString();
+        s.httpStatus = body.value(QStringLiteral("http_status")).toInt();
+        s.drop = body.value(QStringLiteral("drop")).toBool();
+        m_scenario.setSwitch(path, s);
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+    }
+    if (op == "item") {
+        const QString name = body.value(QStringLiteral("name")).toString();
+        if (name.isEmpty() || name == QLatin1String("account"))
+            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no item name")), 400);
+        m_scenario.setItem(name, body.value(QStringLiteral("value")));
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+    }
+    return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such control")), 404);
+}
+
+void DemoService::logRequest(const QString &kind, const DemoHttp::Request &request)
+{
+    QJsonObject headers;
+    for (const auto &h : request.headers)
+        headers.insert(QString::fromLatin1(h.first).toLower(), QString::fromUtf8(h.second));
+    const QJsonObject entry{{QStringLiteral("kind"), kind},
+                            {QStringLiteral("method"), QString::fromLatin1(request.method)},
+                            {QStringLiteral("path"), QString::fromUtf8(request.path)},
+                            {QStringLiteral("headers"), headers},
+                            {QStringLiteral("body"), QString::fromUtf8(request.body)},
+                            {QStringLiteral("time_ms"), double(QDateTime::currentMSecsSinceEpoch())}};
+    if (m_log.size() >= kMaxLogEntries)
+        m_log.removeFirst();
+    m_log.append(entry);
+    emit requestLogged(entry);
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "demoapi.h"
+#include "demohttp.h"
+#include "demoscenario.h"
+#include "testcertificates.h"
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QPair>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class DemoPush;
+class QTcpSocket;
+class TlsTestServer;
+
+// The organisation's service on 127.0.0.1: the API, the file service and the push channel, each
+// on a free port, over TLS with an authority made in the service's folder. When it is up it
+// writes "service.json" there (addresses, the authority's file, a control token; owner-only),
+// which the program reads through TAVRIN_SERVICE_FILE. A control path on the API port, guarded
+// by the control token, sends push messages, switches scenario items and returns the request log.
+class DemoService : public QObject
+{
+    Q_OBJECT
+public:
+    struct Options
+    {
+        QString scenarioPath; // empty: the built-in scenario
+        QList<QPair<QByteArray, DemoScenario::Switch>> switches;
+    };
+
+    static constexpr const char *kDescriptionFile = "service.json";
+    static constexpr const char *kControlHeader = "X-Demo-Control";
+
+    explicit DemoService(QObject *parent = nullptr);
+    ~DemoService() override;
+
+    bool start(const QString &folder, const Options &options = Options());
+    QString errorString() const { return m_error; }
+    QString descriptionPath() const { return m_descriptionPath; }
+    // Removes the description file: the service is going away.
+    void stop();
+
+    QString apiUrl() const;
+    QString filesUrl() const;
+    quint16 pushPort() const;
+    QByteArray controlToken() const { return m_controlToken; }
+    DemoScenario &scenario() { return m_scenario; }
+    DemoApi &api() { return *m_api; }
+    QJsonArray requestLog() const { return m_log; }
+
+signals:
+    void requestLogged(const QJsonObject &entry);
+
+private:
+    using Handler = std::function<DemoHttp::Reply(const DemoHttp::Request &)>;
+
+    void serve(TlsTestServer *server, const QString &kind, const Handler &handler);
+    void onReadyRead(QTcpSocket *socket, const QString &kind, const Handler &handler);
+    void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly);
+    DemoHttp::Reply apiReply(const DemoHttp::Request &request);
+    DemoHttp::Reply filesReply(const DemoHttp::Request &request);
+    DemoHttp::Reply controlReply(const DemoHttp::Request &request);
+    void logRequest(const QString &kind, const DemoHttp::Request &request);
+    bool writeDescription(const QString &folder);
+
+    std::unique_ptr<TestCertificates> m_certs;
+    DemoScenario m_scenario;
+    std::unique_ptr<DemoApi> m_api;
+    TlsTestServer *m_apiServer = nullptr;
+    TlsTestServer *m_filesServer = nullptr;
+    DemoPush *m_push = nullptr;
+    QByteArray m_controlToken;
+    QJsonArray m_log;
+    QString m_descriptionPath;
+    QString m_error;
+};

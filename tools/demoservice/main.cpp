@@ -1,0 +1,108 @@
+// demoservice FOLDER [--scenario FILE] [--delay PATH=MS] [--fail PATH=CODE]
+// Runs the local demo service until SIGTERM or SIGINT; its description file is FOLDER/service.json.
+#include "demoservice.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+int g_signalPipe[2] = {-1, -1};
+
+void onSignal(int)
+{
+    const char byte = 1;
+    // Nothing more is safe in a signal handler; the event loop reads the byte.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[1], &byte, 1);
+}
+
+bool parseSwitch(const QString &text, QByteArray *path, int *value)
+{
+    const int eq = text.lastIndexOf(QLatin1Char('='));
+    bool ok = false;
+    *path = text.left(eq).toUtf8();
+    *value = text.mid(eq + 1).toInt(&ok);
+    return eq > 0 && ok && path->startsWith('/');
+}
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("demoservice"));
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("The local demo service of tavrin."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("folder"), QStringLiteral("Folder for the certificates and service.json."));
+    const QCommandLineOption scenario(QStringLiteral("scenario"), QStringLiteral("Scenario file instead of the built-in one."),
+                                      QStringLiteral("file"));
+    const QCommandLineOption delay(QStringLiteral("delay"), QStringLiteral("Answer PATH MS milliseconds late."),
+                                   QStringLiteral("path=ms"));
+    const QCommandLineOption fail(QStringLiteral("fail"), QStringLiteral("Answer PATH with envelope code CODE."),
+                                  QStringLiteral("path=code"));
+    parser.addOptions({scenario, delay, fail});
+    parser.process(app);
+    QTextStream err(stderr);
+    if (parser.positionalArguments().size() != 1) {
+        err << "demoservice: give exactly one folder\n";
+        return 2;
+    }
+
+    DemoService::Options options;
+    options.scenarioPath = parser.value(scenario);
+    QHash<QByteArray, DemoScenario::Switch> switches;
+    for (const QString &text : parser.values(delay)) {
+        QByteArray path;
+        int ms = 0;
+        if (!parseSwitch(text, &path, &ms) || ms < 0) {
+            err << "demoservice: --delay wants /path=milliseconds\n";
+            return 2;
+        }
+        switches[path].delayMs = ms;
+    }
+    for (const QString &text : parser.values(fail)) {
+        QByteArray path;
+        int code = 0;
+        if (!parseSwitch(text, &path, &code)) {
+            err << "demoservice: --fail wants /path=code\n";
+            return 2;
+        }
+        switches[path].failCode = code;
+        switches[path].failMsg = QStringLiteral("demo failure");
+    }
+    for (auto it = switches.begin(); it != switches.end(); ++it)
+        options.switches << qMakePair(it.key(), it.value());
+
+    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
+        err << "demoservice: no signal pipe\n";
+        return 1;
+    }
+    QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(&notifier, &QSocketNotifier::activated, &app, [&] {
+        char byte = 0;
+        [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[0], &byte, 1);
+        QCoreApplication::quit();
+    });
+    struct sigaction action = {};
+    action.sa_handler = &onSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGINT, &action, nullptr);
+
+    DemoService service;
+    if (!service.start(parser.positionalArguments().constFirst(), options)) {
+        err << "demoservice: " << service.errorString() << "\n";
+        return 1;
+    }
+    err << "demoservice: listening, description in " << service.descriptionPath() << "\n";
+    err.flush();
+    const int rc = app.exec();
+    service.stop();
+    return rc;
+}
