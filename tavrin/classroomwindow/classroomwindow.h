@@ -2,6 +2,10 @@
 
 #include "movableframelessdlg.h"
 
+#include <QSharedPointer>
+
+class PCourse;
+
 namespace KX {
 
 // The single classroom window of a live course or a replay.
@@ -28,6 +32,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    // The course shown and whether it is a replay, fixed by whoever opens the window.
+    QSharedPointer<PCourse> GetCourse() const { return m_course; }
+    bool isReplay() const { return m_replay; }
+    void setCourse(const QSharedPointer<PCourse> &course, bool replay);
+    static bool isReplayWindowOpen();
+
+private:
+    QSharedPointer<PCourse> m_course;
+    bool m_replay = false;
 };
 
 } // namespace KX

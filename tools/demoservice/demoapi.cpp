@@ -40,6 +40,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addSignIn();
     addAccount();
     addClient();
+    addCourse();
 }
 
 void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)
