@@ -72,6 +72,7 @@ ClassroomLauncher::LaunchResult ClassroomLauncher::launch(QSharedPointer<PCourse
         window->close();
     m_pendingCourse = course;
     m_enterType = type;
+    m_lastEnterType = type;
     const QString code = course ? course->getBaseInfo().course_invitation_code : QString();
     m_roomConnectUuid = PCourseManager::getInstance()->requestRoomConnect(courseIdOf(course), code);
     LOG_INFO(QStringLiteral("m_roomConnectUuid=%1").arg(m_roomConnectUuid.toString()));

@@ -48,6 +48,8 @@ public:
     bool activateIfCourseOpen(const QString &courseId);
 
     bool isPending() const;
+    // The entry type of the last launch that sent a request.
+    WYXHttp::EnterRoomType lastEnterType() const { return m_lastEnterType; }
 
 signals:
     void sigCheckNameRejected(QSharedPointer<PCourse> course);
@@ -70,6 +72,7 @@ private:
     bool m_nameCheckEnabled = false;
     QSharedPointer<PCourse> m_pendingCourse;
     WYXHttp::EnterRoomType m_enterType = WYXHttp::ENTER_ROOM_DEFAULT;
+    WYXHttp::EnterRoomType m_lastEnterType = WYXHttp::ENTER_ROOM_DEFAULT;
     QUuid m_roomConnectUuid;
     QUuid m_courseInfoUuid;
     QUuid m_recordInfoUuid;
