@@ -377,6 +377,7 @@ private slots:
         const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("course_id")).toString(), courseId);
+        QCOMPARE(window->classroomLauncher()->lastEnterType(), WYXHttp::ENTER_ROOM_COURSE_CARD); // passed through
         QVERIFY(!window->classroomLauncher()->isPending());
     }
 
