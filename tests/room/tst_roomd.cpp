@@ -41,7 +41,7 @@ public:
     bool start(const QString &socketPath)
     {
         m_process.setProgram(QStringLiteral(ROOMD_PATH));
-        m_process.setArguments({QStringLiteral("--socket"), socketPath});
+        m_process.setArguments({QStringLiteral("--socket"), socketPath, QStringLiteral("--exit-with-parent")});
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;

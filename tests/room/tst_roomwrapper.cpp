@@ -87,6 +87,12 @@ private slots:
     void idBlockIsClaimed();
     void contestKeysAreNotJson();
     void puppetInAnotherProcess();
+    void kvSetWithoutCommand();
+    void queries();
+    void fullStateThroughTheWindow();
+    void roomKeys_data();
+    void roomKeys();
+    void videoFrameMetaTypeOwnsItsPlanes();
 
 private:
     bool joinLocal(quint32 roomId, int identity);
@@ -573,8 +579,18 @@ void TestRoomWrapper::receivedControlMessages()
     // The body names someone else; the state is the sender's all the same.
     QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 45}, {"ver", 1}, {"to_uid", 0},
                                           {"data", QJsonObject{{"uid", 1234}, {"state_bits", 5}}}})), 0);
+    QSignalSpy afk(room(), &KX::ZoneFrameWrapper::signal_on_user_afk_state_changed);
+    QSignalSpy card(room(), &KX::ZoneFrameWrapper::signal_sync_answer_card);
+    QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 43}, {"ver", 1}, {"to_uid", 0},
+                                          {"data", QJsonObject{{"uid", int(kPeer)}, {"state", 1}}}})), 0);
+    QCOMPARE(m_peer->sendCtrl(0, 0, QByteArray(R"({"ver":1,"type":12,"to_uid":0,"data":{"options":["A","B"],"results":["B"],"type":1}})")), 0);
     QCOMPARE(m_peer->sendCtrl(0, 0, QByteArray("{\"type\":2,")), 0);
-    QTRY_COMPARE(ctrl.size(), 3);
+    QTRY_COMPARE(ctrl.size(), 5);
+    QTRY_COMPARE(afk.size(), 1);
+    QCOMPARE(afk.first().at(0).toUInt(), kPeer);
+    QCOMPARE(afk.first().at(1).toUInt(), 1u);
+    QTRY_COMPARE(card.size(), 1);
+    QCOMPARE(card.first().first().value<KX::AnswerCardSyncCmd>().results, QVector<QString>{QStringLiteral("B")});
     QTRY_COMPARE(handup.size(), 1);
     QCOMPARE(handup.first().first().toUInt(), kPeer);
     QTRY_COMPARE(devAuth.size(), 1);
@@ -667,6 +683,148 @@ void TestRoomWrapper::puppetInAnotherProcess()
     peer.write("ctrl 0 0 " + raise.toHex() + '\n');
     QTRY_COMPARE_WITH_TIMEOUT(handup.size(), 1, 10000);
     QCOMPARE(handup.first().first().toUInt(), kPeer);
+}
+
+void TestRoomWrapper::kvSetWithoutCommand()
+{
+    QVERIFY(joinLocal(m_room, 9));
+    m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 6);
+    QVERIFY(m_peer->join());
+    m_peer->clear();
+    LogCapture capture;
+    QCOMPARE(room()->KVSet(KX::RoomKey::boardObjectKey(1), nullptr), -1);
+    QVERIFY(capture.contains(QStringLiteral("key=%1,cmd=null").arg(KX::RoomKey::boardObjectKey(1))));
+    QVERIFY(m_peer->settle());
+    QVERIFY(m_peer->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+}
+
+void TestRoomWrapper::queries()
+{
+    LogCapture capture;
+    // Before joining the local user cannot be read: a student's block is asked for.
+    QVERIFY(!room()->IsLocalTeacher());
+    QCOMPARE(room()->GetStudentCount(false), 0);
+    room()->RequestBoardObjectIdBlock();
+    QVERIFY(capture.contains(QStringLiteral("TEST_WB:amount=200")));
+
+    QVERIFY(joinLocal(m_room, 6));
+    RoomPuppet mate(m_room, kPeer, 6, QString(), 0);
+    RoomPuppet other(m_room, kPeer + 1, 6, QString(), 2);
+    RoomPuppet teacher(m_room, kPeer + 2, 9, QString(), 0);
+    QVERIFY(mate.join());
+    QVERIFY(other.join());
+    QVERIFY(teacher.join());
+    QVERIFY(room()->IsLocalStudent());
+    QCOMPARE(room()->GetStudentCount(false), 3);
+    QCOMPARE(room()->GetStudentCount(true), 2);
+
+    MultiSdk::UserInfo info;
+    QVERIFY(room()->GetUserInfo(kLocal, &info));
+    QCOMPARE(info.uid, kLocal);
+    QVERIFY(room()->GetUserInfo(kPeer + 1, &info));
+    QCOMPARE(info.group_id, 2u);
+    QVERIFY(!room()->GetUserInfo(4242, &info));
+    std::map<unsigned, std::string> names;
+    QVERIFY(room()->GetAllUsers(&names));
+    QCOMPARE(names.size(), size_t(4));
+
+    QVERIFY(!room()->IsUserVisible(0u));
+    QVERIFY(!room()->IsUserVisible(4242u));
+    QVERIFY(room()->IsUserVisible(kPeer + 1)); // not a group course: everybody
+
+    // A group course: only the own group, the teachers and big heads.
+    PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(
+        QJsonObject{{"course_base_info", QJsonObject{{"course_id", m_course}, {"course_type", 3}}},
+                    {"course_user_info", QJsonObject{{"group_id", 0}, {"group_name", "g0"}}}});
+    QVERIFY(PCourseManager::getInstance()->isCurrentGroupCourse());
+    QVERIFY(room()->IsUserVisible(kPeer));
+    QVERIFY(!room()->IsUserVisible(kPeer + 1));
+    QVERIFY(room()->IsUserVisible(kPeer + 2));
+    MultiSdk::UserInfo bigHead;
+    QVERIFY(room()->GetUserInfo(kPeer + 1, &bigHead));
+    bigHead.state_bits |= MultiSdk::big_head;
+    QVERIFY(room()->IsUserVisible(bigHead));
+}
+
+void TestRoomWrapper::fullStateThroughTheWindow()
+{
+    KX::ClassroomWindow window;
+    LogCapture capture;
+    QMap<uint, QByteArray> state;
+    state.insert(KX::RoomKey::coursewareStateKey(1), "broken");
+    state.insert(KX::RoomKey::kRotateStageKey, R"({"data":{"is_on":true,"time":12},"to_uid":0,"type":10,"ver":1})");
+    state.insert(KX::RoomKey::pkPackageKey(5), "{\"type\":10}");
+    state.insert(KX::RoomKey::pkPackageKey(3), QByteArray("\x00\x01", 2));
+    window.OnKVSyncNotify(state);
+
+    const QStringList lines = capture.lines();
+    auto lineOf = [&](const QString &text) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(text))
+                return i;
+        }
+        return -1;
+    };
+    QVERIFY(lineOf(QStringLiteral("parse kv sync json data failed: broken")) >= 0);
+    const int rotation = lineOf(QStringLiteral("rotate_stage_data->is_on=true,rotate_stage_data->time_in_seconds=12"));
+    QVERIFY(rotation >= 0);
+    // Only the package of the highest key, handed on without its kind byte, after the rotation.
+    const int package = lineOf(QStringLiteral("receiver=contest package,key=%1,").arg(0x500));
+    QVERIFY(package > rotation);
+    QCOMPARE(lineOf(QStringLiteral("receiver=contest package,key=%1,").arg(0x300)), -1);
+}
+
+void TestRoomWrapper::roomKeys_data()
+{
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<quint32>("expected");
+    QTest::newRow("object id 0x8000 stays in kind 0x64") << KX::RoomKey::boardObjectKey(0x8000) << 0x64008000u;
+    QTest::newRow("negative 16-bit object id") << KX::RoomKey::boardObjectKey(quint16(qint16(-25536))) << 0x64009C40u;
+    QTest::newRow("courseware meta") << KX::RoomKey::coursewareMetaKey(0xFFFF) << 0x0100FFFFu;
+    QTest::newRow("courseware state") << KX::RoomKey::coursewareStateKey(4096) << 0x00001000u;
+    QTest::newRow("legacy object, 12 bits each") << KX::RoomKey::legacyBoardObjectKey(0x1ABC, 0x2DEF) << 0x03ABCDEFu;
+    QTest::newRow("answer sheet page") << KX::RoomKey::answerSheetUserKey(3) << 0x08000003u;
+    QTest::newRow("contest package") << KX::RoomKey::pkPackageKey(0x1234567) << 0x0A234567u;
+    QTest::newRow("courseware id of a kind-0 key above 4095") << quint32(KX::RoomKey::coursewareIdOf(0x00001001))
+                                                              << 0x1001u;
+    QTest::newRow("package id handed to the contest") << KX::RoomKey::pkPackageIdOf(0x0A000005) << 0x00000500u;
+}
+
+void TestRoomWrapper::roomKeys()
+{
+    QFETCH(quint32, key);
+    QFETCH(quint32, expected);
+    QCOMPARE(key, expected);
+}
+
+void TestRoomWrapper::videoFrameMetaTypeOwnsItsPlanes()
+{
+    const int type = QMetaType::type("VideoFrame");
+    QVERIFY(type != QMetaType::UnknownType);
+    QByteArray y(4 * 3, 'y'), u(2 * 2, 'u'), v(2 * 2, 'v');
+    MultiSdk::VideoFrame frame;
+    frame.y = reinterpret_cast<unsigned char *>(y.data());
+    frame.u = reinterpret_cast<unsigned char *>(u.data());
+    frame.v = reinterpret_cast<unsigned char *>(v.data());
+    frame.width = 3;
+    frame.height = 3;
+    frame.stride_y = 4;
+    frame.stride_u = 2;
+    frame.stride_v = 2;
+    frame.reserved = 99;
+    auto *copy = static_cast<MultiSdk::VideoFrame *>(QMetaType::create(type, &frame));
+    QVERIFY(copy->y && copy->y != frame.y);
+    y.fill('z'); // the source may go; the copy keeps its own bytes
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy->y), 12), QByteArray(12, 'y'));
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(copy->v), 4), QByteArray(4, 'v'));
+    QCOMPARE(copy->reserved, 0);
+    QMetaType::destroy(type, copy);
+
+    MultiSdk::VideoFrame empty;
+    empty.y = frame.y;
+    auto *none = static_cast<MultiSdk::VideoFrame *>(QMetaType::create(type, &empty));
+    QVERIFY(!none->y && !none->u && !none->v);
+    QMetaType::destroy(type, none);
 }
 
 QTEST_MAIN(TestRoomWrapper)

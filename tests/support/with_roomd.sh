@@ -8,7 +8,7 @@ dir=$(mktemp -d) || exit 1
 chmod 700 "$dir"
 mkfifo "$dir/out"
 exec 3<>"$dir/out"
-"$roomd" --socket "$dir/room.sock" >&3 2>"$dir/err" &
+"$roomd" --socket "$dir/room.sock" --exit-with-parent >&3 2>"$dir/err" &
 pid=$!
 cleanup() { kill "$pid" 2>/dev/null; wait "$pid" 2>/dev/null; rm -rf "$dir"; }
 trap cleanup EXIT

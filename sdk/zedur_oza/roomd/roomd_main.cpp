@@ -1,6 +1,7 @@
 // roomd: the loopback room server. Room objects whose process has TAVRIN_ROOM_SERVER set to its
 // socket share its rooms.
-//   roomd [--socket PATH]
+//   roomd [--socket PATH] [--exit-with-parent]
+// --exit-with-parent ends it with the process that started it, however that one ends (tests).
 // Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
 
 #include "roomserver.h"
@@ -12,6 +13,7 @@
 #include <csignal>
 #include <cstdio>
 
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -33,8 +35,12 @@ int main(int argc, char *argv[])
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
             path = args.at(++i);
+        } else if (args.at(i) == QLatin1String("--exit-with-parent")) {
+            ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+            if (::getppid() == 1)
+                return 1; // the parent is already gone
         } else {
-            std::fprintf(stderr, "usage: roomd [--socket PATH]\n");
+            std::fprintf(stderr, "usage: roomd [--socket PATH] [--exit-with-parent]\n");
             return 2;
         }
     }
