@@ -72,6 +72,8 @@ private slots:
     void init();
     void cleanup();
     void membership();
+    void resetKeepsObjectType_data();
+    void resetKeepsObjectType();
     void rotateIndexAfterLeave_data();
     void rotateIndexAfterLeave();
     void admission_data();
@@ -81,6 +83,8 @@ private slots:
     void rotationInTurn();
     void rotationStepLimits_data();
     void rotationStepLimits();
+    void rotationFillsSeatsOnJoinAndLeave();
+    void endedClassDropsPendingStep();
     void randomRotationKeepsInvariants();
     void groupRotation();
     void groupRotationFirstStepLocked();
@@ -129,6 +133,8 @@ void TestStageManager::init()
     ++m_room;
     m_admin = nullptr;
     setCourse(1, 3);
+    // What rotates outlives a class without groups; each case starts from one seat at a time.
+    PStageManager::getInstance()->setLoopObjectType(0);
 }
 
 void TestStageManager::cleanup()
@@ -262,6 +268,32 @@ void TestStageManager::membership()
     // A report for a uid that no list knows is only logged.
     stage->onUserDataChanged(999, PUser::StageChanged, QVariant());
     QVERIFY(log.contains(QStringLiteral("user is null:uid=999")));
+}
+
+void TestStageManager::resetKeepsObjectType_data()
+{
+    QTest::addColumn<int>("courseType");
+    QTest::addColumn<int>("objectType");
+
+    QTest::newRow("course without groups keeps it") << 1 << 1;
+    QTest::newRow("group course starts over") << 3 << 0;
+}
+
+void TestStageManager::resetKeepsObjectType()
+{
+    QFETCH(int, courseType);
+    QFETCH(int, objectType);
+    setCourse(courseType, 3);
+    PStageManager *stage = PStageManager::getInstance();
+    stage->setLoopObjectType(1);
+    stage->setLoopType(1);
+    stage->setLoopTimeType(60);
+    stage->setLoopObjectType(7);
+    QCOMPARE(stage->getLoopObjectType(), 1);
+    stage->uninitialize();
+    QCOMPARE(stage->getLoopObjectType(), objectType);
+    QCOMPARE(stage->getLoopType(), 0);
+    QCOMPARE(stage->getLoopTimeType(), 15);
 }
 
 void TestStageManager::rotateIndexAfterLeave_data()
@@ -540,6 +572,8 @@ void TestStageManager::rotationStepLimits_data()
         << 1 << 3 << QList<uint>{kAuth, 0} << 4 << QList<uint>{kA, kC} << QString();
     QTest::newRow("locked students keep every seat")
         << 1 << 4 << QList<uint>{kAuth, kPen, kHead} << 5 << QList<uint>{kA, kB, kC} << QString();
+    // C alone waits for two seats: A, first in turn, is taken off and put back.
+    QTest::newRow("fewer waiting than seats") << 1 << 3 << QList<uint>{0, 0} << 3 << QList<uint>{kA, kC} << QString();
     QTest::newRow("nobody waits") << 0 << 4 << QList<uint>{0, 0} << 2 << QList<uint>{kA, kB}
                                   << QStringLiteral("users is no full,ignore this time rotate");
 }
@@ -569,6 +603,59 @@ void TestStageManager::rotationStepLimits()
     QCOMPARE(uidsOf(stage->getStageUserList()).size(), after.size());
     if (!logged.isEmpty())
         QVERIFY(log.contains(logged));
+}
+
+void TestStageManager::rotationFillsSeatsOnJoinAndLeave()
+{
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(students(1));
+    // Free seats and a waiting student: the first step comes at once.
+    stage->setRotating(true, false);
+    QTRY_VERIFY((settle(), onStageInRoom() == QList<uint>{kA}));
+    QVERIFY(stage->rotateTimer().isActive());
+
+    // A newcomer takes a free seat at once; the next one waits.
+    QVERIFY(puppet(kB, kStudent));
+    QTRY_VERIFY((settle(), onStageInRoom() == (QList<uint>{kA, kB})));
+    QVERIFY(puppet(kC, kStudent));
+    settle();
+    QCOMPARE(onStageInRoom(), (QList<uint>{kA, kB}));
+
+    // A seated student leaves: the waiting one is put on without waiting for the period.
+    QCOMPARE(m_puppets.at(2)->leave(), 0);
+    QTRY_VERIFY((settle(), onStageInRoom() == (QList<uint>{kA, kC})));
+    QCOMPARE(uidsOf(stage->getStudentList()), (QList<uint>{kA, kC}));
+    QVERIFY(stage->rotateTimer().isActive());
+
+    // With rotation off, new settings are only stored: the free seat stays free.
+    stage->setRotating(false, false);
+    clearBits(kC, kStage);
+    stage->setLoopTimeType(30);
+    stage->setLoopType(1);
+    stage->setLoopObjectType(1);
+    settle();
+    QCOMPARE(onStageInRoom(), QList<uint>{kA});
+    QCOMPARE(stage->getLoopTimeType(), 30);
+    QVERIFY(!stage->rotateTimer().isActive());
+}
+
+void TestStageManager::endedClassDropsPendingStep()
+{
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(students(3));
+    arrange(kA, kStage);
+    arrange(kB, kStage);
+    stage->setRotating(true, false);
+    stage->onTimeout();
+    // A left the stage at once; C's seat was to follow from the event loop, after the class ended.
+    PUserManager::getInstance()->uninitialize();
+    bool later = false;
+    QTimer::singleShot(0, this, [&later] { later = true; });
+    QTRY_VERIFY((settle(), later));
+    settle();
+    QCOMPARE(roomBits(kC), 0u);
 }
 
 void TestStageManager::randomRotationKeepsInvariants()
@@ -684,9 +771,14 @@ void TestStageManager::groupRotationFirstStepLocked()
     stage->onTimeout();
     settle();
     QVERIFY(!log.contains(warning));
-    QVERIFY(roomBits(kA) & kHead);
-    const uint current = stage->getCurrentGroupId();
-    QVERIFY(current == 1 || current == 2);
+    QCOMPARE(stage->getCurrentGroupId(), 1u);
+    // The other group's turn: its student comes on beside the locked one, who keeps his seat.
+    stage->onTimeout();
+    settle();
+    QCOMPARE(stage->getCurrentGroupId(), 2u);
+    QCOMPARE(roomBits(kB) & (kStage | kGroupStage), kStage | kGroupStage);
+    QCOMPARE(roomBits(kA) & (kHead | kGroupStage), kHead | kGroupStage);
+    QCOMPARE(uidsOf(stage->getStageUserList()), (QList<uint>{kA, kB}));
 }
 
 void TestStageManager::rotationStateThroughRoom()
