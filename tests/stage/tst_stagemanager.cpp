@@ -69,6 +69,7 @@ class TestStageManager : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void membership();
@@ -124,6 +125,9 @@ void TestStageManager::initTestCase()
     // Repeated calls add no second connection.
     PStageManager::getInstance()->init();
 }
+
+// As the program does after its event loop: the room object and its thread go before the statics.
+void TestStageManager::cleanupTestCase() { KX::ZoneFrameWrapper::instance()->Uninit(); }
 
 void TestStageManager::init()
 {
