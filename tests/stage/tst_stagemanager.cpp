@@ -464,6 +464,15 @@ void TestStageManager::listCommandsAndAllOff()
     QVERIFY(joinLocal(kTeacher));
     QVERIFY(students(3));
 
+    // uid 0 is every microphone of the room, switched by the room wrapper without the stage rules.
+    users->setUserMicState(0, true);
+    settle();
+    QCOMPARE(roomBits(kA), kMic);
+    QCOMPARE(roomBits(kC), kMic);
+    users->setUserMicState(0, false);
+    settle();
+    QCOMPARE(roomBits(kA), 0u);
+
     // The list's setters pass the stage rules: a pen seats the student, chat does not.
     users->setUserPenState(kA, true);
     users->setUserChatState(kB, true);
@@ -485,15 +494,16 @@ void TestStageManager::listCommandsAndAllOff()
     QCOMPARE(roomBits(kA), 0u);
     QCOMPARE(roomBits(kB), 0u);
     QVERIFY(stage->getStageUserList().isEmpty());
-    // Other controls file their own events, in any order.
-    const auto allOffFiled = [this] {
+    // Controls file their own events, in any order.
+    const auto filed = [this](int id) {
         for (const TestService::Request &request : m_service.requests("/event/report")) {
-            if (QJsonDocument::fromJson(request.body).object().value("event_id").toInt() == 10042)
+            if (QJsonDocument::fromJson(request.body).object().value("event_id").toInt() == id)
                 return true;
         }
         return false;
     };
-    QTRY_VERIFY(allOffFiled());
+    QTRY_VERIFY(filed(10042));
+    QVERIFY(filed(10041));
 
     // A kick needs no seat either.
     users->kickUser(kC);

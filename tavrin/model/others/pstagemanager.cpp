@@ -251,13 +251,11 @@ void PStageManager::onUserAdd(QSharedPointer<PUser> pUser)
         return;
     const MultiSdk::UserInfo info = pUser->getUserInfo();
     const QString infoPart = QStringLiteral("userInfo=%1").arg(pUser->toString());
-    if (pUser->isStudent()) {
-        const int existing = indexOfStudent(info.uid);
-        if (existing >= 0) {
-            LOG_WARNING(tagged(QStringLiteral("uid is existed"), {infoPart}));
-            m_studentList.at(existing)->UpdateData(info, false);
-            return;
-        }
+    const int existing = indexOfStudent(info.uid);
+    if (existing >= 0) {
+        LOG_WARNING(tagged(QStringLiteral("uid is existed"), {infoPart}));
+        m_studentList.at(existing)->UpdateData(info, false);
+        return;
     }
     if (pUser->isTeacher()) {
         doAddOne(pUser);
