@@ -88,6 +88,7 @@ private slots:
     void endedClassDropsPendingStep();
     void randomRotationKeepsInvariants();
     void groupRotation();
+    void groupCourseAdmission();
     void groupRotationFirstStepLocked();
     void rotationStateThroughRoom();
 
@@ -761,6 +762,38 @@ void TestStageManager::groupRotation()
     stage->setRotating(false, false);
     settle();
     QCOMPARE(roomBits(kC) & kGroupStage, 0u);
+}
+
+void TestStageManager::groupCourseAdmission()
+{
+    setCourse(3, 2);
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(puppet(kA, kStudent, 1));
+    QVERIFY(puppet(kB, kStudent, 2));
+    arrange(kA, kStage | kGroupStage | kHead);
+
+    // Only the big head asks for a seat in a group course.
+    QSignalSpy errors(stage, &PStageManager::sigRotateErrorHappend);
+    QCOMPARE(stage->setState(kB, MultiSdk::pen, true), 0);
+    QCOMPARE(stage->setState(kB, MultiSdk::mic, true), 0);
+    settle();
+    QCOMPARE(roomBits(kB), kPen | kMic);
+    QCOMPARE(stage->setState(kB, MultiSdk::big_head, true), 5);
+    stage->setLoopObjectType(2);
+    stage->setRotating(true, false);
+    QCOMPARE(stage->setState(kB, MultiSdk::big_head, true), 4);
+    QCOMPARE(codesOf(errors), (QList<int>{5, 4}));
+
+    // Group 2's turn: taking the big head from a student of group 1 also ends his group seat.
+    stage->onTimeout();
+    stage->onTimeout();
+    stage->onTimeout();
+    QCOMPARE(stage->getCurrentGroupId(), 2u);
+    QCOMPARE(stage->setState(kA, MultiSdk::big_head, false), 0);
+    settle();
+    QCOMPARE(roomBits(kA) & (kHead | kGroupStage), 0u);
+    QCOMPARE(roomBits(kB) & (kStage | kGroupStage), kStage | kGroupStage);
 }
 
 void TestStageManager::groupRotationFirstStepLocked()
