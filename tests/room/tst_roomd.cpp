@@ -12,6 +12,7 @@
 #include <cstring>
 
 #include <poll.h>
+#include <sys/fsuid.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -82,6 +83,7 @@ private slots:
     void answersAFrameSentInPieces();
     void liveServerIsNotReplaced();
     void peerOfAnotherUserIsRefused();
+    void lostServerIsReported();
 
 private:
     QString socketPath() const { return m_dir->path() + QStringLiteral("/room.sock"); }
@@ -173,8 +175,7 @@ void TestRoomd::peerOfAnotherUserIsRefused()
 {
     if (::geteuid() != 0)
         QSKIP("needs root to act as another user");
-    // Open the folder and the socket to everybody, so that only the server's own check stands.
-    QVERIFY(::chmod(QFile::encodeName(m_dir->path()).constData(), 0711) == 0);
+    // Open the socket to everybody, so that only the server's own check stands.
     QVERIFY(::chmod(QFile::encodeName(socketPath()).constData(), 0666) == 0);
     const QByteArray path = QFile::encodeName(socketPath());
     const QByteArray request = frame(queryMessage());
@@ -183,16 +184,20 @@ void TestRoomd::peerOfAnotherUserIsRefused()
     QVERIFY(child >= 0);
     if (child == 0) {
         // Only system calls from here on: this is a copy of a threaded process.
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0)
+        // Another user as the server sees it (effective ids), who can still reach the socket
+        // file whatever the folders above it allow (file-system id stays root's).
+        if (::setresgid(65534, 65534, 0) != 0 || ::setresuid(65534, 65534, 0) != 0)
             ::_exit(3);
+        ::setfsuid(0);
         const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
         sockaddr_un address{};
         address.sun_family = AF_UNIX;
         std::memcpy(address.sun_path, path.constData(), size_t(path.size()) + 1);
         if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) != 0)
             ::_exit(4);
-        if (::write(fd, request.constData(), size_t(request.size())) != request.size())
-            ::_exit(5);
+        // A connection closed before the request is in is a refusal too.
+        if (::send(fd, request.constData(), size_t(request.size()), MSG_NOSIGNAL) != request.size())
+            ::_exit(1);
         pollfd p{fd, POLLIN, 0};
         char byte;
         // An answer within two seconds means the server served a stranger.
@@ -203,6 +208,16 @@ void TestRoomd::peerOfAnotherUserIsRefused()
     QCOMPARE(::waitpid(child, &status, 0), child);
     QVERIFY(WIFEXITED(status));
     QCOMPARE(WEXITSTATUS(status), 1);
+}
+
+void TestRoomd::lostServerIsReported()
+{
+    RoomPuppet student(9, 9004, 6);
+    QVERIFY(student.join());
+    m_roomd.reset();
+    QVERIFY(student.waitFor(QStringLiteral("on_disconnect_notify")));
+    // Nothing is sent to a room that is gone, and nothing claims it was.
+    QCOMPARE(student.sendCtrl(0, 0, QByteArray(R"({"type":7,"data":{"uid":1}})")), -1);
 }
 
 QTEST_GUILESS_MAIN(TestRoomd)

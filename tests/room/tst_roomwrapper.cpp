@@ -715,6 +715,9 @@ void TestRoomWrapper::queries()
     QVERIFY(other.join());
     QVERIFY(teacher.join());
     QVERIFY(room()->IsLocalStudent());
+    capture.clear();
+    room()->RequestBoardObjectIdBlock();
+    QVERIFY(capture.contains(QStringLiteral("TEST_WB:amount=200")));
     QCOMPARE(room()->GetStudentCount(false), 3);
     QCOMPARE(room()->GetStudentCount(true), 2);
 

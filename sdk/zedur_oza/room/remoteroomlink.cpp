@@ -49,6 +49,10 @@ bool RemoteRoomLink::connectTo(const std::string &socketPath, std::string *error
 
 void RemoteRoomLink::close()
 {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_closing = true;
+    }
     if (m_fd >= 0)
         ::shutdown(m_fd, SHUT_RDWR);
     if (m_reader.joinable())
@@ -104,9 +108,18 @@ void RemoteRoomLink::readLoop()
             break;
         }
     }
-    std::lock_guard<std::mutex> guard(m_lock);
-    m_open = false;
-    m_replied.notify_all();
+    bool lost;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_open = false;
+        lost = !m_closing;
+        m_replied.notify_all();
+    }
+    if (lost) {
+        RoomEvent gone;
+        gone.kind = RoomEvent::Disconnect;
+        m_endpoint->postEvent(gone);
+    }
 }
 
 bool RemoteRoomLink::write(const QByteArray &frame)

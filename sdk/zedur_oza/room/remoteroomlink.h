@@ -48,6 +48,7 @@ private:
     std::map<quint32, WireMessage> m_replies;
     quint32 m_nextSeq = 1;
     bool m_open = false;
+    bool m_closing = false; // close() was called: the end of the connection is no news
 };
 
 } // namespace zedur

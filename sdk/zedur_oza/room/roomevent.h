@@ -26,6 +26,7 @@ struct RoomEvent
         RoomState, // a room id, b room mode, c room state
         Error,     // a code
         AtomicId,  // a type, b base, c limit
+        Disconnect, // the room went away (a room server that closed the connection)
     };
 
     Kind kind = Error;

@@ -190,6 +190,7 @@ RoomEvent WireMessage::toEvent() const
 {
     RoomEvent e;
     const quint32 kind = number(0);
+    // Only the room object itself notices a lost connection.
     e.kind = kind <= quint32(RoomEvent::AtomicId) ? RoomEvent::Kind(kind) : RoomEvent::Error;
     e.a = number(1);
     e.b = number(2);

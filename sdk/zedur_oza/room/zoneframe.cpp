@@ -381,6 +381,9 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::AtomicId:
         sink->on_atomic_id_notify(static_cast<unsigned char>(ev.a), ev.b, ev.c);
         break;
+    case RoomEvent::Disconnect:
+        sink->on_disconnect_notify();
+        break;
     }
 }
 
