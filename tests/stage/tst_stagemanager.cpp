@@ -75,6 +75,7 @@ private slots:
     void membership();
     void resetKeepsObjectType_data();
     void resetKeepsObjectType();
+    void groupReplayShowsLockedOnly();
     void rotateIndexAfterLeave_data();
     void rotateIndexAfterLeave();
     void admission_data();
@@ -299,6 +300,29 @@ void TestStageManager::resetKeepsObjectType()
     QCOMPARE(stage->getLoopObjectType(), objectType);
     QCOMPARE(stage->getLoopType(), 0);
     QCOMPARE(stage->getLoopTimeType(), 15);
+}
+
+void TestStageManager::groupReplayShowsLockedOnly()
+{
+    setCourse(3, 3);
+    PCourseManager::getInstance()->setCurrentCourseEnterType(false);
+    PStageManager *stage = PStageManager::getInstance();
+    MultiSdk::UserInfo info;
+    info.identity = kStudent;
+    info.state_bits = kStage | kGroupStage;
+    info.uid = kA;
+    const auto unlocked = QSharedPointer<PUser>::create(info);
+    info.uid = kB;
+    info.state_bits |= kHead;
+    const auto locked = QSharedPointer<PUser>::create(info);
+    QSignalSpy announced(stage, &PStageManager::sigUsersAdd);
+    stage->doAddList({unlocked, locked});
+    QCOMPARE(announced.size(), 1);
+    QCOMPARE(uidsOf(announced.first().first().value<PStageManager::UserList>()), QList<uint>{kB});
+    QCOMPARE(uidsOf(stage->getStageUserList()), QList<uint>{kB});
+    QCOMPARE(uidsOf(stage->getAllAddUserList()), QList<uint>{kB});
+    stage->uninitialize();
+    QVERIFY(stage->getStageUserList().isEmpty() && stage->getAllAddUserList().isEmpty());
 }
 
 void TestStageManager::rotateIndexAfterLeave_data()
