@@ -2,6 +2,7 @@
 
 #include "classroomwindownotifier.h"
 #include "ploginmanager.h"
+#include "pstagemanager.h"
 #include "roomkeys.h"
 #include "synctypeconvert.h"
 #include "wyxlog.h"
@@ -123,7 +124,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
         notYetHandled(QStringLiteral("enlarged videos"), camera->type);
     if (const auto *data = as<RotateStageData>(rotation, 10)) {
         logRotation(*data);
-        notYetHandled(QStringLiteral("stage rotation"), data->type);
+        PStageManager::getInstance()->setRotating(data->is_on, false);
     }
     if (ranking)
         notYetHandled(QStringLiteral("praise ranking"), ranking->type);
@@ -157,7 +158,7 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         case 10:
             if (const auto *rotation = as<RotateStageData>(cmd, 10)) {
                 logRotation(*rotation);
-                notYetHandled(QStringLiteral("stage rotation"), cmd->type);
+                PStageManager::getInstance()->setRotating(rotation->is_on, false);
             }
             break;
         case 11: notYetHandled(QStringLiteral("praise ranking"), cmd->type); break;
@@ -169,6 +170,8 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         }
     } else if (op == MultiSdk::kv_op_delete) {
         LOG_DEBUG(QStringLiteral("receiver=key delete,key=%1").arg(key));
+        if (key == RoomKey::kRotateStageKey)
+            PStageManager::getInstance()->setRotating(false, false);
     }
 }
 

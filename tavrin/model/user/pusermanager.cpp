@@ -326,6 +326,29 @@ PUser::BigPos PUserManager::nextFreeBigPos() const
 
 // ---- commands ----
 
+void PUserManager::setUserMicState(uint uid, bool set)
+{
+    LOG_DEBUG(joined({QStringLiteral("uid=%1").arg(uid), QStringLiteral("set=%1").arg(boolText(set))}));
+    // uid 0 is the local microphone, which the wrapper switches and reports itself.
+    if (uid == 0)
+        KX::ZoneFrameWrapper::instance()->SetUserMicState(0, set);
+    else
+        PStageManager::getInstance()->setState(uid, MultiSdk::mic, set);
+}
+
+void PUserManager::setUserAuthState(uint uid, bool set) { PStageManager::getInstance()->setState(uid, MultiSdk::auth, set); }
+
+void PUserManager::setUserChatState(uint uid, bool set) { PStageManager::getInstance()->setState(uid, MultiSdk::chat, set); }
+
+void PUserManager::setUserPenState(uint uid, bool set) { PStageManager::getInstance()->setState(uid, MultiSdk::pen, set); }
+
+void PUserManager::setUserState(uint uid, MultiSdk::UserStateFlag flag, bool set)
+{
+    PStageManager::getInstance()->setState(uid, flag, set);
+}
+
+void PUserManager::kickUser(uint uid) { PStageManager::getInstance()->setState(uid, MultiSdk::kick, true); }
+
 void PUserManager::setState(uint uid, bool set, MultiSdk::UserStateFlag flag)
 {
     LOG_DEBUG(joined({QStringLiteral("uid=%1").arg(uid), QStringLiteral("set=%1").arg(boolText(set)),

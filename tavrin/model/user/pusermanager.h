@@ -61,7 +61,13 @@ public:
     PUser::BigPos nextFreeBigPos() const;
     int getRelativeStudentCount() const { return m_relativeStudentCount; }
 
-    // Commands.
+    // Commands. Changes of other users pass the stage manager's rules before they are sent.
+    void setUserMicState(uint uid, bool set);
+    void setUserAuthState(uint uid, bool set);
+    void setUserChatState(uint uid, bool set);
+    void setUserPenState(uint uid, bool set);
+    void setUserState(uint uid, MultiSdk::UserStateFlag flag, bool set);
+    void kickUser(uint uid);
     // Sets a flag only for a user on the stage; clearing always goes through.
     void setState(uint uid, bool set, MultiSdk::UserStateFlag flag);
     void setUserPKTeam(uint uid, int team);
