@@ -15,13 +15,19 @@
 using namespace KX;
 
 namespace {
-PSessionHeaders::Identity identity()
+// The signed-in user every request of these tests carries.
+class FixedSession : public PSessionHeaders::Provider
 {
-    PSessionHeaders::Identity id;
-    id.uid = 5;
-    id.token = QStringLiteral("session-token");
-    return id;
-}
+public:
+    PSessionHeaders::Identity identity() const override
+    {
+        PSessionHeaders::Identity id;
+        id.uid = 5;
+        id.token = QStringLiteral("session-token");
+        return id;
+    }
+    QString currentCourseId() const override { return QString(); }
+};
 
 QByteArray gzip(const QByteArray &plain)
 {
@@ -86,7 +92,8 @@ private:
 private slots:
     void initTestCase()
     {
-        PSessionHeaders::installIdentitySource(&identity);
+        static const FixedSession session;
+        PSessionHeaders::installProvider(&session);
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
         QVERIFY(m_ca.open());
