@@ -26,7 +26,12 @@ public:
     explicit HttpThread(QObject *parent = nullptr);
     ~HttpThread() override;
 
-    void requestStop() { m_stop.exchange(true); }
+    // Waits at most this long for network activity or new work before it looks again.
+    static constexpr int kPollMs = 100;
+
+    void requestStop();
+    // Ends the current wait at once (any thread): new work is queued or the loop should stop.
+    void wakeUp();
     bool isStopping() const { return m_stop.load(); }
 
     // A CA bundle to trust instead of the system's; empty means the system's.
