@@ -26,7 +26,8 @@ function(tavrin_add_test)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb.display
               $<TARGET_FILE:${T_NAME}>)
-    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb)
+    # The label lets a run pick these out (the sanitizer run checks their leaks apart).
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb LABELS display)
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
