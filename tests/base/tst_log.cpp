@@ -260,10 +260,11 @@ private slots:
 
     void uploadCopyAndMissingUploader()
     {
-        if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/logferry")))
-            QSKIP("the real uploader would be started");
         TempHome home;
         Log &log = Log::GetInstance();
+        // A path where no uploader is: nothing is started, and the log says so.
+        const QString missing = home.path() + QStringLiteral("/no-such-uploader");
+        log.SetUploaderPath(missing);
         QVERIFY(log.Init());
         log.MarkPendingRecords();
         WYX::setLogFieldMask(0);
@@ -279,7 +280,31 @@ private slots:
         QCOMPARE(list.last().flag, 1);
         QVERIFY(waitForText(log.LogFilePath(), "Start log process:uploadProcPath="));
         log.UnInit();
-        QVERIFY(QString::fromUtf8(readAll(log.LogFilePath())).contains(QStringLiteral(",ret=false")));
+        const QString text = QString::fromUtf8(readAll(log.LogFilePath()));
+        QVERIFY(text.contains(QStringLiteral("uploadProcPath=%1,").arg(missing)));
+        QVERIFY(text.contains(QStringLiteral(",ret=false")));
+        log.SetUploaderPath(QString());
+    }
+
+    // The uploader is started detached with the upload database as its only argument.
+    void uploaderGetsTheDatabase()
+    {
+        TempHome home;
+        const QString seen = home.path() + QStringLiteral("/uploader-args");
+        const QString script = home.path() + QStringLiteral("/uploader.sh");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(seen).toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        Log &log = Log::GetInstance();
+        log.SetUploaderPath(script);
+        QVERIFY(log.Init());
+        log.StartUploadProc();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
+        QCOMPARE(QString::fromUtf8(readAll(seen)), log.UploadRecordPath() + QLatin1Char('|'));
+        log.UnInit();
+        log.SetUploaderPath(QString());
     }
 };
 
