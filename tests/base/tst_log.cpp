@@ -53,14 +53,7 @@ QList<Row> rows(const QString &db)
 // Every line reaches the file once the writer has flushed its batch.
 bool waitForText(const QString &path, const QByteArray &text, int ms = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (tail(path, 64 * 1024).contains(text))
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return tail(path, 64 * 1024).contains(text); }, ms);
 }
 } // namespace
 
