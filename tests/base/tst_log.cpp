@@ -2,10 +2,10 @@
 #include "loguploadrecord.h"
 #include "ppathmanager.h"
 #include "temphome.h"
+#include "uploadrecords.h"
 #include "wyxlog.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 using KX::Log;
@@ -26,29 +26,8 @@ QByteArray tail(const QString &path, qint64 n)
     return f.read(n);
 }
 
-struct Row {
-    QString filePath;
-    QString logType;
-    QString v1;
-    int flag;
-};
-
-QList<Row> rows(const QString &db)
-{
-    QList<Row> out;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        c.setDatabaseName(db);
-        if (c.open()) {
-            QSqlQuery q(c);
-            q.exec(QStringLiteral("select filePath, logType, v1, flag from LogUploadRecord_v2 order by id"));
-            while (q.next())
-                out << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return out;
-}
+using UploadRecords::Row;
+QList<Row> rows(const QString &db) { return UploadRecords::read(db); }
 
 // Every line reaches the file once the writer has flushed its batch.
 bool waitForText(const QString &path, const QByteArray &text, int ms = 5000)

@@ -2,6 +2,7 @@
 #include "pcolumnmodel.h"
 #include "pcolumnsnoteitemdelegate.h"
 #include "pcolumnview.h"
+#include "pixelcheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QPainter>
@@ -40,15 +41,7 @@ QColor colourOf(const PColumnModel &model, const PColumnNode *node, int role)
 // Pixels of a colour (within a small distance) inside a rectangle of an image.
 int countNear(const QImage &image, const QRect &rect, const QColor &colour)
 {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            if (qAbs(p.red() - colour.red()) < 40 && qAbs(p.green() - colour.green()) < 40
-                && qAbs(p.blue() - colour.blue()) < 40)
-                ++count;
-        }
-    return count;
+    return PixelCheck::countNear(image, rect, colour, 39);
 }
 
 } // namespace
