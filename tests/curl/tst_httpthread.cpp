@@ -304,12 +304,29 @@ private slots:
     }
 
     // Last: the thread does not come back after it has been stopped.
+    // With a wait far longer than the test may take, only the wake-up of a queued request lets
+    // it through.
+    void queuedRequestWakesTheThread()
+    {
+        m_service.setReply("/wake", TestService::Reply::json("{}"));
+        HttpThread::setPollInterval(600000);
+        HttpReply *first = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("wake")));
+        QCOMPARE(waitEnd(first), QStringLiteral("finished;"));
+        delete first;
+        HttpReply *second = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("wake")));
+        QCOMPARE(waitEnd(second), QStringLiteral("finished;"));
+        delete second;
+        HttpThread::setPollInterval(100);
+    }
+
     void shutdownEndsRunningTransfers()
     {
         TestService::Reply stall = TestService::Reply::json("{}");
         stall.delayMs = 20000;
         m_service.setReply("/stall", stall);
         m_service.clearRequests();
+        // Only the stop's own wake-up can end the wait in time.
+        HttpThread::setPollInterval(600000);
         HttpReply *reply = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("stall")));
         reply->fallbackHosts = QStringList{m_service.httpsUrl()};
         QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/stall").size(), 1, 10000);
@@ -325,6 +342,7 @@ private slots:
         QVERIFY(!m_manager->isThreadRunning());
         m_manager->exitThread(); // a second call does nothing
         delete reply;
+        HttpThread::setPollInterval(100);
     }
 };
 

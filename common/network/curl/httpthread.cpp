@@ -90,6 +90,14 @@ QString HttpThread::caBundle()
 HttpReply *HttpThread::takeReply() { return GlobalHttpTaskHolder::instance()->takeFirst(); }
 bool HttpThread::isTaskEmpty() { return GlobalHttpTaskHolder::instance()->isEmpty(); }
 
+namespace {
+std::atomic<int> g_pollMs{100};
+}
+
+void HttpThread::setPollInterval(int ms) { g_pollMs.store(ms); }
+
+int HttpThread::pollInterval() { return g_pollMs.load(); }
+
 void HttpThread::requestStop()
 {
     m_stop.exchange(true);
@@ -110,7 +118,7 @@ void HttpThread::run()
             prepareHttpRequest();
         if (!m_info.multi) {
             // Without a multi handle every request has already ended as failed; nothing to poll.
-            QThread::msleep(kPollMs);
+            QThread::msleep(pollInterval());
             continue;
         }
         sendMultiData();
@@ -205,7 +213,7 @@ bool HttpThread::addEasyHandle(void *easy, const QString &url)
 }
 
 // One turn: run what can run, hand out what has ended, then wait for sockets, libcurl's own
-// timers or a wake-up, at most kPollMs.
+// timers or a wake-up, at most the poll interval.
 void HttpThread::sendMultiData()
 {
     auto *multi = static_cast<CURLM *>(m_info.multi);
@@ -213,10 +221,10 @@ void HttpThread::sendMultiData()
     readMultiMsg();
     if (m_stop.load())
         return;
-    const CURLMcode res = curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+    const CURLMcode res = curl_multi_poll(multi, nullptr, 0, pollInterval(), nullptr);
     if (res != CURLM_OK) {
         qCritical("curl multi poll error.res%d", int(res));
-        QThread::msleep(kPollMs); // a broken poll must not spin
+        QThread::msleep(pollInterval()); // a broken poll must not spin
     }
 }
 

@@ -26,8 +26,10 @@ public:
     explicit HttpThread(QObject *parent = nullptr);
     ~HttpThread() override;
 
-    // Waits at most this long for network activity or new work before it looks again.
-    static constexpr int kPollMs = 100;
+    // How long the loop waits at most for network activity or new work before it looks again
+    // (100 ms); a new request or a stop ends the wait at once.
+    static void setPollInterval(int ms);
+    static int pollInterval();
 
     void requestStop();
     // Ends the current wait at once (any thread): new work is queued or the loop should stop.
