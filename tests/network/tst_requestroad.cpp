@@ -128,10 +128,11 @@ void TestRequestRoad::outcomes()
     QCOMPARE(data.netCode, netCode);
     QCOMPARE(data.statusCode, status);
 
-    // Every resend waits its pause after the failed attempt.
+    // Every resend waits its pause after the failed attempt (a coarse timer may fire up to 5 %
+    // early).
     const QList<qint64> times = m_service.arrivalTimes();
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= kShortPause - 5,
+        QVERIFY2(times.at(i) - times.at(i - 1) >= kShortPause * 95 / 100,
                  qPrintable(QStringLiteral("gap %1").arg(times.at(i) - times.at(i - 1))));
 
     // The action is gone and nothing more arrives.
@@ -183,7 +184,7 @@ void TestRequestRoad::refusedConnection()
     // Every attempt builds its request again, so the seam stays until the end.
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    QVERIFY(clock.elapsed() >= (attempts - 1) * pause);
+    QVERIFY(clock.elapsed() >= (attempts - 1) * pause * 95 / 100); // coarse timers: 5 % early at most
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ConnectionRefusedError));
     QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);

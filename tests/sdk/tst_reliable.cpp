@@ -85,7 +85,8 @@ private slots:
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
         QTRY_COMPARE_WITH_TIMEOUT(sink.count(QStringLiteral("error:1")), 1, 15000);
         QCOMPARE(sink.count(QStringLiteral("error:5")), 5);
-        QVERIFY2(clock.elapsed() >= 4 * 1000 - 50, qPrintable(QString::number(clock.elapsed())));
+        // Four pauses between them; a coarse timer may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 4 * 950, qPrintable(QString::number(clock.elapsed())));
     }
 
     void argumentsAndDoubleStart()
