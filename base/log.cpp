@@ -189,10 +189,19 @@ void Log::MarkPendingRecords()
         m_uploadRecord->MarkAllReady();
 }
 
+void Log::SetUploaderPath(const QString &path) { m_uploaderPath = path; }
+
+QString Log::UploaderPath() const
+{
+    if (!m_uploaderPath.isEmpty())
+        return m_uploaderPath;
+    return QDir::toNativeSeparators(QCoreApplication::applicationDirPath() + QDir::separator()
+                                    + QStringLiteral("logferry"));
+}
+
 void Log::StartUploadProc()
 {
-    const QString path = QDir::toNativeSeparators(QCoreApplication::applicationDirPath()
-                                                  + QDir::separator() + QStringLiteral("logferry"));
+    const QString path = UploaderPath();
     const bool ret = !m_dbPath.isEmpty() && QFileInfo(path).isExecutable()
         && QProcess::startDetached(path, QStringList{m_dbPath});
     LOG_INFO(QStringLiteral("Start log process:uploadProcPath=%1,log_upload_record_db_path_=%2,ret=%3")

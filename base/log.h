@@ -37,7 +37,11 @@ public:
     void SetName(const QString &name);
     bool Init();
     void MarkPendingRecords();
+    // Starts the uploader detached with the upload database as its argument.
     void StartUploadProc();
+    // The uploader program; "logferry" beside the program unless set.
+    void SetUploaderPath(const QString &path);
+    QString UploaderPath() const;
     void UnInit();
 
     void LogMsg(LogLevel level, const QString &text);
@@ -100,6 +104,7 @@ private:
     QStringList m_queue;
     Qt::HANDLE m_initThreadId = nullptr;
     QString m_dbPath;
+    QString m_uploaderPath; // empty: logferry beside the program
 
     QString m_logFolder;
     bool m_accepting = false;   // under m_queueMutex: a stream is open for lines

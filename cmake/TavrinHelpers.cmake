@@ -26,7 +26,8 @@ function(tavrin_add_test)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb.display
               $<TARGET_FILE:${T_NAME}>)
-    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb)
+    # The label lets a run pick these out (the sanitizer run checks their leaks apart).
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb LABELS display)
   else()
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
     add_test(NAME ${T_NAME} COMMAND ${T_NAME})
@@ -37,11 +38,12 @@ function(tavrin_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
-# tavrin_glob_library(NAME name [RECURSE] [EXCLUDE file ...] [LIBS lib ...])
+# tavrin_glob_library(NAME name [RECURSE] [EXCLUDE file ...] [LIBS lib ...] [PRIVATE_LIBS lib ...])
 #   One library of the current folder, its sources picked up by name so that adding a file needs
 #   no edit here. Without any .cpp yet it is an interface library that only gives the include path.
+#   LIBS are what its headers need (its users get them too); PRIVATE_LIBS only its sources use.
 function(tavrin_glob_library)
-  cmake_parse_arguments(L "RECURSE;SHARED" "NAME" "EXCLUDE;LIBS" ${ARGN})
+  cmake_parse_arguments(L "RECURSE;SHARED" "NAME" "EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(L_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.ui)
@@ -70,7 +72,7 @@ function(tavrin_glob_library)
       add_library(${L_NAME} STATIC ${srcs})
     endif()
     target_include_directories(${L_NAME} PUBLIC ${incs})
-    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS})
+    target_link_libraries(${L_NAME} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
     # moc keeps no watch on files that were not there at its last run: when the set of files
     # changes, make it run again.
     string(REPLACE ";" "\n" listing "${srcs}")
@@ -86,6 +88,6 @@ function(tavrin_glob_library)
   else()
     add_library(${L_NAME} INTERFACE)
     target_include_directories(${L_NAME} INTERFACE ${incs})
-    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS})
+    target_link_libraries(${L_NAME} INTERFACE ${L_LIBS} ${L_PRIVATE_LIBS})
   endif()
 endfunction()

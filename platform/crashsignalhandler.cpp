@@ -91,6 +91,15 @@ struct Out {
     }
 };
 
+// The raw stack holds the sanitizer's guard zones around every frame, which it reports when they
+// are read. The kernel copies these bytes, not our code or the sanitizer's write() wrapper, so
+// nothing here touches them from user space; a bad pointer makes the call fail, not crash.
+__attribute__((no_sanitize("address"))) void writeRawStack(int fd, std::uint64_t sp, std::size_t n)
+{
+    const long w = ::syscall(SYS_write, fd, reinterpret_cast<const void *>(static_cast<std::uintptr_t>(sp)), n);
+    (void)w;
+}
+
 void writeAll(int fd, const char *data, std::size_t n)
 {
     while (n > 0) {
@@ -404,8 +413,7 @@ void writeDump(int fd, int sig, const siginfo_t *info, const ucontext_t *uc, voi
         l.hex(sp, 16);
         l.str(" 16384\n");
         writeAll(fd, label, l.len);
-        const ssize_t w = ::write(fd, reinterpret_cast<const void *>(static_cast<std::uintptr_t>(sp)), 16384);
-        (void)w;
+        writeRawStack(fd, sp, 16384);
         writeAll(fd, "\n", 1);
     }
     writeAll(fd, "maps\n", 5);

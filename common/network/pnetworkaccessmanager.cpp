@@ -7,7 +7,7 @@
 #include <QNetworkReply>
 
 PNetworkAccessManager::PNetworkAccessManager(QObject *parent)
-    : QObject(parent), m_manager(new QNetworkAccessManager())
+    : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
     connect(m_manager, &QNetworkAccessManager::sslErrors, this, &PNetworkAccessManager::onIgnoreSSlErrors);
 }

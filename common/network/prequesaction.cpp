@@ -82,7 +82,7 @@ void PRequesAction::onReplyFinished()
 
     if (m_data.netCode != QNetworkReply::NoError && m_curRetryTime < m_maxRetryTime) {
         ++m_curRetryTime;
-        QTimer::singleShot(kRetryDelayMs, this, &PRequesAction::startRequestAction);
+        QTimer::singleShot(m_retryDelay, this, &PRequesAction::startRequestAction);
         return;
     }
     finish();

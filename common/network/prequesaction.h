@@ -32,8 +32,7 @@ public:
     const PRequesDefines::Data &data() const { return m_data; }
     int timeout() const { return m_timeout; }
     int maxRetryTime() const { return m_maxRetryTime; }
-    // Pause between a transport error and the next attempt.
-    static constexpr int kRetryDelayMs = 500;
+    int retryDelay() const { return m_retryDelay; }
 
 signals:
     void sigCancel();
@@ -56,6 +55,7 @@ protected:
     int m_timeout = 30000;
     int m_maxRetryTime = 5;
     int m_curRetryTime = 0;
+    int m_retryDelay = 500; // milliseconds between a transport error and the next attempt
     PRequesDefines::Data m_data;
 
 private:

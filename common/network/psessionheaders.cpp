@@ -9,45 +9,41 @@
 #include <QCoreApplication>
 #include <QNetworkRequest>
 
+#include <atomic>
+
 namespace {
-PSessionHeaders::IdentitySource &identitySource()
-{
-    static PSessionHeaders::IdentitySource source;
-    return source;
-}
-
-PSessionHeaders::HeaderSetter &apiHeaderSetter()
-{
-    static PSessionHeaders::HeaderSetter setter;
-    return setter;
-}
-
+std::atomic<const PSessionHeaders::Provider *> g_provider{nullptr};
 } // namespace
 
-void PSessionHeaders::installIdentitySource(IdentitySource source) { identitySource() = std::move(source); }
+void PSessionHeaders::installProvider(const Provider *provider)
+{
+    const Provider *previous = g_provider.exchange(provider);
+    if (previous && previous != provider)
+        LOG_INFO(QStringLiteral("session headers:provider replaced"));
+}
 
-void PSessionHeaders::installApiHeaderSetter(HeaderSetter setter) { apiHeaderSetter() = std::move(setter); }
+const PSessionHeaders::Provider *PSessionHeaders::provider() { return g_provider.load(); }
 
 PSessionHeaders::Identity PSessionHeaders::identity()
 {
-    const IdentitySource &source = identitySource();
-    return source ? source() : Identity();
+    const Provider *source = provider();
+    return source ? source->identity() : Identity();
 }
 
 void PSessionHeaders::setApiHeaders(QNetworkRequest &request)
 {
-    const HeaderSetter &setter = apiHeaderSetter();
-    if (setter) {
-        setter(request);
+    const Provider *source = provider();
+    if (!source) {
+        // Without the account model the frame is still complete, with the values of no session.
+        static std::atomic<bool> warned{false};
+        if (!warned.exchange(true))
+            LOG_WARNING(QStringLiteral("session headers:provider=none"));
+        setRawHeaders(request, gather(Identity()));
         return;
     }
-    // Without the account model the frame is still complete, with the values of no session.
-    static bool warned = false;
-    if (!warned) {
-        warned = true;
-        LOG_WARNING(QStringLiteral("session headers:setter=none"));
-    }
-    setRawHeaders(request, gather(identity()));
+    WYXHttp::CommonHeaders headers = gather(source->identity());
+    headers.courseid = source->currentCourseId();
+    setRawHeaders(request, headers);
 }
 
 WYXHttp::CommonHeaders PSessionHeaders::gather(const Identity &identity)

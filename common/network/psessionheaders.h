@@ -4,13 +4,11 @@
 
 #include <QString>
 
-#include <functional>
-
 class QNetworkRequest;
 
 // The session frame of API requests. The values that only the account model knows (the signed-in
-// user, the current course) come through hooks that the model installs at start-up, because this
-// layer may not reach up to it; the device and program values are gathered here.
+// user, the current course) come from one provider that the program installs at start-up,
+// because this layer may not reach up to it; the device and program values are gathered here.
 class PSessionHeaders
 {
 public:
@@ -20,15 +18,23 @@ public:
         QString token;
         int org_id = -1;
     };
-    using IdentitySource = std::function<Identity()>;
-    using HeaderSetter = std::function<void(QNetworkRequest &)>;
 
-    // The login record's uid, token and org id.
-    static void installIdentitySource(IdentitySource source);
-    // Sets the twelve session headers of an API request (the course manager's setRequestHeaders).
-    static void installApiHeaderSetter(HeaderSetter setter);
+    class Provider
+    {
+    public:
+        virtual ~Provider() = default;
+        // The login record's uid, token and org id. Also asked from the HTTP thread.
+        virtual Identity identity() const = 0;
+        virtual QString currentCourseId() const = 0;
+    };
+
+    // The one provider (not owned; it outlives every request). Until one is installed, requests
+    // carry the values of no session.
+    static void installProvider(const Provider *provider);
+    static const Provider *provider();
 
     static Identity identity();
+    // Sets the twelve session headers of an API request.
     static void setApiHeaders(QNetworkRequest &request);
 
     // Every value but the course: version, appid, uid, token, brand, model, type, nettype,

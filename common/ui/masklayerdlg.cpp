@@ -1,47 +1,27 @@
 #include "masklayerdlg.h"
 
-#include "masklayerwidget.h"
-
-#include <QFrame>
-
 namespace KX {
 
-MaskLayerDlg::MaskLayerDlg(QWidget *parent) : ShadowDlg(parent), m_mask(createMaskFrame(parent)) {}
+MaskLayerDlg::MaskLayerDlg(QWidget *parent) : ShadowDlg(parent), m_mask(parent) {}
 
-MaskLayerDlg::~MaskLayerDlg() { delete m_mask; }
-
-void MaskLayerDlg::setMaskGeometry(const QRect &rect)
-{
-    if (m_mask && !rect.isEmpty())
-        m_mask->setGeometry(rect);
-}
+void MaskLayerDlg::setMaskGeometry(const QRect &rect) { m_mask.setGeometry(rect); }
 
 void MaskLayerDlg::setParentWidget(QWidget *newParent)
 {
-    if (!m_mask && newParent)
-        m_mask = createMaskFrame(newParent);
-    if (m_mask) {
-        m_mask->setParent(newParent);
-        if (newParent)
-            m_mask->resize(newParent->size());
-    }
+    m_mask.setParentWidget(newParent);
     // Re-parenting resets the window flags; the dialog stays a frameless window.
     setParent(newParent, windowFlags());
 }
 
 void MaskLayerDlg::showEvent(QShowEvent *event)
 {
-    if (m_maskEnabled && m_mask) {
-        m_mask->show();
-        m_mask->raise();
-    }
+    m_mask.show(this);
     ShadowDlg::showEvent(event);
 }
 
 void MaskLayerDlg::hideEvent(QHideEvent *event)
 {
-    if (m_maskEnabled && m_mask)
-        m_mask->hide();
+    m_mask.hide();
     QWidget::hideEvent(event);
 }
 

@@ -1,10 +1,7 @@
 #pragma once
 
+#include "masklayer.h"
 #include "shadowdlg.h"
-
-#include <QPointer>
-
-#include <QFrame>
 
 namespace KX {
 
@@ -15,23 +12,21 @@ class MaskLayerDlg : public ShadowDlg
     Q_OBJECT
 public:
     explicit MaskLayerDlg(QWidget *parent = nullptr);
-    ~MaskLayerDlg() override;
 
     // Moves the mask over the given rectangle of the parent; an empty one is ignored.
     void setMaskGeometry(const QRect &rect);
-    void setMaskEnabled(bool enabled) { m_maskEnabled = enabled; }
-    bool isMaskEnabled() const { return m_maskEnabled; }
+    void setMaskEnabled(bool enabled) { m_mask.setEnabled(enabled); }
+    bool isMaskEnabled() const { return m_mask.isEnabled(); }
     // Moves the mask and the dialog to newParent; the mask then covers newParent.
     void setParentWidget(QWidget *newParent);
-    QFrame *maskFrame() const { return m_mask; }
+    QFrame *maskFrame() const { return m_mask.frame(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
-    bool m_maskEnabled = true;
-    QPointer<QFrame> m_mask;
+    MaskLayer m_mask;
 };
 
 } // namespace KX

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "masklayer.h"
+
 #include <QFrame>
-#include <QPointer>
 
 namespace KX {
 
@@ -11,24 +12,21 @@ class MaskLayerWidget : public QFrame
     Q_OBJECT
 public:
     explicit MaskLayerWidget(QWidget *parent = nullptr);
-    ~MaskLayerWidget() override;
 
+    // Moves the mask over the given rectangle of the parent; an empty one is ignored.
     void setMaskGeometry(const QRect &rect);
-    void setMaskEnabled(bool enabled) { m_maskEnabled = enabled; }
-    bool isMaskEnabled() const { return m_maskEnabled; }
+    void setMaskEnabled(bool enabled) { m_mask.setEnabled(enabled); }
+    bool isMaskEnabled() const { return m_mask.isEnabled(); }
+    // Moves the mask and the panel to newParent; the mask then covers newParent.
     void setParentWidget(QWidget *newParent);
-    QFrame *maskFrame() const { return m_mask; }
+    QFrame *maskFrame() const { return m_mask.frame(); }
 
 protected:
     void showEvent(QShowEvent *event) override;
     void hideEvent(QHideEvent *event) override;
 
 private:
-    bool m_maskEnabled = true;
-    QPointer<QFrame> m_mask;
+    MaskLayer m_mask;
 };
-
-// The mask frame of a pop-up over parent: covers the parent less its layout's margins, hidden.
-QFrame *createMaskFrame(QWidget *parent);
 
 } // namespace KX

@@ -132,18 +132,25 @@ QVariant PColumnModel::data(const QModelIndex &index, int role) const
     case HasChildrenRole:
         return node && !node->children.isEmpty() ? 1 : 0;
     default:
-        return QVariant(QString());
+        // No value for this role: views and delegates then fall back to their defaults.
+        return QVariant();
     }
 }
 
 bool PColumnModel::setData(const QModelIndex &index, const QVariant &value, int role)
 {
-    if (role == Qt::EditRole) {
-        if (PColumnNode *node = nodeFromIndex(index))
-            node->checked = value.toBool();
-    }
-    // The view repaints the items it changed itself.
-    return QAbstractItemModel::setData(index, value, role);
+    PColumnNode *node = role == Qt::EditRole ? nodeFromIndex(index) : nullptr;
+    if (!node)
+        return false;
+    const bool checked = value.toBool();
+    if (node->checked == checked)
+        return true;
+    node->checked = checked;
+    emit dataChanged(index, index, {Qt::BackgroundRole, Qt::ForegroundRole, CheckedRole});
+    // Every ancestor's colour and mark follow whether a descendant is checked.
+    for (QModelIndex up = parent(index); up.isValid(); up = parent(up))
+        emit dataChanged(up, up, {Qt::ForegroundRole, CheckedDescendantRole});
+    return true;
 }
 
 QModelIndex PColumnModel::currentIndex() const

@@ -95,14 +95,8 @@ void PColumnView::currentChanged(const QModelIndex &current, const QModelIndex &
         QColumnView::currentChanged(current, previous);
         if (countChanged)
             emit sigColumnChanged(level);
-    } else {
-        // No preview column for a leaf; repaint the two items whose checked flag changed. Each
-        // is its own range: the two need not share a parent.
-        if (current.isValid())
-            emit itemModel->dataChanged(current, current);
-        if (previous.isValid() && previous != current)
-            emit itemModel->dataChanged(previous, previous);
     }
+    // For a leaf no preview column opens; the model's own dataChanged repaints the two items.
 }
 
 void PColumnView::keyPressEvent(QKeyEvent *) {}

@@ -24,7 +24,12 @@ void TableDragDelegate::procMouseEntered(QModelIndex index)
 
 bool TableDragDelegate::eventFilter(QObject *watched, QEvent *event)
 {
-    if (!m_view || watched != m_view->viewport())
+    // The type first: a view being destroyed still sends its viewport's events here, and it is
+    // no longer a whole view to ask for its viewport. Mouse events do not come then.
+    const QEvent::Type type = event->type();
+    const bool mouse = type == QEvent::MouseButtonPress || type == QEvent::MouseMove
+                       || type == QEvent::MouseButtonRelease;
+    if (!mouse || !m_view || watched != m_view->viewport())
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::MouseButtonPress: {

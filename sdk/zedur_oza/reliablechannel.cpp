@@ -6,7 +6,6 @@
 #include <QSslSocket>
 #include <QThread>
 #include <QTimer>
-#include <QtEndian>
 
 namespace zedur {
 namespace {
@@ -14,8 +13,6 @@ constexpr quint16 kTokenFrame = 0xFFF0;
 constexpr quint16 kHeartbeatFrame = 0xFFF1;
 constexpr quint16 kProtocolRefusedFrame = 0xFFFD;
 constexpr quint16 kLoginEndedFrame = 0xFFFE;
-constexpr int kHeaderSize = 6;
-constexpr quint32 kMaxBody = 16 * 1024 * 1024;
 
 QMutex g_mutex; // guards the globals below
 QThread *g_thread = nullptr;
@@ -71,7 +68,7 @@ void ReliableChannel::connectNow()
 {
     if (m_stopped)
         return;
-    m_buffer.clear();
+    m_frames.clear();
     log(1, QStringLiteral("connecting:host=%1,port=%2,attempt=%3").arg(m_host).arg(m_port).arg(m_attempt));
     m_attemptRunning = true;
     m_connectTimer->start(m_timing.connectTimeoutMs);
@@ -155,20 +152,18 @@ void ReliableChannel::fail(unsigned int code)
 
 void ReliableChannel::onReadyRead()
 {
-    m_buffer += m_socket->readAll();
-    while (m_buffer.size() >= kHeaderSize) {
-        const auto *head = reinterpret_cast<const uchar *>(m_buffer.constData());
-        const quint16 msgid = qFromBigEndian<quint16>(head);
-        const quint32 length = qFromBigEndian<quint32>(head + 2);
-        if (length > kMaxBody) {
-            log(3, QStringLiteral("frame too large:length=%1").arg(length));
+    m_frames.append(m_socket->readAll());
+    quint16 msgid = 0;
+    QByteArray body;
+    while (true) {
+        const ReliableFrameReader::Result result = m_frames.next(msgid, body);
+        if (result == ReliableFrameReader::NeedMore)
+            return;
+        if (result == ReliableFrameReader::TooLarge) {
+            log(3, QStringLiteral("frame too large:length=%1").arg(m_frames.announcedLength()));
             m_socket->abort(); // a broken stream; reconnecting starts clean
             return;
         }
-        if (quint32(m_buffer.size() - kHeaderSize) < length)
-            return;
-        const QByteArray body = m_buffer.mid(kHeaderSize, int(length)); // NUL-terminated copy
-        m_buffer.remove(0, kHeaderSize + int(length));
         if (msgid == kLoginEndedFrame) {
             fail(RELIABLE_LOGIN_ENDED);
             return;
@@ -177,7 +172,7 @@ void ReliableChannel::onReadyRead()
             fail(RELIABLE_PROTOCOL_REFUSED);
             return;
         }
-        m_sink->on_message(msgid, body.constData(), length);
+        m_sink->on_message(msgid, body.constData(), quint32(body.size()));
         if (m_stopped)
             return;
     }
@@ -208,11 +203,7 @@ void ReliableChannel::send(quint16 msgid, const QByteArray &body)
 
 void ReliableChannel::writeFrame(quint16 msgid, const QByteArray &body)
 {
-    uchar head[kHeaderSize];
-    qToBigEndian<quint16>(msgid, head);
-    qToBigEndian<quint32>(quint32(body.size()), head + 2);
-    m_socket->write(reinterpret_cast<const char *>(head), kHeaderSize);
-    m_socket->write(body);
+    m_socket->write(ReliableFrameReader::encode(msgid, body));
 }
 
 void ReliableChannel::stop()

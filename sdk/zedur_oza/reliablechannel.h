@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reliable.h"
+#include "reliableframes.h"
 
 #include <QByteArray>
 #include <QObject>
@@ -56,7 +57,7 @@ private:
     QTimer *m_retry = nullptr;
     QTimer *m_connectTimer = nullptr;
     QByteArray m_token;
-    QByteArray m_buffer;
+    ReliableFrameReader m_frames;
     int m_attempt = 0;   // reconnect attempts of the current series; 0 while connected
     bool m_everConnected = false;
     bool m_stopped = false;

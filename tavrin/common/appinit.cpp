@@ -6,7 +6,7 @@
 #include "klocale.h"
 #include "log.h"
 #include "mediafilerecorder.h"
-#include "pcoursemanager.h"
+#include "paccountsessionprovider.h"
 #include "pdownloadmanager.h"
 #include "pplatformutils.h"
 #include "puengine.h"
@@ -85,7 +85,7 @@ void AppInit()
     log.MarkPendingRecords();
     log.StartUploadProc();
     // Every API request carries the session headers of the account model.
-    PCourseManager::installRequestHeaderHooks();
+    PAccountSessionProvider::install();
 
     // 8. HTTP thread, after a local service's authority has joined every TLS road's trust list.
     InstallServiceTrust();

@@ -5,7 +5,6 @@
 #include "http_wyx/wyxhttpjson.h"
 #include "http_wyx/wyxhttprequest.h"
 #include "pauthrequestaction.h"
-#include "pcoursemanager.h"
 #include "pjsonutils.h"
 #include "psignalmiddleware.h"
 #include "puserrequestaction.h"
@@ -40,8 +39,6 @@ QJsonObject sentBody(const PRequesDefines::Data &data)
 PLoginManager::PLoginManager(QObject *parent)
 {
     setParent(parent);
-    // Sign-in requests are the first API requests; they already carry the session headers.
-    PCourseManager::installRequestHeaderHooks();
 }
 
 QUuid PLoginManager::loginByPassword(const QString &phone, const QString &password, bool isHashed)

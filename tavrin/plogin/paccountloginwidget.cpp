@@ -3,6 +3,7 @@
 #include "klocale.h"
 #include "ploginedit.h"
 #include "plogineditwidget.h"
+#include "ploginpagetip.h"
 #include "plogintabwidget.h"
 
 #include <QHBoxLayout>
@@ -15,7 +16,7 @@ QString tr_id(const char *id) { return KX::Locale::GetInstance().GetStringFromID
 QString withoutSpaces(QString text) { return text.remove(QLatin1Char(' ')); }
 } // namespace
 
-PAccountLoginWidget::PAccountLoginWidget(QWidget *parent) : QWidget(parent)
+PAccountLoginWidget::PAccountLoginWidget(QWidget *parent) : QWidget(parent), m_tip(this)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PAccountLoginWidget"));
@@ -52,21 +53,7 @@ PAccountLoginWidget::PAccountLoginWidget(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_widgetPwd);
     layout->addSpacerItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
-    auto *errorLine = new QHBoxLayout;
-    errorLine->setObjectName(QStringLiteral("horizontalLayout_2"));
-    errorLine->setSpacing(2);
-    errorLine->setContentsMargins(0, 0, 0, 0);
-    errorLine->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_labelErrIcon = new QLabel(this);
-    m_labelErrIcon->setObjectName(QStringLiteral("labelErrIcon"));
-    m_labelErrIcon->setFixedSize(12, 12);
-    m_labelErrIcon->hide();
-    m_labelErrorDetail = new QLabel(this);
-    m_labelErrorDetail->setObjectName(QStringLiteral("labelErrorDetail"));
-    m_labelErrorDetail->hide();
-    errorLine->addWidget(m_labelErrIcon);
-    errorLine->addWidget(m_labelErrorDetail);
-    layout->addLayout(errorLine);
+    layout->addLayout(m_tip.layout());
     layout->addSpacerItem(new QSpacerItem(20, 80, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     m_btnAccLogin = new QPushButton(this);
@@ -100,24 +87,11 @@ QString PAccountLoginWidget::password() const { return m_widgetPwd->lineEdit()->
 
 void PAccountLoginWidget::setAccount(const QString &phone) { m_widgetAcc->setPhoneText(phone); }
 
-void PAccountLoginWidget::setLoggingIn()
-{
-    m_btnAccLogin->setText(tr_id("IDS_LOGINNING"));
-    setEnabled(false);
-}
+void PAccountLoginWidget::setLoggingIn() { PLoginPageTip::setSigningIn(this, m_btnAccLogin, true); }
 
-void PAccountLoginWidget::setLoginIdle()
-{
-    m_btnAccLogin->setText(tr_id("IDS_LOGIN"));
-    setEnabled(true);
-}
+void PAccountLoginWidget::setLoginIdle() { PLoginPageTip::setSigningIn(this, m_btnAccLogin, false); }
 
-void PAccountLoginWidget::showErrorTip(const QString &text)
-{
-    m_labelErrorDetail->show();
-    m_labelErrIcon->show();
-    m_labelErrorDetail->setText(text);
-}
+void PAccountLoginWidget::showErrorTip(const QString &text) { m_tip.showError(text); }
 
 void PAccountLoginWidget::slotTextChanged(QString txt)
 {

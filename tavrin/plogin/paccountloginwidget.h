@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ploginpagetip.h"
+
 #include <QWidget>
 
 class PLoginEditWidget;
@@ -27,8 +29,8 @@ public:
     PLoginTabWidget *tabWidget() const { return m_widgetTab; }
     QPushButton *loginButton() const { return m_btnAccLogin; }
     QPushButton *resetButton() const { return m_btnResetPwd; }
-    QLabel *errorLabel() const { return m_labelErrorDetail; }
-    QLabel *errorIcon() const { return m_labelErrIcon; }
+    QLabel *errorLabel() const { return m_tip.detail(); }
+    QLabel *errorIcon() const { return m_tip.icon(); }
 
 signals:
     void sigChange2VerifyLogin();
@@ -44,8 +46,7 @@ private:
     PLoginTabWidget *m_widgetTab = nullptr;
     PLoginEditWidget *m_widgetAcc = nullptr;
     PLoginEditWidget *m_widgetPwd = nullptr;
-    QLabel *m_labelErrIcon = nullptr;
-    QLabel *m_labelErrorDetail = nullptr;
     QPushButton *m_btnAccLogin = nullptr;
     QPushButton *m_btnResetPwd = nullptr;
+    PLoginPageTip m_tip;
 };

@@ -3,6 +3,7 @@
 #include "klocale.h"
 #include "ploginedit.h"
 #include "plogineditwidget.h"
+#include "ploginpagetip.h"
 #include "ploginmanager.h"
 #include "plogintabwidget.h"
 #include "ploginverifyeditwidget.h"
@@ -19,7 +20,7 @@ namespace {
 QString tr_id(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QString::fromLatin1(id)); }
 } // namespace
 
-PVerifyLoginWidget::PVerifyLoginWidget(QWidget *parent) : QWidget(parent)
+PVerifyLoginWidget::PVerifyLoginWidget(QWidget *parent) : QWidget(parent), m_tip(this)
 {
     if (objectName().isEmpty())
         setObjectName(QStringLiteral("PVerifyLoginWidget"));
@@ -58,21 +59,7 @@ PVerifyLoginWidget::PVerifyLoginWidget(QWidget *parent) : QWidget(parent)
     layout->addWidget(m_widgetVerify);
     layout->addSpacerItem(new QSpacerItem(20, 10, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
-    auto *errorLine = new QHBoxLayout;
-    errorLine->setObjectName(QStringLiteral("horizontalLayout_2"));
-    errorLine->setSpacing(2);
-    errorLine->setContentsMargins(0, 0, 0, 0);
-    errorLine->addSpacerItem(new QSpacerItem(40, 20, QSizePolicy::Expanding, QSizePolicy::Minimum));
-    m_labelErrIcon = new QLabel(this);
-    m_labelErrIcon->setObjectName(QStringLiteral("labelErrIcon"));
-    m_labelErrIcon->setFixedSize(12, 12);
-    m_labelErrIcon->hide();
-    m_labelErrorDetail = new QLabel(this);
-    m_labelErrorDetail->setObjectName(QStringLiteral("labelErrorDetail"));
-    m_labelErrorDetail->hide();
-    errorLine->addWidget(m_labelErrIcon);
-    errorLine->addWidget(m_labelErrorDetail);
-    layout->addLayout(errorLine);
+    layout->addLayout(m_tip.layout());
     layout->addSpacerItem(new QSpacerItem(20, 80, QSizePolicy::Minimum, QSizePolicy::Fixed));
 
     auto *buttonLine = new QHBoxLayout;
@@ -111,30 +98,13 @@ QString PVerifyLoginWidget::verifyCode() const { return m_widgetVerify->lineEdit
 
 void PVerifyLoginWidget::setAccount(const QString &phone) { m_widgetPhone->setPhoneText(phone); }
 
-void PVerifyLoginWidget::setLoggingIn()
-{
-    m_btnVerifyLogin->setText(tr_id("IDS_LOGINNING"));
-    setEnabled(false);
-}
+void PVerifyLoginWidget::setLoggingIn() { PLoginPageTip::setSigningIn(this, m_btnVerifyLogin, true); }
 
-void PVerifyLoginWidget::setLoginIdle()
-{
-    m_btnVerifyLogin->setText(tr_id("IDS_LOGIN"));
-    setEnabled(true);
-}
+void PVerifyLoginWidget::setLoginIdle() { PLoginPageTip::setSigningIn(this, m_btnVerifyLogin, false); }
 
-void PVerifyLoginWidget::showErrorTip(const QString &text)
-{
-    m_labelErrIcon->show();
-    m_labelErrorDetail->show();
-    m_labelErrorDetail->setText(text);
-}
+void PVerifyLoginWidget::showErrorTip(const QString &text) { m_tip.showError(text); }
 
-void PVerifyLoginWidget::hideErrorTip()
-{
-    m_labelErrIcon->hide();
-    m_labelErrorDetail->hide();
-}
+void PVerifyLoginWidget::hideErrorTip() { m_tip.hideError(); }
 
 void PVerifyLoginWidget::slotAccountTextChanged(QString txt)
 {

@@ -2,6 +2,8 @@
 
 #include <QUuid>
 #include <QVariant>
+#include "ploginpagetip.h"
+
 #include <QWidget>
 
 class PLoginEditWidget;
@@ -29,7 +31,7 @@ public:
     PLoginVerifyEditWidget *verifyRow() const { return m_widgetVerify; }
     PLoginTabWidget *tabWidget() const { return m_widgetTab; }
     QPushButton *loginButton() const { return m_btnVerifyLogin; }
-    QLabel *errorLabel() const { return m_labelErrorDetail; }
+    QLabel *errorLabel() const { return m_tip.detail(); }
     QUuid codeRequestId() const { return m_codeRequestId; }
 
 signals:
@@ -51,8 +53,7 @@ private:
     QLabel *m_labelSignInTip = nullptr;
     PLoginEditWidget *m_widgetPhone = nullptr;
     PLoginVerifyEditWidget *m_widgetVerify = nullptr;
-    QLabel *m_labelErrIcon = nullptr;
-    QLabel *m_labelErrorDetail = nullptr;
     QPushButton *m_btnVerifyLogin = nullptr;
     QUuid m_codeRequestId;
+    PLoginPageTip m_tip;
 };

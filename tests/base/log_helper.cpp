@@ -13,6 +13,9 @@
 #include <cstdint>
 #include <sys/resource.h>
 
+// Under AddressSanitizer the crash is ours to report: the sanitizer leaves the signal alone.
+extern "C" __attribute__((used)) const char *__asan_default_options() { return "handle_segv=0"; }
+
 namespace {
 void crash()
 {

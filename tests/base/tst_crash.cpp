@@ -1,7 +1,6 @@
 #include "temphome.h"
+#include "uploadrecords.h"
 
-#include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 namespace {
@@ -12,31 +11,8 @@ QByteArray readAll(const QString &path)
     return f.readAll();
 }
 
-struct Row {
-    QString logType;
-    QString fileName;
-    QString filePath;
-    QString userPhoneNum;
-    int flag;
-};
-
-QList<Row> rows(const QString &db)
-{
-    QList<Row> out;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        c.setDatabaseName(db);
-        if (c.open()) {
-            QSqlQuery q(c);
-            q.exec(QStringLiteral("select logType, fileName, filePath, userPhoneNum, flag from LogUploadRecord_v2"));
-            while (q.next())
-                out << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
-                           q.value(3).toString(), q.value(4).toInt()};
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return out;
-}
+using UploadRecords::Row;
+QList<Row> rows(const QString &db) { return UploadRecords::read(db); }
 } // namespace
 
 class TestCrash : public QObject

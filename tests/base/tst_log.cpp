@@ -2,10 +2,10 @@
 #include "loguploadrecord.h"
 #include "ppathmanager.h"
 #include "temphome.h"
+#include "uploadrecords.h"
 #include "wyxlog.h"
 
 #include <QSqlDatabase>
-#include <QSqlQuery>
 #include <QtTest>
 
 using KX::Log;
@@ -26,41 +26,13 @@ QByteArray tail(const QString &path, qint64 n)
     return f.read(n);
 }
 
-struct Row {
-    QString filePath;
-    QString logType;
-    QString v1;
-    int flag;
-};
-
-QList<Row> rows(const QString &db)
-{
-    QList<Row> out;
-    {
-        QSqlDatabase c = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-        c.setDatabaseName(db);
-        if (c.open()) {
-            QSqlQuery q(c);
-            q.exec(QStringLiteral("select filePath, logType, v1, flag from LogUploadRecord_v2 order by id"));
-            while (q.next())
-                out << Row{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toInt()};
-        }
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-    return out;
-}
+using UploadRecords::Row;
+QList<Row> rows(const QString &db) { return UploadRecords::read(db); }
 
 // Every line reaches the file once the writer has flushed its batch.
 bool waitForText(const QString &path, const QByteArray &text, int ms = 5000)
 {
-    QElapsedTimer timer;
-    timer.start();
-    while (timer.elapsed() < ms) {
-        if (tail(path, 64 * 1024).contains(text))
-            return true;
-        QTest::qWait(10);
-    }
-    return false;
+    return QTest::qWaitFor([&] { return tail(path, 64 * 1024).contains(text); }, ms);
 }
 } // namespace
 
@@ -300,10 +272,11 @@ private slots:
 
     void uploadCopyAndMissingUploader()
     {
-        if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/logferry")))
-            QSKIP("the real uploader would be started");
         TempHome home;
         Log &log = Log::GetInstance();
+        // A path where no uploader is: nothing is started, and the log says so.
+        const QString missing = home.path() + QStringLiteral("/no-such-uploader");
+        log.SetUploaderPath(missing);
         QVERIFY(log.Init());
         log.MarkPendingRecords();
         WYX::setLogFieldMask(0);
@@ -319,7 +292,31 @@ private slots:
         QCOMPARE(list.last().flag, 1);
         QVERIFY(waitForText(log.LogFilePath(), "Start log process:uploadProcPath="));
         log.UnInit();
-        QVERIFY(QString::fromUtf8(readAll(log.LogFilePath())).contains(QStringLiteral(",ret=false")));
+        const QString text = QString::fromUtf8(readAll(log.LogFilePath()));
+        QVERIFY(text.contains(QStringLiteral("uploadProcPath=%1,").arg(missing)));
+        QVERIFY(text.contains(QStringLiteral(",ret=false")));
+        log.SetUploaderPath(QString());
+    }
+
+    // The uploader is started detached with the upload database as its only argument.
+    void uploaderGetsTheDatabase()
+    {
+        TempHome home;
+        const QString seen = home.path() + QStringLiteral("/uploader-args");
+        const QString script = home.path() + QStringLiteral("/uploader.sh");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nprintf '%s|' \"$@\" > '%1.tmp' && mv '%1.tmp' '%1'\n").arg(seen).toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        Log &log = Log::GetInstance();
+        log.SetUploaderPath(script);
+        QVERIFY(log.Init());
+        log.StartUploadProc();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
+        QCOMPARE(QString::fromUtf8(readAll(seen)), log.UploadRecordPath() + QLatin1Char('|'));
+        log.UnInit();
+        log.SetUploaderPath(QString());
     }
 };
 

@@ -28,6 +28,13 @@ PSessionHeaders::Identity fakeIdentity()
     return id;
 }
 
+class FakeSession : public PSessionHeaders::Provider
+{
+public:
+    PSessionHeaders::Identity identity() const override { return fakeIdentity(); }
+    QString currentCourseId() const override { return QString(); }
+};
+
 // The ten lines the libcurl road sends, from the same source as the Qt road's headers.
 QList<QByteArray> sessionLines()
 {
@@ -55,7 +62,11 @@ class TestHttpRequest : public QObject
 {
     Q_OBJECT
 private slots:
-    void init() { PSessionHeaders::installIdentitySource(&fakeIdentity); }
+    void init()
+    {
+        static const FakeSession session;
+        PSessionHeaders::installProvider(&session);
+    }
 
     void defaultRequestLinesInOrder_data()
     {

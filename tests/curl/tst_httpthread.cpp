@@ -15,13 +15,19 @@
 using namespace KX;
 
 namespace {
-PSessionHeaders::Identity identity()
+// The signed-in user every request of these tests carries.
+class FixedSession : public PSessionHeaders::Provider
 {
-    PSessionHeaders::Identity id;
-    id.uid = 5;
-    id.token = QStringLiteral("session-token");
-    return id;
-}
+public:
+    PSessionHeaders::Identity identity() const override
+    {
+        PSessionHeaders::Identity id;
+        id.uid = 5;
+        id.token = QStringLiteral("session-token");
+        return id;
+    }
+    QString currentCourseId() const override { return QString(); }
+};
 
 QByteArray gzip(const QByteArray &plain)
 {
@@ -86,7 +92,8 @@ private:
 private slots:
     void initTestCase()
     {
-        PSessionHeaders::installIdentitySource(&identity);
+        static const FixedSession session;
+        PSessionHeaders::installProvider(&session);
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY2(m_untrusted.start(), qPrintable(m_untrusted.errorString()));
         QVERIFY(m_ca.open());
@@ -297,12 +304,29 @@ private slots:
     }
 
     // Last: the thread does not come back after it has been stopped.
+    // With a wait far longer than the test may take, only the wake-up of a queued request lets
+    // it through.
+    void queuedRequestWakesTheThread()
+    {
+        m_service.setReply("/wake", TestService::Reply::json("{}"));
+        HttpThread::setPollInterval(600000);
+        HttpReply *first = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("wake")));
+        QCOMPARE(waitEnd(first), QStringLiteral("finished;"));
+        delete first;
+        HttpReply *second = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("wake")));
+        QCOMPARE(waitEnd(second), QStringLiteral("finished;"));
+        delete second;
+        HttpThread::setPollInterval(100);
+    }
+
     void shutdownEndsRunningTransfers()
     {
         TestService::Reply stall = TestService::Reply::json("{}");
         stall.delayMs = 20000;
         m_service.setReply("/stall", stall);
         m_service.clearRequests();
+        // Only the stop's own wake-up can end the wait in time.
+        HttpThread::setPollInterval(600000);
         HttpReply *reply = m_manager->get(request(m_service.httpsUrl() + QStringLiteral("stall")));
         reply->fallbackHosts = QStringList{m_service.httpsUrl()};
         QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/stall").size(), 1, 10000);
@@ -318,6 +342,7 @@ private slots:
         QVERIFY(!m_manager->isThreadRunning());
         m_manager->exitThread(); // a second call does nothing
         delete reply;
+        HttpThread::setPollInterval(100);
     }
 };
 

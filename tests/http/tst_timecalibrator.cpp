@@ -1,4 +1,5 @@
 #include "klocale.h"
+#include "ploginmanager.h"
 #include "serverconfig.h"
 #include "testservice.h"
 #include "timecalibrator.h"
@@ -20,12 +21,21 @@ private:
                               + QByteArray::number(serverSecs) + ",\"token\":\"renewed\"}}";
         m_service.setReply("/user/auth/keepalive", TestService::Reply::json(body));
     }
+    // Until the login manager has delivered the keep-alive's result; the calibrator, connected
+    // first, has handled it by then.
     void requestAndWait()
     {
-        const int before = m_service.requests("/user/auth/keepalive").size();
+        QSignalSpy finished(PLoginManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
         TimeCalibrator::instance()->requestServerTime();
-        QTRY_COMPARE(m_service.requests("/user/auth/keepalive").size(), before + 1);
-        QTest::qWait(100); // the reply is handled on this thread's next turns
+        const QUuid uuid = TimeCalibrator::instance()->pendingRequest();
+        QVERIFY(!uuid.isNull());
+        auto delivered = [&finished, uuid] {
+            for (const QList<QVariant> &args : qAsConst(finished))
+                if (args.first().value<WYXHttp::FinishData>().uuid == uuid)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(delivered(), 10000);
     }
 
 private slots:

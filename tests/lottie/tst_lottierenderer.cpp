@@ -3,6 +3,7 @@
 #include "bmbasictransform.h"
 #include "bmshapetransform.h"
 #include "lottierasterrenderer.h"
+#include "pixelcheck.h"
 
 #include <QFile>
 #include <QImage>
@@ -61,9 +62,7 @@ QByteArray withLayerValue(const QByteArray &json, int layer, const QString &key,
 
 bool near(const QColor &actual, const QColor &expected, int tolerance)
 {
-    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
-            && qAbs(actual.blue() - expected.blue()) <= tolerance
-            && qAbs(actual.alpha() - expected.alpha()) <= tolerance;
+    return PixelCheck::near(actual, expected, tolerance, PixelCheck::Alpha::Compared);
 }
 
 QString describe(const QColor &c)

@@ -3,6 +3,7 @@
 #include "http_wyx/wyxhttptool.h"
 #include "klocale.h"
 #include "logcapture.h"
+#include "paccountsessionprovider.h"
 #include "pcourse.h"
 #include "pcoursecategory.h"
 #include "pcoursecategorylist.h"
@@ -120,6 +121,7 @@ private:
 
 void TestCourseManager::initTestCase()
 {
+    PAccountSessionProvider::install(); // as start-up does
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());

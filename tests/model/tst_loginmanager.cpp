@@ -3,6 +3,7 @@
 #include "klocale.h"
 #include "log.h"
 #include "logcapture.h"
+#include "paccountsessionprovider.h"
 #include "ploginmanager.h"
 #include "psignalmiddleware.h"
 #include "serverconfig.h"
@@ -109,6 +110,7 @@ private:
 
 void TestLoginManager::initTestCase()
 {
+    PAccountSessionProvider::install(); // as start-up does
     m_suiteHome.reset(new TempHome);
     QVERIFY(m_suiteHome->isValid());
     QVERIFY(KX::GlobalConfig::GetInstance().FilePath().startsWith(m_suiteHome->path()));

@@ -1,5 +1,6 @@
 #include "http_wyx/wyxhttpaccount.h"
 #include "klocale.h"
+#include "paccountsessionprovider.h"
 #include "pcachemanager.h"
 #include "pclientmanager.h"
 #include "pcourse.h"
@@ -65,6 +66,7 @@ private:
 
 void TestClientManager::initTestCase()
 {
+    PAccountSessionProvider::install(); // as start-up does
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());

@@ -7,7 +7,8 @@
 #include <QJsonObject>
 #include <QStringList>
 
-// An API action with a path and body of the test's choosing and a time-out it may shorten.
+// An API action with a path and body of the test's choosing and a time-out and resend pause it
+// may shorten.
 class TestApiAction : public PWyxBaseRequestAction
 {
     Q_OBJECT
@@ -17,6 +18,7 @@ public:
     {
     }
     void setTimeout(int ms) { m_timeout = ms; }
+    void setRetryDelay(int ms) { m_retryDelay = ms; }
     void setByteStream(bool on) { m_byteStream = on; }
 
     int httpType() const override { return PRequesDefines::HTTP_POST; }
@@ -40,6 +42,7 @@ public:
     {
     }
     void setTimeout(int ms) { m_timeout = ms; }
+    void setRetryDelay(int ms) { m_retryDelay = ms; }
     void setRange(const QByteArray &range) { m_range = range; }
     int httpType() const override { return m_method; }
     QNetworkRequest buildRequest() override

@@ -15,6 +15,11 @@ using Reply = TestService::Reply;
 
 Q_DECLARE_METATYPE(QList<TestService::Reply>)
 
+namespace {
+// Resend pause of the tests that are not about its length.
+constexpr int kShortPause = 50;
+}
+
 class TestRequestRoad : public QObject
 {
     Q_OBJECT
@@ -101,8 +106,16 @@ void TestRequestRoad::outcomes()
 
     m_service.setReplies("/road/outcome", replies);
     TestRequester requester;
-    PRequesAction *action = api ? static_cast<PRequesAction *>(new TestApiAction(QStringLiteral("road/outcome")))
-                                : new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/outcome"));
+    PRequesAction *action = nullptr;
+    if (api) {
+        auto *apiAction = new TestApiAction(QStringLiteral("road/outcome"));
+        apiAction->setRetryDelay(kShortPause);
+        action = apiAction;
+    } else {
+        auto *getAction = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/outcome"));
+        getAction->setRetryDelay(kShortPause);
+        action = getAction;
+    }
     QPointer<PRequesAction> alive(action);
     const PRequesDefines::Id id = requester.startRequest(action);
     QVERIFY(!id.uuid.isNull());
@@ -115,15 +128,16 @@ void TestRequestRoad::outcomes()
     QCOMPARE(data.netCode, netCode);
     QCOMPARE(data.statusCode, status);
 
-    // Every resend waits its pause after the failed attempt.
+    // Every resend waits its pause after the failed attempt (a coarse timer may fire up to 5 %
+    // early).
     const QList<qint64> times = m_service.arrivalTimes();
     for (int i = 1; i < times.size(); ++i)
-        QVERIFY2(times.at(i) - times.at(i - 1) >= PRequesAction::kRetryDelayMs - 20,
+        QVERIFY2(times.at(i) - times.at(i - 1) >= kShortPause * 95 / 100,
                  qPrintable(QStringLiteral("gap %1").arg(times.at(i) - times.at(i - 1))));
 
     // The action is gone and nothing more arrives.
     QTRY_VERIFY(alive.isNull());
-    QTest::qWait(PRequesAction::kRetryDelayMs + 100);
+    QTest::qWait(kShortPause + 100);
     QCOMPARE(requester.results.size(), 1);
     QCOMPARE(m_service.requests().size(), attempts);
 }
@@ -132,14 +146,17 @@ void TestRequestRoad::refusedConnection_data()
 {
     QTest::addColumn<bool>("api");
     QTest::addColumn<int>("attempts");
-    QTest::newRow("API action: one resend") << true << 2;
-    QTest::newRow("default limits: five resends") << false << 6;
+    QTest::addColumn<int>("pause");
+    // The API action keeps the default pause, so its length is proven once as it is.
+    QTest::newRow("API action: one resend, default pause") << true << 2 << 500;
+    QTest::newRow("default limits: five resends") << false << 6 << kShortPause;
 }
 
 void TestRequestRoad::refusedConnection()
 {
     QFETCH(bool, api);
     QFETCH(int, attempts);
+    QFETCH(int, pause);
 
     // A port that was just free: nothing listens there.
     quint16 port = 0;
@@ -154,13 +171,20 @@ void TestRequestRoad::refusedConnection()
     TestRequester requester;
     QElapsedTimer clock;
     clock.start();
-    PRequesAction *action = api ? static_cast<PRequesAction *>(new TestApiAction(QStringLiteral("refused")))
-                                : new TestGetAction(url + QStringLiteral("refused"));
+    PRequesAction *action = nullptr;
+    if (api) {
+        action = new TestApiAction(QStringLiteral("refused"));
+        QCOMPARE(action->retryDelay(), pause);
+    } else {
+        auto *getAction = new TestGetAction(url + QStringLiteral("refused"));
+        getAction->setRetryDelay(pause);
+        action = getAction;
+    }
     const QUuid uuid = requester.startRequest(action).uuid;
     // Every attempt builds its request again, so the seam stays until the end.
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    QVERIFY(clock.elapsed() >= (attempts - 1) * PRequesAction::kRetryDelayMs);
+    QVERIFY(clock.elapsed() >= (attempts - 1) * pause * 95 / 100); // coarse timers: 5 % early at most
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ConnectionRefusedError));
     QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);
@@ -182,12 +206,13 @@ void TestRequestRoad::timeoutEndsWithoutResend()
     TestRequester requester;
     auto *action = new TestApiAction(QStringLiteral("road/slow"));
     action->setTimeout(150);
+    action->setRetryDelay(kShortPause);
     requester.startRequest(action);
 
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
-    QTest::qWait(PRequesAction::kRetryDelayMs + 200);
+    QTest::qWait(kShortPause + 200); // no resend follows
     QCOMPARE(m_service.requests().size(), 1);
     QCOMPARE(requester.results.size(), 1);
 }
@@ -198,7 +223,9 @@ void TestRequestRoad::stopInFlight()
     slow.delayMs = 3000;
     m_service.setReply("/road/stop", slow);
     TestRequester requester;
-    const QUuid uuid = requester.startRequest(new TestApiAction(QStringLiteral("road/stop"))).uuid;
+    auto *action = new TestApiAction(QStringLiteral("road/stop"));
+    action->setRetryDelay(kShortPause);
+    const QUuid uuid = requester.startRequest(action).uuid;
     QTRY_COMPARE(m_service.requests().size(), 1);
 
     LogCapture log;
@@ -208,7 +235,7 @@ void TestRequestRoad::stopInFlight()
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
     QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);
-    QTest::qWait(PRequesAction::kRetryDelayMs + 200);
+    QTest::qWait(kShortPause + 200); // no resend follows
     QCOMPARE(m_service.requests().size(), 1);
     QCOMPARE(requester.results.size(), 1);
 }
@@ -235,18 +262,20 @@ void TestRequestRoad::stopDuringResendPauseLetsScheduledAttemptRun()
 {
     m_service.setReplies("/road/pause", {Reply::cut(), Reply::json(R"({"code":0})")});
     TestRequester requester;
-    // Default limits: without the stop there would be up to five resends.
+    // Default limits: without the stop there would be up to five resends. The default pause
+    // leaves time to stop once the dropped attempt has finished.
+    LogCapture log;
     auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/pause"));
+    const int pause = action->retryDelay();
     const QUuid uuid = requester.startRequest(action).uuid;
-    QTRY_COMPARE(m_service.requests().size(), 1);
-    QTest::qWait(150);  // the dropped attempt has finished; the resend waits its pause
+    QTRY_VERIFY(log.contains(QStringLiteral("m_curRetryTime=0,")));
     QVERIFY(requester.results.isEmpty());
     requester.stopReqeust(uuid);
 
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
     QCOMPARE(m_service.requests().size(), 2);
     QCOMPARE(requester.verdicts.first(), true);
-    QTest::qWait(PRequesAction::kRetryDelayMs + 100);
+    QTest::qWait(pause + 100); // nothing more arrives
     QCOMPARE(requester.results.size(), 1);
 }
 

@@ -1,5 +1,6 @@
 #include "http_wyx/wyxhttpaccount.h"
 #include "logcapture.h"
+#include "paccountsessionprovider.h"
 #include "pbaserequestaction.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -87,7 +88,7 @@ void TestSessionHeaders::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    PCourseManager::installRequestHeaderHooks();
+    PAccountSessionProvider::install();
     PPlatformUtils::setSysVersion(QStringLiteral("Debian GNU/Linux 12"));
 }
 

@@ -177,8 +177,9 @@ void TestQmlHosting::otherSceneGraphErrorIsOnlyLogged()
     config.SetAutoOpenGLEnabled(false);
     KX::QmlWidget view(QStringLiteral("periph/Plain.qml"));
     LogCapture log;
-    emit view.sceneGraphError(static_cast<QQuickWindow::SceneGraphError>(QQuickWindow::ContextNotAvailable + 1),
-                              QStringLiteral("odd failure"));
+    // The enumeration has one value; 0 is the only other one it can hold without undefined
+    // behaviour.
+    emit view.sceneGraphError(static_cast<QQuickWindow::SceneGraphError>(0), QStringLiteral("odd failure"));
     QVERIFY(log.contains(QStringLiteral("QtQuick Error::message=odd failure")));
     QVERIFY(!config.IsAutoOpenGLEnabled());
 }

@@ -2,6 +2,7 @@
 #include "reliable.h"
 #include "testcertificates.h"
 
+#include <QElapsedTimer>
 #include <QMutex>
 #include <QThread>
 #include <QtTest>
@@ -60,7 +61,9 @@ private slots:
 
     void init()
     {
-        reliable_set_timing(50, 3, 30, 2000);
+        // The first test runs on the channel's own timings; the others shorten them.
+        if (qstrcmp(QTest::currentTestFunction(), "defaultTimingsFiveAttemptsOneSecondApart") != 0)
+            reliable_set_timing(50, 3, 30, 2000);
         m_sink = new RecordingSink;
     }
     // The channel stops before its sink goes.
@@ -69,6 +72,21 @@ private slots:
         QCOMPARE(reliable_destroy(), 0);
         delete m_sink;
         m_sink = nullptr;
+    }
+
+    // Once with the defaults: five connect attempts, a second apart, then the channel gives up.
+    void defaultTimingsFiveAttemptsOneSecondApart()
+    {
+        RecordingSink &sink = *m_sink;
+        PushTestServer server(TestCertificates::Untrusted); // every handshake fails at once
+        QVERIFY(server.listen());
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(QStringLiteral("error:1")), 1, 15000);
+        QCOMPARE(sink.count(QStringLiteral("error:5")), 5);
+        // Four pauses between them; a coarse timer may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 4 * 950, qPrintable(QString::number(clock.elapsed())));
     }
 
     void argumentsAndDoubleStart()

@@ -168,6 +168,7 @@ private slots:
 private:
     PLoginDialog *openDialog();
     // Negative checks: nothing may reach the service in this time.
+    // A short window before a check that nothing was sent: an absence has no event to wait for.
     void settle() { QTest::qWait(250); }
 
     TestService m_service;

@@ -1,4 +1,5 @@
 #include "gallerywindow.h"
+#include "pixelcheck.h"
 #include "pudialogtitlebar.h"
 #include "putitlebuttonwidget.h"
 #include "puiconbutton.h"
@@ -15,20 +16,8 @@ private slots:
 };
 
 namespace {
-bool near(QRgb px, const QColor &c, int tolerance)
-{
-    return qAbs(qRed(px) - c.red()) <= tolerance && qAbs(qGreen(px) - c.green()) <= tolerance
-           && qAbs(qBlue(px) - c.blue()) <= tolerance;
-}
-
-int countNear(const QImage &image, const QRect &area, const QColor &c, int tolerance)
-{
-    int n = 0;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        for (int x = area.left(); x <= area.right(); ++x)
-            n += near(image.pixel(x, y), c, tolerance) ? 1 : 0;
-    return n;
-}
+using PixelCheck::countNear;
+using PixelCheck::near;
 } // namespace
 
 void TestGallery::grabToPng()

@@ -1,5 +1,6 @@
 #include "logcapture.h"
 #include "pbottomlinebtnwidget.h"
+#include "pixelcheck.h"
 #include "puengine.h"
 #include "puiconbutton.h"
 #include "puicontexthbutton.h"
@@ -39,10 +40,10 @@ void writeSvg(const QString &path, const char *color)
 
 QImage grab(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
+// Opaque and near the colour.
 bool near(QRgb px, const QColor &c, int tolerance = 3)
 {
-    return qAbs(qRed(px) - c.red()) <= tolerance && qAbs(qGreen(px) - c.green()) <= tolerance
-           && qAbs(qBlue(px) - c.blue()) <= tolerance && qAlpha(px) == 255;
+    return qAlpha(px) == 255 && PixelCheck::near(px, c, tolerance);
 }
 
 // The first and last rows holding a pixel darker than mid grey.

@@ -1,3 +1,4 @@
+#include "pixelcheck.h"
 #include "pubutton.h"
 #include "puclickewidget.h"
 #include "puengine.h"
@@ -27,11 +28,7 @@ public:
 
 QImage grab(QWidget *w) { return w->grab().toImage().convertToFormat(QImage::Format_ARGB32); }
 
-bool near(QRgb px, const QColor &c, int tolerance = 3)
-{
-    return qAbs(qRed(px) - c.red()) <= tolerance && qAbs(qGreen(px) - c.green()) <= tolerance
-           && qAbs(qBlue(px) - c.blue()) <= tolerance;
-}
+bool near(QRgb px, const QColor &c, int tolerance = 3) { return PixelCheck::near(px, c, tolerance); }
 
 void enter(QWidget *w)
 {

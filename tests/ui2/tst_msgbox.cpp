@@ -1,5 +1,6 @@
 #include "custommsgbox.h"
 #include "klocale.h"
+#include "masklayerdlg.h"
 #include "masklayerwidget.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@
 #include <QSignalSpy>
 #include <QVBoxLayout>
 #include <QtTest>
+
+#include <functional>
 
 namespace {
 QList<KX::CustomMsgBox *> boxesOf(QWidget *parent)
@@ -46,6 +49,8 @@ private slots:
     void customTextsAndNames();
     void longTextDoesNotGrowBox();
     void maskWidgetCoversParentUnderPanel();
+    void maskGeometryIgnoresEmptyRect_data();
+    void maskGeometryIgnoresEmptyRect();
     void maskDisabledLeavesParentAlone();
 
 private:
@@ -243,6 +248,38 @@ void TestMsgBox::maskWidgetCoversParentUnderPanel()
     QVERIFY(!mask->isVisible());
     delete panel;
     QVERIFY(m_parent->findChildren<QFrame *>(QStringLiteral("MaskLayerFrame")).isEmpty());
+}
+
+void TestMsgBox::maskGeometryIgnoresEmptyRect_data()
+{
+    QTest::addColumn<bool>("dialog");
+    QTest::newRow("dialog") << true;
+    QTest::newRow("panel") << false;
+}
+
+// The dialog and the panel share one mask: an empty rectangle leaves it where it was.
+void TestMsgBox::maskGeometryIgnoresEmptyRect()
+{
+    QFETCH(bool, dialog);
+    QScopedPointer<QWidget> popup;
+    std::function<void(const QRect &)> setRect;
+    QFrame *mask = nullptr;
+    if (dialog) {
+        auto *dlg = new KX::MaskLayerDlg(m_parent);
+        popup.reset(dlg);
+        setRect = [dlg](const QRect &r) { dlg->setMaskGeometry(r); };
+        mask = dlg->maskFrame();
+    } else {
+        auto *panel = new KX::MaskLayerWidget(m_parent);
+        popup.reset(panel);
+        setRect = [panel](const QRect &r) { panel->setMaskGeometry(r); };
+        mask = panel->maskFrame();
+    }
+    setRect(QRect(5, 6, 100, 80));
+    QCOMPARE(mask->geometry(), QRect(5, 6, 100, 80));
+    setRect(QRect());
+    setRect(QRect(0, 0, 0, 50));
+    QCOMPARE(mask->geometry(), QRect(5, 6, 100, 80));
 }
 
 void TestMsgBox::maskDisabledLeavesParentAlone()

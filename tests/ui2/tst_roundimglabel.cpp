@@ -1,4 +1,5 @@
 #include "imagescalingtask.h"
+#include "pixelcheck.h"
 #include "roundimglabel.h"
 
 #include <QImage>
@@ -11,11 +12,7 @@
 namespace {
 QImage shown(const KX::RoundImgLabel &label) { return label.pixmap(Qt::ReturnByValue).toImage(); }
 
-bool near(const QColor &a, const QColor &b, int tolerance = 12)
-{
-    return qAbs(a.red() - b.red()) <= tolerance && qAbs(a.green() - b.green()) <= tolerance
-           && qAbs(a.blue() - b.blue()) <= tolerance;
-}
+bool near(const QColor &a, const QColor &b, int tolerance = 12) { return PixelCheck::near(a, b, tolerance); }
 } // namespace
 
 class TestRoundImgLabel : public QObject

@@ -2,6 +2,7 @@
 #include "pcolumnmodel.h"
 #include "pcolumnsnoteitemdelegate.h"
 #include "pcolumnview.h"
+#include "pixelcheck.h"
 
 #include <QAbstractItemModelTester>
 #include <QPainter>
@@ -40,15 +41,7 @@ QColor colourOf(const PColumnModel &model, const PColumnNode *node, int role)
 // Pixels of a colour (within a small distance) inside a rectangle of an image.
 int countNear(const QImage &image, const QRect &rect, const QColor &colour)
 {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x) {
-            const QColor p = image.pixelColor(x, y);
-            if (qAbs(p.red() - colour.red()) < 40 && qAbs(p.green() - colour.green()) < 40
-                && qAbs(p.blue() - colour.blue()) < 40)
-                ++count;
-        }
-    return count;
+    return PixelCheck::countNear(image, rect, colour, 39);
 }
 
 } // namespace
@@ -62,6 +55,7 @@ private slots:
     void modelPassesTester();
     void roles();
     void currentIndexAndSubtree();
+    void setDataReportsChanges();
     void clicksOpenColumnsUpToThree();
     void clickOnLeafOpensNoColumn();
     void columnWidth_data();
@@ -128,10 +122,9 @@ void TestColumnBrowser::roles()
     QCOMPARE(model.data(a, PColumnModel::HasChildrenRole).toInt(), 1);
     QCOMPARE(model.data(b, PColumnModel::HasChildrenRole).toInt(), 0);
 
-    const QVariant tip = model.data(a, Qt::ToolTipRole);
-    QVERIFY(tip.isValid());
-    QCOMPARE(tip.userType(), int(QMetaType::QString));
-    QVERIFY(tip.toString().isEmpty());
+    // A role the model has no value for.
+    QVERIFY(!model.data(a, Qt::ToolTipRole).isValid());
+    QVERIFY(!model.data(a, Qt::CheckStateRole).isValid());
 
     // An index without a node.
     QCOMPARE(model.data(QModelIndex(), PColumnModel::ValueRole), QVariant(QString()));
@@ -152,8 +145,34 @@ void TestColumnBrowser::currentIndexAndSubtree()
     QVERIFY(log.contains(QStringLiteral("node->text=a")));
     QCOMPARE(model.currentSubtreeValues(), QVariantList({2, 3, 4, 5, 6}));
 
-    QVERIFY(!model.setData(indexOf(model, tree.a), false, Qt::EditRole));
+    QVERIFY(model.setData(indexOf(model, tree.a), false, Qt::EditRole));
     QCOMPARE(model.currentIndex(), indexOf(model, tree.a1y));
+}
+
+void TestColumnBrowser::setDataReportsChanges()
+{
+    Tree tree;
+    PColumnModel model(tree.root);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+    const QModelIndex a1x = indexOf(model, tree.a1x);
+
+    QVERIFY(model.setData(a1x, true, Qt::EditRole));
+    QCOMPARE(model.data(a1x, PColumnModel::CheckedRole).toUInt(), 1u);
+    // The node itself, then each ancestor up to the root, whose marks follow it.
+    QList<QModelIndex> touched;
+    for (const QList<QVariant> &args : qAsConst(changed))
+        touched << args.at(0).toModelIndex();
+    QCOMPARE(touched, QList<QModelIndex>({a1x, indexOf(model, tree.a1), indexOf(model, tree.a),
+                                          indexOf(model, tree.root)}));
+
+    changed.clear();
+    QVERIFY(model.setData(a1x, true, Qt::EditRole)); // nothing to change
+    QVERIFY(changed.isEmpty());
+    QVERIFY(!model.setData(a1x, false, Qt::DisplayRole));
+    QVERIFY(!model.setData(QModelIndex(), false, Qt::EditRole));
+    QVERIFY(changed.isEmpty());
+    QCOMPARE(model.data(a1x, PColumnModel::CheckedRole).toUInt(), 1u);
 }
 
 void TestColumnBrowser::clicksOpenColumnsUpToThree()
@@ -217,9 +236,13 @@ void TestColumnBrowser::clickOnLeafOpensNoColumn()
     QCOMPARE(view.columnCount(), 3); // 1 + its two ancestors
     QCOMPARE(spy.count(), 0);
     // Both items repaint, each as a range of its own.
-    QCOMPARE(changed.count(), 2);
-    for (const QList<QVariant> &args : qAsConst(changed))
+    QList<QModelIndex> touched;
+    for (const QList<QVariant> &args : qAsConst(changed)) {
         QCOMPARE(args.at(0).toModelIndex(), args.at(1).toModelIndex());
+        touched << args.at(0).toModelIndex();
+    }
+    QVERIFY(touched.contains(indexOf(model, tree.a)));
+    QVERIFY(touched.contains(indexOf(model, tree.a2)));
     QCOMPARE(model.currentSubtreeValues(), QVariantList({6}));
 }
 

@@ -221,11 +221,7 @@ bool TestWebView::loadBridge(PWebEngineView *view, const QString &url)
     view->load(QUrl(url));
     if (!loaded.wait(15000) || !loaded.first().first().toBool())
         return false;
-    QElapsedTimer timer;
-    timer.start();
-    while (view->title() != QLatin1String("ready") && timer.elapsed() < 10000)
-        QTest::qWait(20);
-    return view->title() == QLatin1String("ready");
+    return QTest::qWaitFor([view] { return view->title() == QLatin1String("ready"); }, 10000);
 }
 
 QVariant TestWebView::runJs(PWebEngineView *view, const QString &code)
@@ -236,10 +232,9 @@ QVariant TestWebView::runJs(PWebEngineView *view, const QString &code)
         result = value;
         done = true;
     });
-    QElapsedTimer timer;
-    timer.start();
-    while (!done && timer.elapsed() < 10000)
-        QTest::qWait(10);
+    // A script that never answers gives an invalid result.
+    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+        return QVariant();
     return result;
 }
 
@@ -584,7 +579,7 @@ void TestWebView::downloadHandledOnceByItsView()
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 test report"));
     } else {
-        QTest::qWait(200);
+        QTest::qWait(200); // nothing is saved, however long one waits
         QVERIFY(QDir(target.path()).isEmpty());
         QCOMPARE(asking->findChildren<KX::ToastWidget *>().size(), 0);
     }

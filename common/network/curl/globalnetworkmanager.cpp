@@ -188,6 +188,22 @@ void GlobalHttpTaskHolder::append(HttpReply *reply)
 {
     QMutexLocker locker(&m_mutex);
     m_replies.append(reply);
+    // Under the lock: the thread leaves before its multi handle goes away.
+    if (m_waiter)
+        m_waiter->wakeUp();
+}
+
+void GlobalHttpTaskHolder::setWaiter(HttpThread *thread)
+{
+    QMutexLocker locker(&m_mutex);
+    m_waiter = thread;
+}
+
+void GlobalHttpTaskHolder::clearWaiter(HttpThread *thread)
+{
+    QMutexLocker locker(&m_mutex);
+    if (m_waiter == thread)
+        m_waiter = nullptr;
 }
 
 HttpReply *GlobalHttpTaskHolder::takeFirst()

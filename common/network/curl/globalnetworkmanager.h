@@ -62,12 +62,18 @@ class GlobalHttpTaskHolder : public QObject
     Q_OBJECT
 public:
     static GlobalHttpTaskHolder *instance();
+    // Queues the reply and wakes the HTTP thread that waits for work.
     void append(HttpReply *reply);
     HttpReply *takeFirst();
     bool isEmpty();
 
+    // The running HTTP thread registers while its loop runs.
+    void setWaiter(HttpThread *thread);
+    void clearWaiter(HttpThread *thread);
+
 private:
     QList<HttpReply *> m_replies;
+    HttpThread *m_waiter = nullptr;
     QMutex m_mutex;
 };
 

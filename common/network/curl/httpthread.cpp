@@ -120,16 +120,40 @@ QString HttpThread::caBundle()
 HttpReply *HttpThread::takeReply() { return GlobalHttpTaskHolder::instance()->takeFirst(); }
 bool HttpThread::isTaskEmpty() { return GlobalHttpTaskHolder::instance()->isEmpty(); }
 
+namespace {
+std::atomic<int> g_pollMs{100};
+}
+
+void HttpThread::setPollInterval(int ms) { g_pollMs.store(ms); }
+
+int HttpThread::pollInterval() { return g_pollMs.load(); }
+
+void HttpThread::requestStop()
+{
+    m_stop.exchange(true);
+    wakeUp();
+}
+
+void HttpThread::wakeUp()
+{
+    if (m_info.multi)
+        curl_multi_wakeup(static_cast<CURLM *>(m_info.multi));
+}
+
 void HttpThread::run()
 {
+    GlobalHttpTaskHolder::instance()->setWaiter(this);
     while (!m_stop.load()) {
-        if (isTaskEmpty()) {
-            m_idleWake.tryAcquire(1, 100);
-        } else {
+        if (!isTaskEmpty())
             prepareHttpRequest();
-            sendMultiData();
+        if (!m_info.multi) {
+            // Without a multi handle every request has already ended as failed; nothing to poll.
+            QThread::msleep(pollInterval());
+            continue;
         }
+        sendMultiData();
     }
+    GlobalHttpTaskHolder::instance()->clearWaiter(this);
 }
 
 void HttpThread::prepareHttpRequest()
@@ -227,23 +251,20 @@ bool HttpThread::addEasyHandle(void *easy, const QString &url)
     return true;
 }
 
+// One turn: run what can run, hand out what has ended, then wait for sockets, libcurl's own
+// timers or a wake-up, at most the poll interval.
 void HttpThread::sendMultiData()
 {
-    if (!m_info.multi)
-        return;
     auto *multi = static_cast<CURLM *>(m_info.multi);
     curl_multi_perform(multi, &m_info.running);
     readMultiMsg();
-    do {
-        prepareHttpRequest();
-        const CURLMcode res = curl_multi_wait(multi, nullptr, 0, 2000, nullptr);
-        if (res != CURLM_OK) {
-            qCritical("curl multi wait error.res%d", int(res));
-            continue;
-        }
-        curl_multi_perform(multi, &m_info.running);
-        readMultiMsg();
-    } while ((m_info.running > 0 || !m_info.inFlight.isEmpty()) && !m_stop.load());
+    if (m_stop.load())
+        return;
+    const CURLMcode res = curl_multi_poll(multi, nullptr, 0, pollInterval(), nullptr);
+    if (res != CURLM_OK) {
+        qCritical("curl multi poll error.res%d", int(res));
+        QThread::msleep(pollInterval()); // a broken poll must not spin
+    }
 }
 
 void HttpThread::readMultiMsg()

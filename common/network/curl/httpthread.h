@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMutex>
-#include <QSemaphore>
 #include <QString>
 #include <QThread>
 
@@ -27,12 +26,14 @@ public:
     explicit HttpThread(QObject *parent = nullptr);
     ~HttpThread() override;
 
-    // Also ends an idle pause at once, so stopping never waits for a thread with nothing to do.
-    void requestStop()
-    {
-        m_stop.exchange(true);
-        m_idleWake.release();
-    }
+    // How long the loop waits at most for network activity or new work before it looks again
+    // (100 ms); a new request or a stop ends the wait at once.
+    static void setPollInterval(int ms);
+    static int pollInterval();
+
+    void requestStop();
+    // Ends the current wait at once (any thread): new work is queued or the loop should stop.
+    void wakeUp();
     bool isStopping() const { return m_stop.load(); }
 
     // A CA bundle to trust instead of the system's; empty means the system's.
@@ -79,7 +80,6 @@ public:
 private:
     GlobalHttpInfo m_info;
     std::atomic<bool> m_stop{false};
-    QSemaphore m_idleWake;
 };
 
 } // namespace KX

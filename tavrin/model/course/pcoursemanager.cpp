@@ -7,6 +7,7 @@
 #include "pcoursecategory.h"
 #include "pcoursecategorylist.h"
 #include "pcourserequestaction.h"
+#include "paccountsessionprovider.h"
 #include "pjsonutils.h"
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
@@ -24,24 +25,6 @@ constexpr int kOnlineStatus = 1;
 constexpr int kFinishedCourse = 3;
 const QSize kDefaultBigVideo(384, 216);
 const QSize kDefaultSmallVideo(192, 108);
-
-PSessionHeaders::Identity loginIdentity()
-{
-    const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
-    PSessionHeaders::Identity identity;
-    // "kx-uid" carries the id as unsigned decimal.
-    identity.uid = static_cast<quint32>(info.uid);
-    identity.token = info.token;
-    identity.org_id = info.org_id;
-    return identity;
-}
-
-// The hooks are in place whenever the course manager is part of the program, before main runs,
-// so no API request can leave without the session headers. They only store two functions.
-const bool g_hooksInstalled = [] {
-    PCourseManager::installRequestHeaderHooks();
-    return true;
-}();
 
 QJsonObject sentBody(const PRequesDefines::Data &data)
 {
@@ -62,16 +45,8 @@ PCourseManager::PCourseManager(QObject *parent)
 {
     setParent(parent);
     qRegisterMetaType<QSharedPointer<PCourse>>("QSharedPointer<PCourse>");
-    installRequestHeaderHooks();
     connect(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseUpdate, this,
             &PCourseManager::onCourseUpdate);
-}
-
-void PCourseManager::installRequestHeaderHooks()
-{
-    PSessionHeaders::installIdentitySource(&loginIdentity);
-    PSessionHeaders::installApiHeaderSetter(
-        [](QNetworkRequest &request) { PCourseManager::getInstance()->setRequestHeaders(request); });
 }
 
 // ---- requests
@@ -509,7 +484,7 @@ void PCourseManager::uninitialize()
 
 WYXHttp::CommonHeaders PCourseManager::collectRequestHeaders()
 {
-    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(loginIdentity());
+    WYXHttp::CommonHeaders headers = PSessionHeaders::gather(PAccountSessionProvider().identity());
     headers.courseid = getCurrentCourseId();
     return headers;
 }

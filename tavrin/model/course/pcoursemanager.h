@@ -49,10 +49,6 @@ public:
 
     explicit PCourseManager(QObject *parent = nullptr);
 
-    // Lets the request road ask this manager and the login manager for the session headers.
-    // Installed at start-up and again by each manager, before any API request can leave.
-    static void installRequestHeaderHooks();
-
     // Requests.
     QUuid requestCreateTrialCourse();
     QUuid requestFinishCourse(const QString &courseId);

@@ -9,8 +9,6 @@
 PClientManager::PClientManager(QObject *parent)
 {
     setParent(parent);
-    // Its requests may be the first of the session; they carry the session headers all the same.
-    PCourseManager::installRequestHeaderHooks();
 }
 
 QUuid PClientManager::reportEvent(WYXHttp::EventData event)

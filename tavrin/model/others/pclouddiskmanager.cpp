@@ -1,6 +1,5 @@
 #include "pclouddiskmanager.h"
 
-#include "pcoursemanager.h"
 #include "wyxlog.h"
 
 namespace {
@@ -10,8 +9,6 @@ int mode(bool isPublic) { return isPublic ? 1 : 0; }
 PCloudDiskManager::PCloudDiskManager(QObject *parent)
 {
     setParent(parent);
-    // Its requests may be the first of the session; they carry the session headers all the same.
-    PCourseManager::installRequestHeaderHooks();
 }
 
 QUuid PCloudDiskManager::requestChangeDir(const QString &path, bool isPublic)

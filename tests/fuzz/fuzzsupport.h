@@ -1,0 +1,35 @@
+#pragma once
+
+#include "wyxlog.h"
+
+#include <QByteArray>
+#include <QtGlobal>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+namespace fuzz {
+
+// Parsers log what they reject; at thousands of inputs a second that output only slows the run.
+inline void quietLogs()
+{
+    WYX::setLogMinLevel(WYX::LOG_LEVEL_FATAL);
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
+
+inline QByteArray bytes(const uint8_t *data, size_t size)
+{
+    return QByteArray(reinterpret_cast<const char *>(data), int(size));
+}
+
+// A broken invariant is a crash, so that the fuzzer keeps the input.
+inline void check(bool condition, const char *what)
+{
+    if (!condition) {
+        std::fprintf(stderr, "check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+} // namespace fuzz

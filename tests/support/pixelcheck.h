@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QRect>
+
+// Pixel checks of painted frames: colours compared channel by channel within a tolerance.
+namespace PixelCheck {
+
+enum class Alpha { Ignored, Compared };
+
+inline bool near(const QColor &actual, const QColor &expected, int tolerance, Alpha alpha = Alpha::Ignored)
+{
+    return qAbs(actual.red() - expected.red()) <= tolerance && qAbs(actual.green() - expected.green()) <= tolerance
+           && qAbs(actual.blue() - expected.blue()) <= tolerance
+           && (alpha == Alpha::Ignored || qAbs(actual.alpha() - expected.alpha()) <= tolerance);
+}
+
+inline bool near(QRgb actual, const QColor &expected, int tolerance, Alpha alpha = Alpha::Ignored)
+{
+    return near(QColor::fromRgba(actual), expected, tolerance, alpha);
+}
+
+// How many pixels of the rectangle are near the colour.
+inline int countNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance)
+{
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            n += near(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
+    return n;
+}
+
+} // namespace PixelCheck
