@@ -1,5 +1,6 @@
 // The main window against the demo service: how it opens, enters rooms and replays, asks for a
 // nick name and ends a session. Every case runs in a fresh home.
+#include "paccountsessionprovider.h"
 #include "aboutdlg.h"
 #include "classroomlauncher.h"
 #include "classroomwindow.h"
@@ -161,6 +162,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         reliable_set_timing(60000, 3, 50, 2000);
         GlobalNetworkManager::instance()->startThread();

@@ -1,5 +1,6 @@
 // Pictures of the main window after sign-in and of its nick-name input box, on the shared display,
 // in the folder named by TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/mainwindow).
+#include "paccountsessionprovider.h"
 #include "custominputdlg.h"
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
@@ -64,6 +65,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         reliable_set_timing(60000, 3, 50, 2000);
         GlobalNetworkManager::instance()->startThread();

@@ -1,5 +1,6 @@
 // The pages of monitored courses as the supervision window gets them: the list fetched from the
 // demo service, started and finished courses pushed through its control path.
+#include "paccountsessionprovider.h"
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
 #include "klocale.h"
@@ -98,6 +99,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         reliable_set_timing(60000, 3, 50, 2000);
         GlobalNetworkManager::instance()->startThread();
