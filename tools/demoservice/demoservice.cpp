@@ -1,5 +1,7 @@
 #include "demoservice.h"
 
+#include "demoupdateoffers.h"
+
 #include "demopush.h"
 #include "tlstestserver.h"
 
@@ -94,6 +96,8 @@ bool DemoService::start(const QString &folder, const Options &options)
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     m_controlToken = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+    if (!DemoUpdateOffers::install(*this, QDir(folder).absolutePath(), options.updateOffer, &m_error))
+        return false;
     return writeDescription(QDir(folder).absolutePath());
 }
 
