@@ -24,6 +24,23 @@ bool isLinkEntry(const unz_file_info64 &info)
     return (mode & S_IFMT) == S_IFLNK;
 }
 
+// The zip reader refuses an archive without entries; such an archive is only its end record.
+bool isEmptyArchive(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() < 22 || file.size() > 22 + 0xFFFF)
+        return false;
+    const QByteArray bytes = file.readAll();
+    if (!bytes.startsWith(QByteArray("PK\x05\x06", 4)))
+        return false;
+    const auto u16 = [&bytes](int at) { return uint(uchar(bytes[at])) | uint(uchar(bytes[at + 1])) << 8; };
+    for (int at = 4; at < 20; ++at) {
+        if (bytes[at] != 0)
+            return false; // disk numbers, entry counts, folder size and offset are all zero
+    }
+    return int(u16(20)) == bytes.size() - 22;
+}
+
 bool isInside(const QString &path, const QString &root)
 {
     return path == root || path.startsWith(root + QLatin1Char('/'));
@@ -74,7 +91,7 @@ bool UncompressZipTask::unpack()
 {
     unzFile zip = unzOpen64(m_zipPath.toUtf8().constData());
     if (!zip)
-        return false;
+        return isEmptyArchive(m_zipPath);
     unz_global_info64 global;
     if (unzGetGlobalInfo64(zip, &global) != UNZ_OK) {
         unzClose(zip);
