@@ -50,7 +50,9 @@ QLabel *makePicture(const QString &path, int size, QWidget *parent)
 {
     auto *label = new QLabel(parent);
     label->setFixedSize(size, size);
-    label->setPixmap(QPixmap(path).scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
+    const QPixmap picture(path);
+    if (!picture.isNull())
+        label->setPixmap(picture.scaled(size, size, Qt::KeepAspectRatio, Qt::SmoothTransformation));
     return label;
 }
 } // namespace
@@ -220,14 +222,23 @@ QString PUpdateDialog::installerFileName(const QString &version)
     return QStringLiteral("v_%1%2").arg(clean, QStringLiteral(".run"));
 }
 
+QString PUpdateDialog::updateFolderPath()
+{
+    // Never a relative path: a cache folder that cannot be made gives no update folder at all.
+    const QString cache = PPathManager::getInstance()->getAppCachePath();
+    return cache.isEmpty() ? QString() : cache + QLatin1Char('/') + QString::fromLatin1(kUpdateFolder);
+}
+
 QString PUpdateDialog::installerPath(const QString &version)
 {
-    return PPathManager::getInstance()->joinAppCacheSubPath(QString::fromLatin1(kUpdateFolder), installerFileName(version));
+    const QString folder = updateFolderPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + installerFileName(version);
 }
 
 QString PUpdateDialog::scriptPath()
 {
-    return PPathManager::getInstance()->joinAppCacheSubPath(QString::fromLatin1(kUpdateFolder), QString::fromLatin1(kScriptName));
+    const QString folder = updateFolderPath();
+    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + QString::fromLatin1(kScriptName);
 }
 
 int PUpdateDialog::percentOf(qulonglong complete, qulonglong fileSize)
@@ -291,7 +302,11 @@ void PUpdateDialog::onButtonClicked(PUClickeWidget::ID id)
 
 bool PUpdateDialog::prepareUpdateFolder()
 {
-    const QString folder = QFileInfo(m_installerPath).absolutePath();
+    const QString folder = updateFolderPath();
+    if (folder.isEmpty())
+        return false;
+    if (!QFileInfo::exists(folder) && !QFileInfo(folder).isSymLink())
+        QDir().mkpath(folder);
     const QFileInfo info(folder);
     // The installer must sit where no one else can swap it before it runs.
     if (!info.isDir() || info.isSymLink() || !QFile::setPermissions(folder, kOwnerOnly)) {
@@ -378,7 +393,7 @@ bool PUpdateDialog::matchesDigest(const QString &path, const QString &sha256)
 
 void PUpdateDialog::removeUpdateFiles()
 {
-    if (m_installerPath.isEmpty())
+    if (m_installerPath.isEmpty() || !QFileInfo(updateFolderPath()).isDir())
         return;
     for (const QString &path : {m_installerPath, m_installerPath + QStringLiteral(".temp"),
                                 m_installerPath + QStringLiteral(".cfg.ini"), scriptPath()})

@@ -37,6 +37,7 @@ public:
 
     // "v_" + the version without anything but letters, digits, ".", "-" and "_", + ".run".
     static QString installerFileName(const QString &version);
+    static QString updateFolderPath();
     static QString installerPath(const QString &version);
     static QString scriptPath();
     static int percentOf(qulonglong complete, qulonglong fileSize);
