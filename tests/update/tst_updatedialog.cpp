@@ -234,23 +234,27 @@ private slots:
     void refusedInstaller_data()
     {
         QTest::addColumn<QJsonObject>("offer");
-        QTest::addColumn<bool>("folderIsAFile");
-        QTest::newRow("wrong digest") << QJsonObject{{"kind", "forced"}, {"digest", "wrong"}} << false;
-        QTest::newRow("no digest") << QJsonObject{{"kind", "optional"}, {"digest", "none"}} << false;
-        QTest::newRow("http URL") << QJsonObject{{"kind", "forced"}, {"scheme", "http"}} << false;
-        QTest::newRow("update folder unusable") << QJsonObject{{"kind", "forced"}} << true;
+        // CI runs as root, so modes prove nothing: a plain file where the update folder should be,
+        // or a folder where the script should be written.
+        QTest::addColumn<QString>("blocker");
+        QTest::newRow("wrong digest") << QJsonObject{{"kind", "forced"}, {"digest", "wrong"}} << "";
+        QTest::newRow("no digest") << QJsonObject{{"kind", "optional"}, {"digest", "none"}} << "";
+        QTest::newRow("http URL") << QJsonObject{{"kind", "forced"}, {"scheme", "http"}} << "";
+        QTest::newRow("update folder unusable") << QJsonObject{{"kind", "forced"}} << "folder";
+        QTest::newRow("script cannot be written") << QJsonObject{{"kind", "forced"}} << "script";
     }
     void refusedInstaller()
     {
         QFETCH(QJsonObject, offer);
-        QFETCH(bool, folderIsAFile);
+        QFETCH(QString, blocker);
         const PUpdateManger::UpdateInfo info = offered(offer);
         QVERIFY(info.needUpdate());
-        if (folderIsAFile) {
-            // CI runs as root, so modes prove nothing: a plain file where the folder should be.
+        if (blocker == QLatin1String("folder")) {
             QDir(updateFolder()).removeRecursively();
-            QFile blocker(updateFolder());
-            QVERIFY(blocker.open(QIODevice::WriteOnly));
+            QFile file(updateFolder());
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (blocker == QLatin1String("script")) {
+            QVERIFY(QDir().mkpath(PUpdateDialog::scriptPath()));
         }
         PUpdateDialog dialog(info);
         dialog.show();
@@ -259,9 +263,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dialog.currentPage(), int(PUpdateDialog::PAGE_FAILED), 15000);
         QVERIFY(!dialog.successful());
         QCOMPARE(finished.count(), 0);
-        if (!folderIsAFile)
+        if (blocker != QLatin1String("folder"))
             QCOMPARE(updateFiles(), QStringList());
-        QVERIFY(!QFileInfo::exists(PUpdateDialog::scriptPath()));
+        QVERIFY(!QFileInfo(PUpdateDialog::scriptPath()).isFile());
         // Exit leaves with no update.
         QTest::mouseClick(buttonWithText(&dialog, QStringLiteral("IDS_EXIT")), Qt::LeftButton);
         QCOMPARE(finished.count(), 1);
