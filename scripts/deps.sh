@@ -18,6 +18,8 @@ PACKAGES=(
   ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
   # The PDF benchmark's reference renderers.
   poppler-utils mupdf-tools
+  # The zip benchmark's reference unpacker; the update process test's pointer on the display.
+  unzip xdotool
 )
 
 missing=()

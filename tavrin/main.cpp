@@ -8,8 +8,7 @@
 #include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
 #include "puengine.h"
-#include "pupdatedialog.h"
-#include "pupdatemanger.h"
+#include "pupdatestep.h"
 #include "serverconfig.h"
 #include "singleapplication.h"
 #include "terminationsignals.h"
@@ -117,31 +116,10 @@ int main(int argc, char *argv[])
     QPixmapCache::setCacheLimit(204800);
 
     // 12. Update check.
-    if (!arguments.contains(QStringLiteral("noCheckUpdate"))) {
-        LOG_RUN_TIME("RUN TIME:update info", startTime);
-        PUpdateManger *updateManager = PUpdateManger::getInstance();
-        {
-            QEventLoop loop;
-            QObject::connect(updateManager, &PUpdateManger::sigRequestUpdateInfoFinished, &loop,
-                             &QEventLoop::quit);
-            updateManager->requestUpdateInfo();
-            loop.exec();
-        }
-        LOG_RUN_TIME("RUN TIME:update info", startTime);
-        const PUpdateManger::UpdateInfo info = updateManager->getUpdateInfo();
-        if (info.needUpdate()) {
-            QEventLoop loop;
-            PUpdateDialog dialog(info);
-            dialog.show();
-            QObject::connect(&dialog, &PUpdateDialog::sigUpdateFinished, &loop, &QEventLoop::quit);
-            loop.exec();
-            if (info.isForceUpgrade() || dialog.successful()) {
-                LOG_INFO(QStringLiteral("update finished:dlg.successful()=%1")
-                             .arg(dialog.successful() ? "true" : "false"));
-                KX::AppCleanup();
-                return 0;
-            }
-        }
+    if (KX::runUpdateStep(arguments, startTime)) {
+        KX::AppCleanup();
+        KX::SingleApplication::destroyInstance();
+        return 0;
     }
 
     // Told to stop while the update check waited: no login dialog.

@@ -1,35 +1,44 @@
 #pragma once
 
+#include "http_wyx/finishdata.h"
+#include "http_wyx/wyxhttpaccount.h"
 #include "psingleton.h"
+#include "pwyxbaserequest.h"
 
-#include <QObject>
-#include <QString>
+#include <QUuid>
 
-// Asks the service whether a newer version of the program is offered.
-class PUpdateManger : public QObject, public PSingleton<PUpdateManger>
+// Asks the service whether a newer client is offered and keeps the latest answer. Only the
+// reply to the latest request counts.
+class PUpdateManger : public PWyxBaseRequest, public PSingleton<PUpdateManger>
 {
     Q_OBJECT
 public:
     struct UpdateInfo
     {
-        QString version;
-        QString url;
-        QString content;
-        int upgradeType = 0;
+        WYXHttp::RspUpgradeInfo rspUpGradeInfo;
 
+        // The offered version is newer than the running program.
         bool needUpdate() const;
         bool isForceUpgrade() const;
     };
 
-    explicit PUpdateManger(QObject *parent = nullptr);
+    PUpdateManger();
 
     void requestUpdateInfo();
     UpdateInfo getUpdateInfo() const;
+    QUuid currentRequestId() const { return m_requestId; }
 
 signals:
-    // The reply has been handled, whether the request succeeded or not.
+    // Once for every reply to the current request, whatever its outcome.
     void sigRequestUpdateInfoFinished();
 
+public slots:
+    void onRequestFinished(WYXHttp::FinishData data);
+
+protected:
+    QVariant parseRequestFinished(const PWyxBaseRequest::ReplayData &data) override;
+
 private:
-    UpdateInfo m_updateInfo;
+    QUuid m_requestId;
+    UpdateInfo m_info;
 };

@@ -5,7 +5,6 @@
 #include "klocale.h"
 #include "mainwindow.h"
 #include "plogindialog.h"
-#include "pupdatemanger.h"
 #include "singleapplication.h"
 #include "temphome.h"
 #include "toastwidget.h"
@@ -147,19 +146,6 @@ private slots:
         QVERIFY(box);
         QTest::keyClick(box, Qt::Key_Enter);
         QTRY_VERIFY(box.isNull());
-    }
-
-    void updateCheckReportsNoUpdateLater()
-    {
-        PUpdateManger *manager = PUpdateManger::getInstance();
-        QSignalSpy spy(manager, &PUpdateManger::sigRequestUpdateInfoFinished);
-        manager->requestUpdateInfo();
-        QCOMPARE(spy.count(), 0);
-        QTRY_COMPARE(spy.count(), 1);
-        const PUpdateManger::UpdateInfo info = manager->getUpdateInfo();
-        QVERIFY(!info.needUpdate());
-        QVERIFY(!info.isForceUpgrade());
-        QVERIFY(info.url.isEmpty());
     }
 
     void classroomWindowTracking()

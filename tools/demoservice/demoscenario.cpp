@@ -67,6 +67,9 @@ bool DemoScenario::file(const QByteArray &path, QByteArray *content, QByteArray 
     *type = entry.value(QStringLiteral("type")).toString(QStringLiteral("application/octet-stream")).toUtf8();
     if (entry.contains(QStringLiteral("text"))) {
         *content = entry.value(QStringLiteral("text")).toString().toUtf8();
+    } else if (entry.contains(QStringLiteral("base64"))) {
+        // Binary files such as course packages.
+        *content = QByteArray::fromBase64(entry.value(QStringLiteral("base64")).toString().toLatin1());
     } else {
         // A file of the given size with a pattern that shows where each byte came from.
         const int size = qBound(0, entry.value(QStringLiteral("size")).toInt(), 64 * 1024 * 1024);

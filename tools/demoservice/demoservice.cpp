@@ -1,6 +1,7 @@
 #include "demoservice.h"
 
 #include "demofileservice.h"
+#include "demoupdateoffers.h"
 #include "demopush.h"
 #include "demosupervision.h"
 #include "tlstestserver.h"
@@ -100,6 +101,8 @@ bool DemoService::start(const QString &folder, const Options &options)
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     m_controlToken = QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex();
+    if (!DemoUpdateOffers::install(*this, QDir(folder).absolutePath(), options.updateOffer, &m_error))
+        return false;
     return writeDescription(QDir(folder).absolutePath());
 }
 

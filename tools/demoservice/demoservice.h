@@ -32,6 +32,7 @@ public:
     {
         QString scenarioPath; // empty: the built-in scenario
         QList<QPair<QByteArray, DemoScenario::Switch>> switches;
+        QString updateOffer; // see DemoUpdateOffers::install
     };
 
     static constexpr const char *kDescriptionFile = "service.json";

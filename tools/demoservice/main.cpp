@@ -1,4 +1,4 @@
-// demoservice FOLDER [--scenario FILE] [--delay PATH=MS] [--fail PATH=CODE]
+// demoservice FOLDER [--scenario FILE] [--delay PATH=MS] [--fail PATH=CODE] [--update-offer WORDS]
 // Runs the local demo service until SIGTERM or SIGINT; its description file is FOLDER/service.json.
 #include "demoservice.h"
 
@@ -45,7 +45,11 @@ int main(int argc, char *argv[])
                                    QStringLiteral("path=ms"));
     const QCommandLineOption fail(QStringLiteral("fail"), QStringLiteral("Answer PATH with envelope code CODE."),
                                   QStringLiteral("path=code"));
-    parser.addOptions({scenario, delay, fail});
+    const QCommandLineOption updateOffer(
+        QStringLiteral("update-offer"),
+        QStringLiteral("Offer an update: optional or forced, with wrong-digest, no-digest or http."),
+        QStringLiteral("words"));
+    parser.addOptions({scenario, delay, fail, updateOffer});
     parser.process(app);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
@@ -55,6 +59,7 @@ int main(int argc, char *argv[])
 
     DemoService::Options options;
     options.scenarioPath = parser.value(scenario);
+    options.updateOffer = parser.value(updateOffer);
     QHash<QByteArray, DemoScenario::Switch> switches;
     for (const QString &text : parser.values(delay)) {
         QByteArray path;

@@ -133,7 +133,14 @@ RspUpgradeInfo RspUpgradeInfo::fromJson(const QJsonObject &obj)
     r.content = text(obj, QStringLiteral("content"));
     r.upgrade_type = int32(obj, QStringLiteral("upgrade_type"));
     r.download_url = text(obj, QStringLiteral("download_url"));
+    r.download_sha256 = text(obj, QStringLiteral("download_sha256")).trimmed().toLower();
     return r;
+}
+
+int RspUpgradeInfo::registerMetaType()
+{
+    static const int id = qRegisterMetaType<RspUpgradeInfo>("WYXHttp::RspUpgradeInfo");
+    return id;
 }
 
 DirInfo DirInfo::fromJson(const QJsonObject &obj)

@@ -90,15 +90,18 @@ struct RspUrlConfigData
     static RspUrlConfigData fromJson(const QJsonObject &obj);
 };
 
-// The update offer.
+// The update offer, with the installer's SHA-256 so that nothing downloaded runs unchecked.
 struct RspUpgradeInfo
 {
     QString version;
     QString content;
     int upgrade_type = 0;
     QString download_url;
+    QString download_sha256; // lower-case hex; empty when the service sent none
 
     static RspUpgradeInfo fromJson(const QJsonObject &obj);
+    // Registers the record as "WYXHttp::RspUpgradeInfo" on the first call.
+    static int registerMetaType();
 };
 
 // One cloud-disk folder.

@@ -1,0 +1,172 @@
+#include "uncompressziptask.h"
+#include "zipfixture.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QtTest>
+
+using ZipFixture::Entry;
+using Entries = QList<Entry>;
+Q_DECLARE_METATYPE(Entries)
+
+namespace {
+Entry file(const QByteArray &name, const QByteArray &data, unsigned long attr = 0) { return Entry{name, data, attr, false}; }
+
+// Every path below root, relative to it, with "/" after folders.
+QStringList tree(const QString &root)
+{
+    QStringList paths;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        paths << QDir(root).relativeFilePath(it.filePath()) + (it.fileInfo().isDir() ? QStringLiteral("/") : QString());
+    }
+    paths.sort();
+    return paths;
+}
+} // namespace
+
+class TestUncompressZip : public QObject
+{
+    Q_OBJECT
+private slots:
+    void unpack_data();
+    void unpack();
+    void missingArchiveFails();
+    void entryNames_data();
+    void entryNames();
+};
+
+void TestUncompressZip::unpack_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("preset"); // a file already in the destination: "name=content"
+    QTest::addColumn<bool>("ok");
+    // What the destination holds afterwards, and its files' contents.
+    QTest::addColumn<QStringList>("expectedTree");
+    QTest::addColumn<QStringList>("contents");
+
+    QTest::newRow("empty archive") << Entries{} << QString() << true << QStringList{} << QStringList{};
+    QTest::newRow("backslash names")
+        << Entries{file("a\\b\\c.txt", "abc"), file("a\\d.txt", "d")} << QString() << true
+        << QStringList{"a/", "a/b/", "a/b/c.txt", "a/d.txt"} << QStringList{"a/b/c.txt=abc", "a/d.txt=d"};
+    QTest::newRow("folder attribute 16, also with no file in it; missing folder entries made")
+        << Entries{file("empty/", "", ZipFixture::kFolderAttr), file("deep/x/y.txt", "y")} << QString() << true
+        << QStringList{"deep/", "deep/x/", "deep/x/y.txt", "empty/"} << QStringList{"deep/x/y.txt=y"};
+    QTest::newRow("folder bit among other attributes is a file, and a name ending in / fails")
+        << Entries{file("first.txt", "1"), file("dir/", "", ZipFixture::kUnixFolderAttr), file("later.txt", "2")}
+        << QString() << false << QStringList{"dir/", "first.txt"} << QStringList{"first.txt=1"};
+    QTest::newRow("damaged middle entry stops the run")
+        << Entries{file("one.txt", "first entry"), Entry{"two.txt", "DAMAGED-ENTRY-DATA-0123456789", 0, true},
+                   file("three.txt", "never written")}
+        << QString() << false << QStringList{"one.txt", "two.txt"} << QStringList{"one.txt=first entry"};
+    QTest::newRow("parent-folder part")
+        << Entries{file("ok.txt", "ok"), file("../x", "escaped")} << QString() << false << QStringList{"ok.txt"}
+        << QStringList{"ok.txt=ok"};
+    QTest::newRow("parent-folder part in the middle, backslashes")
+        << Entries{file("a\\..\\..\\x", "escaped")} << QString() << false << QStringList{} << QStringList{};
+    QTest::newRow("absolute name") << Entries{file("@ROOT@/abs/x", "escaped")} << QString() << false
+                                   << QStringList{} << QStringList{};
+    QTest::newRow("drive letter") << Entries{file("C:\\x", "escaped")} << QString() << false << QStringList{}
+                                  << QStringList{};
+    QTest::newRow("link entry") << Entries{file("link", "@ROOT@", ZipFixture::kLinkAttr), file("link/x", "escaped")}
+                                << QString() << false << QStringList{} << QStringList{};
+    QTest::newRow("UTF-8 names") << Entries{file("课件/第一课.txt", "分数")} << QString() << true
+                                 << QStringList{"课件/", "课件/第一课.txt"} << QStringList{"课件/第一课.txt=分数"};
+    QTest::newRow("existing longer target keeps no tail")
+        << Entries{file("a.txt", "ab")} << QStringLiteral("a.txt=0123456789") << true << QStringList{"a.txt"}
+        << QStringList{"a.txt=ab"};
+}
+
+void TestUncompressZip::unpack()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QString, preset);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, expectedTree);
+    QFETCH(QStringList, contents);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    for (Entry &e : entries) {
+        e.name.replace("@ROOT@", QFile::encodeName(root.path()));
+        e.data.replace("@ROOT@", QFile::encodeName(root.path()));
+    }
+    // Non-ASCII folders on the way to the archive work too.
+    QVERIFY(QDir(root.path()).mkpath(QStringLiteral("课程包")));
+    const QString zipPath = root.filePath(QStringLiteral("课程包/pack.zip"));
+    QVERIFY(ZipFixture::write(zipPath, entries));
+    const QString dest = root.filePath(QStringLiteral("dest/inner"));
+    QVERIFY(QDir().mkpath(dest));
+    if (!preset.isEmpty()) {
+        QFile f(dest + QLatin1Char('/') + preset.section(QLatin1Char('='), 0, 0));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(preset.section(QLatin1Char('='), 1).toUtf8());
+    }
+
+    int finished = 0;
+    int failed = 0;
+    auto *task = new KX::UncompressZipTask(zipPath, dest);
+    QVERIFY(task->autoDelete());
+    connect(task, &KX::UncompressZipTask::taskFinished, this, [&] { ++finished; });
+    connect(task, &KX::UncompressZipTask::taskFailed, this, [&] { ++failed; });
+    if (!ok)
+        QTest::ignoreMessage(QtCriticalMsg, "Uncompress Course Cache Failed");
+    QThreadPool::globalInstance()->start(task);
+    QTRY_COMPARE(finished + failed, 1);
+    QCOMPARE(finished, ok ? 1 : 0);
+
+    QCOMPARE(tree(dest), expectedTree);
+    for (const QString &c : contents) {
+        QFile f(dest + QLatin1Char('/') + c.section(QLatin1Char('='), 0, 0));
+        QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(f.fileName()));
+        QCOMPARE(QString::fromUtf8(f.readAll()), c.section(QLatin1Char('='), 1));
+    }
+    // Nothing lands beside the destination or anywhere else under the root.
+    QCOMPARE(tree(root.path()).filter(QRegularExpression(QStringLiteral("^(?!dest/inner/)"))),
+             (QStringList{"dest/", "课程包/", "课程包/pack.zip"}));
+}
+
+void TestUncompressZip::missingArchiveFails()
+{
+    QTemporaryDir root;
+    KX::UncompressZipTask task(root.filePath(QStringLiteral("none.zip")), root.path());
+    task.setAutoDelete(false);
+    QSignalSpy failed(&task, &KX::UncompressZipTask::taskFailed);
+    QTest::ignoreMessage(QtCriticalMsg, "Uncompress Course Cache Failed");
+    task.run();
+    QCOMPARE(failed.count(), 1);
+
+    // Bytes that are no archive fail the same way.
+    QFile junk(root.filePath(QStringLiteral("junk.zip")));
+    QVERIFY(junk.open(QIODevice::WriteOnly));
+    junk.write("PK\x03\x04 not really a zip");
+    junk.close();
+    KX::UncompressZipTask junkTask(junk.fileName(), root.path());
+    QVERIFY(!junkTask.unpack());
+}
+
+void TestUncompressZip::entryNames_data()
+{
+    QTest::addColumn<QByteArray>("raw");
+    QTest::addColumn<QString>("safe");
+    QTest::newRow("plain") << QByteArray("a/b.txt") << QStringLiteral("a/b.txt");
+    QTest::newRow("dots inside a name") << QByteArray("a..b/..c") << QStringLiteral("a..b/..c");
+    QTest::newRow("single dot part") << QByteArray("./a") << QStringLiteral("./a");
+    QTest::newRow("trailing parent") << QByteArray("a/..") << QString();
+    QTest::newRow("backslash root") << QByteArray("\\x") << QString();
+    QTest::newRow("lower-case drive") << QByteArray("d:x") << QString();
+}
+
+void TestUncompressZip::entryNames()
+{
+    QFETCH(QByteArray, raw);
+    QFETCH(QString, safe);
+    QCOMPARE(KX::UncompressZipTask::safeEntryName(raw), safe);
+}
+
+QTEST_GUILESS_MAIN(TestUncompressZip)
+#include "tst_uncompresszip.moc"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+
+// Zip archives written with minizip at test time.
+namespace ZipFixture {
+
+struct Entry
+{
+    QByteArray name;
+    QByteArray data;
+    unsigned long externalAttr = 0;
+    // Stored uncompressed and then altered on disk, so that its checksum no longer matches.
+    bool damaged = false;
+};
+
+constexpr unsigned long kFolderAttr = 16;
+// A folder as Unix tools write it: the mode in the high word beside the folder bit.
+constexpr unsigned long kUnixFolderAttr = (040755ul << 16) | 16;
+constexpr unsigned long kLinkAttr = 0120777ul << 16;
+
+bool write(const QString &path, const QList<Entry> &entries);
+QByteArray bytes(const QList<Entry> &entries);
+
+} // namespace ZipFixture
+
+Q_DECLARE_METATYPE(ZipFixture::Entry)
