@@ -221,7 +221,7 @@ private slots:
         KX::ZoneFrameWrapper::deleteInstance();
 
         KX::FileSystemUploader::deleteInstance();
-        KX::FileSystemUploader::instance();
+        QVERIFY(KX::FileSystemUploader::getInstance());
         QVERIFY(KX::FileSystemUploader::hasInstance());
         KX::FileSystemUploader::deleteInstance();
         QVERIFY(!KX::FileSystemUploader::hasInstance());

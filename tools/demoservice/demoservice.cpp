@@ -1,5 +1,6 @@
 #include "demoservice.h"
 
+#include "demofileservice.h"
 #include "demopush.h"
 #include "tlstestserver.h"
 
@@ -72,10 +73,14 @@ bool DemoService::start(const QString &folder, const Options &options)
     m_filesServer = new TlsTestServer(*m_certs, this);
     m_push = new DemoPush(
         *m_certs, [this](const QString &token) { return m_api->isSessionToken(token); }, this);
+    m_fileService = new DemoFileService(
+        QDir(folder).absoluteFilePath(QStringLiteral("filestore")),
+        [this](const QString &kind, const DemoHttp::Request &r) { logRequest(kind, r); }, this);
     if (!m_apiServer->listen(QHostAddress::LocalHost) || !m_filesServer->listen(QHostAddress::LocalHost)
-        || !m_push->listen()) {
+        || !m_push->listen() || !m_fileService->listen()) {
         m_error = QStringLiteral("cannot listen: %1 %2 %3")
-                      .arg(m_apiServer->errorString(), m_filesServer->errorString(), m_push->errorString());
+                      .arg(m_apiServer->errorString(), m_filesServer->errorString(), m_push->errorString())
+                  + QLatin1Char(' ') + m_fileService->errorString();
         return false;
     }
     connect(m_push, &DemoPush::frameReceived, this, [this](quint16 id, const QByteArray &body) {
@@ -103,7 +108,7 @@ bool DemoService::writeDescription(const QString &folder)
     const QJsonObject description{
         {QStringLiteral("api"), apiUrl()},
         {QStringLiteral("files"), filesUrl()},
-        {QStringLiteral("upload"), filesUrl() + QStringLiteral("upload")},
+        {QStringLiteral("upload"), m_fileService->dataUrl()},
         {QStringLiteral("cdn"), filesUrl() + QStringLiteral("cdn/")},
         {QStringLiteral("tracking"), apiUrl() + QStringLiteral("track")},
         {QStringLiteral("push"), QStringLiteral("127.0.0.1:%1").arg(pushPort())},
@@ -200,14 +205,20 @@ DemoHttp::Reply DemoService::apiReply(const DemoHttp::Request &request)
 
 DemoHttp::Reply DemoService::filesReply(const DemoHttp::Request &request)
 {
+    if (request.path.startsWith("/filesys/"))
+        return switched(request.path, m_fileService->handle(request));
     if (request.method != "GET" && request.method != "HEAD")
         return DemoHttp::Reply::json(controlEnvelope(405, QStringLiteral("GET and HEAD only")), 405);
     QByteArray content;
     QByteArray type;
     if (!m_scenario.file(request.path, &content, &type))
         return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such file")), 404);
-    DemoHttp::Reply reply = DemoHttp::fileReply(request, content, type);
-    const DemoScenario::Switch s = m_scenario.switchFor(request.path);
+    return switched(request.path, DemoHttp::fileReply(request, content, type));
+}
+
+DemoHttp::Reply DemoService::switched(const QByteArray &path, DemoHttp::Reply reply) const
+{
+    const DemoScenario::Switch s = m_scenario.switchFor(path);
     reply.delayMs = s.delayMs;
     reply.drop = s.drop;
     if (s.httpStatus != 0) {
@@ -252,6 +263,13 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
         s.drop = body.value(QStringLiteral("drop")).toBool();
         m_scenario.setSwitch(path, s);
         return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+    }
+    if (op == "filesys") {
+        QString error;
+        const QJsonObject state = m_fileService->control(body, &error);
+        if (!error.isEmpty())
+            return DemoHttp::Reply::json(controlEnvelope(400, error), 400);
+        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok"), state));
     }
     if (op == "item") {
         const QString name = body.value(QStringLiteral("name")).toString();

@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+class DemoFileService;
 class DemoPush;
 class QTcpSocket;
 class TlsTestServer;
@@ -64,6 +65,8 @@ private:
     void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly);
     DemoHttp::Reply apiReply(const DemoHttp::Request &request);
     DemoHttp::Reply filesReply(const DemoHttp::Request &request);
+    // The reply as the path's switch changes it (delay, dropped connection, HTTP status).
+    DemoHttp::Reply switched(const QByteArray &path, DemoHttp::Reply reply) const;
     DemoHttp::Reply controlReply(const DemoHttp::Request &request);
     void logRequest(const QString &kind, const DemoHttp::Request &request);
     bool writeDescription(const QString &folder);
@@ -74,6 +77,7 @@ private:
     TlsTestServer *m_apiServer = nullptr;
     TlsTestServer *m_filesServer = nullptr;
     DemoPush *m_push = nullptr;
+    DemoFileService *m_fileService = nullptr;
     QByteArray m_controlToken;
     QJsonArray m_log;
     QString m_descriptionPath;

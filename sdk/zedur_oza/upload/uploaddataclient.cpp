@@ -1,0 +1,190 @@
+#include "uploaddataclient.h"
+
+#include "uploadreply.h"
+
+#include <QSslSocket>
+#include <QTimer>
+
+namespace zedur_upload {
+namespace {
+constexpr qint64 kPiece = 256 * 1024;
+constexpr qint64 kWriteAhead = 1024 * 1024;
+constexpr int kMaxResponse = 64 * 1024;
+} // namespace
+
+UploadDataClient::UploadDataClient(const QUrl &url, int stallTimeoutMs, QObject *parent)
+    : QObject(parent), m_url(url), m_stallTimeoutMs(stallTimeoutMs)
+{
+    m_stall = new QTimer(this);
+    m_stall->setSingleShot(true);
+    connect(m_stall, &QTimer::timeout, this, [this] { fail(QStringLiteral("the data endpoint stalled")); });
+}
+
+UploadDataClient::~UploadDataClient() = default;
+
+void UploadDataClient::connectSocket()
+{
+    const bool tls = m_url.scheme() == QLatin1String("https");
+    if (tls) {
+        auto *socket = new QSslSocket(this);
+        socket->setPeerVerifyMode(QSslSocket::VerifyPeer);
+        m_socket = socket;
+    } else {
+        m_socket = new QTcpSocket(this);
+    }
+    QTcpSocket *socket = m_socket;
+    connect(socket, &QAbstractSocket::readyRead, this, [this, socket] {
+        if (socket == m_socket)
+            onReadyRead();
+    });
+    connect(socket, &QAbstractSocket::bytesWritten, this, [this, socket] {
+        if (socket == m_socket)
+            feed();
+    });
+    connect(socket, &QAbstractSocket::errorOccurred, this, [this, socket](QAbstractSocket::SocketError) {
+        if (socket == m_socket)
+            fail(socket->errorString());
+    });
+    connect(socket, &QAbstractSocket::disconnected, this, [this, socket] {
+        if (socket == m_socket)
+            fail(QStringLiteral("the data endpoint closed the connection"));
+    });
+    const auto ready = [this, socket] {
+        if (socket == m_socket && m_busy)
+            writeRequest();
+    };
+    const quint16 port = quint16(m_url.port(tls ? 443 : 80));
+    if (tls) {
+        connect(static_cast<QSslSocket *>(socket), &QSslSocket::encrypted, this, ready);
+        static_cast<QSslSocket *>(socket)->connectToHostEncrypted(m_url.host(), port);
+    } else {
+        connect(socket, &QAbstractSocket::connected, this, ready);
+        socket->connectToHost(m_url.host(), port);
+    }
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, Done done)
+{
+    m_done = std::move(done);
+    m_busy = true;
+    m_response.clear();
+    m_file.close();
+    m_file.setFileName(filePath);
+    if (!m_file.open(QIODevice::ReadOnly) || !m_file.seek(offset)) {
+        complete(false, 0, QByteArray(), QStringLiteral("the file cannot be read"));
+        return;
+    }
+    m_left = length;
+    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (m_url.hasQuery())
+        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
+    m_head = "POST " + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
+             + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
+             + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n\r\n";
+    m_stall->start(m_stallTimeoutMs);
+    const bool open = m_socket && m_socket->state() == QAbstractSocket::ConnectedState
+                      && (!qobject_cast<QSslSocket *>(m_socket) || static_cast<QSslSocket *>(m_socket)->isEncrypted());
+    if (open) {
+        writeRequest();
+        return;
+    }
+    if (m_socket) {
+        QTcpSocket *old = m_socket;
+        m_socket = nullptr;
+        old->abort();
+        old->deleteLater();
+    }
+    connectSocket();
+}
+
+void UploadDataClient::writeRequest()
+{
+    m_socket->write(m_head);
+    m_head.clear();
+    feed();
+}
+
+void UploadDataClient::feed()
+{
+    if (!m_busy || !m_head.isEmpty())
+        return;
+    m_stall->start(m_stallTimeoutMs);
+    while (m_left > 0 && m_socket->bytesToWrite() < kWriteAhead) {
+        const QByteArray piece = m_file.read(qMin(kPiece, m_left));
+        if (piece.isEmpty()) {
+            fail(QStringLiteral("the file ended early"));
+            return;
+        }
+        m_socket->write(piece);
+        m_left -= piece.size();
+    }
+    if (m_left == 0)
+        m_file.close();
+}
+
+void UploadDataClient::onReadyRead()
+{
+    if (!m_busy) {
+        // Nothing is asked: whatever comes does not belong to a request.
+        m_socket->readAll();
+        return;
+    }
+    m_stall->start(m_stallTimeoutMs);
+    m_response += m_socket->read(kMaxResponse + 1 - m_response.size());
+    HttpHead head;
+    const int used = parseHttpHead(m_response, &head);
+    if (used < 0 || m_response.size() > kMaxResponse) {
+        fail(QStringLiteral("malformed answer from the data endpoint"));
+        return;
+    }
+    if (used == 0 || m_response.size() - used < head.contentLength)
+        return;
+    const QByteArray body = m_response.mid(used, int(head.contentLength));
+    const bool keep = !head.close && m_left == 0 && m_response.size() == used + head.contentLength;
+    if (!keep) {
+        QTcpSocket *old = m_socket;
+        m_socket = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    complete(true, head.status, body, QString());
+}
+
+void UploadDataClient::fail(const QString &error)
+{
+    if (m_socket) {
+        QTcpSocket *old = m_socket;
+        m_socket = nullptr;
+        old->disconnect(this);
+        old->abort();
+        old->deleteLater();
+    }
+    if (m_busy)
+        complete(false, 0, QByteArray(), error);
+}
+
+void UploadDataClient::abort()
+{
+    m_busy = false;
+    m_done = nullptr;
+    m_stall->stop();
+    m_file.close();
+    fail(QString());
+}
+
+void UploadDataClient::complete(bool ok, int status, const QByteArray &body, const QString &error)
+{
+    m_busy = false;
+    m_stall->stop();
+    m_file.close();
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    if (done)
+        done(ok, status, body, error);
+}
+
+} // namespace zedur_upload

@@ -1,0 +1,307 @@
+#include "uploadworker.h"
+
+#include "uploaddataclient.h"
+#include "wyxlog.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+
+namespace zedur_upload {
+namespace {
+QString fileName(const std::string &path)
+{
+    const QString text = QFile::decodeName(QByteArray::fromStdString(path));
+    return text.mid(text.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QByteArray json(const QJsonObject &obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
+} // namespace
+
+UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Reporter reporter)
+    : m_endpoints(endpoints), m_timing(timing), m_reporter(std::move(reporter))
+{
+}
+
+UploadWorker::~UploadWorker()
+{
+    // Replies go with the manager; none of their handlers may run on a half-gone worker.
+    for (auto &entry : m_transfers)
+        if (entry.second->reply)
+            entry.second->reply->disconnect(this);
+}
+
+QNetworkAccessManager *UploadWorker::network()
+{
+    // Made on first use, so that it lives on the service's thread.
+    if (!m_network)
+        m_network = new QNetworkAccessManager(this);
+    return m_network;
+}
+
+UploadWorker::Transfer *UploadWorker::find(quint64 id)
+{
+    const auto it = m_transfers.find(id);
+    return it == m_transfers.end() ? nullptr : it->second.get();
+}
+
+void UploadWorker::start(quint64 id, const std::string &path, const Headers &headers)
+{
+    auto t = std::make_unique<Transfer>();
+    t->id = id;
+    t->path = path;
+    t->headers = headers;
+    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
+    QCryptographicHash hash(QCryptographicHash::Md5);
+    bool readable = file.open(QIODevice::ReadOnly);
+    qint64 total = 0;
+    while (readable && !m_stopping) {
+        // In pieces: a large file must not hold up a shut-down.
+        const QByteArray piece = file.read(1024 * 1024);
+        if (piece.isEmpty()) {
+            readable = file.error() == QFileDevice::NoError;
+            break;
+        }
+        hash.addData(piece);
+        total += piece.size();
+    }
+    if (m_stopping)
+        return;
+    if (!readable) {
+        Transfer &ref = *t;
+        m_transfers[id] = std::move(t);
+        finish(ref, -1, QStringLiteral("the file cannot be read"));
+        return;
+    }
+    t->size = total;
+    t->md5 = hash.result().toHex();
+    Transfer &ref = *t;
+    m_transfers[id] = std::move(t);
+    authorise(ref);
+}
+
+void UploadWorker::cancel(quint64 id)
+{
+    if (Transfer *t = find(id)) {
+        LOG_INFO(QStringLiteral("upload cancelled:file=%1").arg(fileName(t->path)));
+        drop(id);
+    }
+}
+
+void UploadWorker::drop(quint64 id)
+{
+    const auto it = m_transfers.find(id);
+    if (it == m_transfers.end())
+        return;
+    if (QNetworkReply *reply = it->second->reply) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+    if (UploadDataClient *data = it->second->data) {
+        data->abort();
+        data->deleteLater();
+    }
+    m_transfers.erase(it);
+}
+
+QNetworkRequest UploadWorker::request(const QUrl &url, const Transfer *identity) const
+{
+    QNetworkRequest r(url);
+    // Nothing one endpoint sets may travel to another: no cookies, no redirects followed.
+    r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
+    r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    r.setTransferTimeout(m_timing.stallTimeoutMs);
+    if (identity)
+        for (const auto &h : identity->headers)
+            r.setRawHeader(QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second));
+    return r;
+}
+
+void UploadWorker::send(Transfer &t, const QNetworkRequest &request, const QByteArray &body, UploadReply::Kind kind,
+                        Step next)
+{
+    QNetworkReply *reply = network()->post(request, body);
+    t.reply = reply;
+    const quint64 id = t.id;
+    connect(reply, &QNetworkReply::finished, this, [this, reply, id, kind, next] {
+        reply->deleteLater();
+        Transfer *t = find(id);
+        if (!t || t->reply != reply)
+            return;
+        t->reply = nullptr;
+        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (reply->error() != QNetworkReply::NoError || status != 200) {
+            failed(*t, QStringLiteral("%1 (http %2)").arg(reply->errorString()).arg(status));
+            return;
+        }
+        const UploadReply answer = UploadReply::parse(kind, reply->readAll());
+        if (!answer.valid) {
+            failed(*t, QStringLiteral("malformed answer"));
+            return;
+        }
+        (this->*next)(*t, answer);
+    });
+}
+
+void UploadWorker::authorise(Transfer &t)
+{
+    QNetworkRequest r = request(m_endpoints.auth, &t);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    send(t, r,
+         json({{QStringLiteral("name"), fileName(t.path)},
+               {QStringLiteral("size"), double(t.size)},
+               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+         UploadReply::Authorisation, &UploadWorker::afterAuthorisation);
+}
+
+void UploadWorker::afterAuthorisation(Transfer &t, const UploadReply &reply)
+{
+    if (reply.code != 0) {
+        finish(t, -1, QStringLiteral("authorisation refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
+        return;
+    }
+    t.ticket = reply.ticket;
+    QNetworkRequest r = request(m_endpoints.check, &t);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    send(t, r,
+         json({{QStringLiteral("ticket"), QString::fromLatin1(t.ticket)},
+               {QStringLiteral("size"), double(t.size)},
+               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+         UploadReply::Check, &UploadWorker::afterCheck);
+}
+
+void UploadWorker::afterCheck(Transfer &t, const UploadReply &reply)
+{
+    if (reply.code != 0) {
+        finish(t, -1, QStringLiteral("upload refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
+        return;
+    }
+    if (reply.exists) {
+        confirm(t);
+        return;
+    }
+    if (reply.offset > t.size) {
+        failed(t, QStringLiteral("the service holds more than the file"));
+        return;
+    }
+    t.acked = reply.offset;
+    sendChunk(t);
+}
+
+void UploadWorker::sendChunk(Transfer &t)
+{
+    // An empty file still goes through the data endpoint once, so that the service stores it.
+    if (t.acked >= t.size && (t.size > 0 || t.emptySent)) {
+        confirm(t);
+        return;
+    }
+    t.emptySent = true;
+    if (!t.data)
+        t.data = new UploadDataClient(m_endpoints.upload, m_timing.stallTimeoutMs, this);
+    const qint64 length = qMin<qint64>(m_timing.chunkBytes, t.size - t.acked);
+    const QByteArray ticket = t.ticket;
+    t.ticket.clear();
+    // The data endpoint gets the ticket and the bytes, never the caller's headers.
+    const quint64 id = t.id;
+    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket,
+                 [this, id](bool ok, int status, const QByteArray &body, const QString &error) {
+                     if (Transfer *t = find(id))
+                         afterChunk(*t, ok, status, body, error);
+                 });
+}
+
+void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray &body, const QString &error)
+{
+    if (!ok || status != 200) {
+        failed(t, QStringLiteral("%1 (http %2)").arg(error).arg(status));
+        return;
+    }
+    const UploadReply reply = UploadReply::parse(UploadReply::Data, body);
+    if (!reply.valid) {
+        failed(t, QStringLiteral("malformed answer"));
+        return;
+    }
+    if (reply.code != 0) {
+        failed(t, QStringLiteral("chunk refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
+        return;
+    }
+    if ((t.size > 0 && reply.offset <= t.acked) || reply.offset > t.size) {
+        failed(t, QStringLiteral("acknowledged %1 of %2 after %3").arg(reply.offset).arg(t.size).arg(t.acked));
+        return;
+    }
+    t.acked = reply.offset;
+    t.ticket = reply.ticket;
+    const quint64 id = t.id;
+    // 100 waits for the confirmation.
+    if (t.size > 0)
+        progress(t, int(qMin<qint64>(99, t.acked * 100 / t.size)));
+    if (Transfer *still = find(id))
+        sendChunk(*still);
+}
+
+void UploadWorker::confirm(Transfer &t)
+{
+    QNetworkRequest r = request(m_endpoints.meta, &t);
+    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+    send(t, r, json({{QStringLiteral("name"), fileName(t.path)}}), UploadReply::Meta, &UploadWorker::afterConfirm);
+}
+
+void UploadWorker::afterConfirm(Transfer &t, const UploadReply &reply)
+{
+    if (reply.code != 0) {
+        failed(t, QStringLiteral("confirmation refused:code=%1,msg=%2").arg(reply.code).arg(reply.msg));
+        return;
+    }
+    if (reply.size != t.size || reply.md5 != t.md5) {
+        finish(t, -1, QStringLiteral("the service holds another file:size=%1,expected=%2").arg(reply.size).arg(t.size));
+        return;
+    }
+    finish(t, 100, QString());
+}
+
+void UploadWorker::failed(Transfer &t, const QString &why)
+{
+    ++t.failures;
+    LOG_WARNING(QStringLiteral("upload attempt failed:file=%1,attempt=%2,reason=%3")
+                    .arg(fileName(t.path))
+                    .arg(t.failures)
+                    .arg(why));
+    if (t.failures > m_timing.resumeAttempts) {
+        finish(t, -1, QStringLiteral("gave up"));
+        return;
+    }
+    const quint64 id = t.id;
+    QTimer::singleShot(m_timing.resumeDelayMs, this, [this, id] {
+        if (Transfer *t = find(id))
+            authorise(*t);
+    });
+}
+
+void UploadWorker::progress(Transfer &t, int percent)
+{
+    if (percent == t.lastPercent)
+        return;
+    t.lastPercent = percent;
+    if (!m_reporter(t.path, t.id, percent, false))
+        drop(t.id);
+}
+
+void UploadWorker::finish(Transfer &t, int percent, const QString &why)
+{
+    if (percent == 100)
+        LOG_INFO(QStringLiteral("upload done:file=%1,size=%2").arg(fileName(t.path)).arg(t.size));
+    else
+        LOG_WARNING(QStringLiteral("upload failed:file=%1,reason=%2").arg(fileName(t.path), why));
+    const quint64 id = t.id;
+    m_reporter(t.path, id, percent, true);
+    drop(id);
+}
+
+} // namespace zedur_upload

@@ -1,0 +1,84 @@
+#pragma once
+
+#include "demohttp.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class QCryptographicHash;
+
+class QTcpServer;
+class QTcpSocket;
+class QTimer;
+
+// The demo's file service, as the upload service speaks to it: authorisation, pre-upload check
+// and metadata on the HTTPS files port ("/filesys/..."), the data on a plain-HTTP port of its own
+// that knows only one-use tickets. Received files are kept under FOLDER/files/<file key>; a plain
+// PUT to "/put/<name>" on the data port stores FOLDER/put/<name> (the benchmark's anchor).
+// Switches, set through the control path: throttle the data port, cut its connection once after
+// some bytes, refuse transfers with a code, or confirm with a wrong digest.
+class DemoFileService : public QObject
+{
+    Q_OBJECT
+public:
+    using Logger = std::function<void(const QString &kind, const DemoHttp::Request &request)>;
+
+    DemoFileService(const QString &folder, Logger logger, QObject *parent = nullptr);
+    ~DemoFileService() override;
+
+    bool listen();
+    QString errorString() const;
+    // "http://127.0.0.1:<port>/upload"
+    QString dataUrl() const;
+
+    // A request to "/filesys/..." on the HTTPS files port.
+    DemoHttp::Reply handle(const DemoHttp::Request &request);
+    // The control operation "filesys": {"throttle_bps", "cut_after", "refuse_code", "wrong_confirm"}
+    // (each absent one is off), or {"hold": {"key", "size", "md5"}} to hold a file already.
+    QJsonObject control(const QJsonObject &body, QString *error);
+
+private:
+    struct Session
+    {
+        QByteArray key;
+        qint64 size = 0;
+        QByteArray md5;
+        QString partPath;
+        // The digest of the bytes so far, while they arrive in order; a resume starts it again.
+        std::shared_ptr<QCryptographicHash> hash;
+        qint64 hashed = 0;
+    };
+    struct Stored
+    {
+        qint64 size = 0;
+        QByteArray md5;
+    };
+    struct Connection;
+
+    QByteArray newTicket(const QByteArray &session);
+    void onConnection();
+    void onData(Connection *c);
+    bool startBody(Connection *c);
+    void finishBody(Connection *c);
+    void reply(Connection *c, int status, const QJsonObject &envelope, bool close);
+    void tick();
+
+    QString m_folder;
+    Logger m_logger;
+    QTcpServer *m_server = nullptr;
+    QTimer *m_throttle = nullptr;
+    QHash<QByteArray, Session> m_sessions; // by key, size and digest
+    QHash<QByteArray, QByteArray> m_tickets; // ticket -> session
+    QHash<QByteArray, Stored> m_stored;    // by file key
+    QHash<QTcpSocket *, Connection *> m_connections;
+    qint64 m_throttleBps = 0;
+    qint64 m_cutAfter = -1; // data bytes still to take before the one cut
+    int m_refuseCode = 0;
+    bool m_wrongConfirm = false;
+};
