@@ -300,8 +300,8 @@ private slots:
 
     void uploadCopyAndMissingUploader()
     {
-        if (QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/logferry")))
-            QSKIP("the real uploader would be started");
+        // Built beside the tests, the real uploader is started; without it the start fails.
+        const bool haveUploader = QFileInfo(QCoreApplication::applicationDirPath() + QStringLiteral("/logferry")).isExecutable();
         TempHome home;
         Log &log = Log::GetInstance();
         QVERIFY(log.Init());
@@ -319,7 +319,8 @@ private slots:
         QCOMPARE(list.last().flag, 1);
         QVERIFY(waitForText(log.LogFilePath(), "Start log process:uploadProcPath="));
         log.UnInit();
-        QVERIFY(QString::fromUtf8(readAll(log.LogFilePath())).contains(QStringLiteral(",ret=false")));
+        QVERIFY(QString::fromUtf8(readAll(log.LogFilePath()))
+                    .contains(haveUploader ? QStringLiteral(",ret=true") : QStringLiteral(",ret=false")));
     }
 };
 
