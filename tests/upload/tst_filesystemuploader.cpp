@@ -179,14 +179,15 @@ private slots:
         QByteArray content(300 * 1024, Qt::Uninitialized);
         for (int i = 0; i < content.size(); ++i)
             content[i] = char(i % 251);
-        const QString path = makeFile(QStringLiteral("report.bin"), content);
+        // A name outside ASCII, as cloud-disk names often are: UTF-8 in the path and the headers.
+        const QString path = makeFile(QStringLiteral("课程 报告.bin"), content);
         auto item = UploadFileInfoItem::create(QStringLiteral("/cloud/"), path);
         item->setMd5(FileUtility::GetFileMd5(path));
         QVERIFY(uploader->uploadFile("7", item.get()));
         QTRY_VERIFY_WITH_TIMEOUT(!spy.isEmpty() && spy.last().at(1).toInt() == 100, 20000);
         for (const QList<QVariant> &report : qAsConst(spy))
             QCOMPARE(report.at(0).toString(), path);
-        QCOMPARE(FileUtility::GetFileMd5(m_demo.folder() + QStringLiteral("/filestore/files/_cloud_report.bin")),
+        QCOMPARE(FileUtility::GetFileMd5(m_demo.folder() + QStringLiteral("/filestore/files/_cloud_课程 报告.bin")),
                  item->md5());
 
         const QJsonObject sent = m_demo.logEntries(QStringLiteral("/filesys/ask_auth")).last().toObject()

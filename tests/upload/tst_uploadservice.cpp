@@ -6,7 +6,10 @@
 
 #include <QCryptographicHash>
 #include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <atomic>
@@ -86,7 +89,10 @@ private:
         return {{"X-Key-Filekey", key.toStdString()}, {"X-Key-Uid", "42"}, {"X-Key-Telephone", "13800000042"},
                 {"X-Brisko-Uid", "42"}};
     }
-    QString stored(const QString &key) const { return m_demo.folder() + QStringLiteral("/filestore/files/") + key; }
+    QString stored(const QString &key) const
+    {
+        return m_demo.description().value(QStringLiteral("filestore")).toString() + QLatin1Char('/') + key;
+    }
     FileConfig config() const
     {
         const QString files = m_demo.filesUrl();
@@ -179,17 +185,25 @@ private slots:
         QCOMPARE(m_demo.logEntries(QStringLiteral("/upload")).size(), 0);
     }
 
+    void cutConnectionResumes_data()
+    {
+        QTest::addColumn<int>("cuts");
+        QTest::newRow("one cut") << 1;
+        // More cuts than resumes allowed, but each after progress: the count starts again.
+        QTest::newRow("five cuts, each after progress") << 5;
+    }
     void cutConnectionResumes()
     {
-        const QString key = QStringLiteral("cut.bin");
-        const QString path = makeFile(key, 512 * 1024);
-        setSwitches({{QStringLiteral("cut_after"), 150 * 1024}});
+        QFETCH(int, cuts);
+        const QString key = QStringLiteral("cut_%1.bin").arg(cuts);
+        const QString path = makeFile(key, 1024 * 1024);
+        setSwitches({{QStringLiteral("cut_after"), 150 * 1024}, {QStringLiteral("cuts"), cuts}});
         QCOMPARE(upload_file(path.toUtf8().constData(), headers(key)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lastFor(path), 100, 20000);
         QCOMPARE(md5Of(stored(key)), md5Of(path));
         QCOMPARE(reportsFor(path).count(-1), 0);
-        // One authorisation more after the cut, and the data went on from what had arrived.
-        QCOMPARE(countFor(QStringLiteral("/filesys/ask_auth"), key), 2);
+        // One authorisation more after each cut, and the data went on from what had arrived.
+        QCOMPARE(countFor(QStringLiteral("/filesys/ask_auth"), key), cuts + 1);
         int offsets = 0;
         for (const QJsonValue &v : m_demo.logEntries(QStringLiteral("/upload"))) {
             const qint64 offset = v.toObject().value(QStringLiteral("headers")).toObject()
@@ -291,6 +305,46 @@ private slots:
         for (const QJsonValue &v : data)
             tickets << v.toObject().value(QStringLiteral("headers")).toObject().value(QStringLiteral("x-upload-ticket")).toString();
         QCOMPARE(tickets.size(), data.size());
+    }
+
+    // The demo's side of the bargain: a ticket opens one data request, at the right offset only.
+    void dataPortTicketsAreOneUse()
+    {
+        const QByteArray key = "ticket.bin";
+        const QByteArray md5 = QCryptographicHash::hash("0123456789", QCryptographicHash::Md5).toHex();
+        QNetworkAccessManager network;
+        QNetworkRequest auth(QUrl(m_demo.filesUrl() + QStringLiteral("filesys/ask_auth")));
+        auth.setRawHeader("X-Key-Filekey", key);
+        auth.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.post(
+            auth, QJsonDocument(QJsonObject{{QStringLiteral("size"), 10}, {QStringLiteral("md5"), QString::fromLatin1(md5)}})
+                      .toJson());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        QVERIFY(done.wait(10000));
+        const QByteArray ticket = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data"))
+                                      .toObject().value(QStringLiteral("ticket")).toString().toLatin1();
+        reply->deleteLater();
+        QVERIFY(!ticket.isEmpty());
+
+        const QUrl data(m_demo.description().value(QStringLiteral("upload")).toString());
+        const auto send = [&data](const QByteArray &ticket, int offset, const QByteArray &bytes) {
+            QTcpSocket socket;
+            socket.connectToHost(data.host(), quint16(data.port()));
+            if (!socket.waitForConnected(5000))
+                return 0;
+            socket.write("POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
+                         + QByteArray::number(bytes.size()) + "\r\nX-Upload-Ticket: " + ticket
+                         + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n\r\n" + bytes);
+            QByteArray answer;
+            while (socket.waitForReadyRead(5000))
+                answer += socket.readAll();
+            answer += socket.readAll();
+            return answer.mid(9, 3).toInt();
+        };
+        QCOMPARE(send(ticket, 0, "01234"), 200);
+        QCOMPARE(send(ticket, 5, "56789"), 403);          // used already
+        QCOMPARE(send("0000000000000000", 5, "56789"), 403); // never issued
+        QVERIFY(!QFile::exists(stored(QString::fromLatin1(key))));
     }
 
     void refusedAtOnce_data()

@@ -67,6 +67,29 @@ QByteArray fileMd5(const QString &path)
 }
 } // namespace
 
+DemoFileService::HeadLine DemoFileService::takeHeadLine(DemoHttp::Request &request, const QByteArray &rawLine, int index)
+{
+    const QByteArray line = rawLine.trimmed();
+    if (index == 0) {
+        const QList<QByteArray> first = line.split(' ');
+        if (first.size() != 3 || first.at(0).isEmpty() || !first.at(1).startsWith('/') || !first.at(2).startsWith("HTTP/1."))
+            return HeadLine::Bad;
+        request = DemoHttp::Request();
+        request.method = first.at(0);
+        const int q = first.at(1).indexOf('?');
+        request.path = q < 0 ? first.at(1) : first.at(1).left(q);
+        request.query = q < 0 ? QByteArray() : first.at(1).mid(q + 1);
+        return HeadLine::More;
+    }
+    if (line.isEmpty())
+        return HeadLine::End;
+    const int colon = line.indexOf(':');
+    if (colon <= 0)
+        return HeadLine::Bad;
+    request.headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+    return HeadLine::More;
+}
+
 struct DemoFileService::Connection
 {
     enum State { Head, Body, Closing };
@@ -191,9 +214,11 @@ QJsonObject DemoFileService::control(const QJsonObject &body, QString *error)
         m_stored.insert(key, Stored{qint64(size), md5});
     } else {
         m_throttleBps = qMax<qint64>(0, qint64(body.value(QStringLiteral("throttle_bps")).toDouble()));
-        m_cutAfter = body.contains(QStringLiteral("cut_after"))
+        m_cutEvery = body.contains(QStringLiteral("cut_after"))
                          ? qMax<qint64>(1, qint64(body.value(QStringLiteral("cut_after")).toDouble()))
                          : -1;
+        m_cutAfter = m_cutEvery;
+        m_cutsLeft = m_cutEvery > 0 ? qMax(1, body.value(QStringLiteral("cuts")).toInt(1)) : 0;
         m_refuseCode = body.value(QStringLiteral("refuse_code")).toInt();
         m_wrongConfirm = body.value(QStringLiteral("wrong_confirm")).toBool();
         if (m_throttleBps > 0)
@@ -260,25 +285,12 @@ void DemoFileService::onData(Connection *c)
                 socket->abort();
                 return;
             }
-            if (c->headLines == 1) {
-                const QList<QByteArray> first = line.split(' ');
-                if (first.size() != 3 || !first.at(2).startsWith("HTTP/1.")) {
-                    reply(c, 400, envelope(400, QStringLiteral("bad request")), true);
-                    return;
-                }
-                c->request = DemoHttp::Request();
-                c->request.method = first.at(0);
-                const int q = first.at(1).indexOf('?');
-                c->request.path = q < 0 ? first.at(1) : first.at(1).left(q);
-                c->request.query = q < 0 ? QByteArray() : first.at(1).mid(q + 1);
-            } else if (!line.isEmpty()) {
-                const int colon = line.indexOf(':');
-                if (colon <= 0) {
-                    reply(c, 400, envelope(400, QStringLiteral("bad header")), true);
-                    return;
-                }
-                c->request.headers << qMakePair(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
-            } else {
+            const HeadLine taken = takeHeadLine(c->request, line, c->headLines - 1);
+            if (taken == HeadLine::Bad) {
+                reply(c, 400, envelope(400, QStringLiteral("bad request")), true);
+                return;
+            }
+            if (taken == HeadLine::End) {
                 if (m_logger)
                     m_logger(QStringLiteral("upload"), c->request);
                 if (!startBody(c))
@@ -309,8 +321,8 @@ void DemoFileService::onData(Connection *c)
         if (c->upload && m_cutAfter > 0) {
             m_cutAfter -= bytes.size();
             if (m_cutAfter <= 0) {
-                // The one cut: what arrived stays in the partial file, the connection goes.
-                m_cutAfter = -1;
+                // A cut: what arrived stays in the partial file, the connection goes.
+                m_cutAfter = --m_cutsLeft > 0 ? m_cutEvery : -1;
                 c->file.close();
                 c->state = Connection::Closing;
                 socket->abort();

@@ -36,12 +36,20 @@ public:
     QString errorString() const;
     // "http://127.0.0.1:<port>/upload"
     QString dataUrl() const;
+    // Where received files are kept, each under its file key.
+    QString storeFolder() const { return m_folder + QStringLiteral("/files"); }
 
     // A request to "/filesys/..." on the HTTPS files port.
     DemoHttp::Reply handle(const DemoHttp::Request &request);
-    // The control operation "filesys": {"throttle_bps", "cut_after", "refuse_code", "wrong_confirm"}
+    // The control operation "filesys": {"throttle_bps", "cut_after", "cuts" (default 1),
+    // "refuse_code", "wrong_confirm"}
     // (each absent one is off), or {"hold": {"key", "size", "md5"}} to hold a file already.
     QJsonObject control(const QJsonObject &body, QString *error);
+
+    // One line of a request head on the data port, index 0 being the request line: More, End
+    // (the blank line) or Bad.
+    enum class HeadLine { More, End, Bad };
+    static HeadLine takeHeadLine(DemoHttp::Request &request, const QByteArray &line, int index);
 
 private:
     struct Session
@@ -78,7 +86,9 @@ private:
     QHash<QByteArray, Stored> m_stored;    // by file key
     QHash<QTcpSocket *, Connection *> m_connections;
     qint64 m_throttleBps = 0;
-    qint64 m_cutAfter = -1; // data bytes still to take before the one cut
+    qint64 m_cutAfter = -1; // data bytes still to take before the next cut
+    qint64 m_cutEvery = -1;
+    int m_cutsLeft = 0;
     int m_refuseCode = 0;
     bool m_wrongConfirm = false;
 };

@@ -109,6 +109,7 @@ bool DemoService::writeDescription(const QString &folder)
         {QStringLiteral("api"), apiUrl()},
         {QStringLiteral("files"), filesUrl()},
         {QStringLiteral("upload"), m_fileService->dataUrl()},
+        {QStringLiteral("filestore"), m_fileService->storeFolder()},
         {QStringLiteral("cdn"), filesUrl() + QStringLiteral("cdn/")},
         {QStringLiteral("tracking"), apiUrl() + QStringLiteral("track")},
         {QStringLiteral("push"), QStringLiteral("127.0.0.1:%1").arg(pushPort())},

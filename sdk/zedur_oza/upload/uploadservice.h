@@ -17,8 +17,8 @@
 // The caller's headers (the user's identity) never go to the data endpoint.
 //
 // Progress follows the acknowledged bytes; 100 is reported only after the confirmation matched.
-// A transfer that fails on the way is resumed a bounded number of times, then reported once with
-// percent -1; a refused transfer or a wrong confirmation is reported with -1 at once.
+// A transfer that fails on the way is resumed a bounded number of times in a row (an acknowledged
+// chunk starts the count again), then reported once with percent -1; a refused transfer or a wrong confirmation is reported with -1 at once.
 
 struct FileConfig
 {

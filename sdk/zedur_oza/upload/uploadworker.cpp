@@ -238,6 +238,8 @@ void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray
     }
     t.acked = reply.offset;
     t.ticket = reply.ticket;
+    // The bound is on failures in a row: a long transfer that keeps moving is not given up.
+    t.failures = 0;
     const quint64 id = t.id;
     // 100 waits for the confirmation.
     if (t.size > 0)
