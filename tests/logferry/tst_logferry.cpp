@@ -240,7 +240,7 @@ private slots:
 
         QProcess &p = ferry({m_db});
         // Two passes have looked at the record: five seconds apart, the main program still there.
-        QTRY_VERIFY_WITH_TIMEOUT(ferryLog().count("pending_b.txt") >= 2, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ferryLog().count("  pending_b.txt\r\n") >= 2, 15000);
         QCOMPARE(p.state(), QProcess::Running);
         QCOMPARE(rows().value(0).flag, 0);
         QCOMPARE(requestsFor(QStringLiteral("/filesys/ask_auth"), QStringLiteral("pending_b.txt")), 0);
@@ -259,10 +259,10 @@ private slots:
         const QString big = writeFile(m_logDir + QStringLiteral("/big_u.txt"), size);
         const QByteArray md5 = md5Of(big);
         addRecord(big, 1);
-        setSwitches({{QStringLiteral("throttle_bps"), 1024 * 1024}});
+        // 16 s for the whole file: the second pass comes while it is on its way.
+        setSwitches({{QStringLiteral("throttle_bps"), 512 * 1024}});
 
         QProcess &p = ferry({m_db});
-        // Half-way: some but not all of the bytes are at the service.
         const QString partial = m_demo.folder() + QStringLiteral("/filestore/partial");
         auto received = [&partial]() {
             qint64 n = 0;
@@ -270,7 +270,12 @@ private slots:
                 n += f.size();
             return n;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(received() >= size / 4, 20000);
+        // Each pass writes the name of every record on a line of its own.
+        QTRY_VERIFY_WITH_TIMEOUT(ferryLog().count("  big_u.txt\r\n") >= 2, 20000);
+        QVERIFY(received() > 0);
+        // The file in flight was handed to the service once, not again by the second pass.
+        QCOMPARE(ferryLog().count("X-Key-Filekey:big_u.txt"), 1);
+        QCOMPARE(requestsFor(QStringLiteral("/filesys/ask_auth"), QStringLiteral("big_u.txt")), 1);
         ::kill(pid_t(p.processId()), SIGKILL);
         QVERIFY(p.waitForFinished());
         QVERIFY(received() < size);
