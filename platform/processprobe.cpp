@@ -11,8 +11,6 @@
 namespace Platform {
 namespace {
 
-// The command name and state of /proc/<pid>/stat: "pid (comm) S ...". The name may itself hold
-// ") ", so the last closing bracket ends it.
 bool readStat(int dirFd, const char *pid, QByteArray *comm, char *state)
 {
     const QByteArray path = QByteArray(pid) + "/stat";
@@ -24,17 +22,22 @@ bool readStat(int dirFd, const char *pid, QByteArray *comm, char *state)
     ::close(fd);
     if (n <= 0)
         return false;
-    const QByteArray text(buffer, int(n));
+    return parseProcessStat(QByteArray(buffer, int(n)), comm, state);
+}
+
+} // namespace
+
+bool parseProcessStat(const QByteArray &text, QByteArray *comm, char *state)
+{
+    // The name may itself hold ") ", so the last closing bracket ends it.
     const int open = text.indexOf('(');
     const int close = text.lastIndexOf(')');
-    if (open < 0 || close < open || close + 2 >= text.size())
+    if (open < 0 || close < open || close + 2 >= text.size() || text.at(close + 1) != ' ')
         return false;
     *comm = text.mid(open + 1, close - open - 1);
     *state = text.at(close + 2);
     return true;
 }
-
-} // namespace
 
 bool isProcessRunning(const QString &name)
 {
