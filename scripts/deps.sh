@@ -16,6 +16,9 @@ PACKAGES=(
   libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
   ffmpeg xvfb xauth openssl sqlite3 curl fonts-wqy-microhei unicode-data dbus-daemon
+  # run.sh ends a left-over demo uploader (pkill); the uploader tests see only their own
+  # processes where a process namespace can be had (unshare).
+  procps util-linux
   # The PDF benchmark's reference renderers.
   poppler-utils mupdf-tools
   # The zip benchmark's reference unpacker; the update process test's pointer on the display.

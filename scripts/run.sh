@@ -76,6 +76,11 @@ mkdir -p "$home/config" "$home/data" "$home/cache"
 rm -rf "$service_dir"
 mkdir -p "$service_dir"
 
+# The log uploader of an earlier demo run may still be trying the service that run stopped (it
+# ends on its own within a minute). It is ended here, matched by its exact command line, so
+# that this run's uploader sends what is left in the queue; the queue itself is kept as it is.
+pkill -TERM -u "$(id -u)" -x -f "$(realpath "$build")/bin/logferry $home/data/Tavrin/log/upload_info" 2>/dev/null || true
+
 # The display of the caller keeps working under the demo home.
 xauth=${XAUTHORITY:-$HOME/.Xauthority}
 "$build/bin/demoservice" "$service_dir" "${demo_options[@]}" &

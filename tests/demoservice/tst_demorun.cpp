@@ -86,6 +86,21 @@ private slots:
         QVERIFY(run.process().waitForFinished(15000));
         QCOMPARE(run.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(run.process().exitCode(), 0);
+
+        // The run's log file, queued at the sign-in and ready at the end, reaches the file
+        // service through the uploader that the program started.
+        auto sentLogs = [&demo]() {
+            QStringList keys;
+            for (const QJsonValue &v : demo.logEntries(QStringLiteral("/filesys/fetch"))) {
+                const QString key = v.toObject().value(QStringLiteral("headers")).toObject()
+                                        .value(QStringLiteral("x-key-filekey")).toString();
+                if (key.startsWith(QStringLiteral("Tavrin_")) && key.endsWith(QStringLiteral(".txt")))
+                    keys << key;
+            }
+            return keys;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!sentLogs().isEmpty(), 20000);
+        QVERIFY(QFile::exists(demo.folder() + QStringLiteral("/filestore/files/") + sentLogs().first()));
         QVERIFY(demo.terminate());
     }
 
