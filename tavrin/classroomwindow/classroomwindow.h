@@ -4,6 +4,9 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QSharedPointer>
+
+class PCourse;
 
 namespace KX {
 
@@ -37,6 +40,17 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+
+public:
+    // The course shown and whether it is a replay, fixed by whoever opens the window.
+    QSharedPointer<PCourse> GetCourse() const { return m_course; }
+    bool isReplay() const { return m_replay; }
+    void setCourse(const QSharedPointer<PCourse> &course, bool replay);
+    static bool isReplayWindowOpen();
+
+private:
+    QSharedPointer<PCourse> m_course;
+    bool m_replay = false;
 };
 
 } // namespace KX

@@ -22,6 +22,8 @@ signals:
     void currentClassroomWindowChanged();
     void classroomWindowClosed();
     void classroomCourseOver();
+    // The classroom closed because the account signed in on another device.
+    void closeForforceLogout();
 
 private:
     ClassroomWindowNotifier() = default;

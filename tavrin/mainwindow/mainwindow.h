@@ -1,10 +1,28 @@
 #pragma once
 
+#include "classroomlauncher.h"
+#include "http_wyx/wyxhttpcommon.h"
+#include "psettingdlg.h"
 #include "pudialog.h"
+
+#include <QPointer>
+#include <QSharedPointer>
+#include <QUuid>
+#include <QVariant>
+
+class PCourse;
+class QStackedWidget;
 
 namespace KX {
 
-// The main window after sign-in. After a logout its close brings back the login dialog.
+class AboutDlg;
+class ContentWidget;
+class FileSystemNotifier;
+class NavWidget;
+class TokenKeeper;
+
+// The window of a signed-in session: navigation and content, the one door into a course's room
+// or replay, and the one place where a session ends and the login dialog comes back.
 class MainWindow : public PUDialog
 {
     Q_OBJECT
@@ -12,25 +30,62 @@ public:
     explicit MainWindow(QWidget *parent = nullptr);
     ~MainWindow() override;
 
-    bool isLoggedOut() const { return m_loggedOut; }
+    static MainWindow *instance();
+
+    void EnterRoom(QSharedPointer<PCourse> course, WYXHttp::EnterRoomType type);
+    void EnterRoomReplay(QSharedPointer<PCourse> course);
+    void checkOpenGLMode();
+
+    int titleBarHeight() override;
+
+    bool isLoggedOut() const { return m_logoutRequested; }
     QString logoutDetail() const { return m_logoutDetail; }
+    NavWidget *navWidget() const { return m_navWidget; }
+    ContentWidget *contentWidget() const { return m_contentWidget; }
+    TokenKeeper *tokenKeeper() const { return m_tokenKeeper; }
+    ClassroomLauncher *classroomLauncher() const { return m_classroomLauncher; }
+    AboutDlg *aboutDialog() const { return m_aboutDlg; }
+    PSettingDlg *settingDialog() const { return m_settingDlg; }
+    QUuid nickNameRequestId() const { return m_nickNameRequestId; }
 
 public slots:
-    // The session ended: close and keep the reason to show.
-    void doLogout(QString detail);
+    void navTo(int type);
+    void doLogout(QString detail = QString());
+    void slotForceLogout();
+    void slotFileTransFailed(WYXHttp::FileInfo info);
+    void slotShowNickNameSetting(QSharedPointer<PCourse> course);
+    void onPublicSignal(int signalId, QVariant value);
 
 protected:
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-
-private slots:
-    void onInstanceMessage(const QString &message);
-    void onPublicSignal(int signalId, const QVariant &value);
-    void onForceLogout();
+    void showEvent(QShowEvent *event) override;
 
 private:
-    bool m_loggedOut = false;
+    void setupUi();
+    void makeConnections();
+    void logout(const QString &detail);
+    void toast(const QString &text);
+    void onNickNameReply(const QUuid &id, bool ok, const QString &msg);
+    void showAbout();
+    void showSettings();
+
+    NavWidget *m_navWidget = nullptr;
+    ContentWidget *m_contentWidget = nullptr;
+    TokenKeeper *m_tokenKeeper = nullptr;
+    bool m_logoutRequested = false;
     QString m_logoutDetail;
-    bool m_loginReopened = false;
+    AboutDlg *m_aboutDlg = nullptr;
+    FileSystemNotifier *m_fileSystemNotifier = nullptr;
+    ClassroomLauncher *m_classroomLauncher = nullptr;
+    QUuid m_nickNameRequestId;
+    QPointer<PSettingDlg> m_settingDlg;
+    QStackedWidget *m_stack = nullptr;
+    // The name and course of the nick-name request in flight, acted on by its one reply.
+    QString m_pendingNickName;
+    QSharedPointer<PCourse> m_pendingNickCourse;
+    // Set by the accepted close: the window is on its way out and starts nothing more.
+    bool m_closed = false;
 };
 
 } // namespace KX

@@ -68,9 +68,13 @@ private slots:
 
     void cleanup()
     {
+        // Guarded: deleting one window also deletes the pop-ups it owns.
+        QList<QPointer<QWidget>> windows;
         for (QWidget *widget : QApplication::topLevelWidgets())
-            if (qobject_cast<PUDialog *>(widget))
-                delete widget;
+            windows << widget;
+        for (const QPointer<QWidget> &widget : windows)
+            if (qobject_cast<PUDialog *>(widget.data()))
+                delete widget.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 

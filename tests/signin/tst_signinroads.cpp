@@ -201,10 +201,13 @@ void TestSignInRoads::init()
 
 void TestSignInRoads::cleanup()
 {
-    for (QWidget *widget : QApplication::topLevelWidgets()) {
-        if (qobject_cast<PUDialog *>(widget))
-            delete widget;
-    }
+    // Guarded: deleting one window also deletes the pop-ups it owns.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        windows << widget;
+    for (const QPointer<QWidget> &widget : windows)
+        if (qobject_cast<PUDialog *>(widget.data()))
+            delete widget.data();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     m_home.reset();
 }

@@ -43,6 +43,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addAccount();
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
+    addCourse();
 }
 
 void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)

@@ -57,6 +57,7 @@ private:
     void addSignIn();
     void addAccount();
     void addClient();
+    void addCourse(); // democourseapi.cpp
     Result signedIn(const QString &token) const;
     bool isDemoPhone(const QJsonObject &body) const;
 

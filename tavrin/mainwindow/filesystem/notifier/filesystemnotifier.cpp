@@ -1,0 +1,13 @@
+#include "filesystemnotifier.h"
+
+#include "pwebsocketmanager.h"
+
+namespace KX {
+
+FileSystemNotifier::FileSystemNotifier(QObject *parent) : QObject(parent)
+{
+    connect(PWebSocketManager::getInstance(), &PWebSocketManager::sigNetDiskFileUpdate, this,
+            &FileSystemNotifier::fileStatusUpdated);
+}
+
+} // namespace KX

@@ -1,0 +1,528 @@
+// The main window against the demo service: how it opens, enters rooms and replays, asks for a
+// nick name and ends a session. Every case runs in a fresh home.
+#include "aboutdlg.h"
+#include "classroomlauncher.h"
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "contentwidget.h"
+#include "tokenkeeper.h"
+#include "custominputdlg.h"
+#include "customlineedit.h"
+#include "demoserviceprocess.h"
+#include "globalconfig.h"
+#include "globalnetworkmanager.h"
+#include "klocale.h"
+#include "mainwindow.h"
+#include "navwidget.h"
+#include "paccountloginwidget.h"
+#include "pcourse.h"
+#include "pcoursemanager.h"
+#include "psettingdlg.h"
+#include "plogindialog.h"
+#include "ploginedit.h"
+#include "plogineditwidget.h"
+#include "ploginmanager.h"
+#include "ploginwidget.h"
+#include "psignalmiddleware.h"
+#include "pwebsocketmanager.h"
+#include "reliable.h"
+#include "servicetrust.h"
+#include "singleapplication.h"
+#include "temphome.h"
+#include "toastwidget.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QJsonDocument>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QtTest>
+
+using namespace KX;
+
+namespace {
+template <typename T>
+QList<T *> topLevels()
+{
+    QList<T *> found;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *typed = qobject_cast<T *>(widget))
+            found << typed;
+    return found;
+}
+
+QStringList toasts(QWidget *widget)
+{
+    QStringList texts;
+    for (ToastWidget *toast : widget->findChildren<ToastWidget *>())
+        texts << toast->text();
+    return texts;
+}
+
+QSharedPointer<PCourse> course(const QString &id)
+{
+    auto c = QSharedPointer<PCourse>::create();
+    c->setCourseId(id);
+    return c;
+}
+
+QJsonObject bodyOf(const QJsonValue &entry)
+{
+    return QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
+}
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private:
+    DemoServiceProcess m_demo;
+    QScopedPointer<TempHome> m_home;
+    QPointer<MainWindow> m_window;
+
+    QString phone() const { return m_demo.account().value(QStringLiteral("phone")).toString(); }
+
+    // A signed-in session as the login dialog leaves it, with the nick name given.
+    MainWindow *openWindow(const QString &nick = QStringLiteral("演示老师"))
+    {
+        PLoginManager::LoginInfo info;
+        info.uid = 10001;
+        info.phone = phone();
+        info.token = m_demo.signIn();
+        info.nick_name = nick;
+        PLoginManager::getInstance()->setInfo(info);
+        m_window = new MainWindow(nullptr);
+        m_window->setAttribute(Qt::WA_DeleteOnClose);
+        m_window->show();
+        return m_window;
+    }
+
+    ClassroomWindow *openClassroom(const QString &courseId, bool replay)
+    {
+        auto *room = new ClassroomWindow;
+        room->setAttribute(Qt::WA_DeleteOnClose);
+        room->setCourse(course(courseId), replay);
+        ClassroomWindowNotifier::getInstance()->setCurrentWindow(room);
+        room->show();
+        return room;
+    }
+
+    // The reason that the one login dialog shows; empty when there is no dialog.
+    QString loginReason()
+    {
+        const QList<PLoginDialog *> dialogs = topLevels<PLoginDialog>();
+        if (dialogs.size() != 1 || !dialogs.first()->isVisible())
+            return QString();
+        const QStringList texts = toasts(dialogs.first()->loginWidget()->accountPage());
+        return texts.value(0);
+    }
+
+    // The service's log keeps every case's requests: only those since init() count.
+    QJsonArray requests(const QString &path)
+    {
+        const QJsonArray all = m_demo.logEntries(path);
+        QJsonArray recent;
+        for (int i = m_logStart.value(path, -1) < 0 ? 0 : m_logStart.value(path); i < all.size(); ++i)
+            recent << all.at(i);
+        return recent;
+    }
+    QHash<QString, int> m_logStart;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
+        qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
+        QVERIFY(InstallServiceTrust());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        reliable_set_timing(60000, 3, 50, 2000);
+        GlobalNetworkManager::instance()->startThread();
+        QVERIFY(SingleApplication::createInstance(QStringLiteral("tst_mainwindow-%1").arg(QCoreApplication::applicationPid())));
+    }
+    void cleanupTestCase()
+    {
+        SingleApplication::destroyInstance();
+        GlobalNetworkManager::instance()->exitThread();
+    }
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_logStart.clear();
+        for (const char *path : {"100", "103", "/course/room/connect", "/course/record/info", "/user/update", "/netdisk/dir/cd"})
+            m_logStart.insert(QLatin1String(path), m_demo.logEntries(QLatin1String(path)).size());
+        m_demo.control(QStringLiteral("switch"), {{"path", "/course/room/connect"}});
+        m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}});
+    }
+    void cleanup()
+    {
+        if (ClassroomWindow *room = ClassroomWindow::currentWindow())
+            room->close();
+        // Guarded: deleting one window also deletes the pop-ups it owns.
+        QList<QPointer<QWidget>> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            windows << widget;
+        for (const QPointer<QWidget> &widget : windows)
+            if (widget && !widget->parentWidget())
+                delete widget.data();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_home.reset();
+    }
+
+    void signInOpensTheMainWindow()
+    {
+        auto *dialog = new PLoginDialog;
+        dialog->show();
+        PAccountLoginWidget *page = dialog->loginWidget()->accountPage();
+        QTest::keyClicks(page->accountRow()->lineEdit(), phone());
+        QTest::keyClicks(page->passwordRow()->lineEdit(), m_demo.account().value(QStringLiteral("password")).toString());
+        QTest::mouseClick(page->loginButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(topLevels<MainWindow>().size(), 1, 15000);
+        MainWindow *window = topLevels<MainWindow>().first();
+        QCOMPARE(MainWindow::instance(), window);
+        QVERIFY(window->isVisible());
+        QCOMPARE(window->minimumSize(), QSize(1070, 690));
+        QCOMPARE(window->windowTitle(), QStringLiteral("Orvane会议"));
+        QCOMPARE(window->titleBarHeight(), 64);
+        QCOMPARE(window->navWidget()->nickName(), QStringLiteral("演示老师"));
+        QVERIFY(window->tokenKeeper()->isActive());
+        QVERIFY(window->classroomLauncher()->isNameCheckEnabled());
+        // The push login and the cloud disk's root listing leave from the constructor.
+        QTRY_VERIFY_WITH_TIMEOUT(!requests(QStringLiteral("/netdisk/dir/cd")).isEmpty(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(!requests(QStringLiteral("100")).isEmpty(), 15000);
+    }
+
+    // Every road that ends a session brings one login dialog with its reason.
+    void sessionEnds_data()
+    {
+        QTest::addColumn<int>("road");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("push 150 from the control path") << 0 << QStringLiteral("该帐号已在其他设备上登录，请重新登录!");
+        QTest::newRow("public signal 6") << 1 << QStringLiteral("登录失效，请重新登录");
+        QTest::newRow("public signal 7 with 7") << 2 << QStringLiteral("登录失效，请重新登录");
+        QTest::newRow("classroom closed for a forced logout") << 3 << QStringLiteral("该帐号已在其他设备上登录，请重新登录!");
+        QTest::newRow("the server-error presenter") << 4 << QStringLiteral("账号异常");
+        QTest::newRow("the quit-account entry") << 5 << QString();
+    }
+    void sessionEnds()
+    {
+        QFETCH(int, road);
+        QFETCH(QString, reason);
+        QPointer<MainWindow> window = openWindow();
+        switch (road) {
+        case 0: {
+            // Sent once the channel has logged in; a retry after delivery would find it logged out.
+            QDeadlineTimer deadline(15000);
+            int delivered = 0;
+            while (!delivered && !deadline.hasExpired()) {
+                delivered = m_demo.control(QStringLiteral("push"), {{"id", 150}, {"body", "{}"}})
+                                .value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt();
+                if (!delivered)
+                    QTest::qWait(50);
+            }
+            QCOMPARE(delivered, 1);
+            break;
+        }
+        case 1:
+            emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_SESSION_INVALID, QVariant());
+            break;
+        case 2:
+            emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 7);
+            QCoreApplication::processEvents();
+            QVERIFY(window && window->isVisible()); // deferred, not at once
+            break;
+        case 3:
+            emit ClassroomWindowNotifier::getInstance()->closeForforceLogout();
+            break;
+        case 4:
+            window->doLogout(QStringLiteral("账号异常"));
+            break;
+        case 5:
+            window->navWidget()->menu()->actions().last()->trigger();
+            break;
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
+        QVERIFY(!MainWindow::instance());
+        QTRY_COMPARE(topLevels<PLoginDialog>().size(), 1);
+        QCOMPARE(loginReason(), reason);
+        // The window's end reaches the service as push 103.
+        QTRY_VERIFY_WITH_TIMEOUT(!requests(QStringLiteral("103")).isEmpty(), 15000);
+    }
+
+    void signalSevenWithAnotherValueDoesNothing()
+    {
+        QPointer<MainWindow> window = openWindow();
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 3);
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_TOKEN_RENEWED, 7);
+        QTest::qWait(300); // past the 200 ms a value of 7 would wait
+        QVERIFY(window && window->isVisible() && !window->isLoggedOut());
+        QVERIFY(topLevels<PLoginDialog>().isEmpty());
+    }
+
+    void closeWithoutLogoutShowsNoLoginDialog()
+    {
+        QPointer<MainWindow> window = openWindow();
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(topLevels<PLoginDialog>().isEmpty());
+    }
+
+    // A logout while a class is open only toasts; the next close after the class has closed
+    // shows the earlier reason.
+    void logoutRefusedWhileInClass_data()
+    {
+        QTest::addColumn<bool>("replay");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("live") << false << QStringLiteral("请先退出当前会议");
+        QTest::newRow("replay") << true << QStringLiteral("请先退出当前回放");
+    }
+    void logoutRefusedWhileInClass()
+    {
+        QFETCH(bool, replay);
+        QFETCH(QString, toast);
+        QPointer<MainWindow> window = openWindow();
+        ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), replay);
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_SESSION_INVALID, QVariant());
+        QCoreApplication::processEvents();
+        QVERIFY(window && window->isVisible());
+        QCOMPARE(toasts(window), QStringList{toast});
+        QVERIFY(topLevels<PLoginDialog>().isEmpty());
+        room->close();
+        QVERIFY(!ClassroomWindow::currentWindow());
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(loginReason(), QStringLiteral("登录失效，请重新登录"));
+    }
+
+    void enterRoomWhileInClass_data()
+    {
+        QTest::addColumn<bool>("replayOpen");
+        QTest::addColumn<QString>("courseId");
+        QTest::addColumn<bool>("sharing");
+        QTest::addColumn<QString>("toast"); // empty: the classroom window is raised instead
+        QTest::newRow("the open course") << false << "c-1001" << false << QString();
+        QTest::newRow("the open course, receiving a screen share") << false << "c-1001" << true << "已在会议";
+        QTest::newRow("another course") << false << "c-1002" << false << "请先退出当前会议";
+        QTest::newRow("another course while a replay is open") << true << "c-1002" << false << "请先退出当前回放";
+    }
+    void enterRoomWhileInClass()
+    {
+        QFETCH(bool, replayOpen);
+        QFETCH(QString, courseId);
+        QFETCH(bool, sharing);
+        QFETCH(QString, toast);
+        MainWindow *window = openWindow();
+        ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), replayOpen);
+        room->showMinimized();
+        PCourseManager::getInstance()->setScreenShareReceiving(sharing);
+        window->EnterRoom(course(courseId), WYXHttp::ENTER_ROOM_COURSE_CARD);
+        PCourseManager::getInstance()->setScreenShareReceiving(false);
+        QCOMPARE(toasts(window), toast.isEmpty() ? QStringList() : QStringList{toast});
+        QCOMPARE(room->isMinimized(), !toast.isEmpty());
+        QVERIFY(room->isVisible());
+        QVERIFY(requests(QStringLiteral("/course/room/connect")).isEmpty());
+    }
+
+    void enterReplayWhileInClass()
+    {
+        MainWindow *window = openWindow();
+        openClassroom(QStringLiteral("c-1001"), true);
+        window->EnterRoomReplay(course(QStringLiteral("c-0901")));
+        QCOMPARE(toasts(window), QStringList{QStringLiteral("请先退出当前会议")});
+    }
+
+    // With no classroom open, the launcher asks the service; its refusals come back as toasts.
+    void enterRoomAsksTheService_data()
+    {
+        QTest::addColumn<QString>("courseId");
+        QTest::addColumn<QString>("toast"); // empty: the room answer arrived
+        QTest::newRow("a running course") << "c-1001" << QString();
+        QTest::newRow("an unknown course") << "c-9999" << "会议不存在";
+        QTest::newRow("a course that is over") << "c-0901" << "会议已结束";
+    }
+    void enterRoomAsksTheService()
+    {
+        QFETCH(QString, courseId);
+        QFETCH(QString, toast);
+        MainWindow *window = openWindow();
+        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
+        window->EnterRoom(course(courseId), WYXHttp::ENTER_ROOM_COURSE_CARD);
+        if (toast.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+            const auto roomCourse = answered.first().at(0).value<QSharedPointer<PCourse>>();
+            QCOMPARE(roomCourse->getBaseInfo().course_id, courseId);
+            QVERIFY(!roomCourse->getRoomData().isEmpty());
+            QCOMPARE(answered.first().at(1).toBool(), false);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
+            QCOMPARE(answered.size(), 0);
+        }
+        const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("course_id")).toString(), courseId);
+        QVERIFY(!window->classroomLauncher()->isPending());
+    }
+
+    void secondEntryWhileOneIsPending()
+    {
+        m_demo.control(QStringLiteral("switch"), {{"path", "/course/room/connect"}, {"delay_ms", 800}});
+        MainWindow *window = openWindow();
+        window->EnterRoom(course(QStringLiteral("c-1001")), WYXHttp::ENTER_ROOM_COURSE_CARD);
+        window->EnterRoom(course(QStringLiteral("c-1002")), WYXHttp::ENTER_ROOM_COURSE_CARD);
+        QCOMPARE(toasts(window), QStringList{QStringLiteral("正在进入会议，请稍后")});
+        QTRY_VERIFY_WITH_TIMEOUT(!window->classroomLauncher()->isPending(), 15000);
+        QCOMPARE(requests(QStringLiteral("/course/room/connect")).size(), 1);
+    }
+
+    void enterReplay_data()
+    {
+        QTest::addColumn<QString>("courseId");
+        QTest::addColumn<QString>("toast"); // empty: the record answer arrived
+        QTest::newRow("a course with a replay") << "c-0901" << QString();
+        QTest::newRow("a course without one") << "c-1001" << "该会议不支持回放";
+        QTest::newRow("an unknown course") << "c-9999" << "会议不存在";
+    }
+    void enterReplay()
+    {
+        QFETCH(QString, courseId);
+        QFETCH(QString, toast);
+        MainWindow *window = openWindow();
+        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
+        // The data folder of a test home has room to spare: no space box.
+        window->EnterRoomReplay(course(courseId));
+        if (toast.isEmpty()) {
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+            QCOMPARE(answered.first().at(1).toBool(), true);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
+        }
+        QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
+    }
+
+    void appShowBringsUpTheClassroomFirst()
+    {
+        MainWindow *window = openWindow();
+        window->showMinimized();
+        ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), false);
+        room->showMinimized();
+        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("another text"));
+        QVERIFY(room->isMinimized());
+        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(!room->isMinimized());
+        QVERIFY(window->isMinimized());
+        room->close();
+        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(!window->isMinimized());
+    }
+
+    // A nick that breaks the rule opens the input box on every show; OK sends "user/update".
+    void nickPromptOnShow()
+    {
+        MainWindow *window = openWindow(QStringLiteral("Tom_1"));
+        QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
+        CustomInputDlg *box = window->findChildren<CustomInputDlg *>().first();
+        QCOMPARE(box->tipLabel()->text(), QStringLiteral("昵称要求6个汉字或12字母以内，且不能包含数字"));
+        QCOMPARE(box->lineEdit()->maxLength(), 12);
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Anna 2"));
+        QCOMPARE(box->lineEdit()->text(), QStringLiteral("Anna"));
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window->findChildren<CustomInputDlg *>().isEmpty());
+        QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{QStringLiteral("设置昵称成功")}, 15000);
+        const QJsonArray sent = requests(QStringLiteral("/user/update"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("nick_name")).toString(), QStringLiteral("Anna"));
+        QCOMPARE(window->navWidget()->nickName(), QStringLiteral("Anna"));
+        QCOMPARE(GlobalConfig::GetInstance().GetNickName(), QStringLiteral("Anna"));
+        // A null course enters nothing.
+        QTest::qWait(100);
+        QVERIFY(requests(QStringLiteral("/course/room/connect")).isEmpty());
+
+        // The name now keeps the rule: a new show asks nothing; one that breaks it asks again.
+        window->hide();
+        window->show();
+        QCoreApplication::processEvents();
+        QVERIFY(window->findChildren<CustomInputDlg *>().isEmpty());
+        PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
+        info.nick_name = QStringLiteral("一二三四五六七");
+        PLoginManager::getInstance()->setInfo(info);
+        window->hide();
+        window->show();
+        QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
+    }
+
+    // Entering a room with a name that breaks the rule asks for one, then enters with type 0.
+    void nickPromptFromARoomEntry()
+    {
+        MainWindow *window = openWindow(QString());
+        QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
+        delete window->findChildren<CustomInputDlg *>().first();
+        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
+        window->EnterRoom(course(QStringLiteral("c-1002")), WYXHttp::ENTER_ROOM_COURSE_CARD);
+        QCOMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
+        CustomInputDlg *box = window->findChildren<CustomInputDlg *>().first();
+        // Ideographs arrive as an input method commits them.
+        QInputMethodEvent commit;
+        commit.setCommitString(QStringLiteral("小明"));
+        QCoreApplication::sendEvent(box->lineEdit(), &commit);
+        QVERIFY(box->okButton()->isEnabled());
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+        QCOMPARE(window->classroomLauncher()->lastEnterType(), WYXHttp::ENTER_ROOM_DEFAULT);
+        const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
+        QCOMPARE(sent.size(), 1);
+        QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("course_id")).toString(), QStringLiteral("c-1002"));
+    }
+
+    void nickReplies()
+    {
+        MainWindow *window = openWindow(QStringLiteral("Tom_1"));
+        QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
+        // A reply to another request changes nothing.
+        emit PLoginManager::getInstance()->sigLoginUserOk(QUuid::createUuid(), QVariant());
+        emit PLoginManager::getInstance()->sigLoginUserError(QUuid(), 1, QStringLiteral("x"));
+        QVERIFY(toasts(window).isEmpty());
+        // A refused change shows the service's text and keeps the name.
+        m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}, {"fail_code", 1004}, {"fail_msg", "昵称已被占用"}});
+        CustomInputDlg *box = window->findChildren<CustomInputDlg *>().first();
+        QTest::keyClicks(box->lineEdit(), QStringLiteral("Anna"));
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{QStringLiteral("昵称已被占用")}, 15000);
+        QCOMPARE(window->navWidget()->nickName(), QStringLiteral("Tom_1"));
+        QCOMPARE(PLoginManager::getInstance()->getInfo().nick_name, QStringLiteral("Tom_1"));
+        QVERIFY(window->findChildren<CustomInputDlg *>().isEmpty());
+    }
+
+    void dialogsFromTheMenu()
+    {
+        MainWindow *window = openWindow();
+        QList<QAction *> entries = window->navWidget()->menu()->actions();
+        entries.at(0)->trigger();
+        QTRY_VERIFY(window->aboutDialog() && window->aboutDialog()->isVisible());
+        AboutDlg *about = window->aboutDialog();
+        about->close();
+        entries.at(0)->trigger();
+        QTRY_VERIFY(about->isVisible());
+        QCOMPARE(window->aboutDialog(), about);
+
+        entries.at(1)->trigger();
+        QTRY_VERIFY(window->settingDialog());
+        QPointer<PSettingDlg> settings = window->settingDialog();
+        QVERIFY(settings->isModal());
+        settings->close();
+        QTRY_VERIFY(settings.isNull());
+        entries.at(1)->trigger();
+        QTRY_VERIFY(window->settingDialog());
+    }
+
+    void navigation()
+    {
+        MainWindow *window = openWindow();
+        QTest::mouseClick(window->navWidget()->button(2), Qt::LeftButton);
+        QCOMPARE(window->contentWidget()->currentPage(), 2);
+        window->navTo(4); // the settings menu has no page
+        QCOMPARE(window->contentWidget()->currentPage(), 2);
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

@@ -1,0 +1,60 @@
+// The course paths of the demo service: entering a course's room and fetching a replay's record.
+#include "demoapi.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+constexpr int kNoSuchCourse = 1101;
+constexpr int kCourseOver = 1102;
+constexpr int kCourseOverStatus = 3;
+
+QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
+} // namespace
+
+void DemoApi::addCourse()
+{
+    // A course of the scenario by its id, or by its invitation code when the id is empty.
+    const auto findCourse = [this](const QJsonObject &body, QJsonObject *found) {
+        const QString id = body.value(QStringLiteral("course_id")).toString();
+        const QString code = body.value(QStringLiteral("invitation_code")).toString();
+        for (const QJsonValue &value : m_scenario.item(QStringLiteral("courses")).toArray()) {
+            const QJsonObject base = baseOf(value.toObject());
+            const bool match = id.isEmpty() ? (!code.isEmpty() && base.value(QStringLiteral("course_invitation_code")).toString() == code)
+                                            : base.value(QStringLiteral("course_id")).toString() == id;
+            if (match) {
+                *found = value.toObject();
+                return true;
+            }
+        }
+        return false;
+    };
+
+    addRoute("/course/room/connect", true, [this, findCourse](const Call &c) {
+        QJsonObject course;
+        if (!findCourse(c.body, &course))
+            return Result::fail(kNoSuchCourse, QStringLiteral("会议不存在"));
+        const QJsonObject base = baseOf(course);
+        if (base.value(QStringLiteral("course_status")).toInt() == kCourseOverStatus)
+            return Result::fail(kCourseOver, QStringLiteral("会议已结束"));
+        const QJsonObject account = m_scenario.account();
+        // The room the client joins on the room server, as the room data text.
+        const QJsonObject room{{QStringLiteral("room_id"), base.value(QStringLiteral("room_id"))},
+                               {QStringLiteral("uid"), account.value(QStringLiteral("uid"))}};
+        Result r;
+        r.data = QJsonObject{
+            {QStringLiteral("course_info"), course},
+            {QStringLiteral("room_info"),
+             QJsonObject{{QStringLiteral("data"), QString::fromUtf8(QJsonDocument(room).toJson(QJsonDocument::Compact))}}},
+            {QStringLiteral("user_info"), QJsonObject()}};
+        return r;
+    });
+    addRoute("/course/record/info", true, [findCourse](const Call &c) {
+        QJsonObject course;
+        if (!findCourse(c.body, &course))
+            return Result::fail(kNoSuchCourse, QStringLiteral("会议不存在"));
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("course_info"), course}};
+        return r;
+    });
+}
