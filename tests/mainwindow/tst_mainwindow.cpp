@@ -4,6 +4,7 @@
 #include "classroomlauncher.h"
 #include "classroomwindow.h"
 #include "classroomwindownotifier.h"
+#include "commontitlebar.h"
 #include "contentwidget.h"
 #include "tokenkeeper.h"
 #include "custominputdlg.h"
@@ -11,7 +12,9 @@
 #include "demoserviceprocess.h"
 #include "globalconfig.h"
 #include "globalnetworkmanager.h"
+#include "filesystemtransstatemsgbox.h"
 #include "klocale.h"
+#include "logcapture.h"
 #include "mainwindow.h"
 #include "navwidget.h"
 #include "paccountloginwidget.h"
@@ -118,6 +121,21 @@ private:
         return texts.value(0);
     }
 
+    // Push message id with body, once the push channel has logged in; a retry after delivery
+    // would find it logged out after a message that ends the session.
+    int pushWhenLoggedIn(int id, const QJsonValue &body)
+    {
+        QDeadlineTimer deadline(15000);
+        int delivered = 0;
+        while (!delivered && !deadline.hasExpired()) {
+            delivered = m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}})
+                            .value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt();
+            if (!delivered)
+                QTest::qWait(50);
+        }
+        return delivered;
+    }
+
     // The service's log keeps every case's requests: only those since init() count.
     QJsonArray requests(const QString &path)
     {
@@ -210,19 +228,9 @@ private slots:
         QFETCH(QString, reason);
         QPointer<MainWindow> window = openWindow();
         switch (road) {
-        case 0: {
-            // Sent once the channel has logged in; a retry after delivery would find it logged out.
-            QDeadlineTimer deadline(15000);
-            int delivered = 0;
-            while (!delivered && !deadline.hasExpired()) {
-                delivered = m_demo.control(QStringLiteral("push"), {{"id", 150}, {"body", "{}"}})
-                                .value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt();
-                if (!delivered)
-                    QTest::qWait(50);
-            }
-            QCOMPARE(delivered, 1);
+        case 0:
+            QCOMPARE(pushWhenLoggedIn(150, QStringLiteral("{}")), 1);
             break;
-        }
         case 1:
             emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_SESSION_INVALID, QVariant());
             break;
@@ -512,6 +520,32 @@ private slots:
         QTRY_VERIFY(settings.isNull());
         entries.at(1)->trigger();
         QTRY_VERIFY(window->settingDialog());
+    }
+
+    // A cloud-disk file whose conversion failed, pushed by the service, gets its box; others none.
+    void conversionFailureBox()
+    {
+        MainWindow *window = openWindow();
+        const auto file = [](int status, const QString &path) {
+            return QJsonObject{{"file", QJsonObject{{"file_id", "f-9"}, {"file_path", path}, {"trans_status", status},
+                                                    {"trans_result_code", 31}, {"trans_result_msg", "格式不支持"}}}};
+        };
+        QCOMPARE(pushWhenLoggedIn(166, file(2, QStringLiteral("/课件/好.pdf"))), 1);
+        QCOMPARE(pushWhenLoggedIn(167, file(3, QStringLiteral("/课件/坏.pptx"))), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChildren<FileSystemTransStateMsgBox *>().size(), 1, 15000);
+        FileSystemTransStateMsgBox *box = window->findChildren<FileSystemTransStateMsgBox *>().first();
+        QVERIFY(box->text().contains(QStringLiteral("格式不支持")));
+        QVERIFY(box->text().contains(QStringLiteral("31")));
+        QCOMPARE(box->titleBar()->findChild<QLabel *>()->text(), QStringLiteral("坏.pptx"));
+    }
+
+    void rendererLines()
+    {
+        MainWindow *window = openWindow();
+        LogCapture log;
+        window->checkOpenGLMode();
+        QVERIFY(log.contains(QStringLiteral("Global Renderer: Default")));
+        QVERIFY(log.contains(QStringLiteral("QtQuick Renderer::QQuickWindow::sceneGraphBackend()=")));
     }
 
     void navigation()
