@@ -26,6 +26,7 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QtTest>
 
 using namespace KX;
@@ -319,6 +320,51 @@ private slots:
         QVERIFY(listed.wait(15000));
         QVERIFY(!m_view->msgWidget()->isVisible());
         QVERIFY(!m_view->netListener()->isPendingRefresh());
+    }
+
+    void chooserFiltersAndLimits()
+    {
+        QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
+        m_view->cdDir(QString(), true); // the root, as private
+        QVERIFY(m_view->loadingLabel()->isVisible());
+        QVERIFY(listed.wait(15000));
+        QVERIFY(!m_view->loadingLabel()->isVisible());
+        QCOMPARE(m_view->currentPath(), QStringLiteral("/"));
+        QVERIFY(!m_view->isCurrentPublic());
+
+        m_view->setNameWidthLimit(0);
+        QCOMPARE(model()->nameWidthLimit(), 230);
+        m_view->setNameWidthLimit(10);
+        QVERIFY(model()->data(model()->index(0, 1), FileSystemTableModel::NameCutRole).toBool());
+
+        m_view->setChooserMode(true);
+        QVERIFY(!m_view->fsDelegate()->showCheck());
+        QCOMPARE(m_view->columnWidth(0), 20);
+
+        m_view->setFilterType(3);
+        for (int row = 0; row < m_view->rowCount(); ++row)
+            QVERIFY(m_view->itemAt(row)->type == 3 || m_view->itemAt(row)->isFolderType());
+        QVERIFY(rowOf(QStringLiteral("几何.pdf")) >= 0 || rowOf(QStringLiteral("处理中.pdf")) >= 0);
+
+        m_view->setFilterType(0); // ignored: the chooser keeps its type
+        QVERIFY(rowOf(QStringLiteral("讲义.docx")) < 0);
+        model()->setTypeFilter(0);
+        QVERIFY(rowOf(QStringLiteral("讲义.docx")) >= 0);
+        model()->setHoverRow(3);
+        m_view->clearHoverRow();
+        QCOMPARE(model()->hoverRow(), -1);
+    }
+
+    void scrollingMovesTheHover()
+    {
+        const QPoint at = center(2, 1);
+        QCursor::setPos(m_view->viewport()->mapToGlobal(at));
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &move);
+        QCOMPARE(model()->hoverRow(), 2);
+        m_view->verticalScrollBar()->setValue(m_view->verticalScrollBar()->value() + 3);
+        QCOMPARE(model()->hoverRow(), 5);
+        QCursor::setPos(0, 0);
     }
 
     void failureTip()

@@ -222,7 +222,7 @@ void FileSystemTableModel::setFilter(const QString &text)
 
 void FileSystemTableModel::setTypeFilter(int typeCode)
 {
-    if (typeCode <= 0 || typeCode == m_typeFilter)
+    if (typeCode < 0 || typeCode == m_typeFilter)
         return;
     m_typeFilter = typeCode;
     setFilter(m_filterText);

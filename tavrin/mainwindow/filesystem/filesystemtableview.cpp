@@ -174,6 +174,7 @@ void FileSystemTableView::setChooserMode(bool chooser)
         return;
     m_delegate->setShowCheck(false);
     m_header->checkAllBox()->hide();
+    m_header->setMinimumSectionSize(qMin(m_header->minimumSectionSize(), 20));
     setColumnWidth(0, 20);
 }
 
