@@ -196,7 +196,7 @@ void MainWindow::EnterRoomReplay(QSharedPointer<PCourse> course)
         toast(text("IDS_PLEASE_LEAVE_CLASS"));
         return;
     }
-    if (PPathManager::getInstance()->isLeftEnoughSpace()) {
+    if (replaySpaceAvailable()) {
         m_classroomLauncher->launchReplay(course);
         return;
     }
@@ -209,6 +209,8 @@ void MainWindow::EnterRoomReplay(QSharedPointer<PCourse> course)
         },
         nullptr, 1);
 }
+
+bool MainWindow::replaySpaceAvailable() { return PPathManager::getInstance()->isLeftEnoughSpace(); }
 
 void MainWindow::showEvent(QShowEvent *event)
 {

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void showEvent(QShowEvent *event) override;
+    // Whether the data volume has room for a replay's files.
+    virtual bool replaySpaceAvailable();
 
 private:
     void setupUi();

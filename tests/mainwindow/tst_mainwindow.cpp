@@ -9,6 +9,7 @@
 #include "tokenkeeper.h"
 #include "custominputdlg.h"
 #include "customlineedit.h"
+#include "custommsgbox.h"
 #include "demoserviceprocess.h"
 #include "globalconfig.h"
 #include "globalnetworkmanager.h"
@@ -70,6 +71,13 @@ QSharedPointer<PCourse> course(const QString &id)
     return c;
 }
 
+// A main window on a data volume that is short of space.
+class CrampedMainWindow : public MainWindow
+{
+protected:
+    bool replaySpaceAvailable() override { return false; }
+};
+
 QJsonObject bodyOf(const QJsonValue &entry)
 {
     return QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
@@ -87,7 +95,7 @@ private:
     QString phone() const { return m_demo.account().value(QStringLiteral("phone")).toString(); }
 
     // A signed-in session as the login dialog leaves it, with the nick name given.
-    MainWindow *openWindow(const QString &nick = QStringLiteral("演示老师"))
+    MainWindow *openWindow(const QString &nick = QStringLiteral("演示老师"), bool cramped = false)
     {
         PLoginManager::LoginInfo info;
         info.uid = 10001;
@@ -95,7 +103,7 @@ private:
         info.token = m_demo.signIn();
         info.nick_name = nick;
         PLoginManager::getInstance()->setInfo(info);
-        m_window = new MainWindow(nullptr);
+        m_window = cramped ? new CrampedMainWindow : new MainWindow(nullptr);
         m_window->setAttribute(Qt::WA_DeleteOnClose);
         m_window->show();
         return m_window;
@@ -200,6 +208,7 @@ private slots:
         QCOMPARE(MainWindow::instance(), window);
         QVERIFY(window->isVisible());
         QCOMPARE(window->minimumSize(), QSize(1070, 690));
+        QCOMPARE(window->size(), window->minimumSize());
         QCOMPARE(window->windowTitle(), QStringLiteral("Orvane会议"));
         QCOMPARE(window->titleBarHeight(), 64);
         QCOMPARE(window->navWidget()->nickName(), QStringLiteral("演示老师"));
@@ -368,6 +377,7 @@ private slots:
         const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
         QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("course_id")).toString(), courseId);
+        QCOMPARE(window->classroomLauncher()->lastEnterType(), WYXHttp::ENTER_ROOM_COURSE_CARD); // passed through
         QVERIFY(!window->classroomLauncher()->isPending());
     }
 
@@ -405,6 +415,37 @@ private slots:
             QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
         }
         QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
+    }
+
+    // Short of space, a box asks first; its OK still opens the replay, its close does not.
+    void replayShortOfSpace_data()
+    {
+        QTest::addColumn<bool>("confirm");
+        QTest::newRow("OK") << true;
+        QTest::newRow("closed") << false;
+    }
+    void replayShortOfSpace()
+    {
+        QFETCH(bool, confirm);
+        MainWindow *window = openWindow(QStringLiteral("演示老师"), true);
+        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
+        window->EnterRoomReplay(course(QStringLiteral("c-0901")));
+        const QList<CustomMsgBox *> boxes = window->findChildren<CustomMsgBox *>();
+        QCOMPARE(boxes.size(), 1);
+        CustomMsgBox *box = boxes.first();
+        QVERIFY(box->isVisible());
+        QCOMPARE(box->text(), QStringLiteral("可尝试【系统设置-清除缓存】后继续使用"));
+        QVERIFY(box->cancelButton() == nullptr || !box->cancelButton()->isVisible());
+        QVERIFY(requests(QStringLiteral("/course/record/info")).isEmpty());
+        if (confirm) {
+            QTest::mouseClick(box->okButton(), Qt::LeftButton);
+            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+            QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
+        } else {
+            box->close();
+            QTest::qWait(100);
+            QVERIFY(requests(QStringLiteral("/course/record/info")).isEmpty());
+        }
     }
 
     void appShowBringsUpTheClassroomFirst()
