@@ -215,6 +215,21 @@ private slots:
         QVERIFY(rowOf(QStringLiteral("几何.pdf")) >= 0);
     }
 
+    void failedMoveKeepsTheRows()
+    {
+        m_demo.control(QStringLiteral("switch"),
+                       {{"path", "/netdisk/file/move"}, {"fail_code", 1302}, {"fail_msg", "目标文件已存在"}});
+        QSignalSpy finished(m_view->dragDelegate(), &TableDragDelegate::sigDragFinished);
+        QSignalSpy asked(model(), &FileSystemTableModel::beginCdDir);
+        drag(rowOf(QStringLiteral("讲义.docx")), rowOf(QStringLiteral("课件")));
+        QVERIFY(finished.wait(15000));
+        m_demo.control(QStringLiteral("switch"), {{"path", "/netdisk/file/move"}});
+        QCOMPARE(finished.first().at(0).toBool(), false);
+        QCOMPARE(finished.first().at(1).toInt(), 1302);
+        QCOMPARE(asked.size(), 0); // not listed again
+        QVERIFY(rowOf(QStringLiteral("讲义.docx")) >= 0);
+    }
+
     void dragsThatMoveNothing_data()
     {
         QTest::addColumn<QString>("folder");
