@@ -578,8 +578,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(window->findChildren<FileSystemTransStateMsgBox *>().size(), 1, 15000);
         FileSystemTransStateMsgBox *box = window->findChildren<FileSystemTransStateMsgBox *>().first();
         QVERIFY(box->text().contains(QStringLiteral("格式不支持")));
-        QVERIFY(box->text().contains(QStringLiteral("31")));
-        QCOMPARE(box->titleBar()->findChild<QLabel *>()->text(), QStringLiteral("坏.pptx"));
+        QVERIFY(box->nameText().contains(QStringLiteral("坏.pptx")));
     }
 
     void rendererLines()

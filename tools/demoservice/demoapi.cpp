@@ -1,5 +1,6 @@
 #include "demoapi.h"
 
+#include "democlouddisk.h"
 #include "demosupervision.h"
 
 #include <QCryptographicHash>
@@ -43,6 +44,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addAccount();
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
+    DemoCloudDisk::addRoutes(*this, m_scenario);
     addCourse();
 }
 

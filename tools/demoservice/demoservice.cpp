@@ -3,6 +3,7 @@
 #include "demofileservice.h"
 #include "demoupdateoffers.h"
 #include "demopush.h"
+#include "democlouddisk.h"
 #include "demosupervision.h"
 #include "tlstestserver.h"
 
@@ -283,6 +284,9 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
         m_scenario.setItem(name, body.value(QStringLiteral("value")));
         return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
     }
+    DemoHttp::Reply cloudDisk;
+    if (DemoCloudDisk::control(op, body, m_scenario, *m_push, &cloudDisk))
+        return cloudDisk;
     DemoHttp::Reply supervision;
     if (DemoSupervision::control(op, body, m_scenario, *m_push, &supervision))
         return supervision;

@@ -1,15 +1,30 @@
 #pragma once
 
-#include "custommsgbox.h"
+#include "masklayerdlg.h"
+
+class QLabel;
 
 namespace KX {
 
-// Tells that the conversion of a cloud-disk file failed, with the service's code and text.
-class FileSystemTransStateMsgBox : public CustomMsgBox
+class CommonTitleBar;
+
+// Tells that the conversion of a cloud-disk file failed and lists the likely reasons. Deletes
+// itself when closed.
+class FileSystemTransStateMsgBox : public MaskLayerDlg
 {
     Q_OBJECT
 public:
     FileSystemTransStateMsgBox(const QString &fileName, int code, const QString &msg, QWidget *parent);
+
+    CommonTitleBar *titleBar() const { return m_titleBar; }
+    // The file line and the first line of the explanation.
+    QString nameText() const;
+    QString text() const;
+
+private:
+    CommonTitleBar *m_titleBar = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_firstLine = nullptr;
 };
 
 } // namespace KX
