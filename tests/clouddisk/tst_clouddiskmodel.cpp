@@ -1,5 +1,6 @@
 // The shared cloud-disk model against the demo service: listings, the name filter, check marks
 // and the state pushes, with the main window's notifier beside it. Every case runs in a fresh home.
+#include "paccountsessionprovider.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
 #include "filesystemnotifier.h"
@@ -84,6 +85,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         reliable_set_timing(60000, 3, 50, 2000);
         GlobalNetworkManager::instance()->startThread();

@@ -2,6 +2,7 @@
 // TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/clouddisk): rows of every type, the hover
 // with its more button, the open menu, the failure tip, the empty and failed panels and the
 // conversion-failure box.
+#include "paccountsessionprovider.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
 #include "filesystemtabledelegate.h"
@@ -77,6 +78,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         GlobalNetworkManager::instance()->startThread();
         PLoginManager::LoginInfo info;

@@ -1,5 +1,6 @@
 // The cloud-disk table with the mouse and keys (offscreen) against the demo service: the row
 // delegate and its menu, dragging files into folders, the panels, the failure tip.
+#include "paccountsessionprovider.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
 #include "filesystemtabledelegate.h"
@@ -94,6 +95,7 @@ private slots:
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install(); // as start-up does
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         GlobalNetworkManager::instance()->startThread();
         PLoginManager::LoginInfo info;
