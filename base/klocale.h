@@ -17,6 +17,7 @@ public:
     static bool CheckLineValidity(const QString &line, QString &id, QString &text);
 
     QString GetStringFromID(const QString &id) const;
+    bool IsEmpty() const { return m_table.isEmpty(); }
 
 private:
     Locale() = default;

@@ -32,11 +32,12 @@
 
 int main(int argc, char *argv[])
 {
-    // 1. Start time and application name.
+    // The timing lines measure from here; the name decides the settings and data folders.
     const QTime startTime = QTime::currentTime();
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
-    // 2. Display switches of the user settings, set before the application object exists.
+    // Qt reads these switches only before the application object exists, so the user settings
+    // are read this early.
     KX::GlobalConfig &settings = KX::GlobalConfig::GetInstance();
     if (settings.IsAutoOpenGLEnabled()) {
         QCoreApplication::setAttribute(Qt::AA_UseSoftwareOpenGL);
@@ -49,13 +50,12 @@ int main(int argc, char *argv[])
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     }
 
-    // 3. Application object.
     KX::CustomQApplication app(argc, argv);
 
-    // 4. Meta-types of the API records that travel through queued connections.
+    // API records travel through queued connections once the HTTP thread runs.
     WYXHttp::registerMetaTypes();
 
-    // 5. Single instance: a second copy brings the first forward and ends.
+    // Before anything writes a file: a second copy brings the first forward and ends.
     KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin"));
     if (guard->isRunning()) {
         guard->sendMessage(QStringLiteral("app_show"));
@@ -65,7 +65,7 @@ int main(int argc, char *argv[])
     // Being told to stop by the system ends the program like "app_exit".
     KX::TerminationSignals::install();
 
-    // 6. Foundation services.
+    // String table, log and network first: everything after this may log and show texts.
     KX::AppInit();
     LOG_RUN_TIME("RUN TIME:GlobalInit", startTime);
 
@@ -87,35 +87,35 @@ int main(int argc, char *argv[])
         return 1;
     }
 
-    // 7. Style sheet.
+    // Style sheets before the first widget, so no window is polished twice.
     const QStringList styleSheets{QStringLiteral(":/skin.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
                                   QStringLiteral(":/widgetkit.css"),
                                   PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
     app.setStyleSheet(QString::fromUtf8(KX::FileUtility::ReadFiles(styleSheets)));
 
-    // 8. Fonts of the gadgets and the board; a font that cannot be loaded is only logged.
+    // Fonts of the gadgets and the board; one that cannot be loaded is only logged.
     KX::FontLoader::LoadFontFromFile(QStringLiteral(":/Qml/Gadgets/Race/Font/DIN-Bold.otf"));
     KX::FontLoader::LoadFontFromFile(QCoreApplication::applicationDirPath()
                                      + QStringLiteral("/Assets/Fonts/BoardDefaultFont.ttf"));
 
-    // 9. Default font family.
+    // Widgets made from here on take the default family.
     QFont font = QApplication::font();
     LOG_INFO(QStringLiteral("default font:font=%1").arg(WYX::debugString(font)));
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     LOG_INFO(QStringLiteral("adjuest default font:font=%1").arg(WYX::debugString(font)));
     QApplication::setFont(font);
 
-    // 10. Command line.
+    // The command line decides whether the update check runs.
     QMap<QString, QString> arguments;
     CArgumentParser::ParseArguments(QCoreApplication::arguments(), arguments);
     LOG_INFO(QStringLiteral("(static_cast<QApplication *>(QCoreApplication::instance()))->arguments()=(%1)")
                  .arg(QCoreApplication::arguments().join(QStringLiteral(", "))));
 
-    // 11. Pixmap cache.
+    // Course pictures and board images are large; the default cache would drop them at once.
     QPixmapCache::setCacheLimit(204800);
 
-    // 12. Update check.
+    // A forced or installed update ends the program before anyone signs in.
     if (KX::runUpdateStep(arguments, startTime)) {
         KX::AppCleanup();
         KX::SingleApplication::destroyInstance();
@@ -129,7 +129,7 @@ int main(int argc, char *argv[])
         return 0;
     }
 
-    // 13. Login hand-over.
+    // The login dialog owns the rest of the start: after sign-in it creates the main window.
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
     auto *login = new PLoginDialog;
@@ -138,11 +138,11 @@ int main(int argc, char *argv[])
     login->startAutoLogin();
     LOG_RUN_TIME("RUN TIME:show login", startTime);
 
-    // 14. Event loop; its exit code is not used.
+    // The event loop's exit code is not used: every way out returns 0.
     app.exec();
     LOG_INFO(QStringLiteral("event loop ended:shutting down"));
 
-    // 15. Shut-down.
+    // The room goes before the log closes, so its last lines are still written.
     KX::ZoneFrameWrapper::instance()->Uninit();
     KX::AppCleanup();
     KX::SingleApplication::destroyInstance();

@@ -20,6 +20,9 @@
 #include <QFutureWatcher>
 #include <QGuiApplication>
 #include <QPointer>
+#include <QStringList>
+
+#include <cstdio>
 
 
 namespace KX {
@@ -28,6 +31,33 @@ namespace {
 QPointer<QFutureWatcher<QString>> g_sysVersionWatcher;
 
 QString stringTableText(const QString &id) { return Locale::GetInstance().GetStringFromID(id); }
+
+// The string table is read before the log file exists. Its notices about its own entries (ids
+// defined twice, empty texts) say nothing about the user's system, so they are held back here and
+// written to the log at DEBUG once it runs, instead of reaching stderr on every start.
+QStringList *g_tableNotices = nullptr;
+QtMessageHandler g_previousHandler = nullptr;
+
+void holdTableNotice(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    if (type == QtWarningMsg && g_tableNotices)
+        g_tableNotices->append(text);
+    else if (g_previousHandler)
+        g_previousHandler(type, context, text);
+}
+
+QStringList loadStringTable(const QString &path)
+{
+    QStringList notices;
+    g_tableNotices = &notices;
+    g_previousHandler = qInstallMessageHandler(&holdTableNotice);
+    Locale::GetInstance().Load(path);
+    qInstallMessageHandler(g_previousHandler);
+    g_tableNotices = nullptr;
+    if (Locale::GetInstance().IsEmpty())
+        std::fprintf(stderr, "tavrin: string table not loaded: %s\n", qPrintable(path));
+    return notices;
+}
 
 } // namespace
 
@@ -52,7 +82,7 @@ void MediaRecordLogSink(int level, const wchar_t *text)
 void AppInit()
 {
     // 1. String table.
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    const QStringList tableNotices = loadStringTable(QStringLiteral(":/Locales/zh-CN.txt"));
     PPlatformUtils::setStringLookup(&stringTableText);
 
     // 2. Application font.
@@ -98,6 +128,9 @@ void AppInit()
         Log::SetMinLevel(DEBUG);
         WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
     }
+
+    for (const QString &notice : tableNotices)
+        LOG_DEBUG(QStringLiteral("string table:%1").arg(notice));
 
     // 10. Theme colours.
     PUEngine::initThemeColors();

@@ -63,6 +63,7 @@ public:
         return text;
     }
     bool saw(const QString &text) const { return output().contains(text); }
+    QString errorOutput() const { return m_stderr; }
     QStringList runTimeTags() const
     {
         QStringList tags;
@@ -117,6 +118,9 @@ private slots:
         QVERIFY(first.process().waitForFinished(5000));
         QCOMPARE(first.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(first.process().exitCode(), 0);
+        // A start in a fresh home has nothing to tell on stderr: the string table's notices
+        // about its own entries go to the log file.
+        QCOMPARE(first.errorOutput(), QString());
     }
 
     void updateCheckRunsWithoutTheSwitch()

@@ -57,8 +57,9 @@ private slots:
     {
         m_home = std::make_unique<TempHome>();
         m_stderr = std::make_unique<StderrCapture>();
-        QTest::ignoreMessage(QtWarningMsg, "repeated key: IDS_SCREEN_SHOT");
         KX::AppInit();
+        // The string table's notice about its own repeated id is held for the log file.
+        QVERIFY(!m_stderr->text().contains(QStringLiteral("repeated key")));
     }
     void cleanupTestCase()
     {
