@@ -62,7 +62,7 @@ class TestPolyline : public TestObject, public IBoardPolylineShape
 {
 public:
     explicit TestPolyline(BoardLayer *layer) : TestObject(layer) {}
-    QPolygonF points() const override { return m_points; }
+    QPolygonF polygon() const override { return m_points; }
     int pointCount() const override { return m_points.size(); }
     bool isClosed() const override { return false; }
     qreal outlineWidth() const override { return 22; }

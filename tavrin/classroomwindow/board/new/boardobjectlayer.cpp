@@ -1,6 +1,7 @@
 #include "boardobjectlayer.h"
 
 #include "boardstandardobject.h"
+#include "boardtextobject.h"
 
 #include <QGraphicsScene>
 #include <QGraphicsSceneHoverEvent>
@@ -35,6 +36,16 @@ void BoardObjectLayer::clearHover()
         if (auto *object = qobject_cast<BoardStandardObject *>(item->toGraphicsObject()))
             object->hoverLeaveEvent(&leave);
     }
+}
+
+BoardTextObject *BoardObjectLayer::textObjectAt(const QPointF &scenePoint) const
+{
+    for (QGraphicsItem *child : childItems()) {
+        auto *text = qobject_cast<BoardTextObject *>(child->toGraphicsObject());
+        if (text && text->contains(text->mapFromScene(scenePoint)))
+            return text;
+    }
+    return nullptr;
 }
 
 } // namespace KX

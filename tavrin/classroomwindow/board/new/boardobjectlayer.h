@@ -5,6 +5,8 @@
 
 namespace KX {
 
+class BoardTextObject;
+
 // The scaled layer of the standard objects (text, shapes, stickers, pictures).
 class BoardObjectLayer : public BoardLayer, public IBoardMouseEventHandler
 {
@@ -21,6 +23,8 @@ public:
 
     // No standard object keeps a hover state.
     void clearHover();
+    // The first text, in child order, under that scene point.
+    BoardTextObject *textObjectAt(const QPointF &scenePoint) const;
 };
 
 } // namespace KX

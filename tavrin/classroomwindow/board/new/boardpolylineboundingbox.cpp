@@ -31,7 +31,7 @@ void BoardPolylineBoundingBox::rebuildPaths()
     prepareGeometryChange();
     QPainterPath path;
     if (m_shape) {
-        const QPolygonF points = m_shape->points();
+        const QPolygonF points = m_shape->polygon();
         if (m_shape->isClosed()) {
             path.addPolygon(points);
             path.closeSubpath();
@@ -49,7 +49,7 @@ void BoardPolylineBoundingBox::layoutHandles(QVector<QRectF> &handles)
 {
     if (!m_shape)
         return;
-    const QPolygonF points = m_shape->points();
+    const QPolygonF points = m_shape->polygon();
     // A polyline that changed its number of points no longer matches its handles.
     if (points.size() != m_shape->pointCount() || m_shape->pointCount() != handles.size() || handles.isEmpty())
         return;

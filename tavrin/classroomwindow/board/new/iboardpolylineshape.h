@@ -11,7 +11,7 @@ class IBoardPolylineShape
 public:
     virtual ~IBoardPolylineShape() = default;
     // In object coordinates.
-    virtual QPolygonF points() const = 0;
+    virtual QPolygonF polygon() const = 0;
     virtual int pointCount() const = 0;
     virtual bool isClosed() const = 0;
     virtual qreal outlineWidth() const = 0;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "boardlayer.h"
+
+#include <QHash>
+#include <QPointer>
+
+#include <functional>
+
+class QGraphicsItem;
+
+namespace KX {
+
+class BoardPlayerEngine;
+class BoardPlayerMediaObject;
+class BoardVideoMediaObject;
+
+// Holds the board's media and lets one of them play at a time, one engine per media id.
+class BoardMultimediaLayer : public BoardLayer
+{
+    Q_OBJECT
+public:
+    using EngineFactory = std::function<BoardPlayerEngine *(QObject *parent)>;
+
+    explicit BoardMultimediaLayer(QGraphicsScene *scene);
+
+    // Every engine of every layer is made here; an empty factory restores the built-in engine.
+    static void setEngineFactory(const EngineFactory &factory);
+
+    BoardPlayerEngine *currentEngine() const { return m_current; }
+    BoardPlayerEngine *engineFor(quint16 mediaId) const { return m_engines.value(mediaId); }
+    int engineCount() const { return m_engines.size(); }
+    BoardPlayerMediaObject *playerObject() const { return m_player; }
+
+    void activate();
+    BoardPlayerMediaObject *createPlayerObject(BoardVideoMediaObject *video);
+    void attachPlayerObject();
+    void stopMediaObjects(quint16 mediaId);
+    void setReplayPaused(bool paused);
+    void setSpeed(float speed);
+
+    void onBackground() override;
+    void onForeground() override;
+
+signals:
+    void newMediaItem(QGraphicsItem *item);
+
+public slots:
+    void onNewMediaItem(QGraphicsItem *item);
+    void onMediaObjectPlayed();
+    void onMediaObjectPaused();
+    void onMediaObjectSeeked();
+    void onMediaObjectDestroyed();
+    void onMediaSpeedChanged(float speed);
+
+protected:
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
+
+private:
+    BoardPlayerEngine *createEngine();
+    bool isCurrentMedium(QObject *sender) const;
+
+    bool m_resumeOnForeground = false;
+    BoardPlayerEngine *m_current = nullptr;
+    QHash<quint16, BoardPlayerEngine *> m_engines;
+    QPointer<BoardPlayerMediaObject> m_player;
+};
+
+} // namespace KX
