@@ -150,7 +150,7 @@ private slots:
 
     void failedUnpackLeavesNothing()
     {
-        const QString url = serve(QStringLiteral("/cdn/bad/broken.zip"), QByteArray("PK\x03\x04 this is not a zip", 24));
+        const QString url = serve(QStringLiteral("/cdn/bad/broken.zip"), QByteArrayLiteral("PK\x03\x04 this is not a zip"));
         const CourseCacheInfo info(QStringLiteral("broken.zip"), url);
         QSharedPointer<CourseCacheTask> task = start(info);
         QSignalSpy finished(task.data(), &CourseCacheTask::finished);

@@ -48,7 +48,7 @@ bool DemoServiceProcess::start(const QStringList &options)
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_process.setArguments(QStringList{m_dir.path()} + options);
+    m_process.setArguments(QStringList{m_dir.path(), QStringLiteral("--exit-with-parent")} + options);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("demoservice did not start: %1").arg(m_process.errorString());

@@ -1,4 +1,5 @@
 // demoservice FOLDER [--scenario FILE] [--delay PATH=MS] [--fail PATH=CODE] [--update-offer WORDS]
+//             [--exit-with-parent]
 // Runs the local demo service until SIGTERM or SIGINT; its description file is FOLDER/service.json.
 #include "demoservice.h"
 
@@ -8,6 +9,7 @@
 #include <QTextStream>
 
 #include <csignal>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -49,7 +51,10 @@ int main(int argc, char *argv[])
         QStringLiteral("update-offer"),
         QStringLiteral("Offer an update: optional or forced, with wrong-digest, no-digest or http."),
         QStringLiteral("words"));
-    parser.addOptions({scenario, delay, fail, updateOffer});
+    const QCommandLineOption exitWithParent(
+        QStringLiteral("exit-with-parent"),
+        QStringLiteral("End with the process that started it, however that one ends (tests)."));
+    parser.addOptions({scenario, delay, fail, updateOffer, exitWithParent});
     parser.process(app);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
@@ -98,6 +103,13 @@ int main(int argc, char *argv[])
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     sigaction(SIGTERM, &action, nullptr);
+    if (parser.isSet(exitWithParent)) {
+        // A test that crashes must not leave its service running (and holding its output pipe).
+        const pid_t parent = ::getppid();
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() != parent)
+            return 0;
+    }
     sigaction(SIGINT, &action, nullptr);
 
     DemoService service;
