@@ -5,7 +5,7 @@
 #include <QMap>
 #include <QPointer>
 
-class PWebEngineView;
+#include "pwebengineview.h"
 
 namespace KX {
 
