@@ -1,5 +1,6 @@
 #include "demoapi.h"
 
+#include "democourselists.h"
 #include "demosupervision.h"
 
 #include <QCryptographicHash>
@@ -44,6 +45,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
     addCourse();
+    DemoCourseLists::addRoutes(*this, m_scenario);
 }
 
 void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)
