@@ -1,5 +1,7 @@
 #include "contentwidget.h"
 
+#include "pcourselistwidget.h"
+
 #include <QLabel>
 #include <QStackedWidget>
 #include <QVBoxLayout>
@@ -13,8 +15,8 @@ ContentWidget::ContentWidget(QWidget *parent) : QFrame(parent)
     column->setContentsMargins(0, 0, 0, 0);
     m_stack = new QStackedWidget(this);
     column->addWidget(m_stack);
-    const QStringList titles{QStringLiteral("课程"), QStringLiteral("我的班级"), QStringLiteral("云盘"),
-                             QStringLiteral("设备检测")};
+    m_stack->addWidget(new PCourseListWidget(m_stack));
+    const QStringList titles{QStringLiteral("我的班级"), QStringLiteral("云盘"), QStringLiteral("设备检测")};
     for (const QString &title : titles) {
         auto *page = new QLabel(title, m_stack);
         page->setObjectName(QStringLiteral("ContentPage"));

@@ -1,6 +1,7 @@
 #include "demoapi.h"
 
 #include "democlouddisk.h"
+#include "democourselists.h"
 #include "demosupervision.h"
 
 #include <QCryptographicHash>
@@ -46,6 +47,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     DemoSupervision::addRoutes(*this, m_scenario);
     DemoCloudDisk::addRoutes(*this, m_scenario);
     addCourse();
+    DemoCourseLists::addRoutes(*this, m_scenario);
 }
 
 void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler &handler)

@@ -12,11 +12,15 @@ class TokenKeeper : public QObject
     Q_OBJECT
 public:
     explicit TokenKeeper(QObject *parent = nullptr);
+    ~TokenKeeper() override;
 
     void start();
     void stop();
     bool isActive() const;
     QTimer *timer() const { return m_timer; }
+
+private slots:
+    void slotTimeout();
 
 private:
     QTimer *m_timer = nullptr;
