@@ -1,4 +1,5 @@
 // The schedule against the demo service: its days and the finished pages.
+#include "paccountsessionprovider.h"
 #include "courseinfoboxwidget.h"
 #include "courselistfuturewidget.h"
 #include "courselisthistorywidget.h"
@@ -54,6 +55,7 @@ void TestScheduleDemo::initTestCase()
     QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
     qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
     QVERIFY(InstallServiceTrust());
+    PAccountSessionProvider::install(); // as start-up does
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     WYX::setLogMinLevel(WYX::LOG_LEVEL_INFO);
     PDownloadManager::install();
