@@ -475,26 +475,28 @@ void TestUserManager::levelPoll()
     QVERIFY(student);
     const auto user = users->getUser(300);
     const auto local = users->getLocalUser();
+    // The manager's own 200 ms poll may run while the room settles, so the level change is
+    // counted from before the levels are set: it comes once, whichever poll sees it.
+    QSignalSpy changes(user.data(), &PUser::sigDataChanged);
     QCOMPARE(zedur::set_local_mic_level(student->frame(), 300), 0);
     QCOMPARE(zedur::set_local_mic_level(frame(), 120), 0);
     user->setStates({MultiSdk::mic}, true, true);
     local->setStates({MultiSdk::mic}, true, true);
     settle();
-    QSignalSpy changes(user.data(), &PUser::sigDataChanged);
     tick();
     tick();
     QCOMPARE(user->getVolume(), 300);
     QCOMPARE(local->getVolume(), 120);
-    QCOMPARE(changeBits(changes), QList<uint>{0x4000});
+    QCOMPARE(changeBits(changes).count(0x4000u), 1);
 
     // A closed microphone reads 0 whatever the room's level.
+    changes.clear();
     user->setStates({MultiSdk::mic}, false, true);
     settle();
-    changes.clear();
     tick();
     tick();
     QCOMPARE(user->getVolume(), 0);
-    QCOMPARE(changeBits(changes), QList<uint>{0x4000});
+    QCOMPARE(changeBits(changes).count(0x4000u), 1);
 }
 
 void TestUserManager::rotationSwitch()
