@@ -47,10 +47,10 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
 }
 } // namespace
 
-QJsonObject parseSpec(const QString &spec, QString *error)
+QJsonObject parseOfferWords(const QString &words, QString *error)
 {
     QJsonObject request{{QStringLiteral("kind"), QStringLiteral("optional")}};
-    for (const QString &word : spec.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+    for (const QString &word : words.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
         const QString w = word.trimmed();
         if (w == QLatin1String("optional") || w == QLatin1String("forced") || w == QLatin1String("none"))
             request.insert(QStringLiteral("kind"), w);
@@ -99,7 +99,7 @@ QJsonObject offerFor(DemoService &service, const QJsonObject &request, QString *
     return offer;
 }
 
-bool install(DemoService &service, const QString &folder, const QString &spec, QString *error)
+bool install(DemoService &service, const QString &folder, const QString &words, QString *error)
 {
     QJsonObject files = service.scenario().item(QStringLiteral("files")).toObject();
     files.insert(QString::fromLatin1(kInstallerPath),
@@ -121,9 +121,9 @@ bool install(DemoService &service, const QString &folder, const QString &spec, Q
         return r;
     });
 
-    if (spec.isEmpty())
+    if (words.isEmpty())
         return true;
-    const QJsonObject request = parseSpec(spec, error);
+    const QJsonObject request = parseOfferWords(words, error);
     if (request.isEmpty())
         return false;
     const QJsonObject offer = offerFor(service, request, error);

@@ -15,14 +15,14 @@ constexpr const char *kRunRecord = "installer-ran.log";
 constexpr const char *kOfferPath = "/demo/update/offer";
 
 // Serves the installer and adds the offer path (guarded by the control token) to the API.
-// A non-empty spec ("forced", "optional,wrong-digest", "forced,no-digest,http", "none")
-// sets the first offer; false with *error for a spec that names no offer.
-bool install(DemoService &service, const QString &folder, const QString &spec, QString *error);
+// Non-empty offer words ("forced", "optional,wrong-digest", "forced,no-digest,http", "none")
+// set the first offer; false with *error for words that name no offer.
+bool install(DemoService &service, const QString &folder, const QString &words, QString *error);
 
 // The "upgrade" item for an offer: {"kind": "optional"|"forced"|"none", "digest":
 // "good"|"wrong"|"none", "scheme": "https"|"http", "version": text}. Empty with *error on a
 // value it does not know.
 QJsonObject offerFor(DemoService &service, const QJsonObject &request, QString *error);
-QJsonObject parseSpec(const QString &spec, QString *error);
+QJsonObject parseOfferWords(const QString &words, QString *error);
 
 } // namespace DemoUpdateOffers
