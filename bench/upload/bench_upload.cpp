@@ -7,6 +7,7 @@
 //   bench_upload send <service.json> <file> <key> (internal) one transfer through the service
 
 #include "uploadservice.h"
+#include "benchprocess.h"
 #include "wyxlog.h"
 
 #include <QCoreApplication>
@@ -84,72 +85,11 @@ int send(const QString &descriptionPath, const QString &file, const QString &key
     return g_result == 100 ? 0 : 2;
 }
 
-QByteArray makeFile(const QString &path, qint64 size)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    QRandomGenerator generator(20261219);
-    std::vector<quint32> block(1 << 18); // 1 MiB
-    for (qint64 done = 0; done < size;) {
-        generator.fillRange(block.data(), qsizetype(block.size()));
-        const qint64 step = qMin<qint64>(size - done, qint64(block.size() * sizeof(quint32)));
-        const char *bytes = reinterpret_cast<const char *>(block.data());
-        file.write(bytes, step);
-        hash.addData(bytes, int(step));
-        done += step;
-    }
-    return hash.result();
-}
+using bench::fileMd5;
+using bench::Run;
+using bench::runChild;
 
-QByteArray fileMd5(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return QByteArray();
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    hash.addData(&file);
-    return hash.result();
-}
-
-struct Run
-{
-    bool ok = false;
-    double seconds = 0;
-    long maxRssKiB = 0;
-};
-
-// Runs a program to its end; wall time from fork to exit and the child's own peak memory.
-Run runChild(const QStringList &args)
-{
-    std::vector<QByteArray> storage;
-    for (const QString &a : args)
-        storage.push_back(a.toLocal8Bit());
-    std::vector<char *> argv;
-    for (QByteArray &a : storage)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-
-    Run run;
-    QElapsedTimer clock;
-    clock.start();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    if (pid < 0)
-        return run;
-    int status = 0;
-    struct rusage usage {};
-    if (wait4(pid, &status, 0, &usage) != pid)
-        return run;
-    run.seconds = double(clock.nsecsElapsed()) / 1e9;
-    run.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    run.maxRssKiB = usage.ru_maxrss;
-    return run;
-}
+QByteArray makeFile(const QString &path, qint64 size) { return bench::makeFile(path, size, 20261219); }
 
 int compare(qint64 sizeMiB)
 {
