@@ -221,19 +221,26 @@ QByteArray RoomPuppet::roomData(int identity)
     return QJsonDocument(QJsonObject{{QStringLiteral("identity"), identity}}).toJson(QJsonDocument::Compact);
 }
 
+MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, int identity,
+                                                    const QString &nick, quint32 group)
+{
+    MultiSdk::JoinParameters params;
+    params.uid = uid;
+    params.room_id = room;
+    params.course_id = std::to_string(room);
+    params.room_data = roomData(identity).toStdString();
+    params.nick_name = nick.toStdString();
+    params.group_id = group;
+    params.group_name = QStringLiteral("group%1").arg(group).toStdString();
+    return params;
+}
+
 int RoomPuppet::joinResult()
 {
     if (!m_frame)
         return -1;
     const int before = m_sink.records().size();
-    MultiSdk::JoinParameters params;
-    params.uid = m_uid;
-    params.room_id = m_room;
-    params.course_id = std::to_string(m_room);
-    params.room_data = roomData(m_identity).toStdString();
-    params.nick_name = m_nick.toStdString();
-    params.group_id = m_group;
-    params.group_name = QStringLiteral("group%1").arg(m_group).toStdString();
+    MultiSdk::JoinParameters params = joinParameters(m_room, m_uid, m_identity, m_nick, m_group);
     if (m_frame->join_room(&params) != 0)
         return -1;
     const auto connect = m_sink.waitFor(QStringLiteral("on_connect_notify"),

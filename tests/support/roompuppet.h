@@ -112,6 +112,10 @@ public:
     RoomPuppet &operator=(const RoomPuppet &) = delete;
 
     static QByteArray roomData(int identity);
+    // The join record of a participant as the tests' rooms expect it: identity in the room data,
+    // group named "group<id>".
+    static MultiSdk::JoinParameters joinParameters(quint32 room, quint32 uid, int identity,
+                                                   const QString &nick, quint32 group);
 
     // Joins and waits for the connect result; true for result 0.
     bool join();

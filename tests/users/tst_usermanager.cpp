@@ -163,13 +163,8 @@ void TestUserManager::cleanup()
 
 bool TestUserManager::joinLocal(int identity, quint32 group)
 {
-    MultiSdk::JoinParameters params;
-    params.uid = kLocal;
-    params.room_id = m_room;
-    params.room_data = RoomPuppet::roomData(identity).toStdString();
-    params.nick_name = "local";
-    params.group_id = group;
-    params.group_name = QStringLiteral("group%1").arg(group).toStdString();
+    MultiSdk::JoinParameters params =
+        RoomPuppet::joinParameters(m_room, kLocal, identity, QStringLiteral("local"), group);
     if (frame()->join_room(&params) != 0)
         return false;
     return QTest::qWaitFor([] { return PUserManager::getInstance()->getLocalUser()->getUid() == kLocal; });
