@@ -1,4 +1,5 @@
 // Board pictures loaded from local files and from a local HTTPS service through the download manager.
+#include "pixelcheck.h"
 #include "boardobjectlayer.h"
 #include "boardpictureloader.h"
 #include "boardpictureobject.h"
@@ -25,16 +26,7 @@ namespace {
 
 constexpr int kLocal = 8101;
 
-QByteArray png(const QSize &size)
-{
-    QImage image(size, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
-}
+QByteArray png(const QSize &size) { return PixelCheck::pngBytes(size, Qt::red); }
 
 QString md5(const QString &text)
 {

@@ -1,4 +1,5 @@
 // Course cards: host pictures, refresh on course notices, urgent look, replay and courseware choice.
+#include "pixelcheck.h"
 #include "coursefixture.h"
 #include "courseinfoboxbottom.h"
 #include "courseinfoboxupper.h"
@@ -79,11 +80,8 @@ void TestCourseCards::initTestCase()
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     WYX::setLogMinLevel(WYX::LOG_LEVEL_INFO);
     PDownloadManager::install();
-    QImage image(36, 36, QImage::Format_ARGB32);
-    image.fill(Qt::blue);
-    QBuffer buffer(&m_png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, "PNG"));
+    m_png = PixelCheck::pngBytes(QSize(36, 36), Qt::blue);
+    QVERIFY(!m_png.isEmpty());
 }
 
 void TestCourseCards::init()

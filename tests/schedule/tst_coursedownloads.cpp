@@ -1,4 +1,5 @@
 // Host pictures of course cards: one transfer per local path, however many cards ask.
+#include "pixelcheck.h"
 #include "coursedownloadmanager.h"
 #include "coursedownloadtag.h"
 #include "pdownloadmanager.h"
@@ -52,11 +53,8 @@ void TestCourseDownloads::initTestCase()
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     WYX::setLogMinLevel(WYX::LOG_LEVEL_INFO);
     PDownloadManager::install();
-    QImage image(18, 18, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    QBuffer buffer(&m_png);
-    buffer.open(QIODevice::WriteOnly);
-    QVERIFY(image.save(&buffer, "PNG"));
+    m_png = PixelCheck::pngBytes(QSize(18, 18), Qt::red);
+    QVERIFY(!m_png.isEmpty());
 }
 
 void TestCourseDownloads::init()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QBuffer>
+#include <QByteArray>
 #include <QColor>
 #include <QImage>
 #include <QRect>
@@ -29,6 +31,18 @@ inline int countNear(const QImage &image, const QRect &area, const QColor &colou
         for (int x = area.left(); x <= area.right(); ++x)
             n += near(image.pixelColor(x, y), colour, tolerance) ? 1 : 0;
     return n;
+}
+
+// The PNG file of a picture of one colour, as a service would serve it.
+inline QByteArray pngBytes(const QSize &size, const QColor &colour)
+{
+    QImage image(size, QImage::Format_ARGB32);
+    image.fill(colour);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
 }
 
 } // namespace PixelCheck
