@@ -69,8 +69,10 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
             const QSize video = videoSize();
             if (video.isValid() && video.width() > target.width() && video.height() > target.height())
                 target = video;
-            // m_shown changes only under both locks: the other picture is ours until we show it.
-            filling = m_shown == 0 ? 1 : 0;
+            // m_shown changes only under both locks, m_painting only moves to m_shown: a picture
+            // neither shown nor painted is ours until we show it.
+            while (filling == m_shown || filling == m_painting)
+                ++filling;
         }
         // A widget without an area yet paints the frame as it is once it gets one.
         const bool needsScaling = (width != target.width() || height != target.height())
@@ -98,6 +100,7 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
                               picture.width * 4, picture.width, picture.height, libyuv::kFilterBox);
         }
 
+        int painting = -1;
         {
             std::lock_guard<std::mutex> locker(m_mutex);
             m_convertedWidth = width;
@@ -105,11 +108,13 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
             m_scaledWidth = target.width();
             m_scaledHeight = target.height();
             m_shown = filling;
+            painting = m_painting;
         }
-        // The picture shown until now is no longer painted: sized now, the next frame of this
-        // size allocates nothing.
-        Picture &other = m_pictures[1 - filling];
-        sizePicture(other, shownSize.width(), shownSize.height());
+        // A picture neither shown nor being painted is sized now, so that the next frame of this
+        // size allocates nothing. One that a paint holds keeps its size until the next delivery.
+        for (int i = 0; i < 3; ++i)
+            if (i != filling && i != painting)
+                sizePicture(m_pictures[i], shownSize.width(), shownSize.height());
         VideoDisplayWidget::setFrame(planes, strides, width, height);
     }
 }
@@ -120,8 +125,9 @@ void VideoDisplayGDIWidget::clearFrame()
         std::lock_guard<std::mutex> converting(m_convertMutex);
         std::lock_guard<std::mutex> locker(m_mutex);
         std::vector<uint8_t>().swap(m_converted);
-        for (Picture &picture : m_pictures)
-            picture = Picture();
+        for (int i = 0; i < 3; ++i)
+            if (i != m_painting) // a paint on another thread may still be reading it
+                m_pictures[i] = Picture();
         m_shown = -1;
         m_convertedWidth = m_convertedHeight = 0;
         m_scaledWidth = m_scaledHeight = 0;
@@ -141,13 +147,20 @@ void VideoDisplayGDIWidget::paintEvent(QPaintEvent *event)
 {
     {
         QPainter painter(this);
-        std::lock_guard<std::mutex> locker(m_mutex);
-        if (m_shown >= 0) {
-            const Picture &picture = m_pictures[m_shown];
+        int painting = -1;
+        {
+            std::lock_guard<std::mutex> locker(m_mutex);
+            m_painting = painting = m_shown;
+        }
+        if (painting >= 0) {
+            const Picture &picture = m_pictures[painting];
+            // libyuv writes opaque pixels: as RGB32 the draw is a plain copy, not a blend.
             const QImage image(picture.pixels.data(), picture.width, picture.height,
-                               picture.width * 4, QImage::Format_ARGB32_Premultiplied);
+                               picture.width * 4, QImage::Format_RGB32);
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(rect(), image);
+            std::lock_guard<std::mutex> locker(m_mutex);
+            m_painting = -1;
         } else {
             painter.setPen(Qt::NoPen);
             painter.setBrush(m_backgroundColor);

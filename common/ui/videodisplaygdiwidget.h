@@ -51,13 +51,16 @@ private:
     int m_convertedHeight = 0;
     int m_scaledWidth = 0;
     int m_scaledHeight = 0;
-    // What is painted: m_pictures[m_shown], none while m_shown is -1.
-    Picture m_pictures[2];
+    // The newest frame is m_pictures[m_shown], none while m_shown is -1. paintEvent draws
+    // m_pictures[m_painting] without holding the lock, so that a delivery never waits for a paint:
+    // the third picture is always free to be filled.
+    Picture m_pictures[3];
     int m_shown = -1;
+    int m_painting = -1;
     // The widget's size as the GUI thread last saw it: setFrame runs on another thread and must
     // not ask the widget itself.
     QSize m_widgetSize;
-    // m_mutex guards the shown picture, the sizes and the widget size, and is held by paintEvent;
+    // m_mutex guards which pictures are shown and painted, the sizes and the widget size;
     // m_convertMutex orders the deliveries and guards the picture being filled and m_converted.
     // Taken in this order. Plain pthread mutexes, which thread checkers see.
     mutable std::mutex m_mutex;
