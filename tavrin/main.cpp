@@ -10,6 +10,7 @@
 #include "puengine.h"
 #include "pupdatestep.h"
 #include "serverconfig.h"
+#include "sharedglcontext.h"
 #include "singleapplication.h"
 #include "terminationsignals.h"
 #include "wyxlog.h"
@@ -50,7 +51,10 @@ int main(int argc, char *argv[])
         QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     }
 
+    // The shared OpenGL context costs a driver load: made once the login window shows.
+    KX::SharedGLContext::deferCreation();
     KX::CustomQApplication app(argc, argv);
+    KX::SharedGLContext::applicationCreated();
 
     // API records travel through queued connections once the HTTP thread runs.
     WYXHttp::registerMetaTypes();
@@ -133,6 +137,7 @@ int main(int argc, char *argv[])
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
     auto *login = new PLoginDialog;
+    KX::SharedGLContext::ensureAfterFirstPaint(login);
     login->show();
     login->activateWindow();
     login->startAutoLogin();

@@ -1,4 +1,5 @@
 #include "videodisplayopenglwidgetimpl.h"
+#include "sharedglcontext.h"
 
 #include "wyxlog.h"
 
@@ -67,7 +68,7 @@ int alignedStride(int width)
 } // namespace
 
 VideoDisplayOpenGLWidgetImpl::VideoDisplayOpenGLWidgetImpl(QWidget *parent)
-    : QOpenGLWidget(parent)
+    : QOpenGLWidget((SharedGLContext::ensure(), parent))
 {
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "qmlhelper.h"
+#include "sharedglcontext.h"
 
 #include <QElapsedTimer>
 #include <QQmlContext>
@@ -19,7 +20,8 @@ template <typename QuickWidget, typename ParentWidget>
 class QmlView : public QuickWidget
 {
 public:
-    explicit QmlView(ParentWidget *parent = nullptr) : QuickWidget(parent), m_helper(new QmlHelper(this))
+    explicit QmlView(ParentWidget *parent = nullptr)
+        : QuickWidget((SharedGLContext::ensure(), parent)), m_helper(new QmlHelper(this))
     {
         if (QQmlEngine *engine = this->engine()) {
             engine->addImportPath(QStringLiteral(":/Qml/"));

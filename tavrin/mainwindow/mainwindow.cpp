@@ -1,4 +1,5 @@
 #include "mainwindow.h"
+#include "sharedglcontext.h"
 
 #include "aboutdlg.h"
 #include "classroomwindow.h"
@@ -68,6 +69,8 @@ void bringUp(QWidget *window)
 
 MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
 {
+    // Its pages hold web views and OpenGL widgets.
+    SharedGLContext::ensure();
     m_fileSystemNotifier = new FileSystemNotifier(this);
     m_classroomLauncher = new ClassroomLauncher(this);
     g_instance = this;

@@ -1,4 +1,5 @@
 #include "pwebengineview.h"
+#include "sharedglcontext.h"
 
 #include "klocale.h"
 #include "pcoursemanager.h"
@@ -79,7 +80,7 @@ bool sameOrigin(const QUrl &a, const QUrl &b)
 } // namespace
 
 PWebEngineView::PWebEngineView(QWidget *parent)
-    : QWebEngineView(parent)
+    : QWebEngineView((KX::SharedGLContext::ensure(), parent))
 {
     WYX_DEFINES::registerH5CmdMetaType();
     QWebEngineProfile *profile = page()->profile();

@@ -1,0 +1,66 @@
+// The shared OpenGL context is left out of the application's construction, even with the web
+// engine linked (which would make it then), and made before the first OpenGL widget needs it.
+#include "sharedglcontext.h"
+#include "videodisplayopenglwidget.h"
+
+#include <QApplication>
+#include <QOpenGLContext>
+#include <QOpenGLWidget>
+#include <QTest>
+#include <QWebEngineView>
+
+class SharedGLContextTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void notMadeWithTheApplication()
+    {
+        QVERIFY(KX::SharedGLContext::pending());
+        QVERIFY(QOpenGLContext::globalShareContext() == nullptr);
+        QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    }
+
+    void madeAfterTheFirstPaint()
+    {
+        QWidget window;
+        window.resize(200, 100);
+        KX::SharedGLContext::ensureAfterFirstPaint(&window);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QTRY_VERIFY(!KX::SharedGLContext::pending());
+        QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QVERIFY(shared != nullptr);
+        QVERIFY(shared->isValid());
+        KX::SharedGLContext::ensure(); // once only
+        QCOMPARE(QOpenGLContext::globalShareContext(), shared);
+    }
+
+    void anOpenGLWidgetSharesIt()
+    {
+        KX::VideoDisplayOpenGLWidget widget;
+        widget.resize(64, 36);
+        widget.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&widget));
+        auto *gl = widget.findChild<QOpenGLWidget *>();
+        if (!gl)
+            gl = qobject_cast<QOpenGLWidget *>(&widget);
+        QVERIFY(gl);
+        QTRY_VERIFY(gl->context() != nullptr);
+        QVERIFY(QOpenGLContext::areSharing(gl->context(), QOpenGLContext::globalShareContext()));
+    }
+};
+
+int main(int argc, char **argv)
+{
+    // Keeps the web engine, whose start-up would make the context, in this process.
+    const QMetaObject *linked = &QWebEngineView::staticMetaObject;
+    Q_UNUSED(linked)
+    KX::SharedGLContext::deferCreation();
+    QApplication app(argc, argv);
+    KX::SharedGLContext::applicationCreated();
+    SharedGLContextTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_sharedglcontext.moc"
