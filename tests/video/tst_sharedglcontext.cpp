@@ -7,7 +7,6 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QTest>
-#include <QWebEngineView>
 
 class SharedGLContextTest : public QObject
 {
@@ -51,11 +50,9 @@ private slots:
     }
 };
 
+// The web engine is linked in (see CMakeLists.txt): its start-up routine would make the context.
 int main(int argc, char **argv)
 {
-    // Keeps the web engine, whose start-up would make the context, in this process.
-    const QMetaObject *linked = &QWebEngineView::staticMetaObject;
-    Q_UNUSED(linked)
     KX::SharedGLContext::deferCreation();
     QApplication app(argc, argv);
     KX::SharedGLContext::applicationCreated();
