@@ -64,13 +64,6 @@ bool hasFolder(const QJsonArray &dirs, const QString &path, int publicMode)
     return false;
 }
 
-QByteArray envelope(int code, const QString &msg, const QJsonObject &data = QJsonObject())
-{
-    QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
-    if (code == 0)
-        obj.insert(QStringLiteral("data"), data);
-    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
-}
 } // namespace
 
 void DemoCloudDisk::addRoutes(DemoApi &api, DemoScenario &scenario)
@@ -139,7 +132,7 @@ bool DemoCloudDisk::control(const QByteArray &op, const QJsonObject &body, DemoS
         return false;
     const int message = body.value(QStringLiteral("message")).toInt(166);
     if (message != 166 && message != 167) {
-        *reply = DemoHttp::Reply::json(envelope(400, QStringLiteral("message must be 166 or 167")), 400);
+        *reply = DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("message must be 166 or 167")), 400);
         return true;
     }
     QJsonObject t = tree(scenario);
@@ -147,7 +140,7 @@ bool DemoCloudDisk::control(const QByteArray &op, const QJsonObject &body, DemoS
     const int at = indexOfFile(files, body.value(QStringLiteral("path")).toString(),
                                body.value(QStringLiteral("public_mode")).toInt());
     if (at < 0) {
-        *reply = DemoHttp::Reply::json(envelope(404, QStringLiteral("no such file")), 404);
+        *reply = DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such file")), 404);
         return true;
     }
     QJsonObject file = files.at(at).toObject();
@@ -160,6 +153,6 @@ bool DemoCloudDisk::control(const QByteArray &op, const QJsonObject &body, DemoS
     setTree(scenario, t);
     const QByteArray bytes = QJsonDocument(QJsonObject{{QStringLiteral("file"), file}}).toJson(QJsonDocument::Compact);
     const int delivered = push.send(quint16(message), bytes);
-    *reply = DemoHttp::Reply::json(envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
+    *reply = DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
     return true;
 }

@@ -1,9 +1,15 @@
 #include "democourselists.h"
 
 #include "demoapi.h"
+#include "demopush.h"
 #include "demoscenario.h"
 
+#include <QDateTime>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRandomGenerator>
+
+#include <algorithm>
 
 namespace DemoCourseLists {
 
@@ -37,6 +43,59 @@ QJsonArray categories(const DemoScenario &scenario, const QJsonArray &groups)
     return out;
 }
 
+constexpr int kRunning = 1;
+constexpr int kOver = 3;
+constexpr quint16 kCourseUpdateMessage = 164;
+
+QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
+
+QString courseIdOf(const QJsonValue &course)
+{
+    return baseOf(course.toObject()).value(QStringLiteral("course_id")).toString();
+}
+
+// Takes the id out of every category of the list; true when it was there.
+bool removeFromGroups(QJsonArray &groups, const QString &id)
+{
+    bool removed = false;
+    for (int g = 0; g < groups.size(); ++g) {
+        QJsonObject group = groups.at(g).toObject();
+        QJsonArray ids = group.value(QStringLiteral("courses")).toArray();
+        for (int i = ids.size() - 1; i >= 0; --i) {
+            if (ids.at(i).toString() == id) {
+                ids.removeAt(i);
+                removed = true;
+            }
+        }
+        group.insert(QStringLiteral("courses"), ids);
+        groups.replace(g, group);
+    }
+    return removed;
+}
+
+QJsonObject quickMeeting(const DemoScenario &scenario, int number)
+{
+    const QJsonObject account = scenario.account();
+    const QString nick = account.value(QStringLiteral("nick_name")).toString();
+    // Seven digits, as the service's invitation codes are.
+    const QString code = QString::number(QRandomGenerator::global()->bounded(1000000, 10000000));
+    const QJsonObject base{
+        {QStringLiteral("course_id"), QStringLiteral("q-%1").arg(number)},
+        {QStringLiteral("room_id"), 6000 + number},
+        {QStringLiteral("course_name"), QStringLiteral("%1的快速会议").arg(nick)},
+        {QStringLiteral("course_time"), double(QDateTime::currentSecsSinceEpoch())},
+        {QStringLiteral("course_duration"), 3600},
+        {QStringLiteral("course_status"), kRunning},
+        {QStringLiteral("host_uid"), account.value(QStringLiteral("uid"))},
+        {QStringLiteral("host_name"), nick},
+        {QStringLiteral("host_phone"), account.value(QStringLiteral("phone"))},
+        {QStringLiteral("host_photo"), account.value(QStringLiteral("photo_url"))},
+        {QStringLiteral("course_invitation_code"), code}};
+    return QJsonObject{{QStringLiteral("course_base_info"), base},
+                       {QStringLiteral("course_record_info"),
+                        QJsonObject{{QStringLiteral("record_status"), 0}, {QStringLiteral("record_url"), QString()}}}};
+}
+
 } // namespace
 
 void addRoutes(DemoApi &api, DemoScenario &scenario)
@@ -63,6 +122,94 @@ void addRoutes(DemoApi &api, DemoScenario &scenario)
                              {QStringLiteral("category_list"), categories(scenario, pages.at(offset).toArray())}};
         return r;
     });
+
+    api.addRoute("/course/create", true, [&scenario](const DemoApi::Call &) {
+        QJsonArray courses = scenario.item(QStringLiteral("courses")).toArray();
+        int number = 1;
+        while (true) {
+            const QString id = QStringLiteral("q-%1").arg(number);
+            if (std::none_of(courses.begin(), courses.end(), [&](const QJsonValue &c) { return courseIdOf(c) == id; }))
+                break;
+            ++number;
+        }
+        const QJsonObject course = quickMeeting(scenario, number);
+        courses.append(course);
+        scenario.setItem(QStringLiteral("courses"), courses);
+
+        QJsonObject schedule = scenario.item(QStringLiteral("schedule")).toObject();
+        QJsonArray upcoming = schedule.value(QStringLiteral("upcoming")).toArray();
+        QJsonObject today = upcoming.isEmpty()
+                                ? QJsonObject{{QStringLiteral("category_name"), QStringLiteral("today")},
+                                              {QStringLiteral("display_name"), QStringLiteral("今天")}}
+                                : upcoming.at(0).toObject();
+        QJsonArray ids = today.value(QStringLiteral("courses")).toArray();
+        ids.prepend(courseIdOf(course));
+        today.insert(QStringLiteral("courses"), ids);
+        if (upcoming.isEmpty())
+            upcoming.append(today);
+        else
+            upcoming.replace(0, today);
+        schedule.insert(QStringLiteral("upcoming"), upcoming);
+        scenario.setItem(QStringLiteral("schedule"), schedule);
+
+        DemoApi::Result r;
+        r.data = QJsonObject{{QStringLiteral("course_info"), course}};
+        return r;
+    });
+}
+
+bool control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenario, DemoPush &push,
+             DemoHttp::Reply *reply)
+{
+    if (op != "course/over")
+        return false;
+    const QString id = body.value(QStringLiteral("course_id")).toString();
+    QJsonArray courses = scenario.item(QStringLiteral("courses")).toArray();
+    int at = -1;
+    for (int i = 0; i < courses.size() && at < 0; ++i)
+        if (!id.isEmpty() && courseIdOf(courses.at(i)) == id)
+            at = i;
+    if (at < 0) {
+        *reply = DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such course")), 404);
+        return true;
+    }
+    QJsonObject course = courses.at(at).toObject();
+    QJsonObject base = baseOf(course);
+    base.insert(QStringLiteral("course_status"), kOver);
+    course.insert(QStringLiteral("course_base_info"), base);
+    courses.replace(at, course);
+    scenario.setItem(QStringLiteral("courses"), courses);
+
+    QJsonObject schedule = scenario.item(QStringLiteral("schedule")).toObject();
+    QJsonArray upcoming = schedule.value(QStringLiteral("upcoming")).toArray();
+    if (removeFromGroups(upcoming, id)) {
+        QJsonArray pages = schedule.value(QStringLiteral("finished_pages")).toArray();
+        QJsonArray first = pages.isEmpty() ? QJsonArray() : pages.at(0).toArray();
+        QJsonObject top = first.isEmpty()
+                              ? QJsonObject{{QStringLiteral("category_name"), QStringLiteral("today")},
+                                            {QStringLiteral("display_name"), QStringLiteral("今天")}}
+                              : first.at(0).toObject();
+        QJsonArray ids = top.value(QStringLiteral("courses")).toArray();
+        ids.prepend(id);
+        top.insert(QStringLiteral("courses"), ids);
+        if (first.isEmpty())
+            first.append(top);
+        else
+            first.replace(0, top);
+        if (pages.isEmpty())
+            pages.append(first);
+        else
+            pages.replace(0, first);
+        schedule.insert(QStringLiteral("upcoming"), upcoming);
+        schedule.insert(QStringLiteral("finished_pages"), pages);
+        scenario.setItem(QStringLiteral("schedule"), schedule);
+    }
+
+    const QJsonObject message{{QStringLiteral("update_type"), 0}, {QStringLiteral("course_info"), course}};
+    const int delivered = push.send(kCourseUpdateMessage, QJsonDocument(message).toJson(QJsonDocument::Compact));
+    *reply = DemoHttp::Reply::json(
+        DemoHttp::envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
+    return true;
 }
 
 } // namespace DemoCourseLists

@@ -1,5 +1,7 @@
 #include "demohttp.h"
 
+#include <QJsonDocument>
+
 #include <QRegularExpression>
 
 namespace DemoHttp {
@@ -30,6 +32,14 @@ QByteArray Request::header(const QByteArray &name) const
         if (h.first.compare(name, Qt::CaseInsensitive) == 0)
             return h.second;
     return QByteArray();
+}
+
+QByteArray envelope(int code, const QString &msg, const QJsonValue &data)
+{
+    QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
+    if (code == 0)
+        obj.insert(QStringLiteral("data"), data);
+    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
 }
 
 Reply Reply::json(const QByteArray &body, int status)

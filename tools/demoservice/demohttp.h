@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QByteArray>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
 #include <QList>
 #include <QPair>
 
@@ -39,5 +42,8 @@ Parse takeRequest(QByteArray &buffer, Request &request);
 
 // The reply for a file, honouring "Range: bytes=a-b", "a-" and "-n".
 Reply fileReply(const Request &request, const QByteArray &content, const QByteArray &contentType);
+
+// The service's JSON envelope {"code", "msg", "data"}; data only on success.
+QByteArray envelope(int code, const QString &msg, const QJsonValue &data = QJsonObject());
 
 } // namespace DemoHttp

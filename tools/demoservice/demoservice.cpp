@@ -4,6 +4,7 @@
 #include "demoupdateoffers.h"
 #include "demopush.h"
 #include "democlouddisk.h"
+#include "democourselists.h"
 #include "demosupervision.h"
 #include "tlstestserver.h"
 
@@ -32,13 +33,6 @@ bool sameSecret(const QByteArray &a, const QByteArray &b)
     return diff == 0;
 }
 
-QByteArray controlEnvelope(int code, const QString &msg, const QJsonValue &data = QJsonObject())
-{
-    QJsonObject obj{{QStringLiteral("code"), code}, {QStringLiteral("msg"), msg}};
-    if (code == 0)
-        obj.insert(QStringLiteral("data"), data);
-    return QJsonDocument(obj).toJson(QJsonDocument::Compact);
-}
 } // namespace
 
 DemoService::DemoService(QObject *parent) : QObject(parent) {}
@@ -170,7 +164,7 @@ void DemoService::onReadyRead(QTcpSocket *socket, const QString &kind, const Han
     if (parsed == DemoHttp::Parse::Incomplete)
         return;
     if (parsed == DemoHttp::Parse::Bad) {
-        send(socket, DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("bad request")), 400), false);
+        send(socket, DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("bad request")), 400), false);
         return;
     }
     // One request per connection: the answer closes it.
@@ -205,7 +199,7 @@ DemoHttp::Reply DemoService::apiReply(const DemoHttp::Request &request)
     if (request.path.startsWith("/control/"))
         return controlReply(request);
     if (request.path == "/track")
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok")));
     return m_api->handle(request);
 }
 
@@ -214,11 +208,11 @@ DemoHttp::Reply DemoService::filesReply(const DemoHttp::Request &request)
     if (request.path.startsWith("/filesys/"))
         return switched(request.path, m_fileService->handle(request));
     if (request.method != "GET" && request.method != "HEAD")
-        return DemoHttp::Reply::json(controlEnvelope(405, QStringLiteral("GET and HEAD only")), 405);
+        return DemoHttp::Reply::json(DemoHttp::envelope(405, QStringLiteral("GET and HEAD only")), 405);
     QByteArray content;
     QByteArray type;
     if (!m_scenario.file(request.path, &content, &type))
-        return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such file")), 404);
+        return DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such file")), 404);
     return switched(request.path, DemoHttp::fileReply(request, content, type));
 }
 
@@ -237,30 +231,30 @@ DemoHttp::Reply DemoService::switched(const QByteArray &path, DemoHttp::Reply re
 DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
 {
     if (!sameSecret(request.header(kControlHeader), m_controlToken))
-        return DemoHttp::Reply::json(controlEnvelope(403, QStringLiteral("wrong control token")), 403);
+        return DemoHttp::Reply::json(DemoHttp::envelope(403, QStringLiteral("wrong control token")), 403);
     const QJsonObject body = QJsonDocument::fromJson(request.body).object();
     const QByteArray op = request.path.mid(int(qstrlen("/control/")));
     if (op == "log")
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("requests"), m_log}}));
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("requests"), m_log}}));
     if (op == "log/clear") {
         m_log = QJsonArray();
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok")));
     }
     if (op == "push") {
         const int id = body.value(QStringLiteral("id")).toInt(-1);
         if (id < 0 || id >= 0xFFF0)
-            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no valid message id")), 400);
+            return DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("no valid message id")), 400);
         const QJsonValue message = body.value(QStringLiteral("body"));
         const QByteArray bytes = message.isString() ? message.toString().toUtf8()
                                                     : QJsonDocument(message.toObject()).toJson(QJsonDocument::Compact);
         const int delivered = m_push->send(quint16(id), bytes);
         return DemoHttp::Reply::json(
-            controlEnvelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
+            DemoHttp::envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
     }
     if (op == "switch") {
         const QByteArray path = body.value(QStringLiteral("path")).toString().toUtf8();
         if (!path.startsWith('/'))
-            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no path")), 400);
+            return DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("no path")), 400);
         DemoScenario::Switch s;
         s.delayMs = qBound(0, body.value(QStringLiteral("delay_ms")).toInt(), 600000);
         s.failCode = body.value(QStringLiteral("fail_code")).toInt();
@@ -268,29 +262,32 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
         s.httpStatus = body.value(QStringLiteral("http_status")).toInt();
         s.drop = body.value(QStringLiteral("drop")).toBool();
         m_scenario.setSwitch(path, s);
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok")));
     }
     if (op == "filesys") {
         QString error;
         const QJsonObject state = m_fileService->control(body, &error);
         if (!error.isEmpty())
-            return DemoHttp::Reply::json(controlEnvelope(400, error), 400);
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok"), state));
+            return DemoHttp::Reply::json(DemoHttp::envelope(400, error), 400);
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok"), state));
     }
     if (op == "item") {
         const QString name = body.value(QStringLiteral("name")).toString();
         if (name.isEmpty() || name == QLatin1String("account"))
-            return DemoHttp::Reply::json(controlEnvelope(400, QStringLiteral("no item name")), 400);
+            return DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("no item name")), 400);
         m_scenario.setItem(name, body.value(QStringLiteral("value")));
-        return DemoHttp::Reply::json(controlEnvelope(0, QStringLiteral("ok")));
+        return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok")));
     }
     DemoHttp::Reply cloudDisk;
     if (DemoCloudDisk::control(op, body, m_scenario, *m_push, &cloudDisk))
         return cloudDisk;
+    DemoHttp::Reply courseOver;
+    if (DemoCourseLists::control(op, body, m_scenario, *m_push, &courseOver))
+        return courseOver;
     DemoHttp::Reply supervision;
     if (DemoSupervision::control(op, body, m_scenario, *m_push, &supervision))
         return supervision;
-    return DemoHttp::Reply::json(controlEnvelope(404, QStringLiteral("no such control")), 404);
+    return DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such control")), 404);
 }
 
 void DemoService::logRequest(const QString &kind, const DemoHttp::Request &request)
