@@ -160,7 +160,7 @@ void PLoginManager::updateLoginInfo(const QJsonObject &obj)
     const QString kUid = QStringLiteral("uid"), kPhone = QStringLiteral("phone"), kToken = QStringLiteral("token"),
                   kPhoto = QStringLiteral("photo_url"), kNick = QStringLiteral("nick_name"),
                   kMonitor = QStringLiteral("monitor"), kOrgId = QStringLiteral("org_id"),
-                  kOrgName = QStringLiteral("org_name");
+                  kOrgName = QStringLiteral("org_name"), kTrial = QStringLiteral("trial_course_status");
     if (hasKey(obj, kUid))
         m_info.uid = int32(obj, kUid);
     if (hasKey(obj, kPhone))
@@ -177,6 +177,8 @@ void PLoginManager::updateLoginInfo(const QJsonObject &obj)
         m_info.org_id = int32(obj, kOrgId);
     if (hasKey(obj, kOrgName))
         m_info.org_name = text(obj, kOrgName);
+    if (hasKey(obj, kTrial))
+        m_info.trial_course_status = int32(obj, kTrial);
 }
 
 void PLoginManager::updateOrgList(const QJsonObject &obj)

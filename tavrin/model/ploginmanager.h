@@ -33,6 +33,7 @@ public:
         QString photo_url;
         QString nick_name;
         int monitor = 0;
+        int trial_course_status = 0; // 0: quick meetings are not offered
         int org_id = -1;
         QString org_name;
         QList<OrgInfo> org_list;

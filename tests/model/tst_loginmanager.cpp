@@ -31,6 +31,7 @@ QByteArray signInReply(const QString &token, int uid = 1001)
                            {QStringLiteral("photo_url"), QStringLiteral("https://img.example/1.png")},
                            {QStringLiteral("nick_name"), QStringLiteral("小明")},
                            {QStringLiteral("monitor"), 1},
+                           {QStringLiteral("trial_course_status"), 1},
                            {QStringLiteral("org_id"), 7},
                            {QStringLiteral("org_name"), QStringLiteral("Seven")}};
     return QJsonDocument(QJsonObject{{QStringLiteral("code"), 0}, {QStringLiteral("data"), data}}).toJson();
@@ -194,6 +195,7 @@ void TestLoginManager::passwordSignIn()
     QCOMPARE(seenAtSignal.photo_url, QStringLiteral("https://img.example/1.png"));
     QCOMPARE(seenAtSignal.nick_name, QStringLiteral("小明"));
     QCOMPARE(seenAtSignal.monitor, 1);
+    QCOMPARE(seenAtSignal.trial_course_status, 1);
     QCOMPARE(seenAtSignal.org_id, 7);
     QCOMPARE(seenAtSignal.org_name, QStringLiteral("Seven"));
 

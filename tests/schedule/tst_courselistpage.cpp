@@ -76,6 +76,7 @@ void TestCourseListPage::init()
     PLoginManager::LoginInfo me;
     me.uid = 7;
     me.monitor = 1;
+    me.trial_course_status = 1;
     PLoginManager::getInstance()->setInfo(me);
     m_page = std::make_unique<PCourseListWidget>();
     m_page->resize(900, 600);
@@ -102,6 +103,7 @@ void TestCourseListPage::entrancesByLoginInfo()
     bar.show();
     QVERIFY(QTest::qWaitForWindowExposed(&bar));
     QVERIFY(bar.button(3)->isHidden());
+    QVERIFY(bar.button(2)->isHidden());
     QCOMPARE(bar.button(0)->mapTo(&bar, QPoint(0, 0)).x(), 10);
 }
 

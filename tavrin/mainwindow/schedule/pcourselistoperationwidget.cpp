@@ -69,7 +69,9 @@ PCourseListOperationWidget::PCourseListOperationWidget(QWidget *parent) : QWidge
     }
     buttonRow->addStretch();
 
-    // The login info carries no quick-meeting permission here, so that entrance stays offered.
-    if (PLoginManager::getInstance()->getInfo().monitor == 0)
+    const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
+    if (info.monitor == 0)
         m_buttons.value(3)->hide();
+    if (info.trial_course_status == 0)
+        m_buttons.value(2)->hide();
 }
