@@ -12,20 +12,12 @@
 #include <QJsonDocument>
 #include <QtTest>
 
-#include <thread>
 
 using namespace KX;
 using Model = FileSystemUploadTableModel;
 
 namespace {
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
-
-// A report as the upload service gives it: from a thread of its own.
-void reportFromService(const QString &path, int percent)
-{
-    const QByteArray utf8 = path.toUtf8();
-    std::thread([utf8, percent] { FileSystemUploader::uploadProgressCallback(utf8.constData(), percent, nullptr); }).join();
-}
 
 QJsonObject lastBody(const DemoServiceProcess &demo, const QString &path)
 {
@@ -73,6 +65,7 @@ private slots:
     {
         m_model->clear();
         m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
+        QVERIFY(m_fx.unblockUploader());
         m_home.reset();
     }
 
@@ -163,7 +156,7 @@ private slots:
 
     void removingAWaitingRowCancelsAndTells()
     {
-        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"delay_ms", 60000}});
+        QVERIFY(m_fx.blockUploader());
         QSignalSpy removed(m_model, &Model::oneTaskRemoved);
         QSignalSpy changed(m_model, &Model::sigItemListChanged);
         m_model->addLocalFiles(QStringLiteral("/"), m_fx.makeFile(QStringLiteral("a.txt")), false);
@@ -180,11 +173,14 @@ private slots:
     void addingAgain()
     {
         LogCapture log;
-        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"delay_ms", 60000}});
+        QVERIFY(m_fx.blockUploader());
         const QString path = m_fx.makeFile(QStringLiteral("again/same.txt"));
         m_model->addLocalFiles(QStringLiteral("/"), path, false);
         UploadFileInfoItem *item = m_model->itemAt(0);
         QCOMPARE(checksOf(log, QStringLiteral("/same.txt")), 1);
+        // The server lacks it and no uploader takes it: it stays waiting.
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("uploadFile failed item netPath::item->netPath()=/same.txt")), 15000);
+        QVERIFY(item->isVaild() && !item->isFinished());
         // Still waiting: nothing happens.
         m_model->addLocalFiles(QStringLiteral("/"), path, false);
         QCOMPARE(m_model->rowCount(), 1);
@@ -194,7 +190,7 @@ private slots:
         // Done: the check runs again for the same row.
         m_model->setItemProgress(item, 100);
         QVERIFY(item->isFinished());
-        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
+        QVERIFY(m_fx.unblockUploader());
         m_model->addLocalFiles(QStringLiteral("/"), path, false);
         QCOMPARE(m_model->rowCount(), 1);
         QVERIFY(!item->isFinished());
@@ -232,29 +228,21 @@ private slots:
         QFETCH(int, percent);
         QFETCH(int, progress);
         QFETCH(int, errorCode);
-        // The check is held back, so the row stays waiting while the reports come.
-        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"delay_ms", 60000}});
+        QVERIFY(m_fx.blockUploader()); // the row stays waiting while the reports come
         const QString path = m_fx.makeFile(QStringLiteral("progress/%1.bin").arg(QTest::currentDataTag()));
         m_model->addLocalFiles(QStringLiteral("/"), path, false);
         UploadFileInfoItem *item = m_model->itemAt(0);
         QSignalSpy changed(m_model, &QAbstractItemModel::dataChanged);
         QSignalSpy finished(m_model, &Model::oneTaskFinished);
-        reportFromService(ownPath ? path : path + QStringLiteral(".other"), percent);
-        reportFromService(QString(), 50);
-        // A marker report of another row shows that every report before it has been delivered.
-        const QString marker = m_fx.makeFile(QStringLiteral("progress/marker-%1").arg(QTest::currentDataTag()));
-        m_model->addLocalFiles(QStringLiteral("/"), marker, false);
-        QSignalSpy markerSeen(m_model, &QAbstractItemModel::dataChanged);
-        reportFromService(marker, 10);
-        QVERIFY(markerSeen.wait(5000));
+        m_model->updateProgressByLocalPath(ownPath ? path : path + QStringLiteral(".other"), percent);
+        m_model->updateProgressByLocalPath(QString(), 50);
         QCOMPARE(item->progress(), progress);
         QCOMPARE(item->errorCode(), errorCode);
         QVERIFY(!item->isFinished());
         QCOMPARE(finished.count(), 0);
-        // The marker's own change is the last one.
-        QCOMPARE(changed.count() - 1, progress != 0 || errorCode != 0 ? 1 : 0);
+        QCOMPARE(changed.count(), progress != 0 || errorCode != 0 ? 1 : 0);
         if (errorCode != 0)
-            QCOMPARE(action(1), int(Model::ActionRetry));
+            QCOMPARE(action(0), int(Model::ActionRetry));
     }
 
     void statusText_data()

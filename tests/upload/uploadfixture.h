@@ -66,6 +66,27 @@ public:
         KX::GlobalNetworkManager::instance()->exitThread();
     }
 
+    // No uploader can be had (a plain file where the user's folder should be): checked rows
+    // that the server lacks stay waiting, and no request of theirs stays open.
+    bool blockUploader()
+    {
+        KX::FileSystemUploader::deleteInstance();
+        const QString appData = PPathManager::getInstance()->getAppDataLocation();
+        QDir().mkpath(appData);
+        QFile blocker(appData + QStringLiteral("/blocked"));
+        if (!blocker.exists() && !blocker.open(QIODevice::WriteOnly))
+            return false;
+        blocker.close();
+        PPathManager::getInstance()->setUserId(QStringLiteral("blocked"));
+        return !KX::FileSystemUploader::getInstance();
+    }
+    bool unblockUploader()
+    {
+        QFile::remove(PPathManager::getInstance()->getAppDataLocation() + QStringLiteral("/blocked"));
+        PPathManager::getInstance()->setUserId(QString::number(PLoginManager::getInstance()->getInfo().uid));
+        return KX::FileSystemUploader::getInstance() != nullptr;
+    }
+
     // A file of its own contents, so that the service holds no file with its MD5 yet.
     QString makeFile(const QString &name, int size = 2048)
     {

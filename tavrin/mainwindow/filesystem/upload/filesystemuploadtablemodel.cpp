@@ -32,8 +32,7 @@ FileSystemUploadTableModel::FileSystemUploadTableModel(QObject *parent) : QAbstr
     qRegisterMetaType<const UploadFileInfoItem *>("const UploadFileInfoItem*");
     connect(PCloudDiskManager::getInstance(), &PWyxBaseRequest::sigRequestFinished, this,
             &FileSystemUploadTableModel::onRequestFinished);
-    m_progressConnected = createConnections();
-    if (!m_progressConnected)
+    if (!createConnections())
         LOG_ERROR(QStringLiteral("uploadFileReply connect filesystem uploader signal failed!"));
 }
 
@@ -50,8 +49,13 @@ bool FileSystemUploadTableModel::createConnections()
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
     if (!uploader)
         return false;
-    return connect(uploader, SIGNAL(signal_fileUploadProgress(QString, int)), this,
-                   SLOT(updateProgressByLocalPath(QString, int)), Qt::AutoConnection);
+    if (uploader == m_progressSource)
+        return true;
+    if (!connect(uploader, SIGNAL(signal_fileUploadProgress(QString, int)), this,
+                 SLOT(updateProgressByLocalPath(QString, int)), Qt::AutoConnection))
+        return false;
+    m_progressSource = uploader;
+    return true;
 }
 
 int FileSystemUploadTableModel::rowCount(const QModelIndex &parent) const
@@ -264,9 +268,9 @@ void FileSystemUploadTableModel::startUpload(const UploadFileInfoItem *item)
         return;
     }
     FileSystemUploader *uploader = FileSystemUploader::getInstance();
-    // No uploader when the model was made: its reports are followed from the first one that starts.
-    if (uploader && !m_progressConnected)
-        m_progressConnected = createConnections();
+    // No uploader when the model was made, or a new one since: its reports are followed too.
+    if (uploader)
+        createConnections();
     const std::string uid = std::to_string(PLoginManager::getInstance()->getInfo().uid);
     const bool ok = uploader && uploader->uploadFile(uid, item);
     LOG_INFO(QStringLiteral("ok=%1").arg(boolText(ok)));

@@ -6,10 +6,13 @@
 #include <QAbstractTableModel>
 #include <QHash>
 #include <QList>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
 
 namespace KX {
+
+class FileSystemUploader;
 
 // The one upload queue of the program, newest file first. Every file is checked with the server
 // by its MD5 first; only a file the server does not hold yet is handed to the uploader, whose
@@ -65,6 +68,7 @@ signals:
 
 private:
     explicit FileSystemUploadTableModel(QObject *parent = nullptr);
+    // Follows the reports of the uploader there is now; false when none could be had.
     bool createConnections();
     void onRequestFinished(const WYXHttp::FinishData &data);
     UploadFileInfoItem *findByNetPath(const QString &netPath) const;
@@ -74,7 +78,9 @@ private:
     QList<UploadFileInfoItem *> m_items;
     // Pre-upload checks under way: request id -> the row's net path when the check began.
     QHash<QUuid, QString> m_checks;
-    bool m_progressConnected = false;
+    // The uploader whose reports reach the model; a new one after a failed or ended one is
+    // followed from the first transfer it starts.
+    QPointer<FileSystemUploader> m_progressSource;
 };
 
 } // namespace KX

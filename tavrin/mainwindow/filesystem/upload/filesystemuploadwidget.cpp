@@ -1,5 +1,6 @@
 #include "filesystemuploadwidget.h"
 
+#include "filesystemstyle.h"
 #include "filesystemtablemsgwidget.h"
 #include "filesystemuploadtablemodel.h"
 #include "filesystemuploadtableview.h"
@@ -31,6 +32,8 @@ FileSystemUploadWidget::FileSystemUploadWidget(QWidget *parent) : PUContentDialo
     column->addLayout(row);
 
     m_msgWidget = new FileSystemTableMsgWidget(this);
+    // The cloud disk's own rules give the panel its picture.
+    m_msgWidget->setStyleSheet(fileSystemStyleSheet());
     m_msgWidget->showEmptyFolder();
     centreMessage();
     m_msgWidget->setVisible(m_model->rowCount() == 0);
