@@ -45,10 +45,10 @@ void ClassRoomUploadWidget::addUploadFile(const QString &folder, const QString &
     m_uploading.insert(folder + QFileInfo(localPath).fileName());
 }
 
-void ClassRoomUploadWidget::uploadFiles(const QString &folder, const QStringList &localPaths)
+void ClassRoomUploadWidget::uploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic)
 {
     for (const QString &path : localPaths)
-        addUploadFile(folder, path, false);
+        addUploadFile(folder, path, isPublic);
 }
 
 void ClassRoomUploadWidget::stopAndClose()

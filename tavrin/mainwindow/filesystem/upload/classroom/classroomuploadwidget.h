@@ -26,8 +26,8 @@ public:
     ~ClassRoomUploadWidget() override;
 
     void addUploadFile(const QString &folder, const QString &localPath, bool isPublic) override;
-    // In-class files go to the user's own area.
-    void uploadFiles(const QString &folder, const QStringList &localPaths);
+    // In-class files go to the user's own area unless the caller says otherwise.
+    void uploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic = false);
 
     static constexpr int kPollMs = 1000;
     static constexpr int kMaxPolls = 5;
