@@ -4,6 +4,10 @@
 #include "filesystemuploadtabledelegate.h"
 #include "filesystemuploadtableview.h"
 #include "filesystemuploadwidget.h"
+#include "mainwindow.h"
+#include "plogindialog.h"
+#include "reliable.h"
+#include "singleapplication.h"
 #include "temphome.h"
 #include "toastwidget.h"
 #include "uploadfixture.h"
@@ -37,6 +41,15 @@ private:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier,
                           FileSystemUploadTableDelegate::buttonRect(cell).center());
     }
+    template <typename T>
+    static QList<T *> findTopLevels()
+    {
+        QList<T *> found;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *typed = qobject_cast<T *>(widget))
+                found << typed;
+        return found;
+    }
     QStringList toasts() const
     {
         QStringList texts;
@@ -53,8 +66,15 @@ private slots:
         QString error;
         QVERIFY2(m_fx.setUp(&error), qPrintable(error));
         m_model = Model::getInstance();
+        reliable_set_timing(60000, 3, 50, 2000);
+        QVERIFY(SingleApplication::createInstance(
+            QStringLiteral("tst_uploadlists-%1").arg(QCoreApplication::applicationPid())));
     }
-    void cleanupTestCase() { m_fx.tearDown(); }
+    void cleanupTestCase()
+    {
+        SingleApplication::destroyInstance();
+        m_fx.tearDown();
+    }
     void init()
     {
         m_home.reset(new TempHome);
@@ -66,6 +86,8 @@ private slots:
     void cleanup()
     {
         m_host.reset();
+        for (PLoginDialog *dialog : findTopLevels<PLoginDialog>())
+            delete dialog;
         m_model->clear();
         m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
         QVERIFY(m_fx.unblockUploader());
@@ -148,6 +170,19 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000);
         QVERIFY(!list->isVisible());
         QCOMPARE(toasts(), QStringList{QStringLiteral("上传文件成功")});
+    }
+
+    void logoutEmptiesTheQueue()
+    {
+        holdChecks();
+        m_model->addLocalFiles(QStringLiteral("/"), m_fx.makeFile(QStringLiteral("logout.txt")), false);
+        QCOMPARE(m_model->rowCount(), 1);
+        QPointer<MainWindow> window = new MainWindow(nullptr);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        window->show();
+        window->doLogout(QStringLiteral("账号异常"));
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
+        QCOMPARE(m_model->rowCount(), 0);
     }
 };
 
