@@ -184,6 +184,25 @@ private slots:
         QCOMPARE(dialog->awaitedPaths().size(), 1);
     }
 
+    void othersFilesOnlyStartTheTimer()
+    {
+        ClassRoomUploadWidget *dialog = openDialog();
+        QSignalSpy closed(dialog, &PUDialog::sigClosed);
+        // A refused row keeps the queue from being all finished.
+        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"fail_code", 1306}, {"fail_msg", "空间不足"}});
+        m_model->addLocalFiles(QStringLiteral("/板书/"), m_fx.makeFile(QStringLiteral("other/满.bs")), false);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_model->itemAt(0)->isVaild(), 15000);
+        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
+        // Queued by someone else, such as the board's save.
+        m_model->addLocalFiles(QStringLiteral("/板书/"), m_fx.makeFile(QStringLiteral("other/保存.bs")), false);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->pollTimer()->isActive(), 20000);
+        QVERIFY(dialog->awaitedPaths().isEmpty());
+        QCOMPARE(closed.count(), 0);
+        dialog->slotTimeout();
+        QCOMPARE(closed.count(), 1);
+        QVERIFY(!dialog->pollTimer()->isActive());
+    }
+
     void removedRowLetsTheDialogClose()
     {
         QVERIFY(m_fx.blockUploader());
