@@ -49,7 +49,7 @@ PNetDiskRequestAction *PNetDiskRequestAction::createFileMove(int src_public, con
 
 PNetDiskRequestAction *PNetDiskRequestAction::createFileUpload(const QString &path, int public_mode,
                                                                const QString &file_name, const QString &file_md5,
-                                                               int file_size, bool auto_create_dir)
+                                                               qint64 file_size, bool auto_create_dir)
 {
     auto *action = withPath(TYPE_FILE_UPLOAD, path, public_mode);
     action->m_fileName = file_name;

@@ -37,7 +37,7 @@ public:
     static PNetDiskRequestAction *createFileMove(int src_public, const QString &src_path, int dest_public,
                                                  const QString &dest_path);
     static PNetDiskRequestAction *createFileUpload(const QString &path, int public_mode, const QString &file_name,
-                                                   const QString &file_md5, int file_size,
+                                                   const QString &file_md5, qint64 file_size,
                                                    bool auto_create_dir = true);
     static PNetDiskRequestAction *createSourceInfo();
     static PNetDiskRequestAction *createRename(const QString &id, const QString &path, int public_mode,
@@ -58,6 +58,6 @@ public:
     QString m_destPath;
     QString m_fileName;
     QString m_fileMd5;
-    int m_fileSize = 0;
+    qint64 m_fileSize = 0; // whole: files of 2 GiB and more are announced with their size
     bool m_autoCreateDir = true;
 };

@@ -277,7 +277,7 @@ void MainWindow::logout(const QString &detail)
     LOG_INFO(QStringLiteral("MainWindow:logout,detail=%1").arg(detail));
     m_logoutRequested = true;
     m_logoutDetail = detail;
-    FileSystemUploadTableModel::instance()->clear();
+    FileSystemUploadTableModel::getInstance()->clear();
     close();
 }
 

@@ -1,6 +1,7 @@
 #include "demoapi.h"
 
 #include "democlouddisk.h"
+#include "democlouduploads.h"
 #include "democourselists.h"
 #include "demosupervision.h"
 
@@ -46,6 +47,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
     DemoCloudDisk::addRoutes(*this, m_scenario);
+    DemoCloudUploads::addRoutes(*this, m_scenario);
     addCourse();
     DemoCourseLists::addRoutes(*this, m_scenario);
 }

@@ -187,6 +187,8 @@ DemoHttp::Reply DemoFileService::handle(const DemoHttp::Request &request)
             return jsonReply(envelope(404, QStringLiteral("no such file")));
         const QByteArray md5 = m_wrongConfirm ? QCryptographicHash::hash(stored->md5, QCryptographicHash::Md5).toHex()
                                               : stored->md5;
+        if (!m_wrongConfirm && m_confirmed)
+            m_confirmed(request, stored->size, stored->md5);
         return jsonReply(envelope(0, QStringLiteral("ok"),
                                   {{QStringLiteral("size"), double(stored->size)},
                                    {QStringLiteral("md5"), QString::fromLatin1(md5)}}));

@@ -28,6 +28,9 @@ class DemoFileService : public QObject
     Q_OBJECT
 public:
     using Logger = std::function<void(const QString &kind, const DemoHttp::Request &request)>;
+    // A confirmation that matched a whole stored file: the confirming request (with the
+    // transfer's headers), the file's size and digest.
+    using ConfirmedHandler = std::function<void(const DemoHttp::Request &request, qint64 size, const QByteArray &md5)>;
 
     DemoFileService(const QString &folder, Logger logger, QObject *parent = nullptr);
     ~DemoFileService() override;
@@ -38,6 +41,7 @@ public:
     QString dataUrl() const;
     // Where received files are kept, each under its file key.
     QString storeFolder() const { return m_folder + QStringLiteral("/files"); }
+    void setConfirmedHandler(ConfirmedHandler handler) { m_confirmed = std::move(handler); }
 
     // A request to "/filesys/..." on the HTTPS files port.
     DemoHttp::Reply handle(const DemoHttp::Request &request);
@@ -79,6 +83,7 @@ private:
 
     QString m_folder;
     Logger m_logger;
+    ConfirmedHandler m_confirmed;
     QTcpServer *m_server = nullptr;
     QTimer *m_throttle = nullptr;
     QHash<QByteArray, Session> m_sessions; // by key, size and digest

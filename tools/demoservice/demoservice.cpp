@@ -5,6 +5,7 @@
 #include "demopush.h"
 #include "democlouddisk.h"
 #include "democourselists.h"
+#include "democlouduploads.h"
 #include "demosupervision.h"
 #include "tlstestserver.h"
 
@@ -80,6 +81,12 @@ bool DemoService::start(const QString &folder, const Options &options)
                   + QLatin1Char(' ') + m_fileService->errorString();
         return false;
     }
+    m_fileService->setConfirmedHandler([this](const DemoHttp::Request &r, qint64 size, const QByteArray &md5) {
+        // In the folder as still processed, and told to the client as a cloud-disk state push.
+        const QJsonObject record = DemoCloudUploads::transferConfirmed(m_scenario, r, size, md5);
+        if (!record.isEmpty())
+            m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
+    });
     connect(m_push, &DemoPush::frameReceived, this, [this](quint16 id, const QByteArray &body) {
         DemoHttp::Request frame;
         frame.method = "PUSH";

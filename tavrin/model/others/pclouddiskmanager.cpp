@@ -40,7 +40,7 @@ QUuid PCloudDiskManager::requestMoveFile(const QString &srcPath, const QString &
 }
 
 QUuid PCloudDiskManager::requestUploadFile(const QString &path, const QString &fileName, const QString &md5,
-                                           int fileSize, bool isPublic)
+                                           qint64 fileSize, bool isPublic)
 {
     return startRequest(
                PNetDiskRequestAction::createFileUpload(path, mode(isPublic), fileName, md5, fileSize, true))

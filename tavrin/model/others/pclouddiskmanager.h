@@ -27,7 +27,7 @@ public:
     QUuid requestMoveFile(const QString &srcPath, const QString &destPath, bool srcPublic, bool destPublic);
     // Announces an upload by its MD5; the service creates a missing target folder. The
     // answer's data is a WYXHttp::RspUploadInfo.
-    QUuid requestUploadFile(const QString &path, const QString &fileName, const QString &md5, int fileSize,
+    QUuid requestUploadFile(const QString &path, const QString &fileName, const QString &md5, qint64 fileSize,
                             bool isPublic);
     QUuid requestRename(const QString &id, const QString &path, bool isPublic, int fileMode);
 
