@@ -1,6 +1,7 @@
 // The recorder library for real: frames and sound from three threads into MP4 and FLV files,
 // read back with ffprobe and ffmpeg.
 
+#include "audiodevices.h"
 #include "mediafilerecorder.h"
 #include "mediatools.h"
 
@@ -290,21 +291,43 @@ private slots:
         info.video_dst_height = 1080;
         QCOMPARE(recorder->Init(&info), 0);
         QCOMPARE(recorder->Start(), 0);
-        std::vector<uint8_t> pixels(size_t(kSource.width()) * kSource.height() * 4);
+        // Noise costs the encoder the most and the caller nothing: a few pictures made up front.
+        std::vector<std::vector<uint8_t>> noise(4, std::vector<uint8_t>(size_t(kSource.width()) * kSource.height() * 4));
+        QRandomGenerator random(7);
+        for (auto &pixels : noise)
+            random.fillRange(reinterpret_cast<quint32 *>(pixels.data()), pixels.size() / 4);
         const FRAME_INFO frame{kSource.width(), kSource.height(), 4, false};
         // Far faster than any encoder: the caller is never held up, frames are dropped instead.
         int taken = 0;
         const auto start = Clock::now();
-        for (int n = 0; n < 400; ++n) {
-            paintFrame(pixels, n);
-            taken += recorder->InputVideoFrame(pixels.data(), &frame) == 0;
-        }
+        for (int n = 0; n < 400; ++n)
+            taken += recorder->InputVideoFrame(noise[size_t(n) % noise.size()].data(), &frame) == 0;
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
         recorder->Stop();
         QCOMPARE(recorder->Uninit(), 0);
         QVERIFY2(recorder->DroppedVideoFrames() > 0, qPrintable(QString::number(spent)));
         QCOMPARE(taken + recorder->DroppedVideoFrames(), 400);
         QCOMPARE(MediaTools::streams(path), QStringList({"h264,1920,1080"}));
+    }
+
+    void capturesWithoutSoundServer()
+    {
+        // A plain file where the server's socket would be: nothing answers there.
+        QFile notASocket(m_dir.filePath(QStringLiteral("pulse-native")));
+        QVERIFY(notASocket.open(QIODevice::WriteOnly));
+        notASocket.close();
+        qputenv("PULSE_SERVER", "unix:" + notASocket.fileName().toLocal8Bit());
+        QVERIFY(Platform::audioDevices(Platform::AudioDeviceKind::Input).isEmpty());
+        QVERIFY(Platform::audioDevices(Platform::AudioDeviceKind::Output).isEmpty());
+        for (const DEV_TYPE kind : {DEV_TYPE_MIC, DEV_TYPE_SPEAKER}) {
+            IAudioCapture *capture = CreateAudioCapture(kind);
+            QCOMPARE(capture->GetDevType(), kind);
+            capture->SetDevice(0); // no such device: the default, which cannot be reached either
+            QCOMPARE(capture->Start(), -1);
+            capture->Stop();
+            DestroyAudioCatpure(capture);
+        }
+        qunsetenv("PULSE_SERVER");
     }
 
     void killedMidRecordingLeavesReadableFile()
