@@ -123,6 +123,11 @@ private slots:
         QCOMPARE(MediaTools::streams(path), QStringList({"h264,1280,720", "aac"}));
         const double seconds = MediaTools::duration(path);
         QVERIFY2(seconds > 1.7 && seconds < 2.4, qPrintable(QString::number(seconds)));
+        if (!soundServer) {
+            const QVector<qint16> sound = MediaTools::sound(path);
+            QVERIFY(sound.size() > 48000);
+            QCOMPARE(MediaTools::rms(sound, 0, seconds), 0.0);
+        }
         const QImage frame = MediaTools::frameAt(path, 1.0, kRecorded);
         QVERIFY(!frame.isNull());
         QVERIFY(frame.save(screenshotDir() + QStringLiteral("/classroom-%1.png").arg(RecordFormatName(format))));

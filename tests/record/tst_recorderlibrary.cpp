@@ -218,6 +218,32 @@ private slots:
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(during).arg(after)));
     }
 
+    void stoppedSpanLeavesNoGap()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("suspended.mp4"));
+        RecorderPtr recorder(CreateMediaFileRecorder());
+        const RECORD_INFO info = makeInfo(path, RECORD_FORMAT_MP4);
+        QCOMPARE(recorder->Init(&info), 0);
+        QCOMPARE(recorder->Start(), 0);
+        feed(recorder.get(), 0.8);
+        QCOMPARE(recorder->Stop(), 0);
+        // Input while stopped is refused, and the time that passes does not count.
+        uint8_t pixels[16] = {};
+        const FRAME_INFO frame{2, 2, 4, false};
+        QCOMPARE(recorder->InputVideoFrame(pixels, &frame), -1);
+        QCOMPARE(recorder->InputMicAudio(pixels, 16, 48000), -1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+        QCOMPARE(recorder->Start(), 0);
+        feed(recorder.get(), 0.8);
+        QCOMPARE(recorder->Stop(), 0);
+        QCOMPARE(recorder->Uninit(), 0);
+
+        const double seconds = MediaTools::duration(path);
+        QVERIFY2(std::abs(seconds - 1.6) < 0.25, qPrintable(QString::number(seconds)));
+        const QVector<qint16> sound = MediaTools::sound(path);
+        QVERIFY(MediaTools::rms(sound, 0.9, 1.4) > 3000);
+    }
+
     void micVolume()
     {
         const QString path = m_dir.filePath(QStringLiteral("volume.flv"));
