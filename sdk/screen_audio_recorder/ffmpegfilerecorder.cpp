@@ -110,7 +110,6 @@ int FfmpegFileRecorder::Init(const RECORD_INFO *info)
         std::remove(path.c_str());
         return -1;
     }
-    m_path = path;
     m_elapsedBeforeUs = 0;
     m_audioSamplesOut = 0;
     m_lastVideoPts = -1;
@@ -386,6 +385,9 @@ void FfmpegFileRecorder::encodeAudioUpTo(int64_t samples)
                 fifo->samples.erase(fifo->samples.begin(), fifo->samples.begin() + 2 * frames);
                 fifo->startPos = m_audioSamplesOut + offset + frames;
             }
+            // Input compares its arrival with this, so it moves under the same lock.
+            m_audioFrame->pts = m_audioSamplesOut;
+            m_audioSamplesOut += frameSize;
         }
         if (av_frame_make_writable(m_audioFrame) < 0) {
             m_failed = true;
@@ -397,8 +399,6 @@ void FfmpegFileRecorder::encodeAudioUpTo(int64_t samples)
             left[i] = std::clamp(m_mixLeft[i] / 32768.f, -1.f, 1.f);
             right[i] = std::clamp(m_mixRight[i] / 32768.f, -1.f, 1.f);
         }
-        m_audioFrame->pts = m_audioSamplesOut;
-        m_audioSamplesOut += frameSize;
         sendFrame(m_audio, m_audioStream, m_audioFrame);
     }
 }

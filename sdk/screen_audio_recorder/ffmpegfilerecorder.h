@@ -70,7 +70,6 @@ private:
     AVFrame *m_audioFrame = nullptr;
     int m_width = 0;
     int m_height = 0;
-    std::string m_path;
     bool m_inited = false;
     bool m_failed = false; // a write failed; later writes are skipped
 
