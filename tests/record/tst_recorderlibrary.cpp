@@ -212,7 +212,7 @@ private slots:
 
         const QVector<qint16> sound = MediaTools::sound(path);
         const double before = MediaTools::rms(sound, 0.2, 0.5);
-        const double during = MediaTools::rms(sound, 0.75, 1.25);
+        const double during = MediaTools::rms(sound, 0.85, 1.3);
         const double after = MediaTools::rms(sound, 1.6, 1.9);
         QVERIFY2(before > 3000 && after > 3000 && during < 30,
                  qPrintable(QStringLiteral("%1 %2 %3").arg(before).arg(during).arg(after)));
