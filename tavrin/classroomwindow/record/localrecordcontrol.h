@@ -1,0 +1,79 @@
+#pragma once
+
+#include "mediafilerecorder.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+namespace MediaFileRecorder {
+class PMediaFileRecord;
+}
+
+namespace KX {
+
+// Text from elsewhere (a course name from the service) made fit to be one part of a file name:
+// separators, "..", control characters and characters that file systems refuse become "_", so
+// the name cannot leave the folder it is put in. Never empty.
+QString SafeFileNamePart(const QString &text);
+
+// The classroom window's record button and its stop: the recording file in the recording folder,
+// the parameters from the settings, the start and the stop with its reason.
+class LocalRecordControl : public QObject
+{
+    Q_OBJECT
+public:
+    using RecorderFactory = std::function<MediaFileRecorder::PMediaFileRecord *()>;
+
+    // window: whose picture is recorded.
+    explicit LocalRecordControl(QWidget *window, QObject *parent = nullptr);
+    ~LocalRecordControl() override;
+
+    // Makes the recorder on the first click; the library's by default.
+    void setRecorderFactory(RecorderFactory factory) { m_factory = std::move(factory); }
+    void setCourseName(const QString &name) { m_courseName = name; }
+    // Whether the local user's microphone is on; the recording carries it only then.
+    void setLocalMicOn(bool on);
+
+    // folder + separator + "<course>_<yyyyMMddhhmmss>.<format>", the course name made safe.
+    static QString RecordFilePath(const QString &folder, const QString &courseName, const QDateTime &at,
+                                  int format);
+    // The parameters for a file, a resolution size and a format; false when the path does not
+    // fit the record in the local 8-bit encoding.
+    static bool FillRecordInfo(MediaFileRecorder::RECORD_INFO *info, const QString &path, QSize size,
+                               int format);
+
+    bool isRecording() const;
+    QString localRecordFile() const { return m_localRecordFile; }
+    MediaFileRecorder::PMediaFileRecord *recorder() const { return m_mediaFileRecord; }
+
+public slots:
+    // The record button at bnt_pos (global) of that size was clicked.
+    void OnLocalRecordClicked(const QPoint &bnt_pos, const QSize &size);
+    void stopLocalRecordImp(const QString &reason);
+    void OnUserMicStateChange(bool on);
+
+signals:
+    // The recording started (true) or ended or failed to start (false).
+    void recordingChanged(bool recording);
+    // A string-table id to show as a toast of 3000 ms.
+    void toastRequested(const QString &id);
+
+private slots:
+    void onRecordImageStilled();
+    void onMicVolumeLosted();
+
+private:
+    QWidget *m_window;
+    RecorderFactory m_factory;
+    MediaFileRecorder::PMediaFileRecord *m_mediaFileRecord = nullptr;
+    QString m_localRecordFile;
+    QString m_courseName;
+    bool m_micOn = true;
+};
+
+} // namespace KX
