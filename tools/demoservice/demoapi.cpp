@@ -2,6 +2,7 @@
 
 #include "democlouddisk.h"
 #include "democourselists.h"
+#include "demopeek.h"
 #include "demosupervision.h"
 
 #include <QCryptographicHash>
@@ -45,6 +46,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addAccount();
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
+    DemoPeek::addRoutes(*this, m_scenario);
     DemoCloudDisk::addRoutes(*this, m_scenario);
     addCourse();
     DemoCourseLists::addRoutes(*this, m_scenario);
