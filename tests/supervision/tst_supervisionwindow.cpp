@@ -1,6 +1,9 @@
 // The supervision window against the demo service: the live previews through the peeker and the
 // demo's peek server, the tiles and the page selector, and the window itself.
 #include "paccountsessionprovider.h"
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "classroomlauncher.h"
 #include "custommsgbox.h"
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
@@ -22,6 +25,7 @@
 #include "supervisionpeekerservice.h"
 #include "supervisionwindow.h"
 #include "temphome.h"
+#include "toastwidget.h"
 
 #include <QApplication>
 #include <QJsonDocument>
@@ -57,6 +61,14 @@ QJsonArray courses(int n)
     for (int i = 0; i < n; ++i)
         list.append(course(i));
     return list;
+}
+
+QStringList toasts(QWidget *widget)
+{
+    QStringList texts;
+    for (ToastWidget *toast : widget->findChildren<ToastWidget *>())
+        texts << toast->text();
+    return texts;
 }
 
 QJsonObject bodyOf(const QJsonValue &entry)
@@ -492,6 +504,53 @@ private slots:
         window->close();
         QTRY_VERIFY(window.isNull());
         QVERIFY(!peekerAtViewEnd);
+    }
+
+    // A click on a live tile enters its course through the window's own launcher; the mask
+    // covers the wait and goes with the launcher's answer.
+    void tileEntersItsCourse()
+    {
+        setCourses(courses(3));
+        SupervisionWindow::showSupervisionWindow();
+        SupervisionWindow *window = SupervisionWindow::instance();
+        SupervisionListView *view = window->listView();
+        waitLive(*view, 3);
+        QTRY_VERIFY(!window->maskWidget()->isVisible());
+        LogCapture log;
+        const QPoint tile = view->visualRect(view->model()->index(1, 0)).center();
+        QTest::mouseMove(view->viewport(), tile);
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile);
+        QVERIFY(log.contains(QStringLiteral("TEST_SELECT:res=0")));
+        QVERIFY(window->maskWidget()->isVisible());
+        // The demo does not know the monitored course's details: the launcher reports it.
+        QTRY_VERIFY_WITH_TIMEOUT(!window->maskWidget()->isVisible(), 15000);
+        QVERIFY(!toasts(window).isEmpty());
+    }
+
+    // While the user takes part in a class, a tile does not switch.
+    void tileRefusedWhileInClass()
+    {
+        setCourses(courses(3));
+        SupervisionWindow::showSupervisionWindow();
+        SupervisionWindow *window = SupervisionWindow::instance();
+        QTRY_VERIFY_WITH_TIMEOUT(window->pageSelector()->isVisible(), 15000);
+        auto own = QSharedPointer<PCourse>::create();
+        own->updateCourseInfo(QJsonObject{
+            {"course_base_info", QJsonObject{{"course_id", "own"}, {"host_uid", kUid}, {"course_name", "x"}}}});
+        auto *room = new ClassroomWindow;
+        room->setAttribute(Qt::WA_DeleteOnClose);
+        room->setCourse(own, false);
+        ClassroomWindowNotifier::getInstance()->setCurrentWindow(room);
+        room->show();
+        QVERIFY(ClassroomLauncher::currentCourseMatchesLocalUser());
+        LogCapture log;
+        window->onCourseSelected(QStringLiteral("t-1"));
+        QCOMPARE(toasts(window), QStringList{Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PLEASE_LEAVE_CLASS"))});
+        QVERIFY(!log.contains(QStringLiteral("TEST_SELECT")));
+        QVERIFY(!window->maskWidget()->isVisible());
+        QVERIFY(ClassroomWindow::currentWindow() == room); // not closed for another class
+        room->close();
+        QTRY_VERIFY(!ClassroomWindow::currentWindow());
     }
 
     void closedWithTheMainWindow()
