@@ -119,8 +119,9 @@ void SupervisionListView::updateTile(int row)
 {
     if (row < 0)
         return;
-    // The padding of the style sheet moves the painted tiles to the right of the visual rectangle.
-    const QRect rect = visualRect(m_model->index(row, 0)).translated(16, 0).adjusted(0, 0, 4, 0);
+    // The tile's own rectangle, and the 16 pixels of padding and the spacing to its right that a
+    // style may move it by; a first column left out would keep stale pixels at its left edge.
+    const QRect rect = visualRect(m_model->index(row, 0)).adjusted(0, 0, 16 + 4, 0);
     viewport()->update(rect);
 }
 

@@ -92,6 +92,18 @@ QList<int> hosts(int from, int to)
     return out;
 }
 
+// The parts of a widget that were painted.
+struct PaintRegions : QObject
+{
+    QRegion region;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+};
+
 // A stand-alone tile list as the window wires it.
 struct Tiles
 {
@@ -398,6 +410,20 @@ private slots:
         const QRect tile = tileRect(t.view, 2);
         QTRY_COMPARE(pixelOf(t.view, tile.topLeft() + QPoint(0, 40)), QColor(0x03, 0xB5, 0xAD));
         QVERIFY(pixelOf(t.view, tileRect(t.view, 1).topLeft() + QPoint(0, 40)) != QColor(0x03, 0xB5, 0xAD));
+
+        // A new picture repaints the whole of its tile, the first column's included, and no other.
+        PaintRegions painted;
+        t.view.viewport()->installEventFilter(&painted);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QCoreApplication::processEvents();
+        painted.region = QRegion();
+        QImage picture(256, 144, QImage::Format_ARGB32);
+        picture.fill(Qt::red);
+        emit t.view.writeImage(40000, 1000, picture);
+        QTRY_VERIFY(!painted.region.isEmpty());
+        QVERIFY((QRegion(tileRect(t.view, 0)) - painted.region).isEmpty());
+        QVERIFY(!painted.region.contains(tileRect(t.view, 1).center()));
+        QCOMPARE(pixelOf(t.view, tileRect(t.view, 0).center()), QColor(Qt::red));
         current->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", ""}, {"host_uid", 0}}}});
     }
 
