@@ -85,13 +85,14 @@ public:
     {
         m_inner->paint(painter, option, index);
         const int row = index.row();
-        if (row < 0 || row >= kTiles || !m_counting)
+        if (row < 0 || row >= kTiles)
             return;
         const QImage image = m_inner->image(index.data(KX::SupervisionListModel::HostUidRole).toUInt(),
                                             index.data(KX::SupervisionListModel::RoomIdRole).toUInt());
         if (!image.isNull() && image.cacheKey() != m_last[size_t(row)]) {
             m_last[size_t(row)] = image.cacheKey();
-            ++m_shown[size_t(row)];
+            if (m_counting)
+                ++m_shown[size_t(row)];
         }
     }
     QSize sizeHint(const QStyleOptionViewItem &o, const QModelIndex &i) const override { return m_inner->sizeHint(o, i); }
