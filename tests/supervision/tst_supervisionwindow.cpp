@@ -307,6 +307,17 @@ private slots:
         QCOMPARE(uidsOf(update), hosts(42, 51));
     }
 
+    // A list longer than a page (as a push may hand over) watches the page's worth of hosts.
+    void watchListNeverExceedsThePage()
+    {
+        Tiles t;
+        t.service.initHostInfo(m_address);
+        emit t.manager.pageMateUpdated(0, 1, WYXHttp::MonitorCourseInfo::fromJson(courses(50)));
+        QVERIFY(t.service.hasPeeker());
+        QTRY_COMPARE_WITH_TIMEOUT(peekLog(QStringLiteral("peek/start")).size(), 1, 10000);
+        QCOMPARE(uidsOf(bodyOf(peekLog(QStringLiteral("peek/start")).first())), hosts(0, 42));
+    }
+
     void frameConversion_data()
     {
         QTest::addColumn<QSize>("size");
