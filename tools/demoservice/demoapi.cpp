@@ -3,6 +3,7 @@
 #include "democlouddisk.h"
 #include "democlouduploads.h"
 #include "democourselists.h"
+#include "demopeek.h"
 #include "demosupervision.h"
 
 #include <QCryptographicHash>
@@ -46,6 +47,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     addAccount();
     addClient();
     DemoSupervision::addRoutes(*this, m_scenario);
+    DemoPeek::addRoutes(*this, m_scenario);
     DemoCloudDisk::addRoutes(*this, m_scenario);
     DemoCloudUploads::addRoutes(*this, m_scenario);
     addCourse();

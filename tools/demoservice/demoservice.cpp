@@ -3,6 +3,7 @@
 #include "demofileservice.h"
 #include "demoupdateoffers.h"
 #include "demopush.h"
+#include "demopeek.h"
 #include "democlouddisk.h"
 #include "democourselists.h"
 #include "democlouduploads.h"
@@ -87,6 +88,18 @@ bool DemoService::start(const QString &folder, const Options &options)
         if (!record.isEmpty())
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
+    m_peek = new DemoPeek(*m_certs, m_scenario, this);
+    if (!m_peek->listen()) {
+        m_error = QStringLiteral("cannot listen: %1").arg(m_peek->errorString());
+        return false;
+    }
+    connect(m_peek, &DemoPeek::messageReceived, this, [this](const QByteArray &what, const QByteArray &json) {
+        DemoHttp::Request message;
+        message.method = "PEEK";
+        message.path = what;
+        message.body = json;
+        logRequest(QStringLiteral("peek"), message);
+    });
     connect(m_push, &DemoPush::frameReceived, this, [this](quint16 id, const QByteArray &body) {
         DemoHttp::Request frame;
         frame.method = "PUSH";
@@ -95,6 +108,7 @@ bool DemoService::start(const QString &folder, const Options &options)
         logRequest(QStringLiteral("push"), frame);
     });
     m_scenario.resolveAddresses(apiUrl(), filesUrl());
+    m_scenario.setItem(QStringLiteral("monitor_addr"), QStringLiteral("127.0.0.1:%1").arg(m_peek->port()));
     for (const auto &s : options.switches)
         m_scenario.setSwitch(s.first, s.second);
     serve(m_apiServer, QStringLiteral("api"), [this](const DemoHttp::Request &r) { return apiReply(r); });
@@ -291,6 +305,9 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
     DemoHttp::Reply courseOver;
     if (DemoCourseLists::control(op, body, m_scenario, *m_push, &courseOver))
         return courseOver;
+    DemoHttp::Reply peek;
+    if (m_peek->control(op, body, &peek))
+        return peek;
     DemoHttp::Reply supervision;
     if (DemoSupervision::control(op, body, m_scenario, *m_push, &supervision))
         return supervision;

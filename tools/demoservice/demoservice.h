@@ -15,6 +15,7 @@
 #include <memory>
 
 class DemoFileService;
+class DemoPeek;
 class DemoPush;
 class QTcpSocket;
 class TlsTestServer;
@@ -79,6 +80,7 @@ private:
     TlsTestServer *m_filesServer = nullptr;
     DemoPush *m_push = nullptr;
     DemoFileService *m_fileService = nullptr;
+    DemoPeek *m_peek = nullptr;
     QByteArray m_controlToken;
     QJsonArray m_log;
     QString m_descriptionPath;

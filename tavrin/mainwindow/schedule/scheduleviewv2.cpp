@@ -113,9 +113,7 @@ void ScheduleViewV2::openSupervision()
         ToastWidget::showToast(this, Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PLEASE_LEAVE_CLASS")), 3000);
         return;
     }
-    SupervisionWindow *window = SupervisionWindow::getInstance();
-    window->showNormal();
-    window->activateWindow();
+    SupervisionWindow::showSupervisionWindow();
 }
 
 } // namespace KX

@@ -1,0 +1,172 @@
+#include "supervisionlistview.h"
+
+#include "pcoursemanager.h"
+#include "supervisioncoursemanager.h"
+#include "supervisionlistdelegate.h"
+#include "supervisionlistmodel.h"
+#include "supervisionpeekerservice.h"
+
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QScrollBar>
+
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
+#include <cstdlib>
+
+namespace KX {
+namespace {
+constexpr int kTileWidth = 256;
+constexpr int kTileHeight = 144;
+} // namespace
+
+SupervisionListView::SupervisionListView(KX::SupervisionCourseManager *manager, KX::SupervisionPeekerService *service,
+                                         QWidget *parent)
+    : QListView(parent), m_model(new SupervisionListModel(this)), m_delegate(new SupervisionListDelegate(m_model, this, this))
+{
+    setModel(m_model);
+    setItemDelegate(m_delegate);
+    setStyleSheet(QStringLiteral("QListView#SupervisionListView{border:none;background:transparent;padding-left:16px;}"));
+    setObjectName(QStringLiteral("SupervisionListView"));
+    setMouseTracking(true);
+    setViewMode(QListView::IconMode);
+    setLayoutMode(QListView::SinglePass);
+    setSpacing(4);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setMovement(QListView::Static);
+    setResizeMode(QListView::Adjust);
+    verticalScrollBar()->setEnabled(false);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    connect(service, &SupervisionPeekerService::singleUserPeekStopped, this, &SupervisionListView::onCourseImageRemoved);
+    connect(m_delegate, &SupervisionListDelegate::mouseLeaveIndex, this, &SupervisionListView::updateMouseLeaveIndex);
+    connect(m_delegate, &SupervisionListDelegate::indexClicked, this, &SupervisionListView::onIndexClicked);
+    connect(manager, &SupervisionCourseManager::currentPageUpdated, this, &SupervisionListView::pageChanged);
+    connect(manager, &SupervisionCourseManager::currentPageUpdatedWithoutAdvance, m_model,
+            &SupervisionListModel::setCourses);
+    connect(manager, &SupervisionCourseManager::pageMateUpdated, this,
+            [this](int, int, QList<WYXHttp::MonitorCourseInfo> courses) { pageChanged(courses); });
+    // The image is taken where it is made and delivered in batches (see queueImage).
+    connect(this, &SupervisionListView::writeImage, this, &SupervisionListView::queueImage, Qt::DirectConnection);
+    service->setPeekerFilter(this);
+}
+
+QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
+{
+    const int w = frame.width;
+    const int h = frame.height;
+    auto *argb = static_cast<uchar *>(std::malloc(size_t(w) * size_t(h) * 4));
+    if (!argb)
+        return QImage();
+    libyuv::I420ToARGB(frame.y, frame.y_stride, frame.u, frame.u_stride, frame.v, frame.v_stride, argb, w * 4, w, h);
+    int outWidth = w;
+    int outHeight = h;
+    if (w != kTileWidth || h != kTileHeight) {
+        auto *scaled = static_cast<uchar *>(std::malloc(size_t(kTileWidth) * kTileHeight * 4));
+        if (!scaled) {
+            std::free(argb);
+            return QImage();
+        }
+        libyuv::ARGBScale(argb, w * 4, w, h, scaled, kTileWidth * 4, kTileWidth, kTileHeight, libyuv::kFilterBox);
+        std::free(argb);
+        argb = scaled;
+        outWidth = kTileWidth;
+        outHeight = kTileHeight;
+    }
+    // The image owns the buffer: freed when its last copy goes.
+    return QImage(argb, outWidth, outHeight, outWidth * 4, QImage::Format_ARGB32, [](void *p) { std::free(p); }, argb);
+}
+
+int SupervisionListView::on_video_frame(unsigned int uid, unsigned int roomId, const PeekVideoFrame *frame)
+{
+    if (!frame || frame->width <= 0 || frame->height <= 0 || !frame->y || !frame->u || !frame->v)
+        return 0;
+    emit writeImage(uid, roomId, convertFrame(*frame));
+    return 0;
+}
+
+void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
+{
+    QMutexLocker lock(&m_pendingMutex);
+    m_pending.insert(qMakePair(uid, roomId), image);
+    if (m_deliveryPosted)
+        return;
+    m_deliveryPosted = true;
+    QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+}
+
+void SupervisionListView::deliverPending()
+{
+    QHash<QPair<uint, uint>, QImage> batch;
+    {
+        QMutexLocker lock(&m_pendingMutex);
+        batch.swap(m_pending);
+        m_deliveryPosted = false;
+    }
+    for (auto it = batch.cbegin(); it != batch.cend(); ++it)
+        onWriting(it.key().first, it.key().second, it.value());
+}
+
+void SupervisionListView::onWriting(uint uid, uint roomId, QImage image)
+{
+    m_delegate->setImage(uid, roomId, image);
+    updateTile(m_model->rowOfHost(int(uid)));
+}
+
+void SupervisionListView::updateTile(int row)
+{
+    if (row < 0)
+        return;
+    // The tile's own rectangle, and the 16 pixels of padding and the spacing to its right that a
+    // style may move it by; a first column left out would keep stale pixels at its left edge.
+    const QRect rect = visualRect(m_model->index(row, 0)).adjusted(0, 0, 16 + 4, 0);
+    viewport()->update(rect);
+}
+
+void SupervisionListView::onCourseImageRemoved(uint uid, uint roomId)
+{
+    m_delegate->removeRoomImage(uid, roomId);
+    viewport()->update();
+}
+
+void SupervisionListView::updateMouseLeaveIndex(QModelIndex index)
+{
+    if (!index.isValid())
+        return;
+    updateTile(index.row());
+    if (currentIndex().isValid())
+        updateTile(currentIndex().row());
+}
+
+void SupervisionListView::onIndexClicked(QModelIndex index)
+{
+    emit courseSelected(index.data(SupervisionListModel::CourseIdRole).toString());
+}
+
+void SupervisionListView::pageChanged(QList<WYXHttp::MonitorCourseInfo> courses)
+{
+    m_model->setCourses(courses);
+    const int hostUid = PCourseManager::getInstance()->getCurrentCourse()->getBaseInfo().host_uid;
+    const int row = m_model->rowOfHost(hostUid);
+    setCurrentIndex(row >= 0 ? m_model->index(row, 0) : QModelIndex());
+}
+
+void SupervisionListView::currentChanged(const QModelIndex &current, const QModelIndex &previous)
+{
+    QListView::currentChanged(current, previous);
+    if (current.data(SupervisionListModel::RealCourseRole).toBool()) {
+        m_delegate->setCurrentIndex(current);
+        viewport()->update();
+    }
+}
+
+void SupervisionListView::leaveEvent(QEvent *event)
+{
+    m_delegate->setHoverIndex(QModelIndex());
+    viewport()->update();
+    QListView::leaveEvent(event);
+}
+
+} // namespace KX

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "peeker.h"
+#include "wyxhttpcourse.h"
+
+#include <QHash>
+#include <QImage>
+#include <QListView>
+#include <QMutex>
+#include <QPair>
+
+namespace KX {
+
+class SupervisionCourseManager;
+class SupervisionListDelegate;
+class SupervisionListModel;
+class SupervisionPeekerService;
+
+// The grid of tiles of the page shown. It is also the peeker's frame filter: pictures arrive on
+// the SDK's thread, become tile-sized images there and reach the tiles on the GUI thread.
+class SupervisionListView : public QListView, public MultiSdk::IPeekerFilter
+{
+    Q_OBJECT
+public:
+    SupervisionListView(KX::SupervisionCourseManager *manager, KX::SupervisionPeekerService *service,
+                        QWidget *parent = nullptr);
+
+    SupervisionListModel *listModel() const { return m_model; }
+    SupervisionListDelegate *listDelegate() const { return m_delegate; }
+    QSize tileSize() const { return m_tileSize; }
+
+    // On the SDK's thread: converts the I420 picture and emits writeImage.
+    int on_video_frame(unsigned int uid, unsigned int roomId, const PeekVideoFrame *frame) override;
+    // The tile-sized ARGB image of an I420 picture, as on_video_frame makes it.
+    static QImage convertFrame(const PeekVideoFrame &frame);
+
+signals:
+    void courseSelected(QString courseId);
+    void writeImage(uint uid, uint roomId, QImage image);
+
+protected:
+    void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    void leaveEvent(QEvent *event) override;
+
+private slots:
+    void onCourseImageRemoved(uint uid, uint roomId);
+    void updateMouseLeaveIndex(QModelIndex index);
+    void onIndexClicked(QModelIndex index);
+    void pageChanged(QList<WYXHttp::MonitorCourseInfo> courses);
+    void onWriting(uint uid, uint roomId, QImage image);
+    void deliverPending();
+
+private:
+    // Any thread: keeps the newest image of a tile until the GUI thread takes it, so a backlog
+    // never holds more than one image per tile.
+    void queueImage(uint uid, uint roomId, const QImage &image);
+    void updateTile(int row);
+
+    SupervisionListModel *m_model;
+    SupervisionListDelegate *m_delegate;
+    QSize m_tileSize{256, 144};
+    QMutex m_pendingMutex;
+    QHash<QPair<uint, uint>, QImage> m_pending;
+    bool m_deliveryPosted = false;
+};
+
+} // namespace KX
