@@ -215,10 +215,14 @@ void AVPlayerPrivate::trustDefaultCertificates()
     QByteArray pem;
     for (const QSslCertificate &cert : qAsConst(certs))
         pem += cert.toPem();
-    if (pem.isEmpty() || pem == writtenCertificates || !certDir.isValid())
+    if (pem.isEmpty() || pem == writtenCertificates)
+        return;
+    if (!certDir)
+        certDir.reset(new QTemporaryDir);
+    if (!certDir->isValid())
         return;
     // A new name each time: the back end may still be reading the previous file.
-    const QString path = certDir.filePath(QStringLiteral("ca-%1.pem").arg(++certFileCount));
+    const QString path = certDir->filePath(QStringLiteral("ca-%1.pem").arg(++certFileCount));
     QFile out(path);
     if (!out.open(QIODevice::WriteOnly) || out.write(pem) != pem.size())
         return;

@@ -65,7 +65,7 @@ public:
     qint64 pendingSeek = -1;
     qint64 lastNotified = -1;
 
-    QTemporaryDir certDir;
+    std::unique_ptr<QTemporaryDir> certDir;
     QByteArray writtenCertificates;
     int certFileCount = 0;
 };
