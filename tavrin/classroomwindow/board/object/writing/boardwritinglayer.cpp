@@ -35,6 +35,8 @@ void sendMouse(BoardWritingLayer *layer, QEvent::Type type, const QPointF &last,
 
 BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, scene)
 {
+    qRegisterMetaType<KX::BoardWritingData>();
+    qRegisterMetaType<KX::BoardWritingData>("BoardWritingData");
     // The view that holds the scene is still being built now; ask it once the loop runs.
     QTimer::singleShot(0, this, [this] {
         BoardView *view = boardView();

@@ -53,7 +53,7 @@ public:
 
 signals:
     void erased(qlonglong uniqueId, bool isGroup);
-    void writed(BoardWritingData data);
+    void writed(KX::BoardWritingData data);
     void sigWriteFinished(qlonglong uniqueId, bool isGroup);
 
 private slots:
