@@ -1,5 +1,6 @@
 #include "canvasview.h"
 
+#include "boardcwview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
@@ -55,7 +56,11 @@ void CanvasView::SetViewFactory(int type, ViewFactory factory) { factories().ins
 CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
     const auto it = factories().constFind(info.type);
-    return it == factories().constEnd() || !*it ? nullptr : (*it)(mode, info, parent);
+    if (it != factories().constEnd() && *it)
+        return (*it)(mode, info, parent);
+    if (info.type == CoursewareBoard)
+        return new BoardCWView(mode, info, parent);
+    return nullptr;
 }
 
 void CanvasView::Clear()

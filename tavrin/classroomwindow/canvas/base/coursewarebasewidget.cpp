@@ -4,7 +4,7 @@
 #include "canvasview.h"
 #include "classroomwindow.h"
 #include "convertingpanel.h"
-#include "coursewareboardcalls.h"
+#include "coursewareboardsync.h"
 #include "coursewarecachesolver.h"
 #include "coursewarefilestatuslistener.h"
 #include "downloadstatusview.h"
@@ -98,26 +98,26 @@ void CoursewareBaseWidget::SetOperable(bool operable)
 {
     cw_info_.operable = operable;
     if (board_view_)
-        BoardCalls::setOperable(board_view_, operable);
+        board_view_->setOperable(operable);
 }
 
 void CoursewareBaseWidget::SetPenOperable(bool pen_operable)
 {
     cw_info_.pen_operable = pen_operable;
     if (board_view_)
-        BoardCalls::setPenOperable(board_view_, pen_operable);
+        board_view_->setPenOperable(pen_operable);
 }
 
 void CoursewareBaseWidget::HideMouseIndicator()
 {
     if (board_view_)
-        BoardCalls::hideMouseIndicator(board_view_);
+        board_view_->hideMouseIndicator();
 }
 
 void CoursewareBaseWidget::SetFreeScrollEnabled(bool enabled)
 {
     if (board_view_)
-        BoardCalls::setExtraScrollEnabled(board_view_, enabled);
+        board_view_->setExtraScrollEnabled(enabled);
 }
 
 bool CoursewareBaseWidget::ApplyBaseState(const CmdPtr &cmd, bool emitTip)
@@ -163,7 +163,7 @@ void CoursewareBaseWidget::HandleInitStateCmd(CmdPtr cmd)
     ApplyBaseState(cmd, false);
 }
 
-bool CoursewareBaseWidget::IsBoardViewReady() const { return board_view_ && BoardCalls::isReady(board_view_); }
+bool CoursewareBaseWidget::IsBoardViewReady() const { return board_view_ && board_view_->isReady(); }
 
 void CoursewareBaseWidget::ApplyBoardSyncEvent(const CmdPtr &cmd, bool live)
 {
@@ -171,7 +171,7 @@ void CoursewareBaseWidget::ApplyBoardSyncEvent(const CmdPtr &cmd, bool live)
     if (!event || !board_view_)
         return;
     event->incremental = live;
-    if (!BoardCalls::handleSyncEvent(board_view_, 3, 0, cmd))
+    if (!BoardSync::handleSyncEvent(board_view_, 3, 0, cmd))
         LOG_DEBUG(QStringLiteral("board sync not taken:object_id=%1").arg(event->object_id));
 }
 
@@ -232,17 +232,16 @@ void CoursewareBaseWidget::SetSpeed(float speed)
         LOG_INFO(QStringLiteral("break on this line"));
         return;
     }
-    BoardCalls::setSpeed(board_view_, speed);
+    board_view_->SetSpeed(speed);
 }
 
 void CoursewareBaseWidget::OnBringToForeground()
 {
     if (!board_view_)
         return;
-    BoardCalls::bringToForeground(board_view_);
-    if (board_view_->metaObject()->indexOfSignal("snapshotToBeUploaded(int,QString)") >= 0)
-        connect(board_view_, SIGNAL(snapshotToBeUploaded(int, QString)), this,
-                SLOT(onBoardViewSnapshotToBeUploaded(int, QString)), Qt::UniqueConnection);
+    board_view_->OnBringToForeground();
+    connect(board_view_, &BoardView::snapshotToBeUploaded, this, &CoursewareBaseWidget::onBoardViewSnapshotToBeUploaded,
+            Qt::UniqueConnection);
 }
 
 void CoursewareBaseWidget::OnBringToBackground()
@@ -252,7 +251,7 @@ void CoursewareBaseWidget::OnBringToBackground()
     if (mode_ == ClassModeLive)
         Pause();
     if (board_view_)
-        BoardCalls::bringToBackground(board_view_);
+        board_view_->OnBringToBackground();
 }
 
 void CoursewareBaseWidget::CloseContext() {}
@@ -264,7 +263,7 @@ void CoursewareBaseWidget::ResizeBoardView(const QSize &size, bool refit)
     if (!board_view_)
         return;
     if (refit) {
-        BoardCalls::adjustSize(board_view_, size);
+        board_view_->adjustSize(size);
     } else {
         board_view_->move(0, 0);
         board_view_->resize(size);
@@ -329,13 +328,13 @@ void CoursewareBaseWidget::ClearSyncState()
     room->KVDelete(RoomKey::coursewareStateKey(cw_info_.id));
     room->KVDelete(RoomKey::coursewareMetaKey(cw_info_.id));
     if (board_view_)
-        BoardCalls::handleSyncEvent(board_view_, 1, 0, nullptr);
+        BoardSync::handleSyncEvent(board_view_, 1, 0, nullptr);
 }
 
 void CoursewareBaseWidget::RemoveBoardPageData(int value)
 {
     if (board_view_)
-        BoardCalls::handleSyncEvent(board_view_, 2, value, nullptr);
+        BoardSync::handleSyncEvent(board_view_, 2, value, nullptr);
 }
 
 void CoursewareBaseWidget::UpdateMetaData(const CoursewareInfo &info)
@@ -353,7 +352,7 @@ void CoursewareBaseWidget::DoReplayPause(bool pause)
         LOG_INFO(QStringLiteral("break on this line"));
         return;
     }
-    BoardCalls::doReplayPause(board_view_, pause);
+    board_view_->DoReplayPause(pause);
 }
 
 void CoursewareBaseWidget::DispatchPenEvent(const PenEvent &event)
@@ -363,33 +362,33 @@ void CoursewareBaseWidget::DispatchPenEvent(const PenEvent &event)
     if (event.isMove()) {
         double (*toX)(double) = &ToLocalX;
         double (*toY)(double) = &ToLocalY;
-        BoardCalls::dispatchPenEvent(board_view_, event.mapped(toX, toY));
+        board_view_->dispatchPenEvent(event.mapped(toX, toY));
     } else {
-        BoardCalls::dispatchPenEvent(board_view_, event);
+        board_view_->dispatchPenEvent(event);
     }
 }
 
 void CoursewareBaseWidget::AppendPicture(const QString &path)
 {
     if (board_view_)
-        BoardCalls::insertPicture(board_view_, path);
+        board_view_->insertPicture(path);
 }
 
 int CoursewareBaseWidget::InsertPicture(const QString &path)
 {
-    return board_view_ ? BoardCalls::insertPicture(board_view_, path) : -1;
+    return board_view_ ? board_view_->insertPicture(path) : -1;
 }
 
 void CoursewareBaseWidget::InsertMediaObject(int kind, const QString &url, const QString &name)
 {
     if (board_view_)
-        BoardCalls::insertMedia(board_view_, kind, url, name);
+        board_view_->insertMedia(kind, url, name);
 }
 
 void CoursewareBaseWidget::NotifyUploadResult(int id, const QString &url)
 {
     if (board_view_)
-        BoardCalls::notifyUploadFinished(board_view_, id, url);
+        board_view_->notifyUploadFinished(id, url);
 }
 
 void CoursewareBaseWidget::SetViewSize(const QSize &size)
