@@ -312,6 +312,7 @@ void AVPlayerPrivate::onFileLoaded()
         position = pendingSeek;
         pendingSeek = -1;
         seeking = true;
+        restartsSinceSeek = 0;
     }
     if (startOnLoad)
         startLoaded();
@@ -364,10 +365,16 @@ void AVPlayerPrivate::handle(const MpvEvent &e)
         return;
     case MPV_EVENT_PLAYBACK_RESTART:
         if (entryActive && isLoaded && seeking) {
-            seeking = false;
             double seconds = 0;
-            if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0)
-                position = qint64(seconds * 1000 + 0.5);
+            if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0) {
+                const qint64 now = qint64(seconds * 1000 + 0.5);
+                // The restart of the start of playback may come after a seek was asked for:
+                // only one near the target, or the next one, ends the seek.
+                if (qAbs(now - position) > 1000 && ++restartsSinceSeek < 2)
+                    return;
+                position = now;
+            }
+            seeking = false;
             lastNotified = position;
             emit q->positionChanged(position);
             emit q->seekFinished(position);
@@ -553,6 +560,7 @@ void AVPlayer::seek(qint64 ms)
         if (mpv_command(d->mpv, args) >= 0) {
             d->position = ms;
             d->seeking = true;
+            d->restartsSinceSeek = 0;
         }
     } else if (d->expectedEntry != 0 || d->isLoaded) {
         // Opening, or opened without playing: taken as the start position.
@@ -562,6 +570,7 @@ void AVPlayer::seek(qint64 ms)
             mpv_command(d->mpv, args);
             d->position = ms;
             d->seeking = true;
+            d->restartsSinceSeek = 0;
         } else {
             d->pendingSeek = ms;
         }

@@ -62,6 +62,7 @@ public:
     bool isLoaded = false;
     bool startOnLoad = false;
     bool seeking = false;
+    int restartsSinceSeek = 0;
     qint64 pendingSeek = -1;
     qint64 lastNotified = -1;
 

@@ -1,6 +1,7 @@
 #include "canvasview.h"
 
 #include "boardcwview.h"
+#include "mmvideoplayerqtavview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
@@ -60,6 +61,8 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return (*it)(mode, info, parent);
     if (info.type == CoursewareBoard)
         return new BoardCWView(mode, info, parent);
+    if (info.type == CoursewareAudio || info.type == CoursewareVideo)
+        return new MMVideoPlayerQtAVView(mode, info, parent);
     return nullptr;
 }
 
