@@ -201,6 +201,7 @@ void AVPlayerPrivate::fail(AVError::ErrorCode code, int backendCode, const QStri
 void AVPlayerPrivate::clearRenderer()
 {
     QMutexLocker lock(&slot->mutex);
+    slot->accepting = false;
     if (slot->renderer)
         slot->renderer->receive(VideoFrame());
 }
@@ -245,6 +246,10 @@ bool AVPlayerPrivate::open(bool start)
         trustDefaultCertificates();
     // Every file is opened paused: a start position is applied before the first frame plays.
     setFlag("pause", true);
+    {
+        QMutexLocker lock(&slot->mutex);
+        slot->accepting = true;
+    }
     mpv_set_property_string(mpv, "vid", slot->renderer ? "auto" : "no");
     const QByteArray path = file.toUtf8();
     const char *args[] = {"loadfile", path.constData(), "replace", nullptr};

@@ -161,7 +161,7 @@ void MpvOutputThread::renderFrame()
     if (rc < 0 || !usable)
         return;
     QMutexLocker lock(&m_slot->mutex);
-    if (m_slot->renderer) {
+    if (m_slot->renderer && m_slot->accepting) {
         m_slot->renderer->receive(VideoFrame(image, m_timePos.load()));
         ++m_delivered;
     }

@@ -12,6 +12,8 @@ struct RendererSlot
 {
     QMutex mutex;
     VideoRenderer *renderer = nullptr;
+    // Off from a clear until the next file opens: frames still on their way are dropped.
+    bool accepting = true;
 };
 
 } // namespace QtAV
