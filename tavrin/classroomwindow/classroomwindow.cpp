@@ -1,5 +1,6 @@
 #include "classroomwindow.h"
 
+#include "canvasview.h"
 #include "classroomwindownotifier.h"
 #include "ploginmanager.h"
 #include "pstagemanager.h"
@@ -117,7 +118,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
     }
 
     if (!metas.empty() || !states.empty() || total)
-        notYetHandled(QStringLiteral("courseware batch"), 4);
+        routeCoursewareSync(metas, states, total);
     if (!sheetUsers.empty() || sheetBoard || sheetAction)
         notYetHandled(QStringLiteral("answer sheet batch"), 40);
     if (camera)
@@ -152,8 +153,8 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         }
         switch (cmd->type) {
         case 4:
-        case 5: notYetHandled(QStringLiteral("courseware"), cmd->type); break;
-        case 6: notYetHandled(QStringLiteral("courseware total"), cmd->type); break;
+        case 5:
+        case 6: routeCoursewareSet(key, cmd); break;
         case 9: notYetHandled(QStringLiteral("enlarged videos"), cmd->type); break;
         case 10:
             if (const auto *rotation = as<RotateStageData>(cmd, 10)) {
@@ -170,9 +171,37 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         }
     } else if (op == MultiSdk::kv_op_delete) {
         LOG_DEBUG(QStringLiteral("receiver=key delete,key=%1").arg(key));
+        routeKeyDelete(key);
         if (key == RoomKey::kRotateStageKey)
             PStageManager::getInstance()->setRotating(false, false);
     }
+}
+
+void ClassroomWindow::SetCanvasView(CanvasView *canvas) { m_canvas = canvas; }
+
+CanvasView *ClassroomWindow::GetCanvasView() const { return m_canvas.data(); }
+
+void ClassroomWindow::routeCoursewareSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states,
+                                          const CmdPtr &total)
+{
+    if (m_canvas)
+        m_canvas->HandleFullSync(metas, states, total);
+    else
+        notYetHandled(QStringLiteral("courseware batch"), 4);
+}
+
+void ClassroomWindow::routeCoursewareSet(uint key, const CmdPtr &cmd)
+{
+    if (m_canvas)
+        m_canvas->HandleKVSet(key, cmd);
+    else
+        notYetHandled(QStringLiteral("courseware"), cmd->type);
+}
+
+void ClassroomWindow::routeKeyDelete(uint key)
+{
+    if (m_canvas)
+        m_canvas->HandleKVDelete(key);
 }
 
 void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data)

@@ -1,14 +1,22 @@
 #pragma once
 
+#include "coursewarecommon.h"
 #include "movableframelessdlg.h"
 
 #include <QByteArray>
 #include <QMap>
+#include <QPointer>
 #include <QSharedPointer>
+
+#include <memory>
+#include <vector>
 
 class PCourse;
 
 namespace KX {
+
+class CanvasView;
+struct BaseCmd;
 
 // The single classroom window of a live course or a replay.
 class ClassroomWindow : public MovableFramelessDlg
@@ -48,9 +56,23 @@ public:
     void setCourse(const QSharedPointer<PCourse> &course, bool replay);
     static bool isReplayWindowOpen();
 
+    // The classroom's mode, handed to every courseware view.
+    ClassMode GetClassMode() const { return m_replay ? ClassModeReplay : ClassModeLive; }
+    // The canvas that shows the courseware; set by whoever builds it into the window.
+    void SetCanvasView(CanvasView *canvas);
+    CanvasView *GetCanvasView() const;
+
 private:
+    // Courseware traffic of the room, handed to the canvas.
+    void routeCoursewareSync(const std::vector<std::shared_ptr<BaseCmd>> &metas,
+                             const std::vector<std::shared_ptr<BaseCmd>> &states,
+                             const std::shared_ptr<BaseCmd> &total);
+    void routeCoursewareSet(uint key, const std::shared_ptr<BaseCmd> &cmd);
+    void routeKeyDelete(uint key);
+
     QSharedPointer<PCourse> m_course;
     bool m_replay = false;
+    QPointer<CanvasView> m_canvas;
 };
 
 } // namespace KX

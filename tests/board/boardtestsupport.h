@@ -3,6 +3,7 @@
 // The local program in a room of the room stand-in, and a small standard object to put on boards.
 #include "boardrectangularboundingbox.h"
 #include "boardstandardobject.h"
+#include "boardview.h"
 #include "izoneframe.h"
 #include "ploginmanager.h"
 #include "roompuppet.h"
@@ -62,6 +63,18 @@ inline bool localKnows(quint32 uid)
     MultiSdk::UserInfo info;
     return frame && frame->get_user(uid, &info) == 0;
 }
+
+// A board view of one tall page, for items that need a view but no page geometry.
+class TestView : public KX::BoardView
+{
+public:
+    explicit TestView(QWidget *parent = nullptr) : KX::BoardView(false, Qt::white, parent) {}
+    QPointF toScenePos(const KX::BoardPosition &position) const override { return position.point; }
+    KX::BoardPosition fromScenePos(const QPointF &scenePoint, int page = -1) const override
+    {
+        return KX::BoardPosition{page < 0 ? 0 : page, scenePoint};
+    }
+};
 
 class TestObject : public KX::BoardStandardObject
 {

@@ -17,6 +17,9 @@
 #include "boardtestsupport.h"
 #include "boardtoolbar.h"
 #include "boardview.h"
+#include "boardwritinglayer.h"
+#include "boardmultimedialayer.h"
+#include "boardplayermediaobject.h"
 #include "iboardlineshape.h"
 #include "iboardpolylineshape.h"
 #include "penevent.h"
@@ -230,7 +233,7 @@ void TestBoardItems::layerScale()
     QFETCH(int, pages);
     QFETCH(double, aspect);
     QFETCH(QPointF, scale);
-    BoardView view;
+    BoardTest::TestView view;
     BoardScene *scene = view.boardScene();
     scene->setSceneRect(QRectF(QPointF(), sceneSize));
     view.fitScene(pages, aspect);
@@ -269,7 +272,7 @@ void TestBoardItems::deferredLoadsWhenShownInView()
         void onForeground() override { ++loads; }
         int loads = 0;
     };
-    BoardView view;
+    BoardTest::TestView view;
     view.resize(400, 300);
     BoardScene *scene = view.boardScene();
     scene->setSceneRect(0, 0, 1920, 1080 * 3);
@@ -340,7 +343,7 @@ void TestBoardItems::zOnlyOnChange()
 
 void TestBoardItems::removeDuringDragDoesNothing()
 {
-    BoardView view;
+    BoardTest::TestView view;
     BoardScene *scene = view.boardScene();
     scene->setAction(BoardActionSelect);
     auto *object = new TestObject(scene->objectLayer());
@@ -380,7 +383,7 @@ void TestBoardItems::removeDuringDragDoesNothing()
 
 void TestBoardItems::otherToolsIgnoreInput()
 {
-    BoardView view;
+    BoardTest::TestView view;
     BoardScene *scene = view.boardScene();
     auto *object = new TestObject(scene->objectLayer());
     object->setCreator(int(kLocal));
@@ -478,7 +481,7 @@ void TestBoardItems::toolActions()
 
 void TestBoardItems::handlesAndToolBarOnRelease()
 {
-    BoardView view;
+    BoardTest::TestView view;
     view.resize(800, 600);
     view.show();
     QVERIFY(QTest::qWaitForWindowActive(&view));
@@ -729,7 +732,7 @@ void TestBoardItems::selectionIndicatorReplaced()
 
 void TestBoardItems::indicatorLayerDoesNotScale()
 {
-    BoardView view;
+    BoardTest::TestView view;
     BoardScene *scene = view.boardScene();
     scene->setSceneRect(0, 0, 960, 540);
     view.fitScene(1, 16.0 / 9);

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "boardlayerobject.h"
+
+#include <QLineF>
+#include <QList>
+#include <QMarginsF>
+#include <QPainterPath>
+#include <QPen>
+
+namespace KX {
+
+class BoardLayer;
+
+// One stroke on the board, local or received: its pen, ids and the segments it was built from.
+class BoardAbstractWritingUnit : public BoardLayerObject
+{
+    Q_OBJECT
+public:
+    BoardAbstractWritingUnit(double width, const QColor &color, quint32 unitId, quint32 creatorId, BoardLayer *layer);
+
+    // In board coordinates.
+    virtual QPainterPath path() const = 0;
+    virtual void addSegment(const QPointF &from, const QPointF &to, bool update) = 0;
+
+    QPen pen() const { return m_pen; }
+    QColor color() const { return m_pen.color(); }
+    double width() const { return m_pen.widthF(); }
+    QMarginsF margins() const { return m_margins; }
+    QList<QLineF> lines() const { return m_lines; }
+    quint64 uniqueId() const { return (quint64(m_unitId) << 32) | m_creatorId; }
+    quint32 unitId() const { return m_unitId; }
+    quint32 creatorId() const { return m_creatorId; }
+
+    void setWidth(double width);
+    // Scene points, kept as given and drawn in board coordinates.
+    void appendLine(const QPointF &from, const QPointF &to, bool update);
+    // Asks for a rebuild at the new place after the unit was dragged.
+    void doUpdatePos();
+
+    QRectF rect() const override;
+    void paint(QPainter *painter) override;
+    using BoardObject::paint;
+    QPainterPath shape() const override;
+
+    void onBackground() override;
+    void onForeground() override;
+    void remove() override;
+    bool isSelectable() const override;
+
+signals:
+    void sigRestRequested(qulonglong uniqueId, uint unitId, uint creatorId, QList<QList<QLineF>> objList,
+                          bool need_selected);
+
+protected:
+    void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+
+private:
+    QPen m_pen;
+    QMarginsF m_margins;
+    QList<QLineF> m_lines;
+    quint32 m_unitId;
+    quint32 m_creatorId;
+};
+
+} // namespace KX

@@ -1,0 +1,81 @@
+#pragma once
+
+#include "coursewarecommon.h"
+#include "synctypeconvert.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace KX {
+
+class CoursewareBaseWidget;
+
+// The classroom's shared surface: it opens one courseware view per record the room holds,
+// hands each view its state and board commands, keeps the courseware counters and closes a view
+// when its keys leave the room.
+class CanvasView : public QWidget
+{
+    Q_OBJECT
+public:
+    using CmdPtr = std::shared_ptr<BaseCmd>;
+    using ViewFactory = std::function<CoursewareBaseWidget *(ClassMode, const CoursewareInfo &, QWidget *)>;
+
+    explicit CanvasView(ClassMode mode, QWidget *parent = nullptr);
+    ~CanvasView() override;
+
+    // The views of the types other parts of the program bring; a type without one opens nothing.
+    static void SetViewFactory(int type, ViewFactory factory);
+    static CoursewareBaseWidget *CreateCoursewareView(ClassMode mode, const CoursewareInfo &info, QWidget *parent);
+
+    ClassMode GetMode() const { return mode_; }
+    // Closes every view and resets the counters.
+    void Clear();
+
+    // Opens a view for the record (its counters are the caller's); null for a type without one.
+    CoursewareBaseWidget *OpenCourseware(const CoursewareInfo &info);
+    void CloseCourseware(quint16 id);
+    CoursewareBaseWidget *GetCourseware(quint16 id) const;
+    QList<CoursewareBaseWidget *> GetCoursewares() const;
+    // The courseware in front: the highest z-order.
+    CoursewareBaseWidget *GetCurrentCourseware() const;
+
+    // The room's first full state and its live changes, in the room's own commands.
+    void HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total);
+    void HandleKVSet(uint key, const CmdPtr &cmd);
+    void HandleKVDelete(uint key);
+
+    // A record from a received meta command: the wire fields, with the local rights.
+    CoursewareInfo MakeCoursewareInfo(const CWMetaSyncCmd &meta) const;
+    bool IsLocalOperable() const;
+    bool IsLocalPenOperable() const;
+
+public slots:
+    // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
+    // exists in the classroom.
+    void onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path);
+
+signals:
+    void coursewareOpened(quint16 id);
+    void coursewareClosed(quint16 id);
+    void sigSyncSlideChangedTip(QString tip);
+    void changeToolBarFaded(bool faded);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void handleMeta(const CWMetaSyncCmd &meta);
+    void raiseCounters(const CWMetaSyncCmd &meta);
+    void restack();
+
+    ClassMode mode_;
+    QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
+};
+
+} // namespace KX

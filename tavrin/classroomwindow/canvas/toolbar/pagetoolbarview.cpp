@@ -1,0 +1,98 @@
+#include "pagetoolbarview.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QVariant>
+
+namespace KX {
+
+PageToolbarView::PageToolbarView(QWidget *parent)
+    : QWidget(parent), m_previous(new QPushButton(this)), m_next(new QPushButton(this)), m_sync(new QPushButton(this)),
+      m_label(new QLabel(this))
+{
+    setObjectName("PageToolbarView");
+    setAttribute(Qt::WA_StyledBackground);
+    m_previous->setObjectName("PagePreviousButton");
+    m_next->setObjectName("PageNextButton");
+    m_sync->setObjectName("PageSyncSlideButton");
+    m_label->setObjectName("PageLabel");
+    m_previous->setText(QStringLiteral("<"));
+    m_next->setText(QStringLiteral(">"));
+    for (QPushButton *button : {m_previous, m_next, m_sync}) {
+        button->setFixedSize(28, 28);
+        button->setCursor(Qt::PointingHandCursor);
+        button->setFocusPolicy(Qt::NoFocus);
+    }
+    m_sync->setCheckable(true);
+    m_sync->setVisible(false);
+    m_label->setAlignment(Qt::AlignCenter);
+    m_label->setMinimumWidth(60);
+
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(8, 4, 8, 4);
+    layout->setSpacing(6);
+    layout->addWidget(m_previous);
+    layout->addWidget(m_label);
+    layout->addWidget(m_next);
+    layout->addWidget(m_sync);
+
+    connect(m_previous, &QPushButton::clicked, this, [this] {
+        if (m_current > 1) {
+            setCurrentPage(m_current - 1);
+            emit currentPageChanged(m_current);
+        }
+    });
+    connect(m_next, &QPushButton::clicked, this, [this] {
+        if (m_current < m_total) {
+            setCurrentPage(m_current + 1);
+            emit currentPageChanged(m_current);
+        }
+    });
+    connect(m_sync, &QPushButton::clicked, this, [this](bool checked) {
+        setSyncSlideState(checked);
+        emit sigSyncSlideChanged(checked ? 1 : 0);
+    });
+    setSyncSlideState(false);
+    refresh();
+    adjustSize();
+}
+
+void PageToolbarView::setTotalPage(int total)
+{
+    m_total = qMax(1, total);
+    refresh();
+}
+
+void PageToolbarView::setCurrentPage(int page)
+{
+    m_current = qBound(1, page, m_total);
+    refresh();
+}
+
+void PageToolbarView::setSyncSlideState(bool on)
+{
+    m_syncOn = on;
+    m_sync->setChecked(on);
+    // The style sheet picks the icon by this property.
+    m_sync->setProperty("synced", on);
+    m_sync->setText(on ? QStringLiteral("\u21c5") : QStringLiteral("\u2195"));
+    m_sync->style()->unpolish(m_sync);
+    m_sync->style()->polish(m_sync);
+}
+
+void PageToolbarView::setSyncSlideBtnVisible(bool visible)
+{
+    m_sync->setVisible(visible);
+    adjustSize();
+}
+
+void PageToolbarView::refresh()
+{
+    m_label->setText(QString("%1/%2").arg(m_current).arg(m_total));
+    m_previous->setEnabled(m_current > 1);
+    m_next->setEnabled(m_current < m_total);
+}
+
+} // namespace KX

@@ -1,0 +1,406 @@
+// Free-hand writing: the canvas, the writing units and the writing layer, driven through a plain
+// board the way the view's input reaches them. The local user is the room's teacher.
+#include "boardcolor.h"
+#include "boardglobaldata.h"
+#include "boardinput.h"
+#include "boardscene.h"
+#include "boardtestsupport.h"
+#include "boardwritinglayer.h"
+#include "penevent.h"
+#include "plainboardview.h"
+#include "viewsize.h"
+
+#include <QGraphicsScene>
+#include <QGraphicsSceneMouseEvent>
+#include <QLabel>
+#include <QPainterPath>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7311;
+constexpr quint32 kLocal = 1311;
+
+quint64 uniqueOf(quint32 unit, quint32 user) { return (quint64(unit) << 32) | user; }
+
+BoardWritingData segment(int flags, double width, quint32 unit, quint32 user, QPointF from, QPointF to)
+{
+    BoardWritingData d;
+    d.flags = flags;
+    d.width = width;
+    d.color = castToColor(2);
+    d.unitId = unit;
+    d.creatorId = user;
+    d.from = from;
+    d.to = to;
+    return d;
+}
+
+int paintedPixels(const QImage &image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += qAlpha(image.pixel(x, y)) > 0 ? 1 : 0;
+    return n;
+}
+} // namespace
+
+class TestBoardWriting : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void smoothUnitCurvesThroughMidpoints();
+    void plainUnitMargins();
+    void pixelRatio_data();
+    void pixelRatio();
+    void pressAndReleaseWithoutMoves();
+
+    void mouseDragWritesOneStroke();
+    void penStroke_data();
+    void penStroke();
+    void penDownDuringStrokeAndMouseDuringPen();
+    void remoteSegments();
+    void erasedStrokeNeverDrawnAgain();
+    void erasingTheStrokeBeingWritten();
+    void leavingThePenToolKeepsThePartialStroke();
+    void movedStrokeIsRebuilt();
+    void teacherHasNoBoardIcon();
+
+private:
+    BoardWritingLayer *layer() const { return m_view->boardScene()->writingLayer(); }
+    QPoint at(const QPointF &scenePoint) const { return m_view->mapFromScene(scenePoint); }
+
+    std::unique_ptr<PlainBoardView> m_view;
+};
+
+void TestBoardWriting::initTestCase()
+{
+    qRegisterMetaType<BoardWritingData>();
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    SetLocalViewSize(1920, 1080);
+}
+
+void TestBoardWriting::init()
+{
+    BoardGlobalData::getInstance()->reset();
+    m_view = std::make_unique<PlainBoardView>();
+    m_view->resize(1920, 1080);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(layer()->canvas());
+    QCOMPARE(layer()->scaleX(), 1.0);
+}
+
+void TestBoardWriting::cleanup() { m_view.reset(); }
+
+void TestBoardWriting::smoothUnitCurvesThroughMidpoints()
+{
+    BoardSmoothWritingUnit unit(4, Qt::red, 1, kLocal, layer());
+    unit.appendLine(QPointF(0, 0), QPointF(10, 0), true);
+    unit.appendLine(QPointF(10, 0), QPointF(20, 0), true);
+    const QPainterPath path = unit.path();
+    // A move, then two curves (stored as cubic ones: three elements each, the end last).
+    QCOMPARE(path.elementCount(), 7);
+    QCOMPARE(QPointF(path.elementAt(0)), QPointF(0, 0));
+    QCOMPARE(QPointF(path.elementAt(3)), QPointF(5, 0));
+    QCOMPARE(QPointF(path.elementAt(6)), QPointF(15, 0));
+    unit.appendLine(QPointF(20, 0), QPointF(20, 0), true); // zero length: dropped
+    QCOMPARE(unit.path().elementCount(), 7);
+
+    BoardSmoothWritingUnit single(4, Qt::red, 2, kLocal, layer());
+    single.setPoints({QPointF(3, 3)});
+    QVERIFY(single.path().isEmpty());
+    single.setPoints({QPointF(0, 0), QPointF(10, 0), QPointF(20, 0)});
+    QCOMPARE(single.path(), path);
+    QCOMPARE(single.lines().size(), 2);
+}
+
+void TestBoardWriting::plainUnitMargins()
+{
+    BoardPlainWritingUnit unit(4, Qt::red, 1, kLocal, layer());
+    unit.appendLine(QPointF(10, 10), QPointF(110, 60), true);
+    QCOMPARE(unit.margins(), QMarginsF(2, 2, 2, 2));
+    QCOMPARE(unit.rect(), QRectF(8, 8, 104, 54));
+    unit.setWidth(10);
+    QCOMPARE(unit.rect(), QRectF(5, 5, 110, 60));
+    // A click on a straight stroke hits it, beside it does not.
+    QVERIFY(unit.shape().contains(QPointF(60, 35)));
+    QVERIFY(!unit.shape().contains(QPointF(60, 55)));
+}
+
+void TestBoardWriting::pixelRatio_data()
+{
+    QTest::addColumn<qreal>("device");
+    QTest::addColumn<int>("ratio");
+    QTest::newRow("1") << 1.0 << 1;
+    QTest::newRow("1.5 truncated") << 1.5 << 1;
+    QTest::newRow("2") << 2.0 << 2;
+    QTest::newRow("3 capped") << 3.0 << 2;
+    QTest::newRow("0.5 at least 1") << 0.5 << 1;
+}
+
+void TestBoardWriting::pixelRatio()
+{
+    QFETCH(qreal, device);
+    QFETCH(int, ratio);
+    QCOMPARE(BoardWritingCanvas::pixelRatioFor(device), ratio);
+}
+
+void TestBoardWriting::pressAndReleaseWithoutMoves()
+{
+    BoardWritingCanvas *canvas = layer()->canvas();
+    QCOMPARE(canvas->canvasSize(), QSizeF(1920, 1080));
+    QCOMPARE(canvas->image()->size(), QSize(1920, 1080) * BoardWritingCanvas::pixelRatio());
+    QSignalSpy paths(canvas, &BoardWritingCanvas::pathReady);
+    QSignalSpy points(canvas, &BoardWritingCanvas::sigPathReady);
+    QGraphicsSceneMouseEvent press(QEvent::GraphicsSceneMousePress);
+    press.setScenePos(QPointF(50, 60));
+    canvas->onMousePress(&press);
+    canvas->onMouseRelease(&press);
+    QCOMPARE(paths.count(), 0);
+    QCOMPARE(points.count(), 1);
+    QCOMPARE(points.first().first().value<QList<QPointF>>(), QList<QPointF>{QPointF(50, 60)});
+}
+
+void TestBoardWriting::mouseDragWritesOneStroke()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy writed(m_view->boardScene(), &BoardScene::writingWrited);
+    QSignalSpy finished(m_view->boardScene(), &BoardScene::sigWriteFinished);
+    const QList<QPoint> points{at({100, 100}), at({200, 150}), at({300, 300}), at({400, 320})};
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, points[0], Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i < points.size(); ++i)
+        BoardInput::mouse(port, QEvent::MouseMove, points[i], Qt::NoButton, Qt::LeftButton);
+    // While the stroke is written it is only on the canvas.
+    QVERIFY(paintedPixels(*layer()->canvas()->image()) > 100);
+    BoardSmoothWritingUnit *unit = layer()->currentMouseUnit();
+    QVERIFY(unit);
+    QVERIFY(!unit->isVisible());
+    BoardInput::mouse(port, QEvent::MouseButtonRelease, points.last(), Qt::LeftButton, Qt::NoButton);
+
+    QCOMPARE(writed.count(), 3);
+    for (int i = 0; i < writed.count(); ++i) {
+        const auto d = writed.at(i).first().value<BoardWritingData>();
+        QCOMPARE(d.flags, 4);
+        QCOMPARE(d.width, 4.0);
+        QCOMPARE(d.color, BoardGlobalData::getInstance()->writingColor());
+        QCOMPARE(d.creatorId, kLocal);
+        QCOMPARE(d.from, m_view->mapToScene(points[i]));
+        QCOMPARE(d.to, m_view->mapToScene(points[i + 1]));
+    }
+    QCOMPARE(finished.count(), 1);
+    const quint64 id = writed.first().first().value<BoardWritingData>().uniqueId();
+    QCOMPARE(finished.first().at(0).toLongLong(), qint64(id));
+    QCOMPARE(finished.first().at(1).toBool(), false);
+    QCOMPARE(layer()->unit(id), unit);
+    QVERIFY(unit->isVisible());
+    QCOMPARE(unit->lines().size(), 3);
+    QVERIFY(unit->rect().contains(QRectF(150, 125, 200, 150)));
+    QCOMPARE(paintedPixels(*layer()->canvas()->image()), 0);
+    QVERIFY(!layer()->currentMouseUnit());
+}
+
+void TestBoardWriting::penStroke_data()
+{
+    QTest::addColumn<int>("writingWidth");
+    QTest::addColumn<double>("pressure");
+    QTest::addColumn<double>("width");
+    QTest::newRow("width 2 is level 1") << 2 << 0.5 << 0.5;
+    QTest::newRow("width 8 is level 3") << 8 << 0.5 << 1.5;
+    QTest::newRow("width 14 is level 4") << 14 << 1.0 << 4.0;
+    QTest::newRow("width 6 is no level") << 6 << 0.8 << 0.0;
+}
+
+void TestBoardWriting::penStroke()
+{
+    QFETCH(int, writingWidth);
+    QFETCH(double, pressure);
+    QFETCH(double, width);
+    BoardGlobalData::getInstance()->setWritingWidth(writingWidth);
+    m_view->setScrollPosition(500); // pen positions are in the viewport
+    QSignalSpy writed(m_view->boardScene(), &BoardScene::writingWrited);
+    QSignalSpy finished(m_view->boardScene(), &BoardScene::sigWriteFinished);
+    const int scroll = m_view->scrollPosition();
+    m_view->dispatchPenEvent(PenEvent(PenEvent::HoverMove, {10, 10}, {12, 12}, 0, pressure));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {20, 20}, {20, 20}));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {20, 20}, {20, 20}, 0, pressure)); // no effect
+    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {20, 20}, {60, 40}, 0, pressure));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Up, {60, 40}, {60, 40}));
+
+    QCOMPARE(writed.count(), 2);
+    const auto hover = writed.at(0).first().value<BoardWritingData>();
+    QCOMPARE(hover.flags, 3);
+    QCOMPARE(hover.unitId, 0u);
+    QCOMPARE(hover.from, QPointF(10, 10 + scroll));
+    const auto move = writed.at(1).first().value<BoardWritingData>();
+    QCOMPARE(move.flags, 1);
+    QCOMPARE(move.width, width);
+    QCOMPARE(move.to, QPointF(60, 40 + scroll));
+    QCOMPARE(finished.count(), 1);
+    BoardAbstractWritingUnit *unit = layer()->unit(move.uniqueId());
+    QVERIFY(qobject_cast<BoardPlainWritingUnit *>(unit));
+    QVERIFY(unit->isVisible());
+    QCOMPARE(unit->width(), width);
+    QCOMPARE(unit->lines().size(), 2);
+    QVERIFY(!layer()->currentPenUnit());
+}
+
+void TestBoardWriting::penDownDuringStrokeAndMouseDuringPen()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy writed(layer(), &BoardWritingLayer::writed);
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {300, 300}, {300, 300}));
+    BoardPlainWritingUnit *pen = layer()->currentPenUnit();
+    QVERIFY(pen);
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {500, 500}, {500, 500}));
+    QCOMPARE(layer()->currentPenUnit(), pen);
+    BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(writed.count(), 0); // the mouse stroke waits while the pen writes
+    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {300, 300}, {320, 310}, 0, 1));
+    QCOMPARE(writed.count(), 1);
+    QCOMPARE(writed.first().first().value<BoardWritingData>().unitId, pen->unitId());
+    QCOMPARE(pen->lines().size(), 2);
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Up, {320, 310}, {320, 310}));
+    BoardInput::mouse(port, QEvent::MouseMove, at({200, 200}), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(writed.count(), 2);
+    QCOMPARE(writed.last().first().value<BoardWritingData>().flags, 4);
+}
+
+void TestBoardWriting::remoteSegments()
+{
+    const quint32 other = 4242;
+    layer()->addRemoteSegment(segment(1, 0, 7, other, {10, 10}, {50, 50}));
+    BoardAbstractWritingUnit *plain = layer()->unit(uniqueOf(7, other));
+    QVERIFY(qobject_cast<BoardPlainWritingUnit *>(plain));
+    QCOMPARE(plain->width(), 2.0);
+    QVERIFY(plain->isVisible());
+    QCOMPARE(plain->color(), castToColor(2));
+    layer()->addRemoteSegment(segment(1, 3.28, 7, other, {50, 50}, {90, 60}));
+    QCOMPARE(layer()->unit(uniqueOf(7, other)), plain);
+    QCOMPARE(plain->width(), 3.28);
+    QCOMPARE(plain->lines().size(), 2);
+
+    layer()->addRemoteSegment(segment(4, 8, 8, other, {10, 10}, {50, 50}));
+    QVERIFY(qobject_cast<BoardSmoothWritingUnit *>(layer()->unit(uniqueOf(8, other))));
+    // Another writer's stroke: the teacher may move it.
+    QVERIFY(plain->isSelectable());
+}
+
+void TestBoardWriting::erasedStrokeNeverDrawnAgain()
+{
+    QSignalSpy erased(m_view->boardScene(), &BoardScene::writingErased);
+    const quint32 other = 4243;
+    layer()->addRemoteSegment(segment(1, 2, 9, other, {10, 10}, {50, 50}));
+    QVERIFY(layer()->removeWriting(qint64(uniqueOf(9, other)), true, false));
+    QCOMPARE(erased.count(), 0); // silent
+    QVERIFY(!layer()->removeWriting(qint64(uniqueOf(9, other)), false, false));
+    layer()->addRemoteSegment(segment(1, 2, 9, other, {50, 50}, {90, 90})); // arrives late
+    QVERIFY(!layer()->unit(uniqueOf(9, other)));
+    QVERIFY(layer()->isErased(uniqueOf(9, other)));
+
+    layer()->addRemoteSegment(segment(1, 2, 10, other, {10, 10}, {50, 50}));
+    layer()->unit(uniqueOf(10, other))->remove();
+    QCOMPARE(erased.count(), 1);
+    QCOMPARE(erased.first().at(0).toLongLong(), qint64(uniqueOf(10, other)));
+    QCOMPARE(erased.first().at(1).toBool(), false);
+}
+
+void TestBoardWriting::erasingTheStrokeBeingWritten()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy writed(layer(), &BoardWritingLayer::writed);
+    QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(writed.count(), 1);
+    const quint64 id = layer()->currentMouseUnit()->uniqueId();
+    QVERIFY(layer()->removeWriting(qint64(id), false, false));
+    QCOMPARE(paintedPixels(*layer()->canvas()->image()), 0);
+    BoardInput::mouse(port, QEvent::MouseMove, at({200, 200}), Qt::NoButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseButtonRelease, at({200, 200}), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(writed.count(), 1);
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(layer()->units().isEmpty());
+}
+
+void TestBoardWriting::leavingThePenToolKeepsThePartialStroke()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseMove, at({250, 150}), Qt::NoButton, Qt::LeftButton);
+    BoardSmoothWritingUnit *unit = layer()->currentMouseUnit();
+    m_view->setAction(BoardActionSelect);
+    QVERIFY(!layer()->canvas()->isVisible());
+    QVERIFY(unit->isVisible());
+    QVERIFY(!unit->path().isEmpty());
+    BoardInput::mouse(port, QEvent::MouseButtonRelease, at({250, 150}), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(finished.count(), 0);
+    m_view->setAction(BoardActionPen);
+    QVERIFY(layer()->canvas()->isVisible());
+}
+
+void TestBoardWriting::movedStrokeIsRebuilt()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    data->setWritingColor(castToColor(1));
+    data->setWritingWidth(8);
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {at({100, 100}), at({200, 100}), at({300, 200})});
+    QCOMPARE(layer()->units().size(), 1);
+    BoardAbstractWritingUnit *old = layer()->units().first();
+    const quint64 oldId = old->uniqueId();
+    const QList<QLineF> oldLines = old->lines();
+
+    // The writing tool changed meanwhile: the rebuild keeps the stroke's own pen.
+    data->setWritingColor(castToColor(4));
+    data->setWritingWidth(2);
+    m_view->setAction(BoardActionSelect);
+    QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+    QSignalSpy writed(layer(), &BoardWritingLayer::writed);
+    QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
+    // Dragged by a point of its curve under the select tool.
+    BoardInput::drag(m_view.get(), {at({150, 100}), at({165, 120}), at({180, 140})});
+    QCOMPARE(old->pos(), QPointF(30, 40));
+    QCOMPARE(erased.count(), 1);
+    QCOMPARE(erased.first().at(0).toLongLong(), qint64(oldId));
+    QCOMPARE(erased.first().at(1).toBool(), true);
+    QCOMPARE(writed.count(), oldLines.size());
+    for (int i = 0; i < oldLines.size(); ++i) {
+        const auto d = writed.at(i).first().value<BoardWritingData>();
+        QCOMPARE(d.from, oldLines[i].p1() + QPointF(30, 40));
+        QCOMPARE(d.to, oldLines[i].p2() + QPointF(30, 40));
+        QCOMPARE(d.color, castToColor(1));
+        QCOMPARE(d.width, 8.0);
+    }
+    QCOMPARE(finished.count(), 1);
+    const quint64 newId = writed.first().first().value<BoardWritingData>().uniqueId();
+    QVERIFY(newId != oldId);
+    QCOMPARE(finished.first().at(0).toLongLong(), qint64(newId));
+    QCOMPARE(finished.first().at(1).toBool(), true);
+    BoardAbstractWritingUnit *rebuilt = layer()->unit(newId);
+    QVERIFY(rebuilt && rebuilt->isSelected() && rebuilt->isVisible());
+    QCOMPARE(rebuilt->pos(), QPointF(0, 0));
+    QVERIFY(!layer()->unit(oldId));
+    QCOMPARE(data->writingColor(), castToColor(4));
+    QCOMPARE(data->writingWidth(), 2);
+}
+
+void TestBoardWriting::teacherHasNoBoardIcon() { QVERIFY(!m_view->boardIcon()); }
+
+QTEST_MAIN(TestBoardWriting)
+#include "tst_boardwriting.moc"

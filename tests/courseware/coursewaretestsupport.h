@@ -1,0 +1,45 @@
+#pragma once
+
+#include "ploginmanager.h"
+#include "roompuppet.h"
+#include "zoneframewrapper.h"
+
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <string>
+
+namespace CoursewareTest {
+
+// Joins the program's own room object to the stand-in room with the given identity.
+inline bool joinLocal(quint32 room, quint32 uid, int identity)
+{
+    static QTemporaryDir folder;
+    KX::ZoneFrameWrapper *wrapper = KX::ZoneFrameWrapper::instance();
+    if (!wrapper->isInited() && !wrapper->Init(folder.path()))
+        return false;
+    PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
+    info.uid = int(uid);
+    PLoginManager::getInstance()->setInfo(info);
+    QSignalSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
+    MultiSdk::JoinParameters params = RoomPuppet::joinParameters(room, uid, identity, QStringLiteral("local"), 0);
+    if (wrapper->GetZoneFrame()->join_room(&params) != 0)
+        return false;
+    // Spun by hand: the test macros cannot return a value.
+    QElapsedTimer waited;
+    waited.start();
+    while (connected.isEmpty() && waited.elapsed() < 5000)
+        QTest::qWait(10);
+    return !connected.isEmpty() && connected.first().value(0).toUInt() == 0;
+}
+
+inline bool localKnows(quint32 uid)
+{
+    MultiSdk::IZoneFrame *frame = KX::ZoneFrameWrapper::instance()->GetZoneFrame();
+    MultiSdk::UserInfo info;
+    return frame && frame->get_user(uid, &info) == 0;
+}
+
+} // namespace CoursewareTest
