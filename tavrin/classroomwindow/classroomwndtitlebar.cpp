@@ -65,6 +65,9 @@ ClassroomWndTitlebar::ClassroomWndTitlebar(int mode, QWidget *parent) : QFrame(p
 
     m_titleArea = new PUClickeWidget(this);
     m_titleArea->setFixedHeight(26);
+    m_titleArea->setStyleSheetPainted(false);
+    m_titleArea->setBackgroundColor(Qt::transparent);
+    m_titleArea->setCursor(Qt::PointingHandCursor);
     m_titleLabel = plainLabel(m_titleArea, "ClassroomTitleLabel");
     m_titleLabel->setText(text("IDS_MULTIMEDIA_CLASSROOM"));
     auto *titleLayout = new QHBoxLayout(m_titleArea);
