@@ -80,6 +80,9 @@ public:
     QPoint canvasPos() const;
 
 public slots:
+    // The base dialog's full-screen and normal operations are the window's own.
+    void doFullScreen() override { EnterFullScreen(); }
+    void doNormal() override { RestoreNormalWindow(); }
     void InitSize();
     void OnFullScreenModeChange();
     void OnTitleBarMaximizeClicked();
