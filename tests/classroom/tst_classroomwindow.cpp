@@ -516,6 +516,13 @@ private slots:
         QSignalSpy maximize(&bar, &ClassroomWndTitlebar::signal_maximizeClicked);
         QTest::mouseDClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 13));
         QCOMPARE(maximize.size(), 1);
+
+        // The device pop-up is placed from the button's place in the bar.
+        QSignalSpy devices(&bar, &ClassroomWndTitlebar::signal_devSelectClicked);
+        QTest::mouseClick(bar.deviceButton(), Qt::LeftButton);
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(devices.first().at(0).toPoint(), bar.deviceButton()->pos());
+        QCOMPARE(devices.first().at(1).toSize(), QSize(20, 20));
     }
 
     void canvasFit_data()
