@@ -4,36 +4,95 @@
 #include "movableframelessdlg.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QMap>
 #include <QPointer>
+#include <QRect>
 #include <QSharedPointer>
+#include <QSize>
+#include <QUuid>
+#include <QVariant>
 
 #include <memory>
 #include <vector>
 
 class PCourse;
+class PPeerListViewH;
+class QComboBox;
+class QLabel;
+class QVBoxLayout;
+
+namespace MultiSdk {
+class IZoneFrame;
+}
 
 namespace KX {
 
+class CanvasBGView;
 class CanvasView;
+class ClassroomWndTitlebar;
+class ZoneFrameWrapper;
 struct BaseCmd;
 
-// The single classroom window of a live course or a replay.
+// The single classroom window of a live course or a replay: title bar, the participants' video
+// strip and the canvas area, and the receiver of every room event.
 class ClassroomWindow : public MovableFramelessDlg
 {
     Q_OBJECT
 public:
-    explicit ClassroomWindow(QWidget *parent = nullptr);
+    explicit ClassroomWindow(ClassMode mode = ClassModeLive, QWidget *parent = nullptr);
     ~ClassroomWindow() override;
+
+    // The only way to open a classroom: reuses the open window (only its course changes) or
+    // makes, shows and announces a new one.
+    static void OpenForCourse(QSharedPointer<PCourse> course, ClassMode mode);
 
     // The open classroom window, or null.
     static ClassroomWindow *currentWindow();
     static bool hasCurrentWindow();
+    static bool isReplayWindowOpen();
+
+    // The size a window takes on a screen area: the title bar, the video strip and the largest
+    // 16:9 canvas that leaves 20 pixels of the area free.
+    static QSize fittedSize(const QRect &available, int barHeight, int cameraHeight);
+
+    QSharedPointer<PCourse> GetCourse() const { return m_currentCourse; }
+    bool isReplay() const { return m_classMode == ClassModeReplay; }
+    void SetCourse(QSharedPointer<PCourse> course);
+    uint GetRoomId() const;
+
+    void EnterFullScreen();
+    void LeaveFullScreen();
+    void RestoreNormalWindow();
+    // 1 normal, 3 full screen.
+    int windowStateValue() const { return m_windowState; }
+    bool canLeaveFocusMode() const;
+
+    void showToastWidget(const QString &text, int display_time);
+    void reportClassroomEvent(int step, const QString &courseId);
+
+    ClassroomWndTitlebar *titleBar() const { return m_titleBar; }
+    PPeerListViewH *peerViewList() const { return m_peerViewList; }
+    CanvasBGView *canvasBGView() const { return m_canvasBGView; }
+    QWidget *canvasView() const { return m_canvasView; }
+
+    // Where the class-over notice finds the parts of the window; empty or the origin without them.
+    QSize titleBarSize() const;
+    QPoint titleBarPos() const;
+    QSize peerViewListSize() const;
+    QPoint peerViewListPos() const;
+    QSize canvasSize() const;
+    QPoint canvasPos() const;
 
 public slots:
-    // Full screen: the window cannot be moved and tells its pop-ups to stay above it.
-    void doFullScreen() override;
-    void doNormal() override;
+    // The base dialog's full-screen and normal operations are the window's own.
+    void doFullScreen() override { EnterFullScreen(); }
+    void doNormal() override { RestoreNormalWindow(); }
+    void InitSize();
+    void OnFullScreenModeChange();
+    void OnTitleBarMaximizeClicked();
+    void OnTitleBarMinimizeClicked();
+    void slotForceLogout();
 
     // Room traffic, connected to the room wrapper's signals.
     void OnKVSyncNotify(QMap<uint, QByteArray> kv_data);
@@ -43,24 +102,37 @@ public slots:
 
 signals:
     void signal_close();
+    void signal_endClass();
+    void signal_forceLogout_close();
+    void signal_spcdPenConnected();
+    void signal_spcdPenDisconnected();
+    void signal_robotPenFound(QString dev_name);
+    void signal_robotPenConnected();
+    void signal_robotPenConnectFailed();
+    void signal_robotPenDisconnected();
+    void signal_robotPenChanged(int status);
+    void signal_userPraiseCountChanged(int uid, int praiseCount);
     void signal_enterFullScreen();
+    void signal_leaveFullScreen();
     void signal_restoreNormalWindow();
+    void sigStartLocalRecord(QString fileName);
+    void sigStopLocalRecord();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 public:
-    // The course shown and whether it is a replay, fixed by whoever opens the window.
-    QSharedPointer<PCourse> GetCourse() const { return m_course; }
-    bool isReplay() const { return m_replay; }
-    void setCourse(const QSharedPointer<PCourse> &course, bool replay);
-    static bool isReplayWindowOpen();
-
     // The classroom's mode, handed to every courseware view.
-    ClassMode GetClassMode() const { return m_replay ? ClassModeReplay : ClassModeLive; }
-    // The canvas that shows the courseware; set by whoever builds it into the window.
+    ClassMode GetClassMode() const { return m_classMode; }
+    // The canvas that shows the courseware: the background view's, or one a test hands in.
     void SetCanvasView(CanvasView *canvas);
     CanvasView *GetCanvasView() const;
+
+private slots:
+    void onPublicSignal(int signalId, QVariant value);
 
 private:
     // Courseware traffic of the room, handed to the canvas.
@@ -70,8 +142,40 @@ private:
     void routeCoursewareSet(uint key, const std::shared_ptr<BaseCmd> &cmd);
     void routeKeyDelete(uint key);
 
-    QSharedPointer<PCourse> m_course;
-    bool m_replay = false;
+    friend class ClassroomWindowNotifier;
+    static void clearCurrentWindow(ClassroomWindow *window);
+
+    void buildFrame();
+    void createPeerViewList();
+    void createAIComboBox();
+    void connectSignals();
+    void reshowChildDialogs(bool staysOnTop);
+
+    bool m_firstShow = true;
+    bool m_forceLogout = false;
+    ClassMode m_classMode = ClassModeLive;
+    QSharedPointer<PCourse> m_currentCourse;
+    int m_windowState = 1;
+    QRect m_normalGeometry;
+    QVBoxLayout *m_contentLayout = nullptr;
+    ClassroomWndTitlebar *m_titleBar = nullptr;
+    PPeerListViewH *m_peerViewList = nullptr;
+    QWidget *m_canvasView = nullptr;
+    CanvasBGView *m_canvasBGView = nullptr;
+    ZoneFrameWrapper *m_zoneFrameWrapper = nullptr;
+    MultiSdk::IZoneFrame *m_zoneFrame = nullptr;
+    QWidget *m_deviceSelectionWidget = nullptr;
+    QWidget *m_rebuildMask = nullptr;
+    QLabel *m_rebuildMaskText = nullptr;
+    QWidget *m_rebuildMaskGif = nullptr;
+    QDateTime m_joinTime;
+    QComboBox *m_aiComboBox = nullptr;
+    QString m_courseName;
+    QUuid m_classToolRequestUuid;
+    QUuid m_cardInfoRequestUuid;
+    int m_connectRetryCount = 0;
+    bool m_closedByPublicSignal = false;
+    bool m_classOverReported = false;
     QPointer<CanvasView> m_canvas;
 };
 

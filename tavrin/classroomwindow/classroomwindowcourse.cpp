@@ -1,19 +1,57 @@
 #include "classroomwindow.h"
 
+#include "classroomwindownotifier.h"
+#include "classroomwndtitlebar.h"
+#include "izoneframe.h"
+#include "klocale.h"
 #include "pcourse.h"
+#include "pcoursemanager.h"
+#include "pcourseusermanager.h"
+#include "psignalmiddleware.h"
+#include "pstagemanager.h"
+#include "pusermanager.h"
+#include "wyxlog.h"
 
 namespace KX {
 
-void ClassroomWindow::setCourse(const QSharedPointer<PCourse> &course, bool replay)
+void ClassroomWindow::OpenForCourse(QSharedPointer<PCourse> course, ClassMode mode)
 {
-    m_course = course;
-    m_replay = replay;
+    PUserManager::getInstance()->init();
+    PStageManager::getInstance()->init();
+    PCourseUserManager::getInstance()->requestStudents();
+    emit PSignalMiddleware::getInstance()->sigPublicSignal(int(mode) + 2, QVariant(QString()));
+
+    if (ClassroomWindow *open = currentWindow()) {
+        // A rejoin: the open window keeps its mode and widgets.
+        open->SetCourse(course);
+        return;
+    }
+    auto *window = new ClassroomWindow(mode, nullptr);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->SetCourse(course);
+    window->show();
+    window->activateWindow();
+    ClassroomWindowNotifier::getInstance()->watchWindow(window);
 }
 
-bool ClassroomWindow::isReplayWindowOpen()
+void ClassroomWindow::SetCourse(QSharedPointer<PCourse> course)
 {
-    ClassroomWindow *window = currentWindow();
-    return window && window->isReplay();
+    m_currentCourse = course;
+    if (!course) {
+        LOG_WARNING(QStringLiteral("course is null"));
+        return;
+    }
+    const WYXHttp::CourseBaseInfo base = course->getBaseInfo();
+    m_courseName = base.course_name;
+    QString title = m_courseName;
+    if (!base.course_invitation_code.isEmpty())
+        title += Locale::GetInstance()
+                     .GetStringFromID(QStringLiteral("IDS_CLASSROOM_INVITE_CODE_TITLE"))
+                     .arg(base.course_invitation_code);
+    m_titleBar->setTitle(title);
+    LOG_INFO(QStringLiteral("course_id=%1,mode=%2").arg(base.course_id).arg(int(m_classMode)));
 }
+
+uint ClassroomWindow::GetRoomId() const { return m_zoneFrame ? m_zoneFrame->get_room_id() : 0; }
 
 } // namespace KX

@@ -2,6 +2,8 @@
 
 #include "classroomwindow.h"
 
+#include <QPointer>
+
 namespace KX {
 
 ClassroomWindowNotifier *ClassroomWindowNotifier::getInstance()
@@ -10,27 +12,27 @@ ClassroomWindowNotifier *ClassroomWindowNotifier::getInstance()
     return &notifier;
 }
 
-ClassroomWindow *ClassroomWindowNotifier::currentWindow() const { return m_window.data(); }
-
-void ClassroomWindowNotifier::setCurrentWindow(ClassroomWindow *window)
+void ClassroomWindowNotifier::watchWindow(ClassroomWindow *window)
 {
-    if (m_window == window)
-        return;
-    if (m_window)
-        disconnect(m_window, nullptr, this, nullptr);
-    m_window = window;
     if (!window)
         return;
-    connect(window, &ClassroomWindow::signal_close, this, &ClassroomWindowNotifier::onWindowClosed);
-    emit currentClassroomWindowChanged();
+    QPointer<ClassroomWindow> guarded(window);
+    connect(window, &ClassroomWindow::signal_close, this, [this, guarded] { onWindowClosed(guarded.data()); });
+    connect(window, &ClassroomWindow::signal_forceLogout_close, this, [this] { m_forceLogout = true; });
+    connect(window, &ClassroomWindow::signal_endClass, this, &ClassroomWindowNotifier::classroomCourseOver);
+    if (!window->isReplay())
+        emit currentClassroomWindowChanged(window);
 }
 
-void ClassroomWindowNotifier::onWindowClosed()
+void ClassroomWindowNotifier::onWindowClosed(ClassroomWindow *window)
 {
-    if (sender() != m_window.data())
-        return;
-    m_window.clear();
-    emit classroomWindowClosed();
+    ClassroomWindow::clearCurrentWindow(window);
+    if (m_forceLogout) {
+        m_forceLogout = false;
+        emit closeForforceLogout();
+    } else {
+        emit classroomWindowClosed();
+    }
 }
 
 } // namespace KX

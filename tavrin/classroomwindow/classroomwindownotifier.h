@@ -1,35 +1,33 @@
 #pragma once
 
 #include <QObject>
-#include <QPointer>
 
 namespace KX {
 
 class ClassroomWindow;
 
-// Holds the one open classroom window and tells the program when it opens and closes.
+// Tells the rest of the program when the one classroom window opens, closes or ends its class.
 class ClassroomWindowNotifier : public QObject
 {
     Q_OBJECT
 public:
     static ClassroomWindowNotifier *getInstance();
 
-    ClassroomWindow *currentWindow() const;
-    // Makes the window the open one until it emits its close signal.
-    void setCurrentWindow(ClassroomWindow *window);
+    // Follows the window until it emits its close signal; announces a live window at once.
+    void watchWindow(ClassroomWindow *window);
 
 signals:
-    void currentClassroomWindowChanged();
+    void currentClassroomWindowChanged(const KX::ClassroomWindow *wnd);
     void classroomWindowClosed();
-    void classroomCourseOver();
     // The classroom closed because the account signed in on another device.
     void closeForforceLogout();
+    void classroomCourseOver();
 
 private:
     ClassroomWindowNotifier() = default;
-    void onWindowClosed();
+    void onWindowClosed(ClassroomWindow *window);
 
-    QPointer<ClassroomWindow> m_window;
+    bool m_forceLogout = false;
 };
 
 } // namespace KX

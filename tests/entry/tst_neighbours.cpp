@@ -156,7 +156,7 @@ private slots:
         QVERIFY(!KX::ClassroomWindow::hasCurrentWindow());
         auto *window = new KX::ClassroomWindow;
         window->setAttribute(Qt::WA_DeleteOnClose);
-        notifier->setCurrentWindow(window);
+        notifier->watchWindow(window);
         window->show();
         QCOMPARE(opened.count(), 1);
         QCOMPARE(KX::ClassroomWindow::currentWindow(), window);
@@ -183,7 +183,7 @@ private slots:
         KX::MainWindow main;
         auto *classroom = new KX::ClassroomWindow;
         classroom->setAttribute(Qt::WA_DeleteOnClose);
-        KX::ClassroomWindowNotifier::getInstance()->setCurrentWindow(classroom);
+        KX::ClassroomWindowNotifier::getInstance()->watchWindow(classroom);
         emit guard->messageAvailable(QStringLiteral("app_show"));
         QVERIFY(classroom->isVisible());
         QVERIFY(!main.isVisible());

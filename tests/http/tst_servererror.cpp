@@ -76,7 +76,7 @@ private slots:
 
         // Inside a class a logout code is a toast; 56 then shows the server's message.
         auto *classroom = new ClassroomWindow;
-        ClassroomWindowNotifier::getInstance()->setCurrentWindow(classroom);
+        ClassroomWindowNotifier::getInstance()->watchWindow(classroom);
         QVERIFY(ClassroomWindow::hasCurrentWindow());
         showServerError(56, nullptr, QStringLiteral("kicked"));
         QCOMPARE(toastText(&main), QStringLiteral("kicked"));

@@ -112,10 +112,10 @@ private:
 
     ClassroomWindow *openClassroom(const QString &courseId, bool replay)
     {
-        auto *room = new ClassroomWindow;
+        auto *room = new ClassroomWindow(replay ? ClassModeReplay : ClassModeLive);
         room->setAttribute(Qt::WA_DeleteOnClose);
-        room->setCourse(course(courseId), replay);
-        ClassroomWindowNotifier::getInstance()->setCurrentWindow(room);
+        room->SetCourse(course(courseId));
+        ClassroomWindowNotifier::getInstance()->watchWindow(room);
         room->show();
         return room;
     }
@@ -364,17 +364,16 @@ private slots:
         QFETCH(QString, courseId);
         QFETCH(QString, toast);
         MainWindow *window = openWindow();
-        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
         window->EnterRoom(course(courseId), WYXHttp::ENTER_ROOM_COURSE_CARD);
         if (toast.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
-            const auto roomCourse = answered.first().at(0).value<QSharedPointer<PCourse>>();
+            QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
+            const auto roomCourse = ClassroomWindow::currentWindow()->GetCourse();
             QCOMPARE(roomCourse->getBaseInfo().course_id, courseId);
             QVERIFY(!roomCourse->getRoomData().isEmpty());
-            QCOMPARE(answered.first().at(1).toBool(), false);
+            QVERIFY(!ClassroomWindow::currentWindow()->isReplay());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
-            QCOMPARE(answered.size(), 0);
+            QVERIFY(!ClassroomWindow::currentWindow());
         }
         const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
         QCOMPARE(sent.size(), 1);
@@ -407,12 +406,11 @@ private slots:
         QFETCH(QString, courseId);
         QFETCH(QString, toast);
         MainWindow *window = openWindow();
-        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
         // The data folder of a test home has room to spare: no space box.
         window->EnterRoomReplay(course(courseId));
         if (toast.isEmpty()) {
-            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
-            QCOMPARE(answered.first().at(1).toBool(), true);
+            QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
+            QVERIFY(ClassroomWindow::currentWindow()->isReplay());
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
         }
@@ -430,7 +428,6 @@ private slots:
     {
         QFETCH(bool, confirm);
         MainWindow *window = openWindow(QStringLiteral("演示老师"), true);
-        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
         window->EnterRoomReplay(course(QStringLiteral("c-0901")));
         const QList<CustomMsgBox *> boxes = window->findChildren<CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
@@ -441,7 +438,7 @@ private slots:
         QVERIFY(requests(QStringLiteral("/course/record/info")).isEmpty());
         if (confirm) {
             QTest::mouseClick(box->okButton(), Qt::LeftButton);
-            QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+            QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
             QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
         } else {
             box->close();
@@ -507,7 +504,6 @@ private slots:
         MainWindow *window = openWindow(QString());
         QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
         delete window->findChildren<CustomInputDlg *>().first();
-        QSignalSpy answered(window->classroomLauncher(), &ClassroomLauncher::classroomWindowMissing);
         window->EnterRoom(course(QStringLiteral("c-1002")), WYXHttp::ENTER_ROOM_COURSE_CARD);
         QCOMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
         CustomInputDlg *box = window->findChildren<CustomInputDlg *>().first();
@@ -517,7 +513,7 @@ private slots:
         QCoreApplication::sendEvent(box->lineEdit(), &commit);
         QVERIFY(box->okButton()->isEnabled());
         QTest::mouseClick(box->okButton(), Qt::LeftButton);
-        QTRY_COMPARE_WITH_TIMEOUT(answered.size(), 1, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
         QCOMPARE(window->classroomLauncher()->lastEnterType(), WYXHttp::ENTER_ROOM_DEFAULT);
         const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
         QCOMPARE(sent.size(), 1);

@@ -92,7 +92,7 @@ private slots:
         auto *manager = PWebSocketManager::getInstance();
         // A classroom already open: login, token, then status 3.
         auto *classroom = new ClassroomWindow;
-        ClassroomWindowNotifier::getInstance()->setCurrentWindow(classroom);
+        ClassroomWindowNotifier::getInstance()->watchWindow(classroom);
         m_server.clearFrames();
         manager->initConnection();
         QTRY_COMPARE(m_server.framesWithId(105).size(), 1);

@@ -13,6 +13,7 @@
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
+#include "pusermanager.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "servicetrust.h"
@@ -574,10 +575,15 @@ private slots:
         auto own = QSharedPointer<PCourse>::create();
         own->updateCourseInfo(QJsonObject{
             {"course_base_info", QJsonObject{{"course_id", "own"}, {"host_uid", kUid}, {"course_name", "x"}}}});
-        auto *room = new ClassroomWindow;
+        auto *room = new ClassroomWindow(ClassModeLive);
         room->setAttribute(Qt::WA_DeleteOnClose);
-        room->setCourse(own, false);
-        ClassroomWindowNotifier::getInstance()->setCurrentWindow(room);
+        room->SetCourse(own);
+        // The user sits in the room as its teacher.
+        MultiSdk::UserInfo me;
+        me.uid = kUid;
+        me.identity = 9;
+        me.nick_name = "me";
+        PUserManager::getInstance()->on_local_user_add(me);
         room->show();
         QVERIFY(ClassroomLauncher::currentCourseMatchesLocalUser());
         LogCapture log;

@@ -20,9 +20,9 @@ enum EnterRoomType : int {
 
 namespace KX {
 
-// The road into a classroom: asks the course manager for a course's room or record data, by
-// request id, and reports every refusal as a signal. This build has no classroom window to open
-// yet, so an answer that would open one ends in classroomWindowMissing and nothing more.
+// The road into a classroom: asks the course manager for a course's room or record data, matches
+// the answer by its request id and opens the classroom window; every refusal is a signal for the
+// owner to show.
 class ClassroomLauncher : public QObject
 {
     Q_OBJECT
@@ -40,6 +40,8 @@ public:
     bool isNameCheckEnabled() const { return m_nameCheckEnabled; }
     // The nick-name rule on the signed-in user's name.
     static bool checkLocalNickname();
+    // True while a live class is open and the local room user takes part in it (teacher,
+    // assistant or student); false for an observer, a replay or no window.
     static bool currentCourseMatchesLocalUser();
 
     LaunchResult launch(QSharedPointer<PCourse> course, WYXHttp::EnterRoomType type);
@@ -56,9 +58,6 @@ signals:
     void enterRoomRejected(QString detail);
     void fetchCourseInfoNetError();
     void enterReplayRejected(QString detail);
-    // The service answered and a classroom window should open now (replay: in replay mode),
-    // but this build has none.
-    void classroomWindowMissing(QSharedPointer<PCourse> course, bool replay);
 
 private slots:
     void slotCourseRequestOk(const QUuid &id, QVariant value);
@@ -67,7 +66,7 @@ private slots:
     void onGetRecordInfoReply(QSharedPointer<PCourse> course);
 
 private:
-    void openForCourse(QSharedPointer<PCourse> course, bool replay);
+    void endPending();
 
     bool m_nameCheckEnabled = false;
     QSharedPointer<PCourse> m_pendingCourse;

@@ -3,9 +3,11 @@
 #include "classroomwindow.h"
 #include "klocale.h"
 #include "nicknamevalidator.h"
+#include "pclientmanager.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
+#include "pusermanager.h"
 #include "wyxlog.h"
 
 namespace KX {
@@ -39,10 +41,11 @@ bool ClassroomLauncher::checkLocalNickname()
 bool ClassroomLauncher::currentCourseMatchesLocalUser()
 {
     ClassroomWindow *window = ClassroomWindow::currentWindow();
-    if (!window || !window->GetCourse())
+    if (!window || window->isReplay() || !window->GetCourse())
         return false;
-    // The open class is the user's own when the user hosts it.
-    return window->GetCourse()->getBaseInfo().host_uid == PLoginManager::getInstance()->getInfo().uid;
+    // The open class is the user's own while the user sits in its room as a member of the class;
+    // an observer only looks on.
+    return PUserManager::getInstance()->isLocalClassMember();
 }
 
 bool ClassroomLauncher::isPending() const { return m_pendingCourse && !courseIdOf(m_pendingCourse).isEmpty(); }
@@ -104,11 +107,25 @@ ClassroomLauncher::LaunchResult ClassroomLauncher::launchByCourseId(const QStrin
 
 void ClassroomLauncher::slotCourseRequestOk(const QUuid &id, QVariant)
 {
-    if (!id.isNull() && id == m_roomConnectUuid) {
-        LOG_INFO(QStringLiteral("m_roomConnectUuid=%1").arg(id.toString()));
-        openForCourse(PCourseManager::getInstance()->getCurrentCourse(), false);
+    // Only the answer of our own room-connect request ends the pending launch: an answer to a
+    // request of another part of the program must not let a second launch through meanwhile.
+    if (id.isNull() || id != m_roomConnectUuid)
+        return;
+    LOG_INFO(QStringLiteral("m_roomConnectUuid=%1").arg(m_roomConnectUuid.toString()));
+    const WYXHttp::EnterRoomType type = m_enterType;
+    endPending();
+    ClassroomWindow::OpenForCourse(PCourseManager::getInstance()->getCurrentCourse(), ClassModeLive);
+    if (type != WYXHttp::ENTER_ROOM_DEFAULT) {
+        WYXHttp::EventData event;
+        event.event_id = 10057;
+        // The enter type travels as the character of that code, not as its digits.
+        event.param1 = QString(QChar(ushort(type)));
+        PClientManager::getInstance()->reportEvent(event);
     }
-    // Any successful answer ends the pending state, also one to another part's request.
+}
+
+void ClassroomLauncher::endPending()
+{
     m_pendingCourse.reset();
     m_enterType = WYXHttp::ENTER_ROOM_DEFAULT;
 }
@@ -118,9 +135,8 @@ void ClassroomLauncher::slotCourseRequestError(const QUuid &id, int, QString msg
     if (id.isNull())
         return;
     if (id == m_roomConnectUuid) {
+        endPending();
         emit enterRoomRejected(msg);
-        m_pendingCourse.reset();
-        m_enterType = WYXHttp::ENTER_ROOM_DEFAULT;
     }
     if (id == m_courseInfoUuid)
         emit fetchCourseInfoNetError();
@@ -154,14 +170,15 @@ void ClassroomLauncher::onGetRecordInfoReply(QSharedPointer<PCourse> course)
     } else if (record.record_url.isEmpty()) {
         emit enterReplayRejected(text("IDS_COURSE_REPLAY_NOT_READY"));
     } else if (!window) {
-        openForCourse(course, true);
+        ClassroomWindow::OpenForCourse(course, ClassModeReplay);
     } else if (window->isReplay()) {
         if (openCourseId(window) == courseIdOf(course)) {
             window->show();
             window->activateWindow();
         } else {
             // The next replay opens once the old window object is gone.
-            connect(window, &QObject::destroyed, this, [this, course] { openForCourse(course, true); });
+            connect(window, &QObject::destroyed, this,
+                    [course] { ClassroomWindow::OpenForCourse(course, ClassModeReplay); });
             window->close();
         }
     } else if (openCourseId(window) == courseIdOf(course)) {
@@ -171,14 +188,6 @@ void ClassroomLauncher::onGetRecordInfoReply(QSharedPointer<PCourse> course)
         emit enterReplayRejected(text("IDS_PLEASE_LEAVE_CLASS"));
     }
     m_pendingCourse.reset();
-}
-
-void ClassroomLauncher::openForCourse(QSharedPointer<PCourse> course, bool replay)
-{
-    LOG_WARNING(QStringLiteral("ClassroomLauncher:no classroom window in this build,course_id=%1,replay=%2")
-                 .arg(courseIdOf(course))
-                 .arg(replay));
-    emit classroomWindowMissing(course, replay);
 }
 
 } // namespace KX

@@ -1,0 +1,3 @@
+#include "ppeerlistviewbase.h"
+
+PPeerListViewBase::PPeerListViewBase(QWidget *parent) : QFrame(parent) {}

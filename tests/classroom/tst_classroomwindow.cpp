@@ -1,0 +1,600 @@
+// The classroom window, its title bar and the canvas frame: opening and reuse, size, the
+// focus-mode rule, the closes the notifier reports, and the title bar's class time, copy and
+// network display.
+#include "canvasbgview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "classroomwndtitlebar.h"
+#include "custommsgbox.h"
+#include "klocale.h"
+#include "viewsize.h"
+#include "paccountsessionprovider.h"
+#include "ploginmanager.h"
+#include "ppeerlistviewh.h"
+#include "ppeerlistviewhandler.h"
+#include "ppeervideoview.h"
+#include "psignalmiddleware.h"
+#include "puengine.h"
+#include "puiconbutton.h"
+#include "puclickewidget.h"
+#include "pwebsocketmanager.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "toastwidget.h"
+#include "wyxlog.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(const KX::ClassroomWindow *)
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+QString text(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+ClassroomWindow *openWindow(ClassMode mode, const QJsonObject &info)
+{
+    ClassroomWindow::OpenForCourse(course(info), mode);
+    return ClassroomWindow::currentWindow();
+}
+
+QList<int> eventSteps(const TestService &service)
+{
+    QList<int> steps;
+    for (const auto &request : service.requests("/event/report")) {
+        const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+        if (body.value(QStringLiteral("event_id")).toInt() == 10058)
+            steps << body.value(QStringLiteral("param1")).toString().toInt();
+    }
+    return steps;
+}
+} // namespace
+
+class TestClassroomWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<const ClassroomWindow *>();
+        PAccountSessionProvider::install();
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        PUserManager::getInstance()->uninitialize();
+        PCourseManager::getInstance()->uninitialize();
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        PUserManager::getInstance()->uninitialize();
+        m_home.reset();
+    }
+
+    void replayOpensOnceThenOnlyChangesCourse()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        QSignalSpy publicSignals(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        QSignalSpy announced(ClassroomWindowNotifier::getInstance(),
+                             &ClassroomWindowNotifier::currentClassroomWindowChanged);
+        QPointer<ClassroomWindow> window = openWindow(ClassModeReplay, courseInfo("c-1", "First"));
+        QVERIFY(window);
+        QVERIFY(window->isReplay());
+        QVERIFY(window->isVisible());
+        QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
+        QCOMPARE(publicSignals.size(), 1);
+        QCOMPARE(publicSignals.first().at(0).toInt(), 3);
+        QCOMPARE(announced.size(), 0); // only live windows are announced
+
+        window->hide();
+        ClassroomWindow::OpenForCourse(course(courseInfo("c-2", "Second")), ClassModeLive);
+        QCOMPARE(ClassroomWindow::currentWindow(), window.data());
+        QVERIFY(window->isReplay()); // the open window keeps its mode
+        QVERIFY(!window->isVisible()); // and is not shown again
+        QCOMPARE(window->GetCourse()->getBaseInfo().course_id, QStringLiteral("c-2"));
+        QCOMPARE(window->titleBar()->titleLabel()->text(), QStringLiteral("Second"));
+        QCOMPARE(publicSignals.size(), 2);
+        QCOMPARE(publicSignals.last().at(0).toInt(), 2);
+        QCOMPARE(announced.size(), 0);
+    }
+
+    void liveWindowIsAnnouncedAndClosed()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
+        QSignalSpy announced(notifier, &ClassroomWindowNotifier::currentClassroomWindowChanged);
+        QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
+        QSignalSpy forced(notifier, &ClassroomWindowNotifier::closeForforceLogout);
+        QSignalSpy over(notifier, &ClassroomWindowNotifier::classroomCourseOver);
+        QPointer<ClassroomWindow> window = openWindow(ClassModeLive, courseInfo("c-1", "Maths", "123456"));
+        QCOMPARE(announced.size(), 1);
+        QCOMPARE(announced.first().at(0).value<const ClassroomWindow *>(), window.data());
+        QCOMPARE(window->titleBar()->titleLabel()->text(), QStringLiteral("Maths 【邀请码：123456】"));
+        emit window->signal_endClass();
+        QCOMPARE(over.size(), 1);
+        window->close();
+        QTRY_VERIFY(window.isNull());
+        QVERIFY(!ClassroomWindow::hasCurrentWindow());
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(forced.size(), 0);
+    }
+
+    void fittedSize_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::addColumn<QSize>("size");
+        // 1080 - 20 - 26 - 90 = 944 high for the canvas, 944 * 16 / 9 wide.
+        QTest::newRow("1920 x 1080") << QRect(0, 0, 1920, 1080) << QSize(1678, 1060);
+        QTest::newRow("narrower than 16:9") << QRect(0, 0, 1200, 1080) << QSize(1180, 26 + 663 + 90);
+        QTest::newRow("just wide enough") << QRect(0, 0, 1678, 1080) << QSize(1678, 1060);
+    }
+    void fittedSize()
+    {
+        QFETCH(QRect, available);
+        QFETCH(QSize, size);
+        QCOMPARE(ClassroomWindow::fittedSize(available, 26, 90), size);
+    }
+
+    void initSizeCentresOnTheScreen()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo("c-1"));
+        const QRect available = window->screen()->availableGeometry();
+        const QSize expected =
+            ClassroomWindow::fittedSize(available, window->titleBar()->height(), window->peerViewList()->height());
+        QCOMPARE(window->titleBar()->height(), 26);
+        QCOMPARE(window->size(), expected);
+        QCOMPARE(window->geometry().center().x(), available.center().x());
+    }
+
+    // A student of a focus-mode course is kept in full screen; every other case may leave it.
+    void focusMode_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<int>("focus");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("locked");
+        QTest::newRow("student, focus on") << 6 << 1 << 0 << true;
+        QTest::newRow("student, focus off") << 6 << 0 << 0 << false;
+        QTest::newRow("teacher, focus on") << 9 << 1 << 0 << false;
+        QTest::newRow("assistant, focus on") << 12 << 1 << 0 << false;
+        QTest::newRow("student, focus on, replay") << 6 << 1 << 1 << false;
+    }
+    void focusMode()
+    {
+        QFETCH(int, identity);
+        QFETCH(int, focus);
+        QFETCH(int, mode);
+        QFETCH(bool, locked);
+        const QJsonObject info = courseInfo("c-1", "Focus", "", QJsonObject{{"focus_mode", focus}});
+        makeCurrent(info);
+        joinAs(identity);
+        ClassroomWindow *window = openWindow(ClassMode(mode), info);
+        QCOMPARE(window->canLeaveFocusMode(), !locked);
+        // The first show puts a locked student into full screen at once.
+        QCOMPARE(window->windowStateValue(), locked ? 3 : 1);
+        if (!locked) {
+            QTest::mouseClick(window->titleBar()->fullScreenButton(), Qt::LeftButton);
+            QCOMPARE(window->windowStateValue(), 3);
+        }
+        QVERIFY(window->titleBar()->leaveFullScreenButton()->isVisible());
+        QVERIFY(window->testAttribute(Qt::WA_WState_Visible));
+
+        QTest::mouseClick(window->titleBar()->leaveFullScreenButton(), Qt::LeftButton);
+        QCOMPARE(window->windowStateValue(), locked ? 3 : 1);
+        QCOMPARE(window->titleBar()->fullScreenButton()->isVisible(), !locked);
+
+        window->OnTitleBarMinimizeClicked();
+        QCOMPARE(window->isMinimized(), !locked);
+    }
+
+    void fullScreenRoundTrip()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo("c-1"));
+        QSignalSpy entered(window, &ClassroomWindow::signal_enterFullScreen);
+        QSignalSpy left(window, &ClassroomWindow::signal_leaveFullScreen);
+        QSignalSpy restored(window, &ClassroomWindow::signal_restoreNormalWindow);
+        const QRect normal = window->geometry();
+        window->EnterFullScreen();
+        window->EnterFullScreen();
+        QCOMPARE(entered.size(), 1);
+        QRect screen = QGuiApplication::primaryScreen()->geometry();
+        screen.setHeight(screen.height() - 1);
+        QCOMPARE(window->geometry(), screen);
+        QVERIFY(window->windowFlags() & Qt::WindowStaysOnTopHint);
+        QVERIFY(!window->isMovable());
+        window->RestoreNormalWindow();
+        window->RestoreNormalWindow();
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(restored.size(), 1);
+        QCOMPARE(window->geometry(), normal);
+        QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
+        QVERIFY(window->isMovable());
+    }
+
+    void publicSignalSixClosesAndAnswersSeven()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        QPointer<ClassroomWindow> window = openWindow(ClassModeLive, courseInfo("c-1"));
+        QSignalSpy publicSignals(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        QSignalSpy closed(window.data(), &ClassroomWindow::signal_close);
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(6, QVariant(QStringLiteral("会话失效")));
+        QCOMPARE(closed.size(), 1);
+        // 7 goes out while 6 is still being handled, so the spy sees it first.
+        QCOMPARE(publicSignals.size(), 2);
+        QCOMPARE(publicSignals.first().at(0).toInt(), 7);
+        QCOMPARE(publicSignals.first().at(1), QVariant(7));
+        QVERIFY(!ClassroomWindow::hasCurrentWindow());
+        QTRY_VERIFY(window.isNull());
+        QTRY_COMPARE(eventSteps(m_service), QList<int>{10});
+    }
+
+    void publicSignalToasts_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("copied") << 0 << QVariant(QString()) << text("IDS_COPY_SUCCESS");
+        QTest::newRow("recording started") << 1 << QVariant(true) << text("IDS_LOCAL_RECORD_START");
+        QTest::newRow("recording stopped") << 1 << QVariant(false) << text("IDS_LOCAL_RECORD_STOP");
+        QTest::newRow("notice, shown as it is") << 9 << QVariant(QStringLiteral("<b>x</b>")) << "<b>x</b>";
+        QTest::newRow("another id") << 4 << QVariant(QStringLiteral("n")) << QString();
+    }
+    void publicSignalToasts()
+    {
+        QFETCH(int, id);
+        QFETCH(QVariant, value);
+        QFETCH(QString, toast);
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo("c-1"));
+        emit PSignalMiddleware::getInstance()->sigPublicSignal(id, value);
+        const QList<ToastWidget *> toasts = window->findChildren<ToastWidget *>();
+        QCOMPARE(toasts.size(), toast.isEmpty() ? 0 : 1);
+        if (toast.isEmpty())
+            return;
+        QCOMPARE(toasts.first()->text(), toast);
+        QCOMPARE(toasts.first()->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+        // 20 pixels below the top of the canvas area.
+        QCOMPARE(toasts.first()->y(), window->canvasBGView()->mapTo(window, QPoint()).y() + 20);
+    }
+
+    void forcedLogoutClose_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("live") << 0;
+        QTest::newRow("replay: no event") << 1;
+    }
+    void forcedLogoutClose()
+    {
+        QFETCH(int, mode);
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        QPointer<ClassroomWindow> window = openWindow(ClassMode(mode), courseInfo("c-1"));
+        ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
+        QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
+        QSignalSpy forced(notifier, &ClassroomWindowNotifier::closeForforceLogout);
+        emit PWebSocketManager::getInstance()->sigForceLogoutNotify();
+        const QList<CustomMsgBox *> boxes = window->findChildren<CustomMsgBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), text("IDS_FORCE_LOGOUT_CLASSROOM"));
+        QVERIFY(forced.isEmpty());
+        QTest::mouseClick(boxes.first()->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(window.isNull());
+        QCOMPARE(forced.size(), 1);
+        QCOMPARE(closed.size(), 0);
+        // The next ordinary close is reported as such again.
+        openWindow(ClassModeLive, courseInfo("c-1"))->close();
+        QCOMPARE(closed.size(), 1);
+        QCOMPARE(forced.size(), 1);
+        QTest::qWait(200);
+        QCOMPARE(eventSteps(m_service), mode == 0 ? QList<int>{2} : QList<int>{});
+    }
+
+    void closeButtonReportsStepOne()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        QPointer<ClassroomWindow> window = openWindow(ClassModeLive, courseInfo("c-1"));
+        QSignalSpy clicked(window->titleBar(), &ClassroomWndTitlebar::signal_closeClicked);
+        QTest::mouseClick(window->titleBar()->closeButton(), Qt::LeftButton);
+        QCOMPARE(clicked.size(), 1);
+        QTRY_VERIFY(window.isNull());
+        QTRY_COMPARE(eventSteps(m_service), QList<int>{1});
+    }
+
+    void classTime_data()
+    {
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("width");
+        QTest::newRow("59 s") << 59 << "00:59" << 38;
+        QTest::newRow("one hour") << 3600 << "01:00:00" << 56;
+        QTest::newRow("negative") << -5 << "00:00" << 38;
+        QTest::newRow("a day and more") << 90061 << "25:01:01" << 56;
+    }
+    void classTime()
+    {
+        QFETCH(int, seconds);
+        QFETCH(QString, text);
+        QFETCH(int, width);
+        ClassroomWndTitlebar bar(0);
+        bar.setClassSeconds(seconds);
+        bar.updateClassTime();
+        QCOMPARE(bar.classTimeLabel()->text(), text);
+        QCOMPARE(bar.classTimeLabel()->width(), width);
+    }
+
+    // The timing push of the current course restarts the clock; one for another course does not.
+    void classTimeFollowsPushes()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        ClassroomWndTitlebar bar(0);
+        WYXHttp::PushCounterData push;
+        push.course_id = QStringLiteral("c-1");
+        push.course_time = 1000;
+        push.course_real_time = 1100;
+        push.server_time = 1159;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
+        QVERIFY(bar.tickTimer()->isActive());
+        QCOMPARE(bar.tickTimer()->interval(), 1000);
+        push.course_id = QStringLiteral("c-2");
+        push.server_time = 5000;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
+        bar.onTimeout(); // what the tick timer calls
+        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("01:00"));
+    }
+
+    void copyCourseValue_data()
+    {
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("clip");
+        QTest::newRow("with invite code")
+            << QStringLiteral("Maths 【邀请码：123456】") << QStringLiteral("会议名称:Maths \n邀请码:123456");
+        QTest::newRow("without invite code") << QStringLiteral("Maths") << QStringLiteral("会议名称:Maths");
+    }
+    void copyCourseValue()
+    {
+        QFETCH(QString, title);
+        QFETCH(QString, clip);
+        ClassroomWndTitlebar bar(0);
+        bar.setTitle(title);
+        QSignalSpy publicSignals(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        bar.slotCopyCourseValue();
+        QCOMPARE(QGuiApplication::clipboard()->text(), clip);
+        QCOMPARE(publicSignals.size(), 1);
+        QCOMPARE(publicSignals.first().at(0).toInt(), 0);
+        QCOMPARE(publicSignals.first().at(1).toString(), QString());
+    }
+
+    void networkLevels_data()
+    {
+        QTest::addColumn<int>("loss");
+        QTest::addColumn<int>("rtt");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("19 / 149: good") << 19 << 149 << 1 << "延迟: 149ms，丢包率: 1%";
+        QTest::newRow("loss 20: general") << 20 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
+        QTest::newRow("rtt 150: general") << 0 << 150 << 2 << "延迟: 150ms，丢包率: 0%";
+        QTest::newRow("loss 25: whole percent") << 25 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
+        QTest::newRow("rtt 300: poor") << 0 << 300 << 3 << "延迟: 300ms，丢包率: 0%";
+        QTest::newRow("80 / 10: poor") << 80 << 10 << 3 << "延迟: 10ms，丢包率: 8%";
+    }
+    void networkLevels()
+    {
+        QFETCH(int, loss);
+        QFETCH(int, rtt);
+        QFETCH(int, level);
+        QFETCH(QString, tip);
+        ClassroomWndTitlebar bar(0);
+        QVERIFY(bar.networkLabel()->isHidden());
+        bar.updateNetworkState(loss, rtt);
+        QVERIFY(!bar.networkLabel()->isHidden());
+        QCOMPARE(bar.networkLevel(), level);
+        QCOMPARE(bar.networkLabel()->toolTip(), tip);
+        QVERIFY(!bar.networkLabel()->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(bar.networkLabel()->pixmap(Qt::ReturnByValue).devicePixelRatio(), 2.0);
+    }
+
+    void sameNetworkLevelKeepsTheIcon()
+    {
+        ClassroomWndTitlebar bar(0);
+        bar.updateNetworkState(25, 10);
+        const qint64 icon = bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey();
+        bar.updateNetworkState(30, 100);
+        QCOMPARE(bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey(), icon);
+        QCOMPARE(bar.networkLabel()->toolTip(), QStringLiteral("延迟: 100ms，丢包率: 3%"));
+        bar.updateNetworkState(0, 10);
+        QVERIFY(bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey() != icon);
+    }
+
+    void roleButtons_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("finish");
+        QTest::addColumn<bool>("count");
+        QTest::newRow("teacher") << 9 << true << true << true;
+        QTest::newRow("assistant") << 12 << true << false << true;
+        QTest::newRow("student") << 6 << false << false << false;
+    }
+    void roleButtons()
+    {
+        QFETCH(int, identity);
+        QFETCH(bool, record);
+        QFETCH(bool, finish);
+        QFETCH(bool, count);
+        joinAs(identity);
+        ClassroomWndTitlebar bar(0);
+        bar.showRoleButtons();
+        QCOMPARE(!bar.recordButton()->isHidden(), record);
+        QCOMPARE(!bar.finishButton()->isHidden(), finish);
+        QCOMPARE(!bar.studentCountLabel()->isHidden(), count);
+        QVERIFY(!bar.classTimeLabel()->isHidden());
+    }
+
+    void replayTitleBar()
+    {
+        joinAs(9);
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        PCourseManager::getInstance()->setCurrentCourseEnterType(false);
+        ClassroomWndTitlebar bar(1);
+        QVERIFY(bar.deviceButton()->isHidden());
+        QVERIFY(bar.penButton()->isHidden());
+        QVERIFY(bar.classTimeLabel()->isHidden());
+        QVERIFY(!bar.closeButton()->isHidden());
+    }
+
+    void penAndRecordState()
+    {
+        ClassroomWndTitlebar bar(0);
+        bar.setPenConnected(true);
+        QCOMPARE(bar.penButton()->toolTip(), text("IDS_PEN_CONNECTED"));
+        QCOMPARE(bar.penButton()->iconPath(), QStringLiteral(":/image_svg/btn_header_pen_connected_normal.svg"));
+        bar.setPenConnected(false);
+        QCOMPARE(bar.penButton()->toolTip(), text("IDS_PEN_NOT_CONNECTED"));
+        bar.updateLocalRecordState(true);
+        QCOMPARE(bar.recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_selected_normal.svg"));
+        bar.updateLocalRecordState(false);
+        QCOMPARE(bar.recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_nor_normal.svg"));
+    }
+
+    // Finishing asks twice; only the second OK finishes.
+    void finishClassAsksTwice()
+    {
+        QWidget top;
+        top.resize(800, 600);
+        auto *bar = new ClassroomWndTitlebar(0, &top);
+        QSignalSpy finished(bar, &ClassroomWndTitlebar::signal_finishClass);
+        bar->slotFinishClassClicked();
+        QList<CustomMsgBox *> boxes = top.findChildren<CustomMsgBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(), text("IDS_FINISH_CLASS_TIP"));
+        QCOMPARE(boxes.first()->okButton()->objectName(), QStringLiteral("FinishBtn"));
+        QTest::mouseClick(boxes.first()->okButton(), Qt::LeftButton);
+        QTRY_COMPARE(top.findChildren<CustomMsgBox *>().size(), 1);
+        CustomMsgBox *second = top.findChildren<CustomMsgBox *>().first();
+        QCOMPARE(second->text(), text("IDS_FINISH_CLASS_TIP2"));
+        QCOMPARE(second->okButton()->text(), text("IDS_CONFIRM") + text("IDS_FINISH"));
+        QVERIFY(finished.isEmpty());
+        QTest::mouseClick(second->okButton(), Qt::LeftButton);
+        QCOMPARE(finished.size(), 1);
+    }
+
+    void titleBarButtonsAtTheRight()
+    {
+        ClassroomWndTitlebar bar(0);
+        bar.resize(1000, 26);
+        bar.show();
+        bar.setFullScreenState(0);
+        const int closeW = bar.closeButton()->width();
+        QCOMPARE(bar.closeButton()->x(), 1000 - closeW - 15);
+        QCOMPARE(bar.fullScreenButton()->x(), 1000 - closeW - bar.fullScreenButton()->width() - 25);
+        QVERIFY(bar.fullScreenButton()->isVisible());
+        QVERIFY(!bar.leaveFullScreenButton()->isVisible());
+        QSignalSpy maximize(&bar, &ClassroomWndTitlebar::signal_maximizeClicked);
+        QTest::mouseDClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 13));
+        QCOMPARE(maximize.size(), 1);
+
+        // The device pop-up is placed from the button's place in the bar.
+        QSignalSpy devices(&bar, &ClassroomWndTitlebar::signal_devSelectClicked);
+        QTest::mouseClick(bar.deviceButton(), Qt::LeftButton);
+        QCOMPARE(devices.size(), 1);
+        QCOMPARE(devices.first().at(0).toPoint(), bar.deviceButton()->pos());
+        QCOMPARE(devices.first().at(1).toSize(), QSize(20, 20));
+    }
+
+    void canvasFit_data()
+    {
+        QTest::addColumn<QSize>("frame");
+        QTest::addColumn<QRect>("canvas");
+        QTest::newRow("1920 x 1200: full width") << QSize(1920, 1200) << QRect(0, 60, 1920, 1080);
+        QTest::newRow("1000 x 400: full height") << QSize(1000, 400) << QRect(144, 0, 711, 400);
+    }
+    void canvasFit()
+    {
+        QFETCH(QSize, frame);
+        QFETCH(QRect, canvas);
+        CanvasBGView view(ClassModeLive);
+        QSignalSpy moved(&view, &CanvasBGView::signal_canvasPosChanged);
+        view.resize(frame);
+        view.show();
+        QVERIFY(moved.size() >= 1);
+        QCOMPARE(moved.last().at(0).toRect(), canvas);
+        QCOMPARE(view.canvas()->geometry(), canvas);
+        QCOMPARE(GetLocalViewSize(), canvas.size());
+        QCOMPARE(view.objectName(), QStringLiteral("CavasBGView"));
+    }
+
+    void darkBoardSurvivesFullScreen_data()
+    {
+        QTest::addColumn<int>("boardMode");
+        QTest::addColumn<QString>("colour");
+        QTest::newRow("light") << 0 << "#EEEEEE";
+        QTest::newRow("dark") << 1 << "#333333";
+    }
+    void darkBoardSurvivesFullScreen()
+    {
+        QFETCH(int, boardMode);
+        QFETCH(QString, colour);
+        makeCurrent(courseInfo("c-1", "", "", QJsonObject{{"theme", QJsonObject{{"board_mode", boardMode}}}}));
+        const QColor expected(PUEngine::getThemeColor(colour));
+        CanvasBGView view(ClassModeLive);
+        QVERIFY(view.autoFillBackground());
+        QCOMPARE(view.palette().color(QPalette::Window), expected);
+        view.enterFullScreen();
+        QCOMPARE(view.palette().color(QPalette::Window), expected);
+        view.leaveFullScreen();
+        QCOMPARE(view.palette().color(QPalette::Window), expected);
+    }
+
+    // One tile per visible participant, named as the room names them, gone when they leave.
+    void peerStripFollowsTheRoom()
+    {
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        joinAs(9, 500, QStringLiteral("<i>teacher</i>"));
+        PPeerListViewH strip;
+        strip.handler()->loadUsers();
+        QCOMPARE(strip.videoViews().size(), 1);
+        QCOMPARE(strip.videoView(500)->nickName(), QStringLiteral("<i>teacher</i>"));
+        QCOMPARE(strip.videoView(500)->findChild<QLabel *>()->textFormat(), Qt::PlainText);
+        PUserManager::getInstance()->on_remote_user_add(user(600, 6, QStringLiteral("student")));
+        PUserManager::getInstance()->on_remote_user_add(user(700, 3, QStringLiteral("observer")));
+        QCOMPARE(strip.videoViews().size(), 2);
+        PPeerVideoView *student = strip.videoView(600);
+        QVERIFY(student);
+        QSignalSpy left(student, &PPeerVideoView::sigLeaved);
+        PUserManager::getInstance()->on_del_user(user(600, 6, QStringLiteral("student")));
+        QCOMPARE(left.size(), 1);
+        QCOMPARE(left.first().at(0).value<uint32_t>(), 600u);
+        QCOMPARE(strip.videoViews().size(), 1);
+    }
+
+private:
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+};
+
+QTEST_MAIN(TestClassroomWindow)
+#include "tst_classroomwindow.moc"
