@@ -99,7 +99,8 @@ void ContentWidget::navTo(int type)
 
 void ContentWidget::slotClicked(PUClickedWidget::ID id)
 {
-    if (id.id != 0)
+    // A click while locked is not taken, however it was delivered.
+    if (id.id != 0 || !m_titleBar->refreshButton()->isEnabled())
         return;
     m_titleBar->refreshButton()->setEnabled(false);
     m_refreshLock->start();
