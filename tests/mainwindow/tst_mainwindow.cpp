@@ -18,7 +18,9 @@
 #include "klocale.h"
 #include "logcapture.h"
 #include "mainwindow.h"
+#include "navmenuwidget.h"
 #include "navwidget.h"
+#include "puicontexthbutton.h"
 #include "paccountloginwidget.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -186,8 +188,12 @@ private slots:
     {
         if (ClassroomWindow *room = ClassroomWindow::currentWindow())
             room->close();
-        // Guarded: deleting one window also deletes the pop-ups it owns.
+        // Guarded: deleting one window also deletes the pop-ups it owns. Main windows go first,
+        // since their parts delete the parentless pop-ups they made themselves.
         QList<QPointer<QWidget>> windows;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (qobject_cast<MainWindow *>(widget))
+                windows << widget;
         for (QWidget *widget : QApplication::topLevelWidgets())
             windows << widget;
         for (const QPointer<QWidget> &widget : windows)
@@ -257,7 +263,7 @@ private slots:
             window->doLogout(QStringLiteral("账号异常"));
             break;
         case 5:
-            window->navWidget()->menu()->actions().last()->trigger();
+            window->navWidget()->menu()->quitButton()->click();
             break;
         }
         QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
@@ -542,23 +548,30 @@ private slots:
     void dialogsFromTheMenu()
     {
         MainWindow *window = openWindow();
-        QList<QAction *> entries = window->navWidget()->menu()->actions();
-        entries.at(0)->trigger();
+        NavMenuWidget *menu = window->navWidget()->menu();
+        menu->aboutButton()->click();
         QTRY_VERIFY(window->aboutDialog() && window->aboutDialog()->isVisible());
         AboutDlg *about = window->aboutDialog();
         about->close();
-        entries.at(0)->trigger();
+        menu->aboutButton()->click();
         QTRY_VERIFY(about->isVisible());
         QCOMPARE(window->aboutDialog(), about);
 
-        entries.at(1)->trigger();
-        QTRY_VERIFY(window->settingDialog());
+        menu->systemSettingButton()->click();
+        QTRY_VERIFY(window->settingDialog() && window->settingDialog()->isVisible());
         QPointer<PSettingDlg> settings = window->settingDialog();
         QVERIFY(settings->isModal());
+        // Kept with its controls between showings.
         settings->close();
-        QTRY_VERIFY(settings.isNull());
-        entries.at(1)->trigger();
-        QTRY_VERIFY(window->settingDialog());
+        QVERIFY(settings);
+        menu->systemSettingButton()->click();
+        QTRY_VERIFY(settings->isVisible());
+        QCOMPARE(window->settingDialog(), settings.data());
+        settings->close();
+        // Made anew once it is gone.
+        delete settings.data();
+        menu->systemSettingButton()->click();
+        QTRY_VERIFY(window->settingDialog() && window->settingDialog()->isVisible());
     }
 
     // A cloud-disk file whose conversion failed, pushed by the service, gets its box; others none.

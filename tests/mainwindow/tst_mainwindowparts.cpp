@@ -1,12 +1,19 @@
-// The main window's size rule and the nick-name rule, without a service.
+// The main window's size rule, the nick-name rule, the avatar cache names and the cache size
+// text, without a service.
+#include "avatarcachename.h"
 #include "klocale.h"
 #include "mainwindowscalingsupport.h"
 #include "nicknamevalidator.h"
 #include "nicksettingdialog.h"
+#include "ppathmanager.h"
+#include "psystemsettingwidget.h"
+#include "temphome.h"
 #include "toastwidget.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QCryptographicHash>
 #include <QtTest>
 
 using namespace KX;
@@ -154,6 +161,79 @@ private slots:
         QCOMPARE(dialog->okButton()->geometry(), QRect(155, 148, 108, 28));
         QCOMPARE(dialog->cancelButton()->text(), QStringLiteral("取消"));
         QVERIFY(dialog->testAttribute(Qt::WA_DeleteOnClose));
+    }
+
+    // No URL names a file outside the cache folder; plain names and uploaded keys stay readable.
+    void avatarCacheName_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("name"); // empty: the hashed form
+        QTest::addColumn<QString>("suffix");
+        QTest::newRow("plain name") << "https://img.example/photos/avatar_ab12.png" << "avatar_ab12.png" << "";
+        QTest::newRow("encoded plain name") << "https://img.example/p/%E5%A4%B4%E5%83%8F.jpg" << "头像.jpg" << "";
+        QTest::newRow("ends in a slash") << "https://img.example/photos/" << "" << "";
+        QTest::newRow("no path") << "https://img.example" << "" << "";
+        QTest::newRow("dot dot") << "https://img.example/photos/.." << "" << "";
+        QTest::newRow("dot") << "https://img.example/photos/." << "" << "";
+        QTest::newRow("encoded slash") << "https://img.example/photos/%2F" << "" << "";
+        QTest::newRow("encoded climb") << "https://img.example/p/..%2F..%2Fuserdata.png" << "" << ".png";
+        QTest::newRow("encoded backslash") << "https://img.example/p/..%5Cx.jpg" << "" << ".jpg";
+    }
+    void avatarCacheName()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, name);
+        QFETCH(QString, suffix);
+        const QString got = KX::avatarCacheName(url);
+        if (!name.isEmpty()) {
+            QCOMPARE(got, name);
+        } else {
+            const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
+            QCOMPARE(got, hash + suffix);
+        }
+        TempHome home;
+        PPathManager paths;
+        paths.setUserId(QStringLiteral("10001"));
+        const QString path = paths.joinCachePath(got);
+        QCOMPARE(QFileInfo(path).absolutePath(), QFileInfo(paths.getCachePath()).absoluteFilePath());
+    }
+
+    void avatarSettingName_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("uploaded key") << "/c/cache/avatar_5f3a.png" << "5f3a";
+        QTest::newRow("key with dots before the suffix") << "/c/cache/avatar_a.b.jpg" << "a.b";
+        QTest::newRow("no marker: base name") << "/c/cache/face.png" << "face";
+        QTest::newRow("marker, nothing before the dot") << "/c/cache/avatar_.png" << "";
+    }
+    void avatarSettingName()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, stored);
+        QCOMPARE(KX::avatarSettingName(path), stored);
+    }
+
+    void cacheSizeText_data()
+    {
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("negative") << qint64(-5) << "0.0B";
+        QTest::newRow("1024") << qint64(1024) << "0.0B";
+        QTest::newRow("1025") << qint64(1025) << "1.0KB";
+        QTest::newRow("1536") << qint64(1536) << "1.5KB";
+        QTest::newRow("1048576") << qint64(1048576) << "1024.0KB";
+        QTest::newRow("1049600") << qint64(1049600) << "1.0MB";
+        QTest::newRow("1572864") << qint64(1572864) << "1.5MB";
+        QTest::newRow("1024 MB") << qint64(1024) * 1024 * 1024 << "1024.0MB";
+        QTest::newRow("1025 MB") << qint64(1025) * 1024 * 1024 << "1.0GB";
+        QTest::newRow("five terabytes") << qint64(5) * 1024 * 1024 * 1024 * 1024 << "5120.0GB";
+    }
+    void cacheSizeText()
+    {
+        QFETCH(qint64, bytes);
+        QFETCH(QString, shown);
+        QCOMPARE(PSystemSettingWidget::formatSize(bytes), shown);
     }
 };
 

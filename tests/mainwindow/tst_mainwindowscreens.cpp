@@ -1,6 +1,19 @@
-// Pictures of the main window after sign-in and of its nick-name input box, on the shared display,
-// in the folder named by TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/mainwindow).
+// Pictures of the main window after sign-in on each of its pages, its menu, about box, settings
+// dialog, user card, organisation dialog and nick-name input box, on the shared display, in the
+// folder named by TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/mainwindow).
+#include "aboutdlg.h"
+#include "contentwidget.h"
+#include "navmenuwidget.h"
+#include "navwidget.h"
+#include "nsstrust.h"
 #include "paccountsessionprovider.h"
+#include "pchangeorgdlg.h"
+#include "pmyclasswebwidget.h"
+#include "ppathmanager.h"
+#include "psettingdlg.h"
+#include "puicontexthbutton.h"
+#include "roundimglabel.h"
+#include "usersettingwidget.h"
 #include "custominputdlg.h"
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
@@ -14,6 +27,8 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
+#include <QStackedLayout>
 #include <QtTest>
 
 using namespace KX;
@@ -21,18 +36,24 @@ using namespace KX;
 class TestMainWindowScreens : public QObject
 {
     Q_OBJECT
+public:
+    explicit TestMainWindowScreens(TempHome *home) : m_home(home) {}
+
 private:
-    TempHome m_home;
+    TempHome *m_home;
     DemoServiceProcess m_demo;
     QString m_dir;
 
-    MainWindow *openWindow(const QString &nick)
+    MainWindow *openWindow(const QString &nick, const QString &orgName = QStringLiteral("示范学校"))
     {
         PLoginManager::LoginInfo info;
         info.uid = 10001;
         info.phone = m_demo.account().value(QStringLiteral("phone")).toString();
         info.token = m_demo.signIn();
         info.nick_name = nick;
+        info.photo_url = m_demo.filesUrl() + QStringLiteral("photos/avatar_demo.png");
+        info.org_id = orgName.isEmpty() ? -1 : 101;
+        info.org_name = orgName;
         PLoginManager::getInstance()->setInfo(info);
         auto *window = new MainWindow(nullptr);
         window->setAttribute(Qt::WA_DeleteOnClose);
@@ -63,6 +84,8 @@ private slots:
         m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/mainwindow"));
         QVERIFY(QDir().mkpath(m_dir));
         QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
+        QVERIFY2(trustInNssStore(m_home->path(), m_demo.authority()), "certutil could not make the NSS store");
+        PPathManager::getInstance()->setUserId(QStringLiteral("10001"));
         qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
         QVERIFY(InstallServiceTrust());
         PAccountSessionProvider::install(); // as start-up does
@@ -104,7 +127,78 @@ private slots:
         window->close();
         QTRY_VERIFY(window.isNull());
     }
+
+    void pages()
+    {
+        QPointer<MainWindow> window = openWindow(QStringLiteral("演示老师"));
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        NavWidget *nav = window->navWidget();
+        QTRY_VERIFY_WITH_TIMEOUT(!nav->avatarPath().isEmpty(), 15000);
+        ContentWidget *content = window->contentWidget();
+        const QStringList names{QStringLiteral("page0_courses"), QStringLiteral("page1_myclass"),
+                                QStringLiteral("page2_clouddisk"), QStringLiteral("page3_devicecheck")};
+        for (int id : {1, 2, 3, 0}) {
+            QTest::mouseClick(nav->button(id), Qt::LeftButton);
+            QCOMPARE(content->currentPage(), id);
+            if (id == 1)
+                QTRY_COMPARE_WITH_TIMEOUT(content->myClassPage()->stackedLayout()->currentIndex(), 1, 30000);
+            save(window, names.at(id));
+        }
+
+        QTest::mouseClick(nav->button(4), Qt::LeftButton);
+        QVERIFY(QTest::qWaitForWindowExposed(nav->menu()));
+        save(nav->menu(), QStringLiteral("menu"));
+        nav->menu()->close();
+
+        nav->menu()->aboutButton()->click();
+        QTRY_VERIFY(window->aboutDialog() && window->aboutDialog()->isVisible());
+        save(window->aboutDialog(), QStringLiteral("about"));
+        window->aboutDialog()->close();
+
+        nav->menu()->systemSettingButton()->click();
+        QTRY_VERIFY(window->settingDialog() && window->settingDialog()->isVisible());
+        save(window->settingDialog(), QStringLiteral("settings"));
+        window->settingDialog()->close();
+
+        emit nav->avatar()->clicked();
+        UserSettingWidget *card = nav->userSetting();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        save(card, QStringLiteral("usercard"));
+
+        QTest::mouseClick(card->orgButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChildren<PChangeOrgDlg *>().size(), 1, 15000);
+        PChangeOrgDlg *org = window->findChildren<PChangeOrgDlg *>().first();
+        QVERIFY(QTest::qWaitForWindowExposed(org));
+        save(org, QStringLiteral("organisation"));
+        org->close();
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
+
+    void cardWithoutOrganisation()
+    {
+        QPointer<MainWindow> window = openWindow(QStringLiteral("演示老师"), QString());
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        emit window->navWidget()->avatar()->clicked();
+        UserSettingWidget *card = window->navWidget()->userSetting();
+        QVERIFY(QTest::qWaitForWindowExposed(card));
+        save(card, QStringLiteral("usercard_noorg"));
+        window->close();
+        QTRY_VERIFY(window.isNull());
+    }
 };
 
-QTEST_MAIN(TestMainWindowScreens)
+int main(int argc, char **argv)
+{
+    // One home for the run: the web engine reads its NSS store once, when it starts.
+    TempHome home;
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    int result = 0;
+    {
+        QApplication app(argc, argv);
+        TestMainWindowScreens test(&home);
+        result = QTest::qExec(&test, argc, argv);
+    }
+    return result;
+}
 #include "tst_mainwindowscreens.moc"

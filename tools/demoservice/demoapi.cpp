@@ -11,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace {
 constexpr int kWrongCredentials = 1001;
@@ -197,6 +198,25 @@ void DemoApi::addAccount()
             }
         }
         return Result::fail(kBadRequest, QStringLiteral("没有这个机构"));
+    });
+    // The picture's bytes are the body; it is served under its key from the files port.
+    addRoute("/user/photo/upload", true, [this](const Call &c) {
+        const QString key = QString::fromUtf8(c.request.header("X-Key-Filekey"));
+        static const QRegularExpression plainKey(QStringLiteral("^[A-Za-z0-9_-]+\\.[A-Za-z0-9]{1,8}$"));
+        if (!plainKey.match(key).hasMatch() || c.request.body.isEmpty())
+            return Result::fail(kBadRequest, QStringLiteral("头像文件无效"));
+        QJsonObject files = m_scenario.item(QStringLiteral("files")).toObject();
+        files.insert(QStringLiteral("/photos/") + key,
+                     QJsonObject{{QStringLiteral("type"), QStringLiteral("application/octet-stream")},
+                                 {QStringLiteral("base64"), QString::fromLatin1(c.request.body.toBase64())}});
+        m_scenario.setItem(QStringLiteral("files"), files);
+        const QString url = m_scenario.item(QStringLiteral("photo_base")).toString() + key;
+        QJsonObject account = m_scenario.account();
+        account.insert(QStringLiteral("photo_url"), url);
+        m_scenario.setAccount(account);
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("photo_url"), url}};
+        return r;
     });
 }
 

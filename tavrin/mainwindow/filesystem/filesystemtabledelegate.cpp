@@ -57,9 +57,9 @@ FileSystemTableDelegate::FileSystemTableDelegate(FileSystemTableView *view) : QS
 
 FileSystemTableDelegate::~FileSystemTableDelegate()
 {
-    delete m_checkBox;
-    delete m_transErrIcon;
-    delete m_optionBtn;
+    delete m_checkBox.data();
+    delete m_transErrIcon.data();
+    delete m_optionBtn.data();
 }
 
 FileSystemTableModel *FileSystemTableDelegate::model() const { return m_view->fsModel(); }

@@ -47,10 +47,11 @@ protected:
 private:
     FileSystemTableModel *model() const;
 
-    QCheckBox *m_checkBox = nullptr;
+    // Parentless paint helpers: guarded, since whoever closes all windows may delete them first.
+    QPointer<QCheckBox> m_checkBox;
     FileSystemTableView *m_view = nullptr;
-    QPushButton *m_transErrIcon = nullptr;
-    QPushButton *m_optionBtn = nullptr;
+    QPointer<QPushButton> m_transErrIcon;
+    QPointer<QPushButton> m_optionBtn;
     PFileMoreMenuWidget *m_moreMenu = nullptr;
     bool m_showCheck = true;
     QMovie *m_transMovie = nullptr;

@@ -100,7 +100,9 @@ FileSystemTableView::FileSystemTableView(QWidget *parent) : QTableView(parent)
     m_loadingMovie->stop();
 }
 
-FileSystemTableView::~FileSystemTableView() { delete m_toolTip; }
+FileSystemTableView::~FileSystemTableView() { delete m_toolTip.data(); }
+
+FileSystemToolTip *FileSystemTableView::failureTip() const { return m_toolTip.data(); }
 
 QLabel *FileSystemTableView::loadingLabel() const { return m_loadingLabel.data(); }
 
@@ -223,7 +225,7 @@ void FileSystemTableView::updateHover(const QPoint &pos)
     m_model->setHoverRow(index.row());
     if (old != index.row())
         viewport()->update();
-    if (index.column() != 2 && index.column() != 3 && m_toolTip->isVisible())
+    if (index.column() != 2 && index.column() != 3 && m_toolTip && m_toolTip->isVisible())
         m_toolTip->hide();
     if (index.column() == 6) {
         const FileItem *item = itemAt(index.row());
@@ -293,7 +295,7 @@ void FileSystemTableView::leaveEvent(QEvent *event)
     if (old >= 0)
         for (int column = 0; column < m_model->columnCount(); ++column)
             update(m_model->index(old, column));
-    if (m_toolTip->isVisible())
+    if (m_toolTip && m_toolTip->isVisible())
         m_toolTip->hide();
     QTableView::leaveEvent(event);
 }
@@ -321,7 +323,7 @@ void FileSystemTableView::slotShowToolTip(QModelIndex index)
     if (index.column() == 2 || index.column() == 3) {
         if (index.data(FileSystemTableModel::TransStatusRole).toInt() == 3)
             showFailureTip(index);
-        else if (m_toolTip->isVisible())
+        else if (m_toolTip && m_toolTip->isVisible())
             m_toolTip->hide();
     }
     QToolTip::hideText();
@@ -329,6 +331,8 @@ void FileSystemTableView::slotShowToolTip(QModelIndex index)
 
 void FileSystemTableView::showFailureTip(const QModelIndex &index)
 {
+    if (!m_toolTip)
+        return;
     const int code = index.data(FileSystemTableModel::TransResultCodeRole).toInt();
     const QString name = index.data(FileSystemTableModel::NameRole).toString();
     const QRect rect = visualRect(index);

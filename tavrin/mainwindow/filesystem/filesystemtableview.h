@@ -51,7 +51,7 @@ public:
     FileSystemTableHeaderView *header() const { return m_header; }
     FileSystemTableDelegate *fsDelegate() const { return m_delegate; }
     FileSystemTableDragDelegate *dragDelegate() const { return m_dragDelegate; }
-    FileSystemToolTip *failureTip() const { return m_toolTip; }
+    FileSystemToolTip *failureTip() const;
     FileSystemTableMsgWidget *msgWidget() const { return m_msgWidget; }
     NetStatusListener *netListener() const { return m_netListener; }
     QLabel *loadingLabel() const;
@@ -98,7 +98,8 @@ private:
     FileSystemTableModel *m_model = nullptr;
     FileSystemTableHeaderView *m_header = nullptr;
     FileSystemTableDelegate *m_delegate = nullptr;
-    FileSystemToolTip *m_toolTip = nullptr;
+    // A parentless window: guarded, since whoever closes all windows may delete it first.
+    QPointer<FileSystemToolTip> m_toolTip;
     FileSystemTableMsgWidget *m_msgWidget = nullptr;
     NetStatusListener *m_netListener = nullptr;
     FileSystemTableDragDelegate *m_dragDelegate = nullptr;
