@@ -4,8 +4,10 @@
 #include "boardcwview.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
+#include "classroomwindownotifier.h"
 #include "coursewaretestsupport.h"
 #include "klocale.h"
+#include "logcapture.h"
 #include "pcoursemanager.h"
 #include "plainboardview.h"
 #include "roomkeys.h"
@@ -58,6 +60,7 @@ private slots:
     void studentScrollWritesNothing();
     void metaRaisesCountersAndDeleteCloses();
     void firstSyncOpensAndPlaces();
+    void snapshotGoesToCanvas();
 
 private:
     BoardCWView *board(quint16 id) const { return qobject_cast<BoardCWView *>(m_canvas->GetCourseware(id)); }
@@ -185,6 +188,25 @@ void TestBoardCWStudent::firstSyncOpensAndPlaces()
     QCOMPARE(tips.count(), 0);
     m_window->OnKVOpNotify(MultiSdk::kv_op_delete, RoomKey::coursewareStateKey(12), QByteArray());
     QVERIFY(!m_canvas->GetCourseware(12));
+}
+
+void TestBoardCWStudent::snapshotGoesToCanvas()
+{
+    BoardCWView *view = board(1);
+    LogCapture log;
+    // Without an open classroom window the snapshot goes nowhere.
+    view->OnBringToForeground();
+    emit view->GetPlainBoardView()->snapshotToBeUploaded(5, QStringLiteral("/tmp/snap5.png"));
+    QVERIFY(!log.contains(QStringLiteral("snapshot_id=5")));
+    ClassroomWindowNotifier::getInstance()->setCurrentWindow(m_window.get());
+    view->OnBringToForeground(); // a second time connects no second receiver
+    emit view->GetPlainBoardView()->snapshotToBeUploaded(6, QStringLiteral("/tmp/snap6.png"));
+    ClassroomWindowNotifier::getInstance()->setCurrentWindow(nullptr);
+    QVERIFY(log.contains(QStringLiteral("snapshot not uploaded, no uploader:snapshot_id=6,cw_id=1,icon=/tmp/snap6.png")));
+    int lines = 0;
+    for (const QString &line : log.lines())
+        lines += line.contains(QStringLiteral("snapshot_id=6")) ? 1 : 0;
+    QCOMPARE(lines, 1);
 }
 
 QTEST_MAIN(TestBoardCWStudent)
