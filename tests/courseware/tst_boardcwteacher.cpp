@@ -3,13 +3,19 @@
 // writes nothing.
 #include "boardcwview.h"
 #include "coursewaretestsupport.h"
+#include "convertingpanel.h"
 #include "klocale.h"
+#include "paccountsessionprovider.h"
+#include "serverconfig.h"
+#include "testservice.h"
 #include "pcoursemanager.h"
 #include "pagetoolbarview.h"
 #include "plainboardview.h"
 #include "roomkeys.h"
 #include "temphome.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -70,8 +76,10 @@ private slots:
     void previewWritesNothing();
     void teacherStateTakesNoTip();
     void clearSyncStateDeletesKeys();
+    void teacherPublishesConvertedUrls();
 
 private:
+    TestService m_service;
     std::unique_ptr<RoomPuppet> m_student;
     std::unique_ptr<TempHome> m_home;
 };
@@ -79,6 +87,10 @@ private:
 void TestBoardCWTeacher::initTestCase()
 {
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    PAccountSessionProvider::install(); // as start-up does
     QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
     QVERIFY(m_student->join());
@@ -216,6 +228,38 @@ void TestBoardCWTeacher::clearSyncStateDeletesKeys()
         deleted << quint32(r.args.value(1));
     }
     QCOMPARE(deleted, (QList<quint32>{RoomKey::coursewareStateKey(13), RoomKey::coursewareMetaKey(13)}));
+}
+
+void TestBoardCWTeacher::teacherPublishesConvertedUrls()
+{
+    // The teacher asks the service once; a file already converted is published to the room.
+    const QJsonObject file{{"file_path", "/lessons/deck.pptx"},
+                           {"trans_status", 2},
+                           {"trans_url", "https://cdn.test/deck.pdf"},
+                           {"trans_zip_url", "https://cdn.test/deck.zip"}};
+    const QJsonObject body{{"code", 0}, {"msg", "ok"}, {"data", QJsonObject{{"file", file}}}};
+    m_service.setReply("/netdisk/file/info", TestService::Reply::json(QJsonDocument(body).toJson()));
+    CoursewareInfo info = mainBoard();
+    info.id = 14;
+    info.type = CoursewareSlides;
+    info.net_path = QStringLiteral("/lessons/deck.pptx");
+    info.file_name = QStringLiteral("deck.pptx");
+    CoursewareBaseWidget view(ClassModeLive, info);
+    view.resize(640, 360);
+    view.show();
+    view.WaitForConversion();
+    QVERIFY(view.GetConvertingPanel()->isVisible());
+    // The event loop runs meanwhile: the service's answer arrives through it.
+    QTRY_VERIFY_WITH_TIMEOUT(!received(*m_student, RoomKey::coursewareMetaKey(14)).isEmpty(), 15000);
+    QVERIFY(!view.GetConvertingPanel()->isVisible());
+    const auto cmds = received(*m_student, RoomKey::coursewareMetaKey(14));
+    QCOMPARE(cmds.size(), 1);
+    const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmds.first().get());
+    QVERIFY(meta);
+    QCOMPARE(meta->cw_conv_url, QStringLiteral("https://cdn.test/deck.pdf"));
+    QCOMPARE(meta->cw_id, 14);
+    QCOMPARE(m_service.requests("/netdisk/file/info").size(), 1);
+    QCOMPARE(view.GetCoursewareInfo().zip_file_url, QStringLiteral("https://cdn.test/deck.zip"));
 }
 
 QTEST_MAIN(TestBoardCWTeacher)
