@@ -94,6 +94,7 @@ private slots:
     void uploads();
     void sceneDestructionKeepsOtherBoardsUploads();
     void pictureReleasesItsImageOutOfView();
+    void pictureFittedToTheView();
     void boxFollowsSelectionAndHover();
 
 private:
@@ -458,6 +459,21 @@ void TestBoardScene::pictureReleasesItsImageOutOfView()
     }
 }
 
+void TestBoardScene::pictureFittedToTheView()
+{
+    const QString wide = m_files.filePath("wide.png");
+    QFile file(wide);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PixelCheck::pngBytes(QSize(4000, 1000), Qt::blue));
+    file.close();
+    m_view->scrollTo(1080);
+    m_view->insertPicture(wide);
+    auto *picture = dynamic_cast<BoardPictureObject *>(scene()->focusItem());
+    QVERIFY(picture);
+    QCOMPARE(picture->size(), QSizeF(1920, 480));
+    QCOMPARE(picture->pos(), QPointF(0, 1080 + 300)); // in the middle of the shown part
+}
+
 void TestBoardScene::boxFollowsSelectionAndHover()
 {
     m_view->setAction(BoardActionSelect);
@@ -470,6 +486,13 @@ void TestBoardScene::boxFollowsSelectionAndHover()
     BoardBoundingBox *box = object->boundingBox();
     QVERIFY(box);
     QCOMPARE(box->parentItem(), scene()->boundingLayer());
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseMove, at({350, 350}), Qt::NoButton, Qt::NoButton);
+    QVERIFY(box->isHovered());
+    QVERIFY(box->isVisible());
+    BoardInput::mouse(port, QEvent::MouseMove, at({1200, 800}), Qt::NoButton, Qt::NoButton);
+    QVERIFY(!box->isHovered());
+    QVERIFY(!box->isVisible());
     BoardInput::click(m_view.get(), at({350, 350}));
     QVERIFY(object->isSelected());
     QVERIFY(box->isVisible());
