@@ -40,8 +40,8 @@ def load_fail():
         (circle(74, 49, 3.5), rgba("#8FD18F")),
         (circle(74, 84, 5), rgba("#8592A3")),
         (circle(106, 84, 5), rgba("#8592A3")),
-        (ring(90, 116, 12, 3.5), rgba("#8592A3")),
-        (rect(74, 116, 106, 127), rgba("#FFFFFF")),
+        (ring(90, 114, 10, 3.5), rgba("#8592A3")),
+        (rect(76, 114, 104, 127), rgba("#FFFFFF")),
         (segment(52, 146, 128, 146, 4), rgba("#E1E6EC")),
     ]
     return render(180, 180, shapes)

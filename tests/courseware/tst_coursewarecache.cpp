@@ -80,6 +80,7 @@ private slots:
     void packages_data();
     void packages();
     void viewOpensFromUrlOnMiss();
+    void viewDownloadsIntoCache();
     void safeNames_data();
     void safeNames();
     void plainDownloadWithStatusAndRetry();
@@ -305,6 +306,24 @@ void TestCoursewareCache::viewOpensFromUrlOnMiss()
     QCOMPARE(ready.count(), 1);
     QCOMPARE(cached.readyPath, CourseCacheTask::cachePath(cached.GetCacheSolver()->CacheInfo()));
     QCOMPARE(cached.opened, 0);
+}
+
+void TestCoursewareCache::viewDownloadsIntoCache()
+{
+    m_service.setFile("/files/h.pdf", QByteArray(200000, 'h'));
+    const CoursewareInfo info = record(CoursewarePdf, QStringLiteral("h.pdf"));
+    FileView view(info, true);
+    view.resize(800, 450);
+    view.show();
+    QSignalSpy ready(&view, &CoursewareBaseWidget::sigCWReady);
+    view.LoadFile();
+    DownloadStatusView *status = view.GetDownloadStatusView();
+    QVERIFY(status->isVisible());
+    QCOMPARE(status->geometry(), view.rect());
+    QVERIFY(ready.wait(15000));
+    QVERIFY(status->isHidden());
+    QCOMPARE(view.readyPath, CourseCacheTask::cachePath(view.GetCacheSolver()->CacheInfo()));
+    QCOMPARE(view.opened, 0);
 }
 
 void TestCoursewareCache::safeNames_data()

@@ -3,6 +3,7 @@
 #include "boardcolor.h"
 #include "boardglobaldata.h"
 #include "boardscene.h"
+#include "boardviewmanager.h"
 #include "customqapplication.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
@@ -48,14 +49,18 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardView::yOffsetChanged);
 }
 
-BoardView::~BoardView() = default;
+BoardView::~BoardView() { BoardViewManager::getInstance()->unregisterView(this); }
 
 QColor BoardView::backgroundColor()
 {
     return QColor(PCourseManager::getInstance()->getCurrentCourse()->getConfigInfo().theme.whiteBoardBgColor());
 }
 
-void BoardView::setBoardId(qint16 id) { m_boardId = id; }
+void BoardView::setBoardId(qint16 id)
+{
+    m_boardId = id;
+    BoardViewManager::getInstance()->registerView(this);
+}
 
 int BoardView::action() const { return m_scene ? m_scene->action() : 0; }
 
@@ -223,6 +228,10 @@ void BoardView::dispatchPenEvent(const PenEvent &event)
     else
         m_scene->handlePenEvent(event);
 }
+
+void BoardView::handleGraphEvent(const QByteArray &) {}
+
+void BoardView::handleGraphEvents(const QList<QByteArray> &) {}
 
 void BoardView::requestUndo(bool) {}
 

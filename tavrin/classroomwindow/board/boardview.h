@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QColor>
+#include <QList>
 #include <QGraphicsView>
 #include <QPoint>
 #include <QPointF>
@@ -74,6 +76,9 @@ public:
 
     // The synchronisation and undo document come with the board's event handler; until a view
     // has one these do nothing and answer as for a missing handler.
+    // Graph events the view manager routes here. Without an event handler they are not drawn.
+    virtual void handleGraphEvent(const QByteArray &record);
+    virtual void handleGraphEvents(const QList<QByteArray> &records);
     void requestUndo(bool undo);
     bool canUndo() const;
     bool canRedo() const;

@@ -426,11 +426,15 @@ QString CoursewareBaseWidget::SafeFileName(const QString &name)
     return safe;
 }
 
-QString CoursewareBaseWidget::PlainDownloadPath(const QString &url)
+QString CoursewareBaseWidget::PlainDownloadName(const QString &url)
 {
     const QString md5 = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
-    const QString name = SafeFileName(QUrl(url).fileName(QUrl::FullyDecoded));
-    return PPathManager::getInstance()->joinCachePath(QStringLiteral("V1_") + md5 + QLatin1Char('_') + name);
+    return QStringLiteral("V1_") + md5 + QLatin1Char('_') + SafeFileName(QUrl(url).fileName(QUrl::FullyDecoded));
+}
+
+QString CoursewareBaseWidget::PlainDownloadPath(const QString &url)
+{
+    return PPathManager::getInstance()->joinCachePath(PlainDownloadName(url));
 }
 
 void CoursewareBaseWidget::ShowDownloadStatusView()

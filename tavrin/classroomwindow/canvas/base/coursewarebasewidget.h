@@ -95,6 +95,7 @@ public:
     // Where a plain download of the URL is kept: in the user's cache folder, named by the URL's
     // MD5 and its decoded file name made into a single harmless name.
     static QString PlainDownloadPath(const QString &url);
+    static QString PlainDownloadName(const QString &url);
     static QString SafeFileName(const QString &name);
 
     // For tests and the canvas: the parts the view shows while it is not ready.

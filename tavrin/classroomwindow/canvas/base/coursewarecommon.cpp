@@ -22,9 +22,7 @@ void PreferConvertedMediaUrl(CoursewareInfo &info)
         info.original_file_url = info.converted_file_url;
 }
 
-} // namespace KX
-
-QDebug operator<<(QDebug debug, const KX::CoursewareInfo &info)
+QDebug operator<<(QDebug debug, const CoursewareInfo &info)
 {
     const QDebugStateSaver saver(debug);
     debug.nospace().noquote();
@@ -43,10 +41,12 @@ QDebug operator<<(QDebug debug, const KX::CoursewareInfo &info)
         QStringLiteral("zip_file_url=%1").arg(info.zip_file_url),
     };
     QVector<QString> marks;
-    for (const KX::CoursewareBookmark &mark : info.bookmark_vec)
+    for (const CoursewareBookmark &mark : info.bookmark_vec)
         marks.append(QStringLiteral("pos=%1").arg(mark.pos) + QLatin1Char(',') + QStringLiteral("desc=%1").arg(mark.desc));
     debug << parts.join(QLatin1Char(',')) << ',' << "bookmark_vec=";
     debug.quote();
     debug << marks;
     return debug;
 }
+
+} // namespace KX

@@ -70,6 +70,7 @@ void SetMaxZOrder(quint16 value);
 // Audio and video are fetched from the transcoded stream whenever there is one.
 void PreferConvertedMediaUrl(CoursewareInfo &info);
 
-} // namespace KX
+// The pairs of the record joined by ",", the bookmarks in the vector form of QDebug.
+QDebug operator<<(QDebug debug, const CoursewareInfo &info);
 
-QDebug operator<<(QDebug debug, const KX::CoursewareInfo &info);
+} // namespace KX

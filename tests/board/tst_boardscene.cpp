@@ -1,0 +1,507 @@
+// The board scene on a plain board: tools and their presses, keys, removal order, received
+// strokes and indicators, uploads and the visible part. The local user is a student.
+#include "boardboundinglayer.h"
+#include "boardcolor.h"
+#include "boardglobaldata.h"
+#include "boardindicator.h"
+#include "boardinput.h"
+#include "boardmediaobject.h"
+#include "boardmultimedialayer.h"
+#include "boardobjectlayer.h"
+#include "boardpictureobject.h"
+#include "boardplayermediaobject.h"
+#include "boardscene.h"
+#include "boardselectionindicator.h"
+#include "boardshapeobject.h"
+#include "boardtestsupport.h"
+#include "boardtextitem.h"
+#include "boardtextobject.h"
+#include "boardwritinglayer.h"
+#include "logcapture.h"
+#include "pixelcheck.h"
+#include "plainboardview.h"
+#include "temphome.h"
+#include "viewsize.h"
+
+#include <QClipboard>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7312;
+constexpr quint32 kLocal = 1312;
+
+template <typename T> void put(QByteArray &b, int offset, T value)
+{
+    qToLittleEndian<T>(value, reinterpret_cast<uchar *>(b.data()) + offset);
+}
+
+// A received drawing record: one writing segment (logical units of its page) and its author.
+QByteArray drawing(int kind, int page, int colour, quint32 unit, QPoint p1, QPoint p2, int width, quint32 author)
+{
+    QByteArray b(34, '\0');
+    b[0] = 11;
+    b[1] = 2;
+    b[4] = char(kind);
+    put<qint16>(b, 5, qint16(page));
+    b[7] = char(colour);
+    put<quint32>(b, 8, unit);
+    put<qint32>(b, 12, p1.x());
+    put<qint32>(b, 16, p1.y());
+    put<qint32>(b, 20, p2.x());
+    put<qint32>(b, 24, p2.y());
+    b[28] = char(width);
+    put<quint32>(b, 30, author);
+    return b;
+}
+
+QByteArray erase(quint64 uniqueId)
+{
+    QByteArray b(12, '\0');
+    b[0] = 12;
+    b[1] = 1;
+    put<qint64>(b, 4, qint64(uniqueId));
+    return b;
+}
+} // namespace
+
+class TestBoardScene : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void setActionSignals();
+    void pressUnderEachTool_data();
+    void pressUnderEachTool();
+    void otherButtonsAndMediaTakeNoStroke();
+    void idleToolDropsTheGesture();
+    void undoKeys_data();
+    void undoKeys();
+    void escape();
+    void deleteRemovesMediaThenContentThenStrokes();
+    void othersStrokesAreLocked();
+    void receivedSegments();
+    void receivedErase();
+    void uploads();
+    void sceneDestructionKeepsOtherBoardsUploads();
+    void pictureReleasesItsImageOutOfView();
+    void pictureFittedToTheView();
+    void boxFollowsSelectionAndHover();
+
+private:
+    BoardScene *scene() const { return m_view->boardScene(); }
+    QPoint at(const QPointF &p) const { return m_view->mapFromScene(p); }
+    void keyRelease(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
+
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<PlainBoardView> m_view;
+    QTemporaryDir m_files;
+    QString m_picture;
+};
+
+void TestBoardScene::initTestCase()
+{
+    qRegisterMetaType<BoardWritingData>();
+    qRegisterMetaType<BoardStandardObject *>();
+    m_home = std::make_unique<TempHome>();
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
+    SetLocalViewSize(1920, 1080);
+    m_picture = m_files.filePath("local.png");
+    QFile file(m_picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PixelCheck::pngBytes(QSize(400, 200), Qt::red));
+}
+
+void TestBoardScene::init()
+{
+    BoardGlobalData::getInstance()->reset();
+    BoardGlobalData::getInstance()->setIdRange(100, 300);
+    m_view = std::make_unique<PlainBoardView>();
+    m_view->resize(1920, 1080);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(scene()->writingLayer()->canvas());
+}
+
+void TestBoardScene::cleanup() { m_view.reset(); }
+
+void TestBoardScene::keyRelease(int key, Qt::KeyboardModifiers modifiers)
+{
+    QKeyEvent event(QEvent::KeyRelease, key, modifiers);
+    QApplication::sendEvent(m_view.get(), &event);
+}
+
+void TestBoardScene::setActionSignals()
+{
+    QSignalSpy shown(scene(), &BoardScene::pointerShow);
+    QSignalSpy hidden(scene(), &BoardScene::pointerHide);
+    BoardWritingCanvas *canvas = scene()->writingLayer()->canvas();
+    QVERIFY(canvas->isVisible()); // shown when made, hidden when the pen is left
+    m_view->setAction(BoardActionPen);
+    m_view->setAction(BoardActionSelect);
+    QVERIFY(!canvas->isVisible());
+    LogCapture log;
+    m_view->setAction(BoardActionPointer);
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(hidden.count(), 0);
+    QVERIFY(log.lines().join("\n").contains("m_action=1,action=3,m_writingLayer="));
+    QVERIFY(m_view->hasMouseTracking());
+    m_view->setAction(BoardActionPen);
+    QCOMPARE(hidden.count(), 1);
+    QVERIFY(canvas->isVisible());
+    QVERIFY(!m_view->hasMouseTracking());
+    auto *object = new BoardTest::TestObject(scene()->objectLayer());
+    object->setCreator(int(kLocal));
+    object->setSelected(true);
+    m_view->setAction(BoardActionPen); // the same tool: no signal, still a clean board
+    QCOMPARE(shown.count(), 1);
+    QCOMPARE(hidden.count(), 1);
+    QVERIFY(!object->isSelected());
+    QVERIFY(log.lines().join("\n").contains("m_action=13,action=13"));
+}
+
+void TestBoardScene::pressUnderEachTool_data()
+{
+    QTest::addColumn<int>("action");
+    QTest::addColumn<QString>("added");   // class of the object announced, empty for none
+    QTest::addColumn<int>("indicator");   // type of the selection indicator made, 0 for none
+    QTest::addColumn<bool>("stroke");
+    QTest::newRow("select on empty board") << 1 << QString() << 1 << false;
+    QTest::newRow("eraser") << 2 << QString() << 2 << false;
+    QTest::newRow("pointer") << 3 << QString() << 0 << false;
+    QTest::newRow("text") << 11 << QString("KX::BoardTextObject") << 0 << false;
+    QTest::newRow("shape") << 12 << QString("KX::BoardLineShapeObject") << 0 << false;
+    QTest::newRow("pen") << 13 << QString() << 0 << true;
+}
+
+void TestBoardScene::pressUnderEachTool()
+{
+    QFETCH(int, action);
+    QFETCH(QString, added);
+    QFETCH(int, indicator);
+    QFETCH(bool, stroke);
+    m_view->setAction(action);
+    QSignalSpy elements(scene(), &BoardScene::elementAdded);
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    BoardInput::drag(m_view.get(), {at({300, 300}), at({400, 380}), at({500, 460})});
+    if (added.isEmpty()) {
+        QCOMPARE(elements.count(), 0);
+    } else {
+        QCOMPARE(elements.count(), 1);
+        auto *object = elements.first().first().value<BoardStandardObject *>();
+        QCOMPARE(QString(object->metaObject()->className()), added);
+        QCOMPARE(object->objectId(), quint16(101));
+        QCOMPARE(object->creatorId(), int(kLocal));
+    }
+    BoardSelectionIndicator *made = scene()->boundingLayer()->selectionIndicator();
+    QCOMPARE(made ? made->type() : 0, indicator);
+    QCOMPARE(writed.count() > 0, stroke);
+    QVERIFY(!scene()->currentMouseHandler()); // every gesture ends with its release
+}
+
+void TestBoardScene::otherButtonsAndMediaTakeNoStroke()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    BoardInput::drag(m_view.get(), {at({300, 300}), at({400, 400})}, Qt::RightButton);
+    QCOMPARE(writed.count(), 0);
+    QVERIFY(scene()->writingLayer()->units().isEmpty());
+
+    auto *video = new BoardVideoMediaObject(scene()->multimediaLayer());
+    video->setCreator(int(kLocal));
+    video->setPos(scene()->multimediaLayer()->fromScene(QPointF(600, 600)));
+    video->show();
+    BoardInput::drag(m_view.get(), {at({620, 620}), at({700, 640})});
+    QCOMPARE(writed.count(), 0);
+    QVERIFY(scene()->writingLayer()->units().isEmpty());
+}
+
+void TestBoardScene::idleToolDropsTheGesture()
+{
+    m_view->setAction(BoardActionPen);
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
+    m_view->setAction(BoardActionNone);
+    BoardInput::mouse(port, QEvent::MouseMove, at({200, 200}), Qt::NoButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseButtonRelease, at({200, 200}), Qt::LeftButton, Qt::NoButton);
+    QCOMPARE(writed.count(), 0);
+}
+
+void TestBoardScene::undoKeys_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("editing");
+    QTest::addColumn<int>("asked"); // -1 none, 1 undo, 0 redo
+    QTest::newRow("ctrl z") << int(Qt::Key_Z) << int(Qt::ControlModifier) << false << 1;
+    QTest::newRow("ctrl y") << int(Qt::Key_Y) << int(Qt::ControlModifier) << false << 0;
+    QTest::newRow("ctrl shift z") << int(Qt::Key_Z) << int(Qt::ControlModifier | Qt::ShiftModifier) << false << -1;
+    QTest::newRow("z") << int(Qt::Key_Z) << 0 << false << -1;
+    QTest::newRow("ctrl z while editing") << int(Qt::Key_Z) << int(Qt::ControlModifier) << true << -1;
+}
+
+void TestBoardScene::undoKeys()
+{
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, editing);
+    QFETCH(int, asked);
+    if (editing) {
+        m_view->setAction(BoardActionText);
+        BoardInput::click(m_view.get(), at({400, 400}));
+        QVERIFY(scene()->isEditingText());
+    }
+    QSignalSpy undo(scene(), &BoardScene::sigUndoRequested);
+    QTest::keyClick(m_view.get(), Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(undo.count(), asked < 0 ? 0 : 1);
+    if (asked >= 0)
+        QCOMPARE(undo.first().first().toBool(), asked == 1);
+
+    // A board the user may not use takes no key at all.
+    m_view->setOperable(false);
+    m_view->setPenOperable(false);
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(undo.count(), asked < 0 ? 0 : 1);
+}
+
+void TestBoardScene::escape()
+{
+    m_view->setAction(BoardActionShape);
+    QSignalSpy elements(scene(), &BoardScene::elementAdded);
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at({300, 300}), Qt::LeftButton, Qt::LeftButton);
+    BoardInput::mouse(port, QEvent::MouseMove, at({400, 400}), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(elements.count(), 1);
+    QPointer<BoardStandardObject> shape = elements.first().first().value<BoardStandardObject *>();
+    keyRelease(Qt::Key_Escape);
+    QVERIFY(!scene()->currentMouseHandler());
+    QTRY_VERIFY(!shape);
+    BoardInput::mouse(port, QEvent::MouseButtonRelease, at({400, 400}), Qt::LeftButton, Qt::NoButton);
+
+    // Under the text tool Escape goes nowhere: the text being edited keeps its focus.
+    m_view->setAction(BoardActionText);
+    BoardInput::click(m_view.get(), at({600, 600}));
+    QVERIFY(scene()->isEditingText());
+    keyRelease(Qt::Key_Escape);
+    QVERIFY(scene()->isEditingText());
+}
+
+void TestBoardScene::deleteRemovesMediaThenContentThenStrokes()
+{
+    m_view->setAction(BoardActionSelect);
+    QStringList order;
+    auto *text = new BoardTextObject(false, scene()->objectLayer());
+    text->setText("abc");
+    text->setObjectId(5);
+    text->setCreator(int(kLocal));
+    text->show();
+    auto *video = new BoardVideoMediaObject(scene()->multimediaLayer());
+    video->setObjectId(9);
+    video->setCreator(int(kLocal));
+    video->show();
+    BoardWritingData d;
+    d.flags = 1;
+    d.width = 4;
+    d.color = Qt::black;
+    d.unitId = 1;
+    d.creatorId = kLocal;
+    d.from = QPointF(10, 10);
+    d.to = QPointF(90, 90);
+    scene()->writingLayer()->addRemoteSegment(d);
+    BoardAbstractWritingUnit *stroke = scene()->writingLayer()->unit(d.uniqueId());
+    connect(text, &BoardObject::destroyed, this, [&] { order << "text"; });
+    connect(video, &BoardObject::destroyed, this, [&] { order << "video"; });
+    connect(stroke, &BoardObject::destroyed, this, [&] { order << "stroke"; });
+    for (QGraphicsItem *item : QList<QGraphicsItem *>{text, video, stroke}) {
+        item->setSelected(true);
+        QVERIFY(item->isSelected());
+    }
+    QSignalSpy removed(scene(), &BoardScene::elementRemoved);
+    QSignalSpy erased(scene(), &BoardScene::writingErased);
+    keyRelease(Qt::Key_Delete);
+    QCOMPARE(order, QStringList({"video", "text", "stroke"}));
+    QCOMPARE(removed.count(), 2);
+    QCOMPARE(erased.count(), 1);
+}
+
+void TestBoardScene::othersStrokesAreLocked()
+{
+    BoardWritingData d;
+    d.flags = 1;
+    d.width = 4;
+    d.color = Qt::black;
+    d.unitId = 3;
+    d.creatorId = kLocal + 1;
+    d.from = QPointF(10, 10);
+    d.to = QPointF(90, 90);
+    scene()->writingLayer()->addRemoteSegment(d);
+    BoardAbstractWritingUnit *others = scene()->writingLayer()->unit(d.uniqueId());
+    QVERIFY(!others->isSelectable());
+    QVERIFY(!(others->flags() & QGraphicsItem::ItemIsMovable));
+    d.creatorId = kLocal;
+    scene()->writingLayer()->addRemoteSegment(d);
+    QVERIFY(scene()->writingLayer()->unit(d.uniqueId())->isSelectable());
+}
+
+void TestBoardScene::receivedSegments()
+{
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    BoardWritingLayer *layer = scene()->writingLayer();
+    // Page 1 of a 1920 x 1080 board: logical (9600, 5400) is (960, 540) of that page.
+    scene()->applyWritingEvent(drawing(1, 1, 2, 4, {9600, 5400}, {10000, 5400}, 41, 77), true);
+    BoardAbstractWritingUnit *unit = layer->unit((quint64(4) << 32) | 77);
+    QVERIFY(unit);
+    QCOMPARE(unit->lines().first(), QLineF(960, 540 + 1080, 1000, 540 + 1080));
+    QCOMPARE(unit->width(), 3.28);
+    QCOMPARE(unit->color(), castToColor(2));
+    QCOMPARE(writed.count(), 0); // received strokes are not sent back
+    BoardWritingIndicator *first = scene()->writingIndicator(77);
+    QVERIFY(first && first->isVisible());
+    QCOMPARE(first->colourCode(), 2);
+
+    scene()->applyWritingEvent(drawing(4, 0, 1, 5, {0, 0}, {1000, 1000}, 3, 77), true);
+    QCOMPARE(scene()->writingIndicator(77), first);
+    QCOMPARE(layer->unit((quint64(5) << 32) | 77)->width(), 8.0);
+    QVERIFY(qobject_cast<BoardSmoothWritingUnit *>(layer->unit((quint64(5) << 32) | 77)));
+
+    // A hover trace draws nothing but still moves its writer's indicator.
+    const int units = layer->units().size();
+    scene()->applyWritingEvent(drawing(3, 0, 2, 0, {0, 0}, {2000, 2000}, 20, 78), true);
+    QCOMPARE(layer->units().size(), units);
+    BoardWritingIndicator *second = scene()->writingIndicator(78);
+    QVERIFY(second && second != first);
+
+    // A loaded board file draws without indicators.
+    scene()->applyWritingEvent(drawing(1, 0, 2, 6, {0, 0}, {100, 100}, 41, 79), false);
+    QVERIFY(!scene()->writingIndicator(79));
+    QVERIFY(layer->unit((quint64(6) << 32) | 79));
+}
+
+void TestBoardScene::receivedErase()
+{
+    QSignalSpy erased(scene(), &BoardScene::writingErased);
+    scene()->applyWritingEvent(drawing(1, 0, 2, 4, {0, 0}, {100, 100}, 41, 77), false);
+    scene()->applyEraseEvent(erase((quint64(4) << 32) | 77), true);
+    QVERIFY(!scene()->writingLayer()->unit((quint64(4) << 32) | 77));
+    QCOMPARE(erased.count(), 0);
+    scene()->applyWritingEvent(drawing(1, 0, 2, 4, {100, 100}, {200, 200}, 41, 77), false);
+    QVERIFY(!scene()->writingLayer()->unit((quint64(4) << 32) | 77));
+}
+
+void TestBoardScene::uploads()
+{
+    QApplication::clipboard()->clear();
+    const int first = m_view->insertPicture(m_picture);
+    QVERIFY(first > 0);
+    QVERIFY(!QApplication::clipboard()->image().isNull());
+    auto *picture = dynamic_cast<BoardPictureObject *>(scene()->focusItem());
+    QVERIFY(picture);
+    QCOMPARE(picture->objectId(), quint16(101));
+    QCOMPARE(picture->uploadId(), first);
+    const int second = m_view->insertPicture(m_picture);
+    QCOMPARE(second, first + 1);
+    QApplication::clipboard()->clear();
+    QCOMPARE(m_view->insertPicture("https://files.invalid/p.png"), 0);
+    QVERIFY(QApplication::clipboard()->image().isNull());
+
+    // The first picture is deleted while it uploads: its later report finds nothing.
+    m_view->setAction(BoardActionSelect);
+    scene()->clearSelection();
+    picture->setSelected(true);
+    QVERIFY(BoardScene::hasPendingUpload(first));
+    keyRelease(Qt::Key_Delete);
+    QVERIFY(!BoardScene::hasPendingUpload(first));
+    m_view->notifyUploadFinished(first, "https://files.invalid/first.png");
+    QVERIFY(BoardScene::hasPendingUpload(second));
+}
+
+void TestBoardScene::sceneDestructionKeepsOtherBoardsUploads()
+{
+    const int mine = m_view->insertPicture(m_picture);
+    auto other = std::make_unique<PlainBoardView>();
+    other->resize(800, 450);
+    const int theirs = other->insertPicture(m_picture);
+    auto *picture = dynamic_cast<BoardPictureObject *>(other->boardScene()->focusItem());
+    QVERIFY(picture);
+    m_view.reset();
+    QVERIFY(!BoardScene::hasPendingUpload(mine));
+    QVERIFY(BoardScene::hasPendingUpload(theirs));
+    other->notifyUploadFinished(theirs, "https://files.invalid/theirs.png");
+    QCOMPARE(picture->url(), QString("https://files.invalid/theirs.png"));
+    QVERIFY(!BoardScene::hasPendingUpload(theirs));
+}
+
+void TestBoardScene::pictureReleasesItsImageOutOfView()
+{
+    for (bool release : {true, false}) {
+        m_view->setSceneOption(release);
+        m_view->insertPicture(m_picture);
+        auto *picture = dynamic_cast<BoardPictureObject *>(scene()->focusItem());
+        QVERIFY(picture);
+        QVERIFY(picture->hasImage());
+        QCOMPARE(picture->size(), QSizeF(400, 200)); // smaller than the view: its own size
+        QVERIFY(scene()->trackedObjects().contains(picture));
+        m_view->scrollTo(m_view->pageHeight() * 5);
+        QCOMPARE(picture->hasImage(), !release);
+        m_view->scrollTo(0);
+        QVERIFY(picture->hasImage());
+        picture->destroy();
+    }
+}
+
+void TestBoardScene::pictureFittedToTheView()
+{
+    const QString wide = m_files.filePath("wide.png");
+    QFile file(wide);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(PixelCheck::pngBytes(QSize(4000, 1000), Qt::blue));
+    file.close();
+    m_view->scrollTo(1080);
+    m_view->insertPicture(wide);
+    auto *picture = dynamic_cast<BoardPictureObject *>(scene()->focusItem());
+    QVERIFY(picture);
+    QCOMPARE(picture->size(), QSizeF(1920, 480));
+    QCOMPARE(picture->pos(), QPointF(0, 1080 + 300)); // in the middle of the shown part
+}
+
+void TestBoardScene::boxFollowsSelectionAndHover()
+{
+    m_view->setAction(BoardActionSelect);
+    auto *object = new BoardTest::TestObject(scene()->objectLayer());
+    object->boxHandles = 4;
+    object->setCreator(int(kLocal));
+    object->setPos(300, 300);
+    object->show();
+    object->buildBoundingBox();
+    BoardBoundingBox *box = object->boundingBox();
+    QVERIFY(box);
+    QCOMPARE(box->parentItem(), scene()->boundingLayer());
+    QWidget *port = m_view->viewport();
+    BoardInput::mouse(port, QEvent::MouseMove, at({350, 350}), Qt::NoButton, Qt::NoButton);
+    QVERIFY(box->isHovered());
+    QVERIFY(box->isVisible());
+    BoardInput::mouse(port, QEvent::MouseMove, at({1200, 800}), Qt::NoButton, Qt::NoButton);
+    QVERIFY(!box->isHovered());
+    QVERIFY(!box->isVisible());
+    BoardInput::click(m_view.get(), at({350, 350}));
+    QVERIFY(object->isSelected());
+    QVERIFY(box->isVisible());
+    BoardInput::drag(m_view.get(), {at({350, 350}), at({400, 380}), at({450, 410})});
+    QCOMPARE(object->pos(), QPointF(400, 360));
+    QCOMPARE(box->pos(), object->pos());
+    BoardInput::click(m_view.get(), at({1500, 900}));
+    QVERIFY(!object->isSelected());
+}
+
+QTEST_MAIN(TestBoardScene)
+#include "tst_boardscene.moc"

@@ -1,0 +1,303 @@
+// Pictures of boards on the shared X display, saved in the folder named by TAVRIN_SCREENSHOT_DIR
+// (the build folder's screenshots/board). Each picture is also checked for what it shows.
+#include "boardcolor.h"
+#include "boardglobaldata.h"
+#include "boardindicator.h"
+#include "boardinput.h"
+#include "boardmultimedialayer.h"
+#include "boardobjectlayer.h"
+#include "boardpictureobject.h"
+#include "boardplayermediaobject.h"
+#include "boardscene.h"
+#include "boardshapeobject.h"
+#include "boardstickerobject.h"
+#include "boardtestsupport.h"
+#include "boardtoolbar.h"
+#include "boardwritinglayer.h"
+#include "klocale.h"
+#include "layerboardview.h"
+#include "pagetoolbarview.h"
+#include "pcourse.h"
+#include "pcoursemanager.h"
+#include "pdownloadmanager.h"
+#include "penevent.h"
+#include "pixelcheck.h"
+#include "plainboardview.h"
+#include "puengine.h"
+#include "temphome.h"
+#include "testcertificates.h"
+#include "testservice.h"
+#include "viewsize.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7314;
+constexpr quint32 kLocal = 1314;
+constexpr quint32 kStudent = 2314;
+
+QByteArray drawing(int colour, quint32 unit, QPoint p1, QPoint p2, quint32 author)
+{
+    uchar d[34] = {11, 2, 0, 0, 1};
+    d[7] = uchar(colour);
+    qToLittleEndian<quint32>(unit, d + 8);
+    qToLittleEndian<qint32>(p1.x(), d + 12);
+    qToLittleEndian<qint32>(p1.y(), d + 16);
+    qToLittleEndian<qint32>(p2.x(), d + 20);
+    qToLittleEndian<qint32>(p2.y(), d + 24);
+    d[28] = 50; // 4.0 wide
+    qToLittleEndian<quint32>(author, d + 30);
+    return QByteArray(reinterpret_cast<const char *>(d), sizeof d);
+}
+} // namespace
+
+class TestBoardScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void strokes();
+    void shapes();
+    void sticker();
+    void textBeingEdited();
+    void selectedPicture();
+    void watermarkAndPageToolbar();
+    void layerBoardOverAPage();
+    void indicators();
+
+private:
+    void show(int width = 1280, int height = 720);
+    void save(QWidget *widget, const QString &name);
+    QPoint at(const QPointF &p) const { return m_view->mapFromScene(p); }
+
+    QString m_dir;
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<PlainBoardView> m_view;
+    TestService m_service;
+    QTemporaryDir m_files;
+    std::unique_ptr<RoomPuppet> m_student;
+};
+
+void TestBoardScreens::initTestCase()
+{
+    m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/board"));
+    QVERIFY(QDir().mkpath(m_dir));
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    PDownloadManager::install();
+    m_home = std::make_unique<TempHome>();
+    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    PUEngine::initThemeColors();
+    QByteArray sheets;
+    for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/style/skin.css"),
+                                QStringLiteral(":/widgetkit.css"), QStringLiteral(":/all.css")}) {
+        QFile file(path);
+        if (file.open(QIODevice::ReadOnly))
+            sheets += file.readAll() + '\n';
+    }
+    qApp->setStyleSheet(QString::fromUtf8(sheets));
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    // The writer whose name the indicators show.
+    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
+    QVERIFY(m_student->join());
+    QTRY_VERIFY(BoardTest::localKnows(kStudent));
+    SetLocalViewSize(1280, 720);
+}
+
+void TestBoardScreens::init()
+{
+    BoardGlobalData::getInstance()->reset();
+    BoardGlobalData::getInstance()->setIdRange(100, 1000);
+    PCourseManager::getInstance()->uninitialize();
+}
+
+void TestBoardScreens::cleanup() { m_view.reset(); }
+
+void TestBoardScreens::show(int width, int height)
+{
+    m_view = std::make_unique<PlainBoardView>();
+    m_view->resize(width, height);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(m_view->boardScene()->writingLayer()->canvas());
+}
+
+void TestBoardScreens::save(QWidget *widget, const QString &name)
+{
+    QApplication::processEvents();
+    const QPixmap picture = widget->grab();
+    QVERIFY(!picture.isNull());
+    const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QVERIFY2(picture.save(path), qPrintable(path));
+}
+
+void TestBoardScreens::strokes()
+{
+    show();
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    m_view->setAction(BoardActionPen);
+    data->setWritingColor(castToColor(1));
+    data->setWritingWidth(8);
+    QList<QPoint> wave;
+    for (int i = 0; i <= 40; ++i)
+        wave << at(QPointF(100 + i * 15, 200 + 60 * std::sin(i / 4.0)));
+    BoardInput::drag(m_view.get(), wave);
+    data->setWritingColor(castToColor(2));
+    data->setWritingWidth(4);
+    BoardInput::drag(m_view.get(), {at({150, 400}), at({300, 330}), at({450, 420}), at({600, 350})});
+    // A student's stroke from the room and a pen stroke with pressure.
+    for (int i = 0; i < 10; ++i)
+        m_view->boardScene()->applyWritingEvent(
+            drawing(4, 1, {12000 + i * 400, 3000 + i * 300}, {12400 + i * 400, 3300 + i * 300}, kStudent), false);
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {800, 500}, {800, 500}));
+    QPointF last(800, 500);
+    for (int i = 1; i <= 10; ++i) {
+        const QPointF next(800.0 + i * 20, 500.0 - i * i * 2);
+        m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, last, next, 0, 0.3 + i * 0.3));
+        last = next;
+    }
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Up, {1000, 480}, {1000, 480}));
+    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, QRect(100, 120, 620, 160), castToColor(1), 30) > 500);
+    QVERIFY(PixelCheck::countNear(shot, QRect(150, 320, 460, 110), castToColor(2), 30) > 200);
+    QVERIFY(PixelCheck::countNear(shot, QRect(780, 280, 240, 240), castToColor(4), 30) > 50);
+    save(m_view.get(), "plain_strokes");
+}
+
+void TestBoardScreens::shapes()
+{
+    show();
+    m_view->setAction(BoardActionShape);
+    BoardShapeObject::setDefaultColor(castToColor(5));
+    BoardShapeObject::setDefaultWidth(4);
+    for (int type = 1; type <= 6; ++type) {
+        BoardShapeObject::setDefaultShapeType(type);
+        const QPointF origin(80 + (type - 1) * 200, 200);
+        BoardInput::drag(m_view.get(), {at(origin), at(origin + QPointF(80, 80)), at(origin + QPointF(160, 160))});
+    }
+    BoardShapeObject::resetDefaults();
+    QCOMPARE(m_view->boardScene()->objectLayer()->childItems().size() >= 6, true);
+    const QImage shot = m_view->viewport()->grab().toImage();
+    for (int type = 1; type <= 6; ++type)
+        QVERIFY2(PixelCheck::countNear(shot, QRect(70 + (type - 1) * 200, 190, 180, 180), castToColor(5), 40) > 50,
+                 qPrintable(QString::number(type)));
+    save(m_view.get(), "shapes");
+}
+
+void TestBoardScreens::sticker()
+{
+    show();
+    for (int type = 1; type <= 3; ++type) {
+        auto *s = new BoardStickerObject(type, castToColor(type + 5), m_view->boardScene()->objectLayer());
+        s->setCreator(int(kLocal));
+        s->setPos(s->fromScene(QPointF(150 + (type - 1) * 300, 250)));
+        s->setDisplaySize(QSizeF(200, 200));
+        s->show();
+    }
+    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, QRect(150, 250, 100, 100), castToColor(6), 40) > 100);
+    save(m_view.get(), "stickers");
+}
+
+void TestBoardScreens::textBeingEdited()
+{
+    show();
+    m_view->setAction(BoardActionText);
+    BoardInput::click(m_view.get(), at({300, 300}));
+    QVERIFY(m_view->boardScene()->isEditingText());
+    QTest::keyClicks(m_view->viewport(), QStringLiteral("Board text"));
+    save(m_view.get(), "text_editing");
+}
+
+void TestBoardScreens::selectedPicture()
+{
+    show();
+    const QString file = m_files.filePath("picture.png");
+    QFile out(file);
+    QVERIFY(out.open(QIODevice::WriteOnly));
+    out.write(PixelCheck::pngBytes(QSize(360, 240), QColor("#48BD32")));
+    out.close();
+    m_view->setAction(BoardActionSelect);
+    m_view->insertPicture(file);
+    auto *picture = dynamic_cast<BoardPictureObject *>(m_view->boardScene()->focusItem());
+    QVERIFY(picture && picture->isSelected());
+    picture->setPos(picture->fromScene(QPointF(400, 200)));
+    picture->repositionToolBar();
+    QVERIFY(picture->boundingBox() && picture->boundingBox()->isVisible());
+    QVERIFY(picture->toolBar() && picture->toolBar()->isVisible());
+    save(m_view.get(), "picture_selected");
+    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, QRect(410, 210, 220, 140), QColor("#48BD32"), 10) == 220 * 140);
+}
+
+void TestBoardScreens::watermarkAndPageToolbar()
+{
+    m_service.setFile("/wm.png", PixelCheck::pngBytes(QSize(120, 40), QColor("#A429CA")));
+    PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(QJsonObject{
+        {"course_config_info",
+         QJsonObject{{"theme", QJsonObject{{"white_board", QJsonObject{{"image_x", 0.7}, {"image_y", 0.05},
+                                                                       {"image_width", 0.25}, {"image_height", 0.1},
+                                                                       {"image_url", m_service.httpsUrl() + "wm.png"}}}}}}}});
+    show();
+    QTRY_VERIFY(!m_view->watermarkImage().isNull());
+    m_view->setOperable(true);
+    m_view->scrollTo(m_view->pageHeight() * 2);
+    QCOMPARE(m_view->pageToolbar()->currentPage(), 3);
+    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, m_view->watermarkRect().translated(0, -m_view->scrollPosition()), QColor("#A429CA"), 20)
+            > 5000);
+    save(m_view.get(), "watermark_page_toolbar");
+}
+
+void TestBoardScreens::layerBoardOverAPage()
+{
+    QWidget page;
+    page.setStyleSheet("background:#FFCC01;");
+    page.resize(960, 540);
+    LayerBoardView board(&page);
+    board.resize(960, 540);
+    page.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&page));
+    board.setPageCount(3);
+    QTRY_VERIFY(board.boardScene()->writingLayer()->canvas());
+    board.setAction(BoardActionPen);
+    BoardGlobalData::getInstance()->setWritingColor(castToColor(1));
+    BoardInput::drag(&board, {QPoint(100, 100), QPoint(300, 200), QPoint(500, 150), QPoint(700, 300)});
+    const QImage shot = page.grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, QRect(0, 400, 100, 100), QColor("#FFCC01"), 10) > 9000);
+    QVERIFY(PixelCheck::countNear(shot, QRect(100, 100, 600, 200), castToColor(1), 30) > 300);
+    save(&page, "layer_board");
+}
+
+void TestBoardScreens::indicators()
+{
+    show();
+    BoardScene *scene = m_view->boardScene();
+    for (int i = 0; i < 8; ++i)
+        scene->applyWritingEvent(
+            drawing(2, 3, {3000 + i * 600, 4000 + (i % 2) * 300}, {3600 + i * 600, 4000 + ((i + 1) % 2) * 300}, kStudent),
+            true);
+    scene->applyWritingEvent(drawing(1, 4, {3000, 7000}, {6000, 7200}, kStudent + 1), true);
+    scene->showMouseIndicator();
+    scene->moveMouseIndicator(QPointF(900, 300));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::HoverMove, {1000, 500}, {1010, 505}, 0, 0.5));
+    QVERIFY(scene->writingIndicator(int(kStudent))->isVisible());
+    QCOMPARE(scene->writingIndicator(int(kStudent))->name(), QString("Lin"));
+    QVERIFY(scene->writingIndicator(int(kStudent + 1))->isVisible());
+    QVERIFY(scene->mouseIndicator()->isVisible());
+    QVERIFY(scene->penIndicator()->isVisible());
+    save(m_view.get(), "indicators");
+}
+
+QTEST_MAIN(TestBoardScreens)
+#include "tst_boardscreens.moc"

@@ -1,0 +1,213 @@
+// A student's classroom with the teacher in the same room: the teacher's courseware and board
+// positions reach the canvas through the classroom window; the student follows unless the
+// teacher lets members scroll freely, a replay always follows, and the student writes nothing.
+#include "boardcwview.h"
+#include "canvasview.h"
+#include "classroomwindow.h"
+#include "classroomwindownotifier.h"
+#include "coursewaretestsupport.h"
+#include "klocale.h"
+#include "logcapture.h"
+#include "pcoursemanager.h"
+#include "plainboardview.h"
+#include "roomkeys.h"
+#include "temphome.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7412;
+constexpr quint32 kStudent = 1412;
+constexpr quint32 kTeacher = 2412;
+
+QByteArray metaJson(int id, int zorder, int type = CoursewareBoard)
+{
+    CWMetaSyncCmd meta;
+    meta.cw_id = id;
+    meta.cw_zorder = zorder;
+    meta.cw_type = type;
+    meta.uid = int(kTeacher);
+    meta.cw_name = QStringLiteral("board%1.bs").arg(id);
+    return ConvertSyncCmdToJson(&meta);
+}
+
+QByteArray mainViewJson(int id, int pos, int syncType)
+{
+    MainViewSyncCommand cmd;
+    cmd.cw_id = id;
+    cmd.cw_zorder = 1;
+    cmd.pos = pos;
+    cmd.cw_sync_type = syncType;
+    return ConvertSyncCmdToJson(&cmd);
+}
+} // namespace
+
+class TestBoardCWStudent : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void followsTeacher();
+    void freeScrollNotFollowed();
+    void replayAlwaysFollows();
+    void studentScrollWritesNothing();
+    void metaRaisesCountersAndDeleteCloses();
+    void firstSyncOpensAndPlaces();
+    void snapshotGoesToCanvas();
+
+private:
+    BoardCWView *board(quint16 id) const { return qobject_cast<BoardCWView *>(m_canvas->GetCourseware(id)); }
+
+    std::unique_ptr<RoomPuppet> m_teacher;
+    std::unique_ptr<TempHome> m_home;
+    std::unique_ptr<ClassroomWindow> m_window;
+    std::unique_ptr<CanvasView> m_canvas;
+};
+
+void TestBoardCWStudent::initTestCase()
+{
+    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
+    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9);
+    QVERIFY(m_teacher->join());
+    QTRY_VERIFY(CoursewareTest::localKnows(kTeacher));
+    QVERIFY(!ZoneFrameWrapper::instance()->IsLocalTeacher());
+}
+
+void TestBoardCWStudent::init()
+{
+    m_home = std::make_unique<TempHome>();
+    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
+    m_window = std::make_unique<ClassroomWindow>();
+    m_window->setCourse(PCourseManager::getInstance()->getCurrentCourse(), false);
+    QCOMPARE(m_window->GetClassMode(), ClassModeLive);
+    m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
+    m_window->SetCanvasView(m_canvas.get());
+    QCOMPARE(m_window->GetCanvasView(), m_canvas.get());
+    m_canvas->resize(1920, 1080);
+    m_canvas->show();
+    QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
+    // The main board, opened by the teacher.
+    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 1)), 0);
+    QVERIFY(opened.wait(5000));
+    QVERIFY(board(1));
+    QVERIFY(!board(1)->GetCoursewareInfo().operable);
+    QVERIFY(m_teacher->settle());
+    m_teacher->clear();
+}
+
+void TestBoardCWStudent::cleanup()
+{
+    m_teacher->kvDelete(RoomKey::coursewareMetaKey(1));
+    m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
+    QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
+    m_canvas.reset();
+    m_window.reset();
+    m_home.reset();
+}
+
+void TestBoardCWStudent::followsTeacher()
+{
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 5400, 0)), 0);
+    QTRY_COMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 540);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 2700, 2)), 0);
+    QTRY_COMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 270);
+}
+
+void TestBoardCWStudent::freeScrollNotFollowed()
+{
+    QSignalSpy tips(m_canvas.get(), &CanvasView::sigSyncSlideChangedTip);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 5400, 0)), 0);
+    QTRY_COMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 540);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 10800, 1)), 0);
+    QVERIFY(tips.wait(5000));
+    QCOMPARE(tips.last().first().toString(), QStringLiteral("该文档内容已不在成员窗口同步滑动"));
+    QCOMPARE(board(1)->GetCoursewareInfo().sync_type, 1);
+    QCOMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 540);
+}
+
+void TestBoardCWStudent::replayAlwaysFollows()
+{
+    PCourseManager::getInstance()->setCurrentCourseEnterType(false);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 10800, 1)), 0);
+    QTRY_COMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 1080);
+}
+
+void TestBoardCWStudent::studentScrollWritesNothing()
+{
+    board(1)->GetPlainBoardView()->scrollTo(400);
+    emit board(1)->GetPlainBoardView()->sigSyncSlideChanged(1, 400);
+    board(1)->RaiseZOrder();
+    QVERIFY(m_teacher->settle());
+    QVERIFY(m_teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+}
+
+void TestBoardCWStudent::metaRaisesCountersAndDeleteCloses()
+{
+    QCOMPARE(GetMaxCoursewareId(), quint16(10));
+    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
+    QSignalSpy closed(m_canvas.get(), &CanvasView::coursewareClosed);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(40), metaJson(40, 9)), 0);
+    QVERIFY(opened.wait(5000));
+    QCOMPARE(GetMaxCoursewareId(), quint16(40));
+    QCOMPARE(GetMaxZOrder(), quint16(9));
+    QCOMPARE(m_canvas->GetCurrentCourseware(), m_canvas->GetCourseware(40));
+    // A type without a view opens nothing.
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(41), metaJson(41, 10, CoursewarePicture)), 0);
+    QTRY_COMPARE(GetMaxCoursewareId(), quint16(41));
+    QVERIFY(!m_canvas->GetCourseware(41));
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(40)), 0);
+    QVERIFY(closed.wait(5000));
+    QCOMPARE(closed.first().first().value<quint16>(), quint16(40));
+    QVERIFY(!m_canvas->GetCourseware(40));
+    QVERIFY(m_canvas->GetCourseware(1));
+}
+
+void TestBoardCWStudent::firstSyncOpensAndPlaces()
+{
+    QMap<uint, QByteArray> state;
+    state.insert(RoomKey::coursewareMetaKey(12), metaJson(12, 4));
+    state.insert(RoomKey::coursewareStateKey(12), mainViewJson(12, 5400, 0));
+    CWTotalStateSyncCmd total;
+    total.max_id = 30;
+    state.insert(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total));
+    QSignalSpy tips(m_canvas.get(), &CanvasView::sigSyncSlideChangedTip);
+    m_window->OnKVSyncNotify(state);
+    BoardCWView *view = board(12);
+    QVERIFY(view);
+    QCOMPARE(view->GetPlainBoardView()->scrollPosition(), 540);
+    QCOMPARE(GetMaxCoursewareId(), quint16(30));
+    QCOMPARE(tips.count(), 0);
+    m_window->OnKVOpNotify(MultiSdk::kv_op_delete, RoomKey::coursewareStateKey(12), QByteArray());
+    QVERIFY(!m_canvas->GetCourseware(12));
+}
+
+void TestBoardCWStudent::snapshotGoesToCanvas()
+{
+    BoardCWView *view = board(1);
+    LogCapture log;
+    // Without an open classroom window the snapshot goes nowhere.
+    view->OnBringToForeground();
+    emit view->GetPlainBoardView()->snapshotToBeUploaded(5, QStringLiteral("/tmp/snap5.png"));
+    QVERIFY(!log.contains(QStringLiteral("snapshot_id=5")));
+    ClassroomWindowNotifier::getInstance()->setCurrentWindow(m_window.get());
+    view->OnBringToForeground(); // a second time connects no second receiver
+    emit view->GetPlainBoardView()->snapshotToBeUploaded(6, QStringLiteral("/tmp/snap6.png"));
+    ClassroomWindowNotifier::getInstance()->setCurrentWindow(nullptr);
+    QVERIFY(log.contains(QStringLiteral("snapshot not uploaded, no uploader:snapshot_id=6,cw_id=1,icon=/tmp/snap6.png")));
+    int lines = 0;
+    for (const QString &line : log.lines())
+        lines += line.contains(QStringLiteral("snapshot_id=6")) ? 1 : 0;
+    QCOMPARE(lines, 1);
+}
+
+QTEST_MAIN(TestBoardCWStudent)
+#include "tst_boardcwstudent.moc"

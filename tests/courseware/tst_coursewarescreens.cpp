@@ -1,0 +1,106 @@
+// Pictures of the courseware status panels as the display shows them, with the program's style
+// sheets, into TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/courseware).
+#include "convertingpanel.h"
+#include "downloadstatusview.h"
+#include "fileutility.h"
+#include "klocale.h"
+#include "loadfailpanel.h"
+#include "puengine.h"
+#include "temphome.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QSet>
+#include <QtTest>
+
+using namespace KX;
+
+class TestCoursewareScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void downloading();
+    void downloadFailed();
+    void converting();
+    void convertFailed();
+    void loadFailed();
+
+private:
+    void shoot(QWidget *panel, const QString &name);
+
+    TempHome m_home;
+    QString m_dir;
+};
+
+void TestCoursewareScreens::initTestCase()
+{
+    m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+    QVERIFY(!m_dir.isEmpty());
+    QVERIFY(QDir().mkpath(m_dir));
+    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    const QStringList sheets{QStringLiteral(":/skin.css"), PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
+                             QStringLiteral(":/widgetkit.css"), PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
+    qApp->setStyleSheet(QString::fromUtf8(FileUtility::ReadFiles(sheets)));
+}
+
+void TestCoursewareScreens::shoot(QWidget *panel, const QString &name)
+{
+    panel->setGeometry(60, 60, 800, 450);
+    panel->show();
+    QVERIFY(QTest::qWaitForWindowExposed(panel));
+    QTest::qWait(50);
+    const QImage image = panel->grab().toImage();
+    QVERIFY(!image.isNull());
+    QSet<QRgb> shades;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            shades.insert(image.pixel(x, y));
+    QVERIFY2(shades.size() > 4, qPrintable(name));
+    const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+    QVERIFY2(image.save(path), qPrintable(path));
+}
+
+void TestCoursewareScreens::downloading()
+{
+    DownloadStatusView view;
+    view.SetFileName(QStringLiteral("第三课 分数的加减.pdf"));
+    view.SetProgress(2621440, 5242880);
+    view.SetState(0);
+    shoot(&view, QStringLiteral("download_progress"));
+    // The style sheet gives the panel its grey ground.
+    QCOMPARE(view.grab().toImage().pixelColor(5, 5), QColor(0xF6, 0xF7, 0xF8));
+}
+
+void TestCoursewareScreens::downloadFailed()
+{
+    DownloadStatusView view;
+    view.SetFileName(QStringLiteral("第三课 分数的加减.pdf"));
+    view.SetProgress(1536, 123456789);
+    view.SetState(2);
+    shoot(&view, QStringLiteral("download_failed"));
+}
+
+void TestCoursewareScreens::converting()
+{
+    ConvertingPanel panel;
+    panel.SetState(0);
+    shoot(&panel, QStringLiteral("converting"));
+    QCOMPARE(panel.grab().toImage().pixelColor(5, 5), QColor(Qt::white));
+}
+
+void TestCoursewareScreens::convertFailed()
+{
+    ConvertingPanel panel;
+    panel.SetState(1);
+    shoot(&panel, QStringLiteral("convert_failed"));
+}
+
+void TestCoursewareScreens::loadFailed()
+{
+    LoadFailPanel panel;
+    shoot(&panel, QStringLiteral("load_failed"));
+}
+
+QTEST_MAIN(TestCoursewareScreens)
+#include "tst_coursewarescreens.moc"
