@@ -86,7 +86,7 @@ void TestBoardCWStudent::init()
     m_home = std::make_unique<TempHome>();
     PCourseManager::getInstance()->setCurrentCourseEnterType(true);
     m_window = std::make_unique<ClassroomWindow>();
-    m_window->setCourse(PCourseManager::getInstance()->getCurrentCourse(), false);
+    m_window->SetCourse(PCourseManager::getInstance()->getCurrentCourse());
     QCOMPARE(m_window->GetClassMode(), ClassModeLive);
     m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
     m_window->SetCanvasView(m_canvas.get());
@@ -194,14 +194,14 @@ void TestBoardCWStudent::snapshotGoesToCanvas()
 {
     BoardCWView *view = board(1);
     LogCapture log;
-    // Without an open classroom window the snapshot goes nowhere.
+    // Without a canvas in the classroom window the snapshot goes nowhere.
+    m_window->SetCanvasView(nullptr);
     view->OnBringToForeground();
     emit view->GetPlainBoardView()->snapshotToBeUploaded(5, QStringLiteral("/tmp/snap5.png"));
     QVERIFY(!log.contains(QStringLiteral("snapshot_id=5")));
-    ClassroomWindowNotifier::getInstance()->setCurrentWindow(m_window.get());
+    m_window->SetCanvasView(m_canvas.get());
     view->OnBringToForeground(); // a second time connects no second receiver
     emit view->GetPlainBoardView()->snapshotToBeUploaded(6, QStringLiteral("/tmp/snap6.png"));
-    ClassroomWindowNotifier::getInstance()->setCurrentWindow(nullptr);
     QVERIFY(log.contains(QStringLiteral("snapshot not uploaded, no uploader:snapshot_id=6,cw_id=1,icon=/tmp/snap6.png")));
     int lines = 0;
     for (const QString &line : log.lines())
