@@ -1,7 +1,6 @@
 #include "appinit.h"
 #include "argumentparser.h"
 #include "customqapplication.h"
-#include "fileutility.h"
 #include "fontloader.h"
 #include "globalconfig.h"
 #include "klocale.h"
@@ -92,11 +91,7 @@ int main(int argc, char *argv[])
     }
 
     // Style sheets before the first widget, so no window is polished twice.
-    const QStringList styleSheets{QStringLiteral(":/skin.css"),
-                                  PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
-                                  QStringLiteral(":/widgetkit.css"),
-                                  PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
-    app.setStyleSheet(QString::fromUtf8(KX::FileUtility::ReadFiles(styleSheets)));
+    app.setStyleSheet(KX::ApplicationStyleSheet());
 
     // Fonts of the gadgets and the board; one that cannot be loaded is only logged.
     KX::FontLoader::LoadFontFromFile(QStringLiteral(":/Qml/Gadgets/Race/Font/DIN-Bold.otf"));

@@ -1,5 +1,6 @@
 #include "appinit.h"
 
+#include "fileutility.h"
 #include "filesystemuploader.h"
 #include "globalconfig.h"
 #include "globalnetworkmanager.h"
@@ -160,6 +161,15 @@ void AppCleanup()
     FileSystemUploader::deleteInstance();
     // 4. HTTP thread.
     GlobalNetworkManager::instance()->exitThread();
+}
+
+QString ApplicationStyleSheet()
+{
+    const QStringList styleSheets{QStringLiteral(":/skin.css"),
+                                  PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
+                                  QStringLiteral(":/widgetkit.css"),
+                                  PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
+    return QString::fromUtf8(FileUtility::ReadFiles(styleSheets));
 }
 
 } // namespace KX

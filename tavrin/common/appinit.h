@@ -1,11 +1,17 @@
 #pragma once
 
+#include <QString>
+
 namespace KX {
 
 // Starts the foundation services of the main program, in a fixed order.
 void AppInit();
 // Stops them again; used by the shut-down and by the update hand-over.
 void AppCleanup();
+
+// The application style sheet: the program's rules, the theme's, the widget kit's and the
+// common ones, in that order. Set before the first widget, so no window is polished twice.
+QString ApplicationStyleSheet();
 // Finished handler of the start-up system-version task.
 void OnSysVersionReady();
 

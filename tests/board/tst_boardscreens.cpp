@@ -1,5 +1,6 @@
 // Pictures of boards on the shared X display, saved in the folder named by TAVRIN_SCREENSHOT_DIR
 // (the build folder's screenshots/board). Each picture is also checked for what it shows.
+#include "appinit.h"
 #include "boardcolor.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
@@ -98,14 +99,7 @@ void TestBoardScreens::initTestCase()
     m_home = std::make_unique<TempHome>();
     KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     PUEngine::initThemeColors();
-    QByteArray sheets;
-    for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/style/skin.css"),
-                                QStringLiteral(":/widgetkit.css"), QStringLiteral(":/all.css")}) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            sheets += file.readAll() + '\n';
-    }
-    qApp->setStyleSheet(QString::fromUtf8(sheets));
+    qApp->setStyleSheet(KX::ApplicationStyleSheet());
     QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
     // The writer whose name the indicators show.
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));

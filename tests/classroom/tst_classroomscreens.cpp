@@ -1,5 +1,6 @@
 // Pictures of the classroom window on a real display, saved in the folder named by
 // TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/classroom/window).
+#include "appinit.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwndtitlebar.h"
@@ -109,14 +110,7 @@ private slots:
         QVERIFY(QDir().mkpath(m_dir));
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         PUEngine::initThemeColors();
-        QByteArray sheets;
-        for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/style/skin.css"),
-                                    QStringLiteral(":/all.css")}) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                sheets += file.readAll() + '\n';
-        }
-        qApp->setStyleSheet(QString::fromUtf8(sheets));
+        qApp->setStyleSheet(KX::ApplicationStyleSheet());
     }
 
     void init() { m_home.reset(new TempHome); }

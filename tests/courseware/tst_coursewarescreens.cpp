@@ -1,8 +1,8 @@
 // Pictures of the courseware status panels as the display shows them, with the program's style
 // sheets, into TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/courseware).
+#include "appinit.h"
 #include "convertingpanel.h"
 #include "downloadstatusview.h"
-#include "fileutility.h"
 #include "klocale.h"
 #include "loadfailpanel.h"
 #include "puengine.h"
@@ -39,9 +39,7 @@ void TestCoursewareScreens::initTestCase()
     QVERIFY(!m_dir.isEmpty());
     QVERIFY(QDir().mkpath(m_dir));
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    const QStringList sheets{QStringLiteral(":/skin.css"), PUEngine::getSkinPath(QStringLiteral(":/style/skin.css")),
-                             QStringLiteral(":/widgetkit.css"), PUEngine::getSkinPath(QStringLiteral(":/all.css"))};
-    qApp->setStyleSheet(QString::fromUtf8(FileUtility::ReadFiles(sheets)));
+    qApp->setStyleSheet(KX::ApplicationStyleSheet());
 }
 
 void TestCoursewareScreens::shoot(QWidget *panel, const QString &name)

@@ -1,6 +1,7 @@
 // Pictures of the main window after sign-in on each of its pages, its menu, about box, settings
 // dialog, user card, organisation dialog and nick-name input box, on the shared display, in the
 // folder named by TAVRIN_SCREENSHOT_DIR (the build folder's screenshots/mainwindow).
+#include "appinit.h"
 #include "aboutdlg.h"
 #include "contentwidget.h"
 #include "navmenuwidget.h"
@@ -94,13 +95,7 @@ private slots:
         GlobalNetworkManager::instance()->startThread();
         PUEngine::initThemeColors();
         PUEngine::setTheme(1);
-        QByteArray sheets;
-        for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/style/skin.css"), QStringLiteral(":/all.css")}) {
-            QFile file(path);
-            if (file.open(QIODevice::ReadOnly))
-                sheets += file.readAll() + '\n';
-        }
-        qApp->setStyleSheet(QString::fromUtf8(sheets));
+        qApp->setStyleSheet(KX::ApplicationStyleSheet());
     }
     void cleanupTestCase() { GlobalNetworkManager::instance()->exitThread(); }
 

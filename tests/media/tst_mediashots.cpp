@@ -1,3 +1,4 @@
+#include "appinit.h"
 #include "klocale.h"
 #include "mmmasklayer.h"
 #include "mmtoolbarview.h"
@@ -53,13 +54,7 @@ private slots:
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         PUEngine::initThemeColors();
         PUEngine::setTheme(1);
-        QByteArray sheets;
-        for (const char *path : {":/skin.css", ":/style/skin.css", ":/widgetkit.css", ":/all.css"}) {
-            QFile file(QString::fromLatin1(path));
-            if (file.open(QIODevice::ReadOnly))
-                sheets += file.readAll() + '\n';
-        }
-        qApp->setStyleSheet(QString::fromUtf8(sheets));
+        qApp->setStyleSheet(KX::ApplicationStyleSheet());
     }
 
     void speedChooser()

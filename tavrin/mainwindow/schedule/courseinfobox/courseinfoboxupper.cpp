@@ -160,6 +160,10 @@ void CourseInfoBoxUpper::setCourse(QSharedPointer<PCourse> course)
         m_invitation->hide();
     } else {
         m_invitation->setText(info.course_invitation_code);
+        // Seven-digit codes do not fit the item's 70 px: the code is never cut.
+        const int needed = m_invitation->leftMargin() + m_invitation->iconSize().width() + m_invitation->spacing()
+                           + QFontMetrics(m_invitation->textFont()).horizontalAdvance(info.course_invitation_code) + 2;
+        m_invitation->setFixedWidth(qMax(70, needed));
         m_invitation->show();
     }
 
