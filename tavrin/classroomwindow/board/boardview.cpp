@@ -1,6 +1,7 @@
 #include "boardview.h"
 
 #include "boardcolor.h"
+#include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
@@ -37,6 +38,7 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     : QGraphicsView(parent), m_transparentWhenIdle(transparentWhenIdle)
 {
     m_scene = new BoardScene(this);
+    m_handler = new BoardEventHandler(m_scene, this);
     setScene(m_scene);
     setAcceptDrops(false);
     setRenderHint(QPainter::Antialiasing);
@@ -59,6 +61,8 @@ QColor BoardView::backgroundColor()
 void BoardView::setBoardId(qint16 id)
 {
     m_boardId = id;
+    if (m_handler)
+        m_handler->setBoardId(id);
     BoardViewManager::getInstance()->registerView(this);
 }
 
@@ -229,9 +233,17 @@ void BoardView::dispatchPenEvent(const PenEvent &event)
         m_scene->handlePenEvent(event);
 }
 
-void BoardView::handleGraphEvent(const QByteArray &) {}
+void BoardView::handleGraphEvent(const QByteArray &record)
+{
+    if (m_handler)
+        m_handler->handleGraphEvent(record);
+}
 
-void BoardView::handleGraphEvents(const QList<QByteArray> &) {}
+void BoardView::handleGraphEvents(const QList<QByteArray> &records)
+{
+    if (m_handler)
+        m_handler->applyGraphEvents(records, true);
+}
 
 void BoardView::requestUndo(bool) {}
 
