@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QMap>
+#include <QMultiMap>
 #include <QSharedPointer>
 
 class PCourse;
@@ -32,6 +33,9 @@ public slots:
     void OnKVOpNotify(uint op, uint key, QByteArray data);
     void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data);
     void OnAtomicIdNotify(uint type, uint base, uint limit);
+    // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
+    void OnGraphData(uint sender_id, QByteArray data);
+    void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
 
 signals:
     void signal_close();
@@ -49,6 +53,9 @@ public:
     static bool isReplayWindowOpen();
 
 private:
+    // The board's part of a granted atomic value: an object id block or a z-order.
+    static void applyBoardGrant(uint type, uint base, uint limit);
+
     QSharedPointer<PCourse> m_course;
     bool m_replay = false;
 };

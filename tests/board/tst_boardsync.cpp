@@ -2,10 +2,12 @@
 // graph events, and that participant's reach the board. The local user is the teacher, beside a
 // student puppet.
 #include "boardcolor.h"
+#include "classroomwindow.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
 #include "boardinput.h"
+#include "boardobjectlayer.h"
 #include "boardscene.h"
 #include "boardtestsupport.h"
 #include "boardviewmanager.h"
@@ -70,11 +72,13 @@ private slots:
     void localEraseAndPointer();
     void remoteStrokesAndErase();
     void remotePointer();
+    void grantedIdsAndZ();
 
 private:
     QList<RoomRecord> graphsSince(int seq) const;
 
     std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<ClassroomWindow> m_window;
     std::unique_ptr<PlainBoardView> m_view;
 };
 
@@ -86,12 +90,8 @@ void TestBoardSync::initTestCase()
     QVERIFY(m_student->join());
     QTRY_VERIFY(BoardTest::localKnows(kStudent));
     SetLocalViewSize(1920, 1080);
-    // What the classroom window does with every graph event of the room.
-    connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_graph_data, this, [](uint uid, QByteArray data) {
-        if (!data.isEmpty() && quint8(data.at(0)) == 11)
-            data = BoardViewManager::toDrawingRecord(data, int(uid));
-        BoardViewManager::getInstance()->onGraphData(data);
-    });
+    // The classroom window routes the room's graph events to the boards.
+    m_window = std::make_unique<ClassroomWindow>();
 }
 
 void TestBoardSync::init()
@@ -282,6 +282,20 @@ void TestBoardSync::remotePointer()
     QTRY_COMPARE(scene->mouseIndicator()->pos(), QPointF(960 - 16, 540 - 16));
     QCOMPARE(m_student->sendGraph(0, pointer(kBoard, {-2, -2})), 0);
     QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
+}
+
+void TestBoardSync::grantedIdsAndZ()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    QCOMPARE(data->nextObjectId(), 0);
+    m_window->OnAtomicIdNotify(0, 500, 600);
+    QVERIFY(data->hasIdRange());
+    const int id = data->nextObjectId();
+    QVERIFY(id > 500 - 1 && id <= 600);
+    BoardTest::TestObject object(m_view->boardScene()->objectLayer());
+    data->addPendingZObject(&object);
+    m_window->OnAtomicIdNotify(1, 42, 0);
+    QCOMPARE(object.z(), 42);
 }
 
 QTEST_MAIN(TestBoardSync)
