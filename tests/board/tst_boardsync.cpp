@@ -11,11 +11,14 @@
 #include "boardscene.h"
 #include "boardtestsupport.h"
 #include "boardviewmanager.h"
+#include "logcapture.h"
 #include "boardwritinglayer.h"
 #include "plainboardview.h"
 #include "viewsize.h"
 
 #include <QtEndian>
+
+#include <algorithm>
 #include <QtTest>
 
 #include <memory>
@@ -73,6 +76,10 @@ private slots:
     void remoteStrokesAndErase();
     void remotePointer();
     void grantedIdsAndZ();
+    void undoAndRedoOfAStroke();
+    void othersStrokeErasedWithoutUndo();
+    void movedStrokeUndoneInOneStep();
+    void pushAfterUndoDropsTheTail();
 
 private:
     QList<RoomRecord> graphsSince(int seq) const;
@@ -296,6 +303,98 @@ void TestBoardSync::grantedIdsAndZ()
     data->addPendingZObject(&object);
     m_window->OnAtomicIdNotify(1, 42, 0);
     QCOMPARE(object.z(), 42);
+}
+
+static int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
+
+void TestBoardSync::undoAndRedoOfAStroke()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    QVERIFY(!m_view->canUndo());
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    QVERIFY(m_view->canUndo());
+    const quint64 oldId = layer->units().first()->uniqueId();
+    int before = lastSeq(m_student.get());
+    m_view->requestUndo(true);
+    QVERIFY(layer->units().isEmpty());
+    QVERIFY(m_view->canRedo());
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QByteArray erase = graphsSince(before).first().data;
+    QCOMPARE(erase.size(), 12);
+    QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(oldId));
+
+    before = lastSeq(m_student.get());
+    m_view->requestUndo(false);
+    QCOMPARE(layer->units().size(), 1);
+    const quint64 newId = layer->units().first()->uniqueId();
+    QVERIFY(newId != oldId);
+    QCOMPARE(layer->units().first()->lines().size(), 2);
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before + 1; }));
+    const QList<RoomRecord> again = graphsSince(before);
+    QCOMPARE(again.size(), 2);
+    for (const RoomRecord &r : again)
+        QCOMPARE(quint64(qFromLittleEndian<qint32>(raw(r.data) + 8)), newId >> 32);
+    // Undone again, the stroke goes under its new id.
+    before = lastSeq(m_student.get());
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(layer->units().isEmpty());
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QCOMPARE(qFromLittleEndian<qint64>(raw(graphsSince(before).first().data) + 4), qint64(newId));
+}
+
+void TestBoardSync::othersStrokeErasedWithoutUndo()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    QCOMPARE(m_student->sendGraph(1, segment(kBoard, 31, {1000, 1000}, {2000, 1000})), 0);
+    const quint64 id = (quint64(31) << 32) | kStudent;
+    QTRY_VERIFY(layer->unit(id));
+    const int before = lastSeq(m_student.get());
+    LogCapture log;
+    layer->unit(id)->remove();
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QVERIFY(log.lines().join("\n").contains("itemid cmd is not found"));
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 0);
+}
+
+void TestBoardSync::movedStrokeUndoneInOneStep()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 100), QPoint(300, 200)});
+    const quint64 oldId = layer->units().first()->uniqueId();
+    m_view->setAction(BoardActionSelect);
+    BoardInput::drag(m_view.get(), {QPoint(150, 100), QPoint(165, 120), QPoint(180, 140)});
+    QCOMPARE(layer->units().size(), 1);
+    QVERIFY(layer->units().first()->uniqueId() != oldId);
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 3); // the stroke, its erase, the new one
+    m_view->requestUndo(true);
+    QCOMPARE(m_view->eventHandler()->undoStack()->index(), 1);
+    QCOMPARE(layer->units().size(), 1);
+    QCOMPARE(layer->units().first()->lines().first().p1(), QPointF(100, 100)); // back in place
+    m_view->requestUndo(false);
+    QCOMPARE(m_view->eventHandler()->undoStack()->index(), 3);
+    QCOMPARE(layer->units().first()->lines().first().p1(), QPointF(130, 140));
+}
+
+void TestBoardSync::pushAfterUndoDropsTheTail()
+{
+    m_view->setAction(BoardActionPen);
+    for (int i = 0; i < 3; ++i)
+        BoardInput::drag(m_view.get(), {QPoint(100, 100 + i * 100), QPoint(300, 100 + i * 100)});
+    QList<qint64> ids;
+    for (BoardAbstractWritingUnit *unit : m_view->boardScene()->writingLayer()->units())
+        ids << qint64(unit->uniqueId());
+    std::sort(ids.begin(), ids.end());
+    m_view->requestUndo(true);
+    m_view->requestUndo(true);
+    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(700, 500)});
+    BoardEventHandler *handler = m_view->eventHandler();
+    QCOMPARE(handler->undoStack()->count(), 2);
+    QVERIFY(handler->command(PUndoWbCmd::ItemId(ids[0], PUndoWbCmd::Stroke, true)));
+    // The two undone strokes left the document with the commands that held them.
+    QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[1], PUndoWbCmd::Stroke, true)));
+    QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[2], PUndoWbCmd::Stroke, true)));
 }
 
 QTEST_MAIN(TestBoardSync)

@@ -49,6 +49,8 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     setStyleSheet(QString("QGraphicsView{ border:none; background-color:%1 }")
                       .arg(transparent ? QString("transparent") : backgroundColor().name(QColor::HexRgb)));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardView::yOffsetChanged);
+    connect(m_handler, &BoardEventHandler::sigCanRedoChanged, this, &BoardView::sigCanRedoChanged);
+    connect(m_handler, &BoardEventHandler::sigCanUndoChanged, this, &BoardView::sigCanUndoChanged);
 }
 
 BoardView::~BoardView() { BoardViewManager::getInstance()->unregisterView(this); }
@@ -245,11 +247,15 @@ void BoardView::handleGraphEvents(const QList<QByteArray> &records)
         m_handler->applyGraphEvents(records, true);
 }
 
-void BoardView::requestUndo(bool) {}
+void BoardView::requestUndo(bool undo)
+{
+    if (m_handler)
+        m_handler->onUndoRequested(undo);
+}
 
-bool BoardView::canUndo() const { return false; }
+bool BoardView::canUndo() const { return m_handler && m_handler->undoStack()->canUndo(); }
 
-bool BoardView::canRedo() const { return false; }
+bool BoardView::canRedo() const { return m_handler && m_handler->undoStack()->canRedo(); }
 
 int BoardView::loadDataFromFile(const QString &, bool) { return -1; }
 

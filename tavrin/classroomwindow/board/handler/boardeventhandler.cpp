@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace KX {
@@ -45,6 +46,10 @@ BoardEventHandler::BoardEventHandler(BoardScene *scene, BoardView *view)
 {
     initPointerEvents();
     initWritingEvents();
+    connect(&m_undoStack, &QUndoStack::canUndoChanged, this, &BoardEventHandler::sigCanUndoChanged);
+    connect(&m_undoStack, &QUndoStack::canRedoChanged, this, &BoardEventHandler::sigCanRedoChanged);
+    if (m_scene)
+        connect(m_scene, &BoardScene::sigUndoRequested, this, &BoardEventHandler::onUndoRequested);
 }
 
 void BoardEventHandler::initPointerEvents()
@@ -73,11 +78,13 @@ void BoardEventHandler::initWritingEvents()
     if (!m_scene)
         return;
     connect(m_scene, &BoardScene::writingWrited, this, &BoardEventHandler::onWritingWrited);
-    connect(m_scene, &BoardScene::writingErased, this, [this](qlonglong uniqueId, bool) {
+    connect(m_scene, &BoardScene::writingErased, this, [this](qlonglong uniqueId, bool isGroup) {
         sendErase(uniqueId);
         LOG_INFO(QString("uniqueId=%1").arg(uniqueId));
+        onWritingErased(uniqueId, isGroup);
     });
-    connect(m_scene, &BoardScene::sigWriteFinished, this, [this](qlonglong, bool) { m_strokeSegments.clear(); });
+    connect(m_scene, &BoardScene::sigWriteFinished, this,
+            [this](qlonglong uniqueId, bool isGroup) { onWriteFinished(uniqueId, isGroup); });
 }
 
 void BoardEventHandler::sendPointer(int page, const QPoint &position)
@@ -120,8 +127,8 @@ void BoardEventHandler::onWritingWrited(KX::BoardWritingData data)
                                                                : castFromPenWidth(int(data.width)));
     sendGraphEvent(d, kSegmentSize, 1);
 
-    const qint64 id = qint64(data.uniqueId());
-    if (id != m_strokeId) {
+    const PUndoWbCmd::ItemId id(qint64(data.unitId), qint64(data.creatorId), PUndoWbCmd::Stroke, true);
+    if (id.uniqueId != m_strokeId.uniqueId) {
         m_strokeId = id;
         m_strokeSegments.clear();
     }
@@ -165,9 +172,151 @@ void BoardEventHandler::applyGraphEvents(const QList<QByteArray> &records, bool 
 {
     if (!m_scene)
         return;
+    const qint32 local = BoardGlobalData::getInstance()->getUserId();
+    QList<QByteArray> own;
     for (const QByteArray &record : records) {
-        if (record.size() >= kDrawingSize)
-            m_scene->applyWritingEvent(record, showIndicator);
+        if (record.size() < kDrawingSize)
+            continue;
+        m_scene->applyWritingEvent(record, showIndicator);
+        if (qFromLittleEndian<qint32>(raw(record) + 30) == local)
+            own.append(record.left(kSegmentSize));
+    }
+    // The local user's earlier stroke, replayed at join, is one undo step again.
+    if (!own.isEmpty()) {
+        const qint32 unit = qFromLittleEndian<qint32>(raw(own.first()) + 8);
+        addUndoWbCmd(new PUndoWbPenCmd(false, quint32(unit), quint32(local), own, this), false, false);
+    }
+}
+
+void BoardEventHandler::onWriteFinished(qint64 uniqueId, bool isGroup)
+{
+    if (uniqueId == m_strokeId.uniqueId && !m_strokeSegments.isEmpty()) {
+        addUndoWbCmd(new PUndoWbPenCmd(isGroup, quint64(m_strokeId.unitId), quint64(m_strokeId.userId), m_strokeSegments,
+                                       this),
+                     false, isGroup);
+        m_strokeId = PUndoWbCmd::ItemId();
+        m_strokeSegments.clear();
+    }
+}
+
+void BoardEventHandler::onWritingErased(qint64 uniqueId, bool isGroup)
+{
+    const PUndoWbCmd::ItemId id(uniqueId, PUndoWbCmd::Stroke, true);
+    if (PUndoWbCmd *cmd = command(id)) {
+        addUndoWbCmd(cmd, true, isGroup);
+        return;
+    }
+    QStringList keys;
+    for (auto it = m_commands.constBegin(); it != m_commands.constEnd(); ++it)
+        keys << it.key().toString();
+    LOG_WARNING(QStringList({QString("keys=%1").arg(keys.join(";")), QString("itemId=%1").arg(id.toString()),
+                             "itemid cmd is not found"})
+                    .join(","));
+}
+
+void BoardEventHandler::addUndoWbCmd(PUndoWbCmd *cmd, bool asDelete, bool isGroup)
+{
+    if (!cmd) {
+        LOG_WARNING("cmd is null");
+        return;
+    }
+    if (asDelete)
+        cmd = cmd->clone(false);
+    cmd->setPaired(isGroup);
+    const int before = m_undoStack.count();
+    m_commands.insert(cmd->getItemId(), cmd);
+    m_undoStack.push(cmd);
+    cmd->setStarted();
+    if (m_undoStack.count() != before + 1) {
+        // The push dropped the undone tail: forget the commands that went with it.
+        for (auto it = m_commands.begin(); it != m_commands.end();) {
+            if (it.value().isNull()) {
+                LOG_DEBUG(QString("key=%1").arg(it.key().toString()));
+                it = m_commands.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+}
+
+void BoardEventHandler::onUndoRequested(bool on)
+{
+    const int index = m_undoStack.index();
+    const auto *affected = dynamic_cast<const PUndoWbCmd *>(m_undoStack.command(on ? index - 1 : index));
+    const int times = affected && affected->isPaired() ? 2 : 1;
+    for (int i = 0; i < times; ++i) {
+        if (on)
+            m_undoStack.undo();
+        else
+            m_undoStack.redo();
+    }
+}
+
+void BoardEventHandler::doAddObj(const BoardSyncEvent *event, const QList<QByteArray> &segments,
+                                 const PUndoWbCmd::ItemId &id, qint64 &unitId)
+{
+    LOG_DEBUG(QStringList({QString("newUnitId=%1").arg(unitId), QString("itemId=%1").arg(id.toString()),
+                           QString("grapEvents.size()=%1").arg(segments.size()),
+                           QString("boardSyncEvent=%1").arg(event ? "set" : "null")})
+                  .join(","));
+    // Object records come back through their sync appliers, which this handler does not have yet.
+    if (event)
+        return;
+    bool first = true;
+    for (const QByteArray &segment : segments) {
+        if (segment.size() < kSegmentSize || quint8(segment.at(0)) != 11)
+            continue;
+        if (first) {
+            first = false;
+            unitId = BoardGlobalData::getInstance()->nextUnitId();
+            updateIdMap(id.unitId, id.userId, unitId, PUndoWbCmd::Stroke);
+        }
+        // The stroke comes back under its new unit id: drawn here as its author's, and sent.
+        uchar d[kDrawingSize] = {};
+        std::copy(raw(segment), raw(segment) + kSegmentSize, d);
+        qToLittleEndian<qint32>(qint32(unitId), d + 8);
+        qToLittleEndian<qint32>(qint32(id.userId), d + 30);
+        if (m_scene)
+            m_scene->applyWritingEvent(QByteArray(reinterpret_cast<const char *>(d), kDrawingSize), false);
+        sendGraphEvent(d, kSegmentSize, 1);
+    }
+}
+
+void BoardEventHandler::doDeleteObj(const BoardSyncEvent *event, const QByteArray *eraseEvent)
+{
+    if (event || !eraseEvent || eraseEvent->isEmpty())
+        return;
+    const int type = quint8(eraseEvent->at(0));
+    LOG_DEBUG(QString("grapEvent->type=%1").arg(type));
+    if (type == 1) {
+        handlePointerEvent(*eraseEvent);
+    } else if (type == 11) {
+        if (m_scene && eraseEvent->size() >= kDrawingSize)
+            m_scene->applyWritingEvent(*eraseEvent, true);
+    } else if (type == 12 && eraseEvent->size() >= kEraseSize) {
+        if (m_scene)
+            m_scene->applyEraseEvent(*eraseEvent, true);
+        QByteArray out = *eraseEvent;
+        sendGraphEvent(reinterpret_cast<uchar *>(out.data()), kEraseSize, 1);
+    }
+}
+
+void BoardEventHandler::updateIdMap(qint64 unitId, qint64 userId, qint64 newUnitId, PUndoWbCmd::ItemType type)
+{
+    LOG_DEBUG(QStringList({QString("itemType=%1").arg(int(type)), QString("newUnitId=%1").arg(newUnitId),
+                           QString("userId=%1").arg(userId), QString("unitId=%1").arg(unitId)})
+                  .join(","));
+    for (bool add : {true, false}) {
+        const PUndoWbCmd::ItemId old(unitId, userId, type, add);
+        const PUndoWbCmd::ItemId renewed(newUnitId, userId, type, add);
+        if (!m_commands.contains(old))
+            continue;
+        QPointer<PUndoWbCmd> cmd = m_commands.take(old);
+        if (!cmd)
+            continue;
+        cmd->setItemId(renewed);
+        m_commands.insert(renewed, cmd);
     }
 }
 

@@ -2,12 +2,16 @@
 
 #include "boardeventsender.h"
 #include "boardwritingdata.h"
+#include "pundowbcmd.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
+#include <QMap>
+#include <QPointer>
 #include <QSizeF>
+#include <QUndoStack>
 
 namespace KX {
 
@@ -21,7 +25,7 @@ void toWireSize(const QSizeF &size, quint16 *width, quint16 *height);
 
 // The board's room side: the scene's strokes, erases and pointer go out as graph events, and
 // the received ones are drawn. Object records and the undo document build on this.
-class BoardEventHandler : public BoardEventSender
+class BoardEventHandler : public BoardEventSender, public PUndoWbCmd::CallbackObj
 {
     Q_OBJECT
 public:
@@ -36,8 +40,22 @@ public:
     // The segments of the local stroke being written, as sent.
     QList<QByteArray> currentStroke() const { return m_strokeSegments; }
 
+    // The board document: the local user's strokes as undo commands.
+    void addUndoWbCmd(PUndoWbCmd *cmd, bool asDelete, bool isGroup);
+    QUndoStack *undoStack() { return &m_undoStack; }
+    PUndoWbCmd *command(const PUndoWbCmd::ItemId &id) const { return m_commands.value(id).data(); }
+    void doDeleteObj(const BoardSyncEvent *event, const QByteArray *eraseEvent) override;
+    void doAddObj(const BoardSyncEvent *event, const QList<QByteArray> &segments, const PUndoWbCmd::ItemId &id,
+                  qint64 &unitId) override;
+    void updateIdMap(qint64 unitId, qint64 userId, qint64 newUnitId, PUndoWbCmd::ItemType type);
+
 public slots:
     void onWritingWrited(KX::BoardWritingData data);
+    void onUndoRequested(bool on);
+
+signals:
+    void sigCanUndoChanged(bool canUndo);
+    void sigCanRedoChanged(bool canRedo);
 
 private:
     void initPointerEvents();
@@ -47,8 +65,13 @@ private:
 
     BoardScene *m_scene;
     BoardView *m_view;
-    qint64 m_strokeId = 0;
+    void onWriteFinished(qint64 uniqueId, bool isGroup);
+    void onWritingErased(qint64 uniqueId, bool isGroup);
+
+    PUndoWbCmd::ItemId m_strokeId;
     QList<QByteArray> m_strokeSegments;
+    QUndoStack m_undoStack;
+    QMap<PUndoWbCmd::ItemId, QPointer<PUndoWbCmd>> m_commands;
 };
 
 } // namespace KX
