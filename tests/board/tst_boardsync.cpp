@@ -164,9 +164,8 @@ void TestBoardSync::localDragReachesTheRoom()
     m_view->setAction(BoardActionPen);
     // The second point goes onto the next page: both stay relative to the first one's page.
     BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 500), QPoint(400, 1070)});
-    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before + 2; }));
+    QTRY_COMPARE(graphsSince(before).size(), 3);
     const QList<RoomRecord> got = graphsSince(before);
-    QCOMPARE(got.size(), 3);
     for (const RoomRecord &r : got) {
         QCOMPARE(r.args.value(0), qint64(kLocal));
         QCOMPARE(r.data.size(), 30);
@@ -222,7 +221,9 @@ void TestBoardSync::localEraseAndPointer()
     QTest::mouseMove(m_view->viewport(), QPoint(960, 540));
     BoardInput::mouse(m_view->viewport(), QEvent::MouseMove, QPoint(480, 270), Qt::NoButton, Qt::NoButton);
     m_view->setAction(BoardActionSelect);
-    QTRY_COMPARE(graphsSince(before).size() >= 3, true);
+    // The hide is the last pointer record sent.
+    QTRY_VERIFY(graphsSince(before).size() >= 3
+                && qFromLittleEndian<qint32>(raw(graphsSince(before).last().data) + 10) == -2);
     QList<RoomRecord> got = graphsSince(before);
     const QByteArray show = got.first().data;
     QCOMPARE(show.size(), 14);
@@ -312,10 +313,12 @@ void TestBoardSync::undoAndRedoOfAStroke()
     BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
     m_view->setAction(BoardActionPen);
     QVERIFY(!m_view->canUndo());
+    int before = lastSeq(m_student.get());
     BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
     QVERIFY(m_view->canUndo());
     const quint64 oldId = layer->units().first()->uniqueId();
-    int before = lastSeq(m_student.get());
+    QTRY_COMPARE(graphsSince(before).size(), 2); // the stroke has reached the room
+    before = lastSeq(m_student.get());
     m_view->requestUndo(true);
     QVERIFY(layer->units().isEmpty());
     QVERIFY(m_view->canRedo());
@@ -331,8 +334,8 @@ void TestBoardSync::undoAndRedoOfAStroke()
     QVERIFY(newId != oldId);
     QCOMPARE(layer->units().first()->lines().size(), 2);
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before + 1; }));
+    QTRY_COMPARE(graphsSince(before).size(), 2);
     const QList<RoomRecord> again = graphsSince(before);
-    QCOMPARE(again.size(), 2);
     for (const RoomRecord &r : again)
         QCOMPARE(quint64(qFromLittleEndian<qint32>(raw(r.data) + 8)), newId >> 32);
     // Undone again, the stroke goes under its new id.
