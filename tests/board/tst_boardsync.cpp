@@ -16,6 +16,11 @@
 #include "plainboardview.h"
 #include "viewsize.h"
 
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QtEndian>
 
 #include <algorithm>
@@ -80,6 +85,10 @@ private slots:
     void othersStrokeErasedWithoutUndo();
     void movedStrokeUndoneInOneStep();
     void pushAfterUndoDropsTheTail();
+    void emptyBoardFile();
+    void boardFileRoundTrip();
+    void damagedBoardFiles_data();
+    void damagedBoardFiles();
 
 private:
     QList<RoomRecord> graphsSince(int seq) const;
@@ -398,6 +407,110 @@ void TestBoardSync::pushAfterUndoDropsTheTail()
     // The two undone strokes left the document with the commands that held them.
     QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[1], PUndoWbCmd::Stroke, true)));
     QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[2], PUndoWbCmd::Stroke, true)));
+}
+
+void TestBoardSync::emptyBoardFile()
+{
+    const QString folder = qEnvironmentVariable("TAVRIN_TESTDATA_DIR", QDir::currentPath() + "/testdata");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/empty.bs";
+    QCOMPARE(m_view->saveDataToFile(path), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(), QByteArray("0000000100000010c4ca4238a0b923820dcc509a6f75849b"));
+    QCOMPARE(m_view->saveDataToFile(folder), -2); // a folder cannot be written
+    QCOMPARE(m_view->loadDataFromFile(folder + "/missing.bs", false), -1);
+}
+
+void TestBoardSync::boardFileRoundTrip()
+{
+    QTemporaryDir dir;
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    BoardInput::drag(m_view.get(), {QPoint(100, 900), QPoint(200, 1000)});
+    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(600, 500)});
+    // The third stroke is erased again: not part of the document.
+    QList<BoardAbstractWritingUnit *> units = layer->units();
+    std::sort(units.begin(), units.end(), [](auto *a, auto *b) { return a->uniqueId() < b->uniqueId(); });
+    units.last()->remove();
+    const QString path = dir.filePath("board.bs");
+    QCOMPARE(m_view->saveDataToFile(path), 10000); // the lowest point: y 1000 of page 0
+    const QList<quint64> before = [&] {
+        QList<quint64> ids;
+        for (auto *u : layer->units())
+            ids << u->uniqueId();
+        return ids;
+    }();
+    QCOMPARE(before.size(), 2);
+
+    int seq = lastSeq(m_student.get());
+    QCOMPARE(m_view->loadDataFromFile(path, true), 10000);
+    QCOMPARE(layer->units().size(), 2);
+    for (auto *u : layer->units()) {
+        QVERIFY(!before.contains(u->uniqueId())); // new unit ids
+        QVERIFY(u->isVisible());
+    }
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 2);
+    // The room saw the old strokes erased and the loaded ones sent.
+    QTRY_COMPARE(graphsSince(seq).size(), 2 + 3);
+    int erases = 0;
+    for (const RoomRecord &r : graphsSince(seq))
+        erases += r.data.size() == 12 ? 1 : 0;
+    QCOMPARE(erases, 2);
+
+    // Without sync the room hears only the erases of the old content.
+    seq = lastSeq(m_student.get());
+    QCOMPARE(m_view->loadDataFromFile(path, false), 10000);
+    QTRY_COMPARE(graphsSince(seq).size(), 2);
+    QCOMPARE(layer->units().size(), 2);
+    QVERIFY(m_view->canUndo());
+}
+
+void TestBoardSync::damagedBoardFiles_data()
+{
+    QTest::addColumn<QByteArray>("tail");    // what follows a correct header
+    QTest::addColumn<bool>("badDigest");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("strokes");
+    QByteArray one;
+    QDataStream s(&one, QIODevice::WriteOnly);
+    s << qint32(0) << qint32(1) << qint8(11) << qint8(2) << qint16(0) << qint8(1) << qint16(0) << qint8(2) << qint32(4)
+      << qint32(1000) << qint32(2000) << qint32(3000) << qint32(4000) << qint8(2) << qint8(0);
+    QTest::newRow("wrong digest") << one << true << -1 << 1;
+    QTest::newRow("cut in the second record") << (one + one.left(20)) << false << 4000 << 1;
+    QByteArray huge;
+    QDataStream h(&huge, QIODevice::WriteOnly);
+    h << qint32(0) << qint32(0x7fffffff);
+    QTest::newRow("huge count") << (one + huge) << false << 4000 << 1;
+    QByteArray unknown;
+    QDataStream u(&unknown, QIODevice::WriteOnly);
+    u << qint32(9);
+    QTest::newRow("unknown kind ends the load") << (one + unknown + one) << false << 4000 << 1;
+}
+
+void TestBoardSync::damagedBoardFiles()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, badDigest);
+    QFETCH(int, result);
+    QFETCH(int, strokes);
+    // One stroke on the board before the load.
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150)});
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    const quint64 drawn = layer->units().first()->uniqueId();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("damaged.bs"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << qint32(1) << (badDigest ? QByteArray(16, 'x') : QCryptographicHash::hash("1", QCryptographicHash::Md5));
+    file.write(header + tail);
+    file.close();
+    QCOMPARE(m_view->loadDataFromFile(file.fileName(), false), result);
+    QCOMPARE(layer->units().size(), strokes);
+    QCOMPARE(layer->unit(drawn) != nullptr, badDigest); // a file that is not one leaves the board
 }
 
 QTEST_MAIN(TestBoardSync)

@@ -6,6 +6,7 @@
 #include "boardscene.h"
 #include "boardviewmanager.h"
 #include "customqapplication.h"
+#include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
 #include "wyxlog.h"
@@ -257,9 +258,19 @@ bool BoardView::canUndo() const { return m_handler && m_handler->undoStack()->ca
 
 bool BoardView::canRedo() const { return m_handler && m_handler->undoStack()->canRedo(); }
 
-int BoardView::loadDataFromFile(const QString &, bool) { return -1; }
+int BoardView::loadDataFromFile(const QString &path, bool sync)
+{
+    if (!m_handler)
+        return -1;
+    if (sync) {
+        WYXHttp::EventData event;
+        event.event_id = 10044;
+        PClientManager::getInstance()->reportEvent(event);
+    }
+    return m_handler->doLoadDataFromFile(path, sync);
+}
 
-int BoardView::saveDataToFile(const QString &) { return -1; }
+int BoardView::saveDataToFile(const QString &path) { return m_handler ? m_handler->doSaveDataToFile(path) : -1; }
 
 void BoardView::DoReplayPause(bool pause)
 {

@@ -76,7 +76,7 @@ public:
     void notifyUploadFinished(int uploadId, const QString &url);
     void dispatchPenEvent(const PenEvent &event);
 
-    // Undo and redo of the local user's strokes; board files are not read or written yet (-1).
+    // Undo and redo, board files: the local user's strokes (object records are not built yet).
     // Graph events the view manager routes to the board's event handler.
     virtual void handleGraphEvent(const QByteArray &record);
     virtual void handleGraphEvents(const QList<QByteArray> &records);

@@ -49,6 +49,12 @@ public:
                   qint64 &unitId) override;
     void updateIdMap(qint64 unitId, qint64 userId, qint64 newUnitId, PUndoWbCmd::ItemType type);
 
+    // The board file: the largest lowest point of the saved items, or -2 when it cannot be written.
+    int doSaveDataToFile(const QString &path);
+    // The largest lowest point after loading; -1 for a file that cannot be read or is not a board
+    // file, which leaves the board as it was.
+    int doLoadDataFromFile(const QString &path, bool sync);
+
 public slots:
     void onWritingWrited(KX::BoardWritingData data);
     void onUndoRequested(bool on);
@@ -66,6 +72,8 @@ private:
     BoardScene *m_scene;
     BoardView *m_view;
     void onWriteFinished(qint64 uniqueId, bool isGroup);
+    // Takes the board's own items off through their commands, then empties the document.
+    void clearDocument();
     void onWritingErased(qint64 uniqueId, bool isGroup);
 
     PUndoWbCmd::ItemId m_strokeId;
