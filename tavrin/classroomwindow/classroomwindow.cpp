@@ -178,6 +178,8 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_kv_op_notify, this, &ClassroomWindow::OnKVOpNotify);
     connect(room, &ZoneFrameWrapper::signal_on_ctrl_message, this, &ClassroomWindow::OnCtrlMessage);
     connect(room, &ZoneFrameWrapper::signal_on_atomic_id_notify, this, &ClassroomWindow::OnAtomicIdNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_graph_data, this, &ClassroomWindow::OnGraphData);
+    connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
 }
 
 void ClassroomWindow::onPublicSignal(int signalId, QVariant value)
@@ -390,6 +392,7 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
 
 void ClassroomWindow::OnAtomicIdNotify(uint type, uint base, uint limit)
 {
+    applyBoardGrant(type, base, limit);
     if (type != MultiSdk::atomic_board_object_ids) {
         LOG_DEBUG(QStringLiteral("receiver=z order,base=%1").arg(base));
         return;

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QDateTime>
 #include <QMap>
+#include <QMultiMap>
 #include <QPointer>
 #include <QRect>
 #include <QSharedPointer>
@@ -99,6 +100,9 @@ public slots:
     void OnKVOpNotify(uint op, uint key, QByteArray data);
     void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data);
     void OnAtomicIdNotify(uint type, uint base, uint limit);
+    // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
+    void OnGraphData(uint sender_id, QByteArray data);
+    void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
 
 signals:
     void signal_close();
@@ -135,6 +139,9 @@ private slots:
     void onPublicSignal(int signalId, QVariant value);
 
 private:
+    // The board's part of a granted atomic value: an object id block or a z-order.
+    static void applyBoardGrant(uint type, uint base, uint limit);
+
     // Courseware traffic of the room, handed to the canvas.
     void routeCoursewareSync(const std::vector<std::shared_ptr<BaseCmd>> &metas,
                              const std::vector<std::shared_ptr<BaseCmd>> &states,

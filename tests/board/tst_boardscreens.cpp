@@ -2,6 +2,7 @@
 // (the build folder's screenshots/board). Each picture is also checked for what it shows.
 #include "appinit.h"
 #include "boardcolor.h"
+#include "classroomwindow.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
 #include "boardinput.h"
@@ -75,6 +76,7 @@ private slots:
     void watermarkAndPageToolbar();
     void layerBoardOverAPage();
     void indicators();
+    void remote();
 
 private:
     void show(int width = 1280, int height = 720);
@@ -291,6 +293,41 @@ void TestBoardScreens::indicators()
     QVERIFY(scene->mouseIndicator()->isVisible());
     QVERIFY(scene->penIndicator()->isVisible());
     save(m_view.get(), "indicators");
+}
+
+void TestBoardScreens::remote()
+{
+    // The student's strokes come through the room to the board of id 2, as the classroom routes them.
+    ClassroomWindow window;
+    show();
+    m_view->setBoardId(2);
+    int sent = 0;
+    for (int stroke = 0; stroke < 6; ++stroke) {
+        for (int j = 0; j < 24; ++j) {
+            uchar d[30] = {11, 2};
+            qToLittleEndian<qint16>(2, d + 2);
+            d[4] = 1;
+            d[7] = uchar(1 + stroke % 5);
+            qToLittleEndian<qint32>(stroke + 1, d + 8);
+            const auto at = [&](int k) {
+                return QPoint(2000 + k * 600, 1800 + stroke * 1400 + int(500 * std::sin(k / 3.0 + stroke)));
+            };
+            qToLittleEndian<qint32>(at(j).x(), d + 12);
+            qToLittleEndian<qint32>(at(j).y(), d + 16);
+            qToLittleEndian<qint32>(at(j + 1).x(), d + 20);
+            qToLittleEndian<qint32>(at(j + 1).y(), d + 24);
+            d[28] = 60;
+            QCOMPARE(m_student->sendGraph(1, QByteArray(reinterpret_cast<const char *>(d), 30)), 0);
+            ++sent;
+        }
+    }
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    QTRY_COMPARE(layer->units().size(), 6);
+    QTRY_VERIFY(layer->unit((quint64(6) << 32) | kStudent)->lines().size() == 24);
+    QVERIFY(m_view->boardScene()->writingIndicator(int(kStudent))->isVisible());
+    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(PixelCheck::countNear(shot, QRect(0, 0, 1280, 720), castToColor(1), 30) > 300);
+    save(m_view.get(), "remote");
 }
 
 QTEST_MAIN(TestBoardScreens)

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -76,7 +77,7 @@ private slots:
     void layerKeysAndWheel();
     void penCursorFollowsTheWritingColour();
     void tabletMovesWithinOnePixel();
-    void withoutHandler();
+    void freshBoard();
     void watermark_data();
     void watermark();
 
@@ -370,11 +371,11 @@ void TestBoardViews::tabletMovesWithinOnePixel()
     QCOMPARE(view->boardScene()->writingLayer()->units().size(), 1);
 }
 
-void TestBoardViews::withoutHandler()
+void TestBoardViews::freshBoard()
 {
     PlainBoardView view;
-    QCOMPARE(view.loadDataFromFile("/nonexistent.board", true), -1);
-    QCOMPARE(view.saveDataToFile("/nonexistent.board"), -1);
+    QTemporaryDir dir;
+    QCOMPARE(view.loadDataFromFile(dir.filePath("missing.bs"), false), -1);
     QVERIFY(!view.canUndo());
     QVERIFY(!view.canRedo());
     view.fitScene(50, 0);

@@ -157,6 +157,36 @@ private slots:
         QCOMPARE(error.first().at(1).toInt(), 7);
     }
 
+    // A course's record by its id: the account's own courses and the monitored ones a
+    // supervisor enters.
+    void courseRecordsById_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("status");
+        QTest::newRow("own") << "c-1001" << 0 << 1;
+        QTest::newRow("monitored") << "c-2003" << 0 << 1;
+        QTest::newRow("unknown") << "c-9999" << 1101 << -1;
+        QTest::newRow("no id") << "" << 1101 << -1;
+    }
+    void courseRecordsById()
+    {
+        QFETCH(QString, id);
+        QFETCH(int, code);
+        QFETCH(int, status);
+        const QString token = m_demo.signIn();
+        const QJsonObject reply = m_demo.post(QStringLiteral("course/info"), {{QStringLiteral("course_id"), id}},
+                                              {{"kx-token", token.toLatin1()}});
+        QCOMPARE(reply.value(QStringLiteral("code")).toInt(-1), code);
+        if (status < 0)
+            return;
+        const QJsonObject base = data(reply).value(QStringLiteral("course_info")).toObject()
+                                     .value(QStringLiteral("course_base_info")).toObject();
+        QCOMPARE(base.value(QStringLiteral("course_id")).toString(), id);
+        QCOMPARE(base.value(QStringLiteral("course_status")).toInt(), status);
+        QVERIFY(!base.value(QStringLiteral("course_name")).toString().isEmpty());
+    }
+
     void pushMessageThroughTheControlPath()
     {
         PLoginManager::LoginInfo info;

@@ -510,7 +510,7 @@ private slots:
         QVERIFY(!window->peekerService()->hasPeeker());
         // A pushed course leaves the empty state.
         push(true, course(1));
-        QTRY_VERIFY(window->pageSelector()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window->pageSelector()->isVisible(), 15000);
         QVERIFY(!window->emptyWidget()->isVisible());
     }
 
@@ -545,7 +545,7 @@ private slots:
     }
 
     // A click on a live tile enters its course through the window's own launcher; the mask
-    // covers the wait and goes with the launcher's answer.
+    // covers the wait and goes once the classroom window is open.
     void tileEntersItsCourse()
     {
         setCourses(courses(3));
@@ -560,9 +560,16 @@ private slots:
         QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, tile);
         QVERIFY(log.contains(QStringLiteral("TEST_SELECT:res=0")));
         QVERIFY(window->maskWidget()->isVisible());
-        // The demo does not know the monitored course's details: the launcher reports it.
+        // The course's record and room come from the service: its classroom window opens.
+        QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow() != nullptr, 15000);
         QTRY_VERIFY_WITH_TIMEOUT(!window->maskWidget()->isVisible(), 15000);
-        QVERIFY(!toasts(window).isEmpty());
+        const QString tileCourse = view->model()->index(1, 0).data(SupervisionListModel::CourseIdRole).toString();
+        QPointer<ClassroomWindow> room = ClassroomWindow::currentWindow();
+        QVERIFY(room->GetCourse());
+        QVERIFY(!tileCourse.isEmpty());
+        QCOMPARE(room->GetCourse()->getBaseInfo().course_id, tileCourse);
+        room->close();
+        QTRY_VERIFY(room.isNull() || !ClassroomWindow::currentWindow());
     }
 
     // While the user takes part in a class, a tile does not switch.

@@ -1,4 +1,5 @@
-// The course paths of the demo service: entering a course's room and fetching a replay's record.
+// The course paths of the demo service: a course's record, entering its room and fetching a
+// replay's record.
 #include "demoapi.h"
 
 #include <QJsonArray>
@@ -8,6 +9,7 @@ namespace {
 constexpr int kNoSuchCourse = 1101;
 constexpr int kCourseOver = 1102;
 constexpr int kCourseOverStatus = 3;
+constexpr int kRunningStatus = 1;
 
 QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
 } // namespace
@@ -27,8 +29,28 @@ void DemoApi::addCourse()
                 return true;
             }
         }
+        // A running course of the organisation that a supervisor may enter by its id.
+        for (const QJsonValue &value : m_scenario.item(QStringLiteral("monitored_courses")).toArray()) {
+            QJsonObject base = value.toObject();
+            if (id.isEmpty() || base.value(QStringLiteral("course_id")).toString() != id)
+                continue;
+            base.insert(QStringLiteral("course_status"), kRunningStatus);
+            if (!base.contains(QStringLiteral("course_name")))
+                base.insert(QStringLiteral("course_name"), base.value(QStringLiteral("host_name")).toString() + QStringLiteral("的会议"));
+            *found = QJsonObject{{QStringLiteral("course_base_info"), base}};
+            return true;
+        }
         return false;
     };
+
+    addRoute("/course/info", true, [findCourse](const Call &c) {
+        QJsonObject course;
+        if (c.body.value(QStringLiteral("course_id")).toString().isEmpty() || !findCourse(c.body, &course))
+            return Result::fail(kNoSuchCourse, QStringLiteral("会议不存在"));
+        Result r;
+        r.data = QJsonObject{{QStringLiteral("course_info"), course}};
+        return r;
+    });
 
     addRoute("/course/room/connect", true, [this, findCourse](const Call &c) {
         QJsonObject course;

@@ -1,10 +1,12 @@
 #include "boardview.h"
 
 #include "boardcolor.h"
+#include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
 #include "customqapplication.h"
+#include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
 #include "wyxlog.h"
@@ -37,6 +39,7 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     : QGraphicsView(parent), m_transparentWhenIdle(transparentWhenIdle)
 {
     m_scene = new BoardScene(this);
+    m_handler = new BoardEventHandler(m_scene, this);
     setScene(m_scene);
     setAcceptDrops(false);
     setRenderHint(QPainter::Antialiasing);
@@ -47,6 +50,8 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     setStyleSheet(QString("QGraphicsView{ border:none; background-color:%1 }")
                       .arg(transparent ? QString("transparent") : backgroundColor().name(QColor::HexRgb)));
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &BoardView::yOffsetChanged);
+    connect(m_handler, &BoardEventHandler::sigCanRedoChanged, this, &BoardView::sigCanRedoChanged);
+    connect(m_handler, &BoardEventHandler::sigCanUndoChanged, this, &BoardView::sigCanUndoChanged);
 }
 
 BoardView::~BoardView() { BoardViewManager::getInstance()->unregisterView(this); }
@@ -59,6 +64,8 @@ QColor BoardView::backgroundColor()
 void BoardView::setBoardId(qint16 id)
 {
     m_boardId = id;
+    if (m_handler)
+        m_handler->setBoardId(id);
     BoardViewManager::getInstance()->registerView(this);
 }
 
@@ -229,19 +236,41 @@ void BoardView::dispatchPenEvent(const PenEvent &event)
         m_scene->handlePenEvent(event);
 }
 
-void BoardView::handleGraphEvent(const QByteArray &) {}
+void BoardView::handleGraphEvent(const QByteArray &record)
+{
+    if (m_handler)
+        m_handler->handleGraphEvent(record);
+}
 
-void BoardView::handleGraphEvents(const QList<QByteArray> &) {}
+void BoardView::handleGraphEvents(const QList<QByteArray> &records)
+{
+    if (m_handler)
+        m_handler->applyGraphEvents(records, true);
+}
 
-void BoardView::requestUndo(bool) {}
+void BoardView::requestUndo(bool undo)
+{
+    if (m_handler)
+        m_handler->onUndoRequested(undo);
+}
 
-bool BoardView::canUndo() const { return false; }
+bool BoardView::canUndo() const { return m_handler && m_handler->undoStack()->canUndo(); }
 
-bool BoardView::canRedo() const { return false; }
+bool BoardView::canRedo() const { return m_handler && m_handler->undoStack()->canRedo(); }
 
-int BoardView::loadDataFromFile(const QString &, bool) { return -1; }
+int BoardView::loadDataFromFile(const QString &path, bool sync)
+{
+    if (!m_handler)
+        return -1;
+    if (sync) {
+        WYXHttp::EventData event;
+        event.event_id = 10044;
+        PClientManager::getInstance()->reportEvent(event);
+    }
+    return m_handler->doLoadDataFromFile(path, sync);
+}
 
-int BoardView::saveDataToFile(const QString &) { return -1; }
+int BoardView::saveDataToFile(const QString &path) { return m_handler ? m_handler->doSaveDataToFile(path) : -1; }
 
 void BoardView::DoReplayPause(bool pause)
 {

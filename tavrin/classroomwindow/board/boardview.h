@@ -11,6 +11,7 @@
 
 namespace KX {
 
+class BoardEventHandler;
 class BoardScene;
 class PenEvent;
 
@@ -44,6 +45,7 @@ public:
     void setBoardId(qint16 id);
     qint16 boardId() const { return m_boardId; }
     BoardScene *boardScene() const { return m_scene; }
+    BoardEventHandler *eventHandler() const { return m_handler; }
     int action() const;
     // The current course's board colour.
     static QColor backgroundColor();
@@ -74,9 +76,8 @@ public:
     void notifyUploadFinished(int uploadId, const QString &url);
     void dispatchPenEvent(const PenEvent &event);
 
-    // The synchronisation and undo document come with the board's event handler; until a view
-    // has one these do nothing and answer as for a missing handler.
-    // Graph events the view manager routes here. Without an event handler they are not drawn.
+    // Undo and redo, board files: the local user's strokes (object records are not built yet).
+    // Graph events the view manager routes to the board's event handler.
     virtual void handleGraphEvent(const QByteArray &record);
     virtual void handleGraphEvents(const QList<QByteArray> &records);
     void requestUndo(bool undo);
@@ -116,6 +117,7 @@ protected:
     void updateScrollBars();
 
     BoardScene *m_scene = nullptr;
+    BoardEventHandler *m_handler = nullptr;
 
 private:
     qint16 m_boardId = 0;

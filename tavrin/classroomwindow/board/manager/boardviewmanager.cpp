@@ -169,15 +169,13 @@ void BoardViewManager::deliverGraphEvents(BoardView *target, const QList<QByteAr
 
 QByteArray BoardViewManager::toDrawingRecord(const QByteArray &segment, int senderId)
 {
-    QByteArray out(kDrawingSize, '\0');
-    out[0] = 11;
-    out[1] = 2;
-    qToLittleEndian<qint32>(senderId, reinterpret_cast<uchar *>(out.data()) + 30);
+    uchar d[kDrawingSize] = {11, 2};
     const int version = segment.size() > 1 ? qint8(segment.at(1)) : 0;
     const int n = version >= 2 ? 30 : version == 1 ? 28 : 0;
     if (n > 0 && segment.size() >= n)
-        std::copy(segment.constData(), segment.constData() + n, out.data());
-    return out;
+        std::copy(raw(segment), raw(segment) + n, d);
+    qToLittleEndian<qint32>(senderId, d + 30);
+    return QByteArray(reinterpret_cast<const char *>(d), kDrawingSize);
 }
 
 void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &events)

@@ -1,0 +1,147 @@
+#include "pundowbcmd.h"
+
+#include "synctypeconvert.h"
+#include "wyxlog.h"
+
+#include <QDataStream>
+#include <QStringList>
+#include <QtEndian>
+
+namespace {
+QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
+
+const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
+} // namespace
+
+PUndoWbCmd::ItemId::ItemId(qint64 unit, qint64 user, ItemType itemType, bool add)
+    : unitId(unit), userId(user), uniqueId(qint64((quint64(unit) << 32) | quint64(user))), type(itemType), isAdd(add)
+{
+}
+
+PUndoWbCmd::ItemId::ItemId(qint64 unique, ItemType itemType, bool add) : uniqueId(unique), type(itemType), isAdd(add) {}
+
+bool PUndoWbCmd::ItemId::operator==(const ItemId &other) const
+{
+    return uniqueId == other.uniqueId && type == other.type && isAdd == other.isAdd;
+}
+
+bool PUndoWbCmd::ItemId::operator<(const ItemId &other) const
+{
+    if (uniqueId != other.uniqueId)
+        return uniqueId < other.uniqueId;
+    if (type != other.type)
+        return type < other.type;
+    return isAdd && !other.isAdd; // add before delete
+}
+
+QString PUndoWbCmd::ItemId::toString() const
+{
+    return QStringList({QString("unitId=%1").arg(unitId), QString("userId=%1").arg(userId),
+                        QString("uniqueId=%1").arg(uniqueId), QString("type=%1").arg(int(type)),
+                        QString("isAdd=%1").arg(flag(isAdd))})
+        .join(",");
+}
+
+PUndoWbCmd::PUndoWbCmd(const ItemId &id, CallbackObj *callback, QUndoCommand *parent)
+    : QObject(nullptr), QUndoCommand(parent), m_itemId(id), m_callback(callback)
+{
+}
+
+QString PUndoWbCmd::toString() const
+{
+    return QStringList({QString("m_itemId=%1").arg(m_itemId.toString()), QString("m_isStarted=%1").arg(flag(m_isStarted)),
+                        QString("m_callback=0x%1").arg(quintptr(m_callback), 0, 16)})
+        .join(",");
+}
+
+void PUndoWbCmd::update(const KX::BoardSyncEvent *) {}
+
+void PUndoWbCmd::setItemId(const ItemId &id)
+{
+    m_itemId = id;
+    if (const KX::BoardSyncEvent *event = syncEvent())
+        const_cast<KX::BoardSyncEvent *>(event)->object_id = qint16(quint16(id.uniqueId & 0xFFFF));
+}
+
+void PUndoWbCmd::redo()
+{
+    if (m_callback && m_isStarted)
+        doCallback(m_itemId.isAdd);
+}
+
+void PUndoWbCmd::undo()
+{
+    if (m_callback && m_isStarted)
+        doCallback(!m_itemId.isAdd);
+}
+
+void PUndoWbCmd::doCallback(bool isAdd)
+{
+    LOG_INFO(QString("isAdd=%1,getItemId()=%2").arg(flag(isAdd), m_itemId.toString()));
+    if (!isAdd) {
+        m_callback->doDeleteObj(syncEvent(), getDelGraphEvent());
+        return;
+    }
+    qint64 unitId = m_itemId.unitId;
+    m_callback->doAddObj(syncEvent(), graphEvents(), m_itemId, unitId);
+    // The command keeps its own direction: a delete command that was undone still deletes on redo.
+    if (unitId != m_itemId.unitId)
+        setItemId(ItemId(unitId, m_itemId.userId, m_itemId.type, m_itemId.isAdd));
+}
+
+PUndoWbPenCmd::PUndoWbPenCmd(bool paired, quint64 unitId, quint64 userId, const QList<QByteArray> &segments,
+                             CallbackObj *callback, QUndoCommand *parent)
+    : PUndoWbCmd(ItemId(qint64(unitId), qint64(userId), Stroke, true), callback, parent), m_segments(segments)
+{
+    m_paired = paired;
+    m_eraseEvent = QByteArray(12, '\0');
+    m_eraseEvent[0] = 12;
+    m_eraseEvent[1] = 1;
+    if (!m_segments.isEmpty() && m_segments.first().size() >= 4) {
+        m_eraseEvent[1] = m_segments.first().at(1);
+        m_eraseEvent[2] = m_segments.first().at(2);
+        m_eraseEvent[3] = m_segments.first().at(3);
+    }
+}
+
+PUndoWbCmd *PUndoWbPenCmd::clone(bool isAdd) const
+{
+    auto *copy = new PUndoWbPenCmd(m_paired, quint64(m_itemId.unitId), quint64(m_itemId.userId), m_segments, m_callback);
+    copy->setIsAdd(isAdd);
+    return copy;
+}
+
+const QByteArray *PUndoWbPenCmd::getDelGraphEvent()
+{
+    qToLittleEndian<qint64>(m_itemId.uniqueId, reinterpret_cast<uchar *>(m_eraseEvent.data()) + 4);
+    LOG_INFO(QString("m_eraseEvent.uniqueId=%1").arg(m_itemId.uniqueId));
+    return &m_eraseEvent;
+}
+
+void PUndoWbPenCmd::writeRecord(QDataStream &stream) const
+{
+    stream << qint32(0) << qint32(m_segments.size());
+    for (const QByteArray &segment : m_segments) {
+        // A short segment is written zero-filled so that the record keeps its layout.
+        const QByteArray s = segment.leftJustified(30, '\0', true);
+        const uchar *d = raw(s);
+        stream << qint8(d[0]) << qint8(d[1]) << qFromLittleEndian<qint16>(d + 2) << qint8(d[4])
+               << qFromLittleEndian<qint16>(d + 5) << qint8(d[7]) << qFromLittleEndian<qint32>(d + 8)
+               << qFromLittleEndian<qint32>(d + 12) << qFromLittleEndian<qint32>(d + 16)
+               << qFromLittleEndian<qint32>(d + 20) << qFromLittleEndian<qint32>(d + 24) << qint8(d[28]) << qint8(0);
+    }
+}
+
+int PUndoWbPenCmd::getMaxY() const
+{
+    int best = 0;
+    for (const QByteArray &s : m_segments) {
+        if (s.size() < 30)
+            continue;
+        const uchar *d = raw(s);
+        const int y = qFromLittleEndian<qint16>(d + 5) * 10800
+            + qMax(qFromLittleEndian<qint32>(d + 16), qFromLittleEndian<qint32>(d + 24));
+        best = qMax(best, y);
+    }
+    return best;
+}

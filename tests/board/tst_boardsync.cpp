@@ -1,0 +1,517 @@
+// A board and the room: the local strokes, erases and pointer reach another participant as
+// graph events, and that participant's reach the board. The local user is the teacher, beside a
+// student puppet.
+#include "boardcolor.h"
+#include "classroomwindow.h"
+#include "boardeventhandler.h"
+#include "boardglobaldata.h"
+#include "boardindicator.h"
+#include "boardinput.h"
+#include "boardobjectlayer.h"
+#include "boardscene.h"
+#include "boardtestsupport.h"
+#include "boardviewmanager.h"
+#include "logcapture.h"
+#include "boardwritinglayer.h"
+#include "plainboardview.h"
+#include "viewsize.h"
+
+#include <QCryptographicHash>
+#include <QDataStream>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <algorithm>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7316;
+constexpr quint32 kLocal = 1316;
+constexpr quint32 kStudent = 2316;
+constexpr qint16 kBoard = 7;
+
+const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
+
+QByteArray segment(qint16 board, qint32 unit, QPoint p1, QPoint p2, int colour = 2)
+{
+    uchar d[30] = {11, 2};
+    qToLittleEndian<qint16>(board, d + 2);
+    d[4] = 1;
+    d[7] = uchar(colour);
+    qToLittleEndian<qint32>(unit, d + 8);
+    qToLittleEndian<qint32>(p1.x(), d + 12);
+    qToLittleEndian<qint32>(p1.y(), d + 16);
+    qToLittleEndian<qint32>(p2.x(), d + 20);
+    qToLittleEndian<qint32>(p2.y(), d + 24);
+    d[28] = 50;
+    return QByteArray(reinterpret_cast<const char *>(d), 30);
+}
+
+QByteArray pointer(qint16 board, QPoint p)
+{
+    uchar d[14] = {1, 1};
+    qToLittleEndian<qint16>(board, d + 2);
+    qToLittleEndian<qint32>(p.x(), d + 6);
+    qToLittleEndian<qint32>(p.y(), d + 10);
+    return QByteArray(reinterpret_cast<const char *>(d), 14);
+}
+} // namespace
+
+class TestBoardSync : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void wirePoint_data();
+    void wirePoint();
+    void objectKeys();
+    void localDragReachesTheRoom();
+    void widthCodes_data();
+    void widthCodes();
+    void localEraseAndPointer();
+    void remoteStrokesAndErase();
+    void remotePointer();
+    void grantedIdsAndZ();
+    void undoAndRedoOfAStroke();
+    void othersStrokeErasedWithoutUndo();
+    void movedStrokeUndoneInOneStep();
+    void pushAfterUndoDropsTheTail();
+    void emptyBoardFile();
+    void boardFileRoundTrip();
+    void damagedBoardFiles_data();
+    void damagedBoardFiles();
+
+private:
+    QList<RoomRecord> graphsSince(int seq) const;
+
+    std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<ClassroomWindow> m_window;
+    std::unique_ptr<PlainBoardView> m_view;
+};
+
+void TestBoardSync::initTestCase()
+{
+    qRegisterMetaType<BoardWritingData>();
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
+    QVERIFY(m_student->join());
+    QTRY_VERIFY(BoardTest::localKnows(kStudent));
+    SetLocalViewSize(1920, 1080);
+    // The classroom window routes the room's graph events to the boards.
+    m_window = std::make_unique<ClassroomWindow>();
+}
+
+void TestBoardSync::init()
+{
+    BoardGlobalData::getInstance()->reset();
+    m_view = std::make_unique<PlainBoardView>();
+    m_view->resize(1920, 1080);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    QTRY_VERIFY(m_view->boardScene()->writingLayer()->canvas());
+    m_view->setBoardId(kBoard);
+}
+
+void TestBoardSync::cleanup()
+{
+    m_view.reset();
+    BoardViewManager::getInstance()->clear();
+}
+
+QList<RoomRecord> TestBoardSync::graphsSince(int seq) const
+{
+    QList<RoomRecord> out;
+    for (const RoomRecord &r : m_student->records("on_graph_data")) {
+        if (r.seq > seq)
+            out.append(r);
+    }
+    return out;
+}
+
+void TestBoardSync::wirePoint_data()
+{
+    QTest::addColumn<QPointF>("local");
+    QTest::addColumn<QPoint>("wire");
+    QTest::newRow("show marker") << QPointF(-1, -1) << QPoint(-1, -1);
+    QTest::newRow("hide marker") << QPointF(-2, -2) << QPoint(-2, -2);
+    QTest::newRow("x below 0 is scaled") << QPointF(-1, 5) << QPoint(-10, 50);
+    QTest::newRow("middle") << QPointF(960, 540) << QPoint(9600, 5400);
+    QTest::newRow("truncated") << QPointF(0.15, 0.15) << QPoint(1, 1);
+}
+
+void TestBoardSync::wirePoint()
+{
+    QFETCH(QPointF, local);
+    QFETCH(QPoint, wire);
+    QCOMPARE(toWirePoint(local), wire);
+}
+
+void TestBoardSync::objectKeys()
+{
+    QCOMPARE(BoardEventSender::objectKey(32767), 0x64007FFFu);
+    QCOMPARE(BoardEventSender::objectKey(qint16(0x8000)), 0x64008000u);
+    QCOMPARE(BoardEventSender::objectKey(-1), 0x6400FFFFu);
+    quint16 w = 0;
+    quint16 h = 0;
+    toWireSize(QSizeF(192, 108), &w, &h);
+    QCOMPARE(w, quint16(1920));
+    QCOMPARE(h, quint16(1080));
+}
+
+void TestBoardSync::localDragReachesTheRoom()
+{
+    const int before = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    m_view->setAction(BoardActionPen);
+    // The second point goes onto the next page: both stay relative to the first one's page.
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 500), QPoint(400, 1070)});
+    QTRY_COMPARE(graphsSince(before).size(), 3);
+    const QList<RoomRecord> got = graphsSince(before);
+    for (const RoomRecord &r : got) {
+        QCOMPARE(r.args.value(0), qint64(kLocal));
+        QCOMPARE(r.data.size(), 30);
+        QCOMPARE(int(r.data.at(0)), 11);
+        QCOMPARE(int(r.data.at(4)), 4);
+        QCOMPARE(qFromLittleEndian<qint16>(raw(r.data) + 2), kBoard);
+        QCOMPARE(int(r.data.at(28)), 2); // width 4
+    }
+    QCOMPARE(qFromLittleEndian<qint32>(raw(got[0].data) + 12), 1000);
+    QCOMPARE(qFromLittleEndian<qint32>(raw(got[0].data) + 16), 1000);
+    QCOMPARE(qFromLittleEndian<qint32>(raw(got[1].data) + 24), 5000);
+    QCOMPARE(m_view->eventHandler()->currentStroke().size(), 0); // closed with the release
+}
+
+void TestBoardSync::widthCodes_data()
+{
+    QTest::addColumn<int>("flags");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("code");
+    QTest::newRow("mouse 4") << 4 << 4.0 << 2;
+    QTest::newRow("mouse 5") << 4 << 5.0 << 0;
+    QTest::newRow("pen 3.3") << 1 << 3.3 << 41;
+}
+
+void TestBoardSync::widthCodes()
+{
+    QFETCH(int, flags);
+    QFETCH(double, width);
+    QFETCH(int, code);
+    const int before = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    BoardWritingData d;
+    d.flags = flags;
+    d.width = width;
+    d.color = castToColor(2);
+    d.unitId = 9;
+    d.creatorId = kLocal;
+    d.from = QPointF(10, 1090); // page 1
+    d.to = QPointF(20, 2200);   // on page 2, sent relative to page 1
+    m_view->eventHandler()->onWritingWrited(d);
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    const QByteArray got = graphsSince(before).first().data;
+    QCOMPARE(int(quint8(got.at(28))), code);
+    QCOMPARE(int(got.at(7)), 2);
+    QCOMPARE(qFromLittleEndian<qint16>(raw(got) + 5), qint16(1));
+    QCOMPARE(qFromLittleEndian<qint32>(raw(got) + 16), 100);
+    QCOMPARE(qFromLittleEndian<qint32>(raw(got) + 28 - 4), 11200);
+}
+
+void TestBoardSync::localEraseAndPointer()
+{
+    int before = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    m_view->setAction(BoardActionPointer);
+    QTest::mouseMove(m_view->viewport(), QPoint(960, 540));
+    BoardInput::mouse(m_view->viewport(), QEvent::MouseMove, QPoint(480, 270), Qt::NoButton, Qt::NoButton);
+    m_view->setAction(BoardActionSelect);
+    // The hide is the last pointer record sent.
+    QTRY_VERIFY(graphsSince(before).size() >= 3
+                && qFromLittleEndian<qint32>(raw(graphsSince(before).last().data) + 10) == -2);
+    QList<RoomRecord> got = graphsSince(before);
+    const QByteArray show = got.first().data;
+    QCOMPARE(show.size(), 14);
+    QCOMPARE(qFromLittleEndian<qint32>(raw(show) + 6), -1);
+    const QByteArray hide = got.last().data;
+    QCOMPARE(qFromLittleEndian<qint32>(raw(hide) + 10), -2);
+    bool moved = false;
+    for (const RoomRecord &r : got)
+        moved |= qFromLittleEndian<qint32>(raw(r.data) + 6) == 4800 && qFromLittleEndian<qint32>(raw(r.data) + 10) == 2700;
+    QVERIFY(moved);
+
+    BoardWritingData d;
+    d.flags = 1;
+    d.width = 2;
+    d.color = Qt::black;
+    d.unitId = 4;
+    d.creatorId = kLocal;
+    d.to = QPointF(50, 50);
+    m_view->boardScene()->writingLayer()->addRemoteSegment(d);
+    before = m_student->records().last().seq;
+    m_view->boardScene()->writingLayer()->unit(d.uniqueId())->remove();
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    const QByteArray erase = graphsSince(before).first().data;
+    QCOMPARE(erase.size(), 12);
+    QCOMPARE(int(erase.at(0)), 12);
+    QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(d.uniqueId()));
+    QCOMPARE(qFromLittleEndian<qint16>(raw(erase) + 2), kBoard);
+}
+
+void TestBoardSync::remoteStrokesAndErase()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    for (int i = 0; i < 3; ++i)
+        QCOMPARE(m_student->sendGraph(1, segment(kBoard, 1, {1000 + i * 1000, 1000}, {2000 + i * 1000, 1000})), 0);
+    QCOMPARE(m_student->sendGraph(1, segment(kBoard, 2, {1000, 5000}, {3000, 5000}, 1)), 0);
+    QCOMPARE(m_student->sendGraph(1, segment(kBoard + 1, 3, {1000, 5000}, {3000, 5000})), 0); // another board
+    const quint64 first = (quint64(1) << 32) | kStudent;
+    const quint64 second = (quint64(2) << 32) | kStudent;
+    QTRY_VERIFY(layer->unit(second));
+    QCOMPARE(layer->units().size(), 2);
+    QCOMPARE(layer->unit(first)->lines().size(), 3);
+    QCOMPARE(layer->unit(first)->lines().first(), QLineF(100, 100, 200, 100));
+    BoardWritingIndicator *indicator = m_view->boardScene()->writingIndicator(int(kStudent));
+    QVERIFY(indicator && indicator->isVisible());
+    QCOMPARE(indicator->name(), QString("Lin"));
+    QCOMPARE(BoardViewManager::getInstance()->pendingPenCount(kBoard + 1), 1);
+
+    QSignalSpy erased(m_view->boardScene(), &BoardScene::writingErased);
+    uchar e[12] = {12, 1};
+    qToLittleEndian<qint16>(kBoard, e + 2);
+    qToLittleEndian<qint64>(qint64(first), e + 4);
+    QCOMPARE(m_student->sendGraph(1, QByteArray(reinterpret_cast<const char *>(e), 12)), 0);
+    QTRY_VERIFY(!layer->unit(first));
+    QVERIFY(layer->unit(second));
+    QCOMPARE(erased.count(), 0); // not sent back
+}
+
+void TestBoardSync::remotePointer()
+{
+    BoardScene *scene = m_view->boardScene();
+    QCOMPARE(m_student->sendGraph(0, pointer(kBoard, {-1, -1})), 0);
+    QTRY_VERIFY(scene->mouseIndicator()->isVisible());
+    QCOMPARE(m_student->sendGraph(0, pointer(kBoard, {9600, 5400})), 0);
+    QTRY_COMPARE(scene->mouseIndicator()->pos(), QPointF(960 - 16, 540 - 16));
+    QCOMPARE(m_student->sendGraph(0, pointer(kBoard, {-2, -2})), 0);
+    QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
+}
+
+void TestBoardSync::grantedIdsAndZ()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    QCOMPARE(data->nextObjectId(), 0);
+    m_window->OnAtomicIdNotify(0, 500, 600);
+    QVERIFY(data->hasIdRange());
+    const int id = data->nextObjectId();
+    QVERIFY(id > 500 - 1 && id <= 600);
+    BoardTest::TestObject object(m_view->boardScene()->objectLayer());
+    data->addPendingZObject(&object);
+    m_window->OnAtomicIdNotify(1, 42, 0);
+    QCOMPARE(object.z(), 42);
+}
+
+static int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
+
+void TestBoardSync::undoAndRedoOfAStroke()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    QVERIFY(!m_view->canUndo());
+    int before = lastSeq(m_student.get());
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    QVERIFY(m_view->canUndo());
+    const quint64 oldId = layer->units().first()->uniqueId();
+    QTRY_COMPARE(graphsSince(before).size(), 2); // the stroke has reached the room
+    before = lastSeq(m_student.get());
+    m_view->requestUndo(true);
+    QVERIFY(layer->units().isEmpty());
+    QVERIFY(m_view->canRedo());
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QByteArray erase = graphsSince(before).first().data;
+    QCOMPARE(erase.size(), 12);
+    QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(oldId));
+
+    before = lastSeq(m_student.get());
+    m_view->requestUndo(false);
+    QCOMPARE(layer->units().size(), 1);
+    const quint64 newId = layer->units().first()->uniqueId();
+    QVERIFY(newId != oldId);
+    QCOMPARE(layer->units().first()->lines().size(), 2);
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before + 1; }));
+    QTRY_COMPARE(graphsSince(before).size(), 2);
+    const QList<RoomRecord> again = graphsSince(before);
+    for (const RoomRecord &r : again)
+        QCOMPARE(quint64(qFromLittleEndian<qint32>(raw(r.data) + 8)), newId >> 32);
+    // Undone again, the stroke goes under its new id.
+    before = lastSeq(m_student.get());
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(layer->units().isEmpty());
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QCOMPARE(qFromLittleEndian<qint64>(raw(graphsSince(before).first().data) + 4), qint64(newId));
+}
+
+void TestBoardSync::othersStrokeErasedWithoutUndo()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    QCOMPARE(m_student->sendGraph(1, segment(kBoard, 31, {1000, 1000}, {2000, 1000})), 0);
+    const quint64 id = (quint64(31) << 32) | kStudent;
+    QTRY_VERIFY(layer->unit(id));
+    const int before = lastSeq(m_student.get());
+    LogCapture log;
+    layer->unit(id)->remove();
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
+    QVERIFY(log.lines().join("\n").contains("itemid cmd is not found"));
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 0);
+}
+
+void TestBoardSync::movedStrokeUndoneInOneStep()
+{
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 100), QPoint(300, 200)});
+    const quint64 oldId = layer->units().first()->uniqueId();
+    m_view->setAction(BoardActionSelect);
+    BoardInput::drag(m_view.get(), {QPoint(150, 100), QPoint(165, 120), QPoint(180, 140)});
+    QCOMPARE(layer->units().size(), 1);
+    QVERIFY(layer->units().first()->uniqueId() != oldId);
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 3); // the stroke, its erase, the new one
+    m_view->requestUndo(true);
+    QCOMPARE(m_view->eventHandler()->undoStack()->index(), 1);
+    QCOMPARE(layer->units().size(), 1);
+    QCOMPARE(layer->units().first()->lines().first().p1(), QPointF(100, 100)); // back in place
+    m_view->requestUndo(false);
+    QCOMPARE(m_view->eventHandler()->undoStack()->index(), 3);
+    QCOMPARE(layer->units().first()->lines().first().p1(), QPointF(130, 140));
+}
+
+void TestBoardSync::pushAfterUndoDropsTheTail()
+{
+    m_view->setAction(BoardActionPen);
+    for (int i = 0; i < 3; ++i)
+        BoardInput::drag(m_view.get(), {QPoint(100, 100 + i * 100), QPoint(300, 100 + i * 100)});
+    QList<qint64> ids;
+    for (BoardAbstractWritingUnit *unit : m_view->boardScene()->writingLayer()->units())
+        ids << qint64(unit->uniqueId());
+    std::sort(ids.begin(), ids.end());
+    m_view->requestUndo(true);
+    m_view->requestUndo(true);
+    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(700, 500)});
+    BoardEventHandler *handler = m_view->eventHandler();
+    QCOMPARE(handler->undoStack()->count(), 2);
+    QVERIFY(handler->command(PUndoWbCmd::ItemId(ids[0], PUndoWbCmd::Stroke, true)));
+    // The two undone strokes left the document with the commands that held them.
+    QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[1], PUndoWbCmd::Stroke, true)));
+    QVERIFY(!handler->command(PUndoWbCmd::ItemId(ids[2], PUndoWbCmd::Stroke, true)));
+}
+
+void TestBoardSync::emptyBoardFile()
+{
+    const QString folder = qEnvironmentVariable("TAVRIN_TESTDATA_DIR", QDir::currentPath() + "/testdata");
+    QVERIFY(QDir().mkpath(folder));
+    const QString path = folder + "/empty.bs";
+    QCOMPARE(m_view->saveDataToFile(path), 0);
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll().toHex(), QByteArray("0000000100000010c4ca4238a0b923820dcc509a6f75849b"));
+    QCOMPARE(m_view->saveDataToFile(folder), -2); // a folder cannot be written
+    QCOMPARE(m_view->loadDataFromFile(folder + "/missing.bs", false), -1);
+}
+
+void TestBoardSync::boardFileRoundTrip()
+{
+    QTemporaryDir dir;
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    BoardInput::drag(m_view.get(), {QPoint(100, 900), QPoint(200, 1000)});
+    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(600, 500)});
+    // The third stroke is erased again: not part of the document.
+    QList<BoardAbstractWritingUnit *> units = layer->units();
+    std::sort(units.begin(), units.end(), [](auto *a, auto *b) { return a->uniqueId() < b->uniqueId(); });
+    units.last()->remove();
+    const QString path = dir.filePath("board.bs");
+    QCOMPARE(m_view->saveDataToFile(path), 10000); // the lowest point: y 1000 of page 0
+    const QList<quint64> before = [&] {
+        QList<quint64> ids;
+        for (auto *u : layer->units())
+            ids << u->uniqueId();
+        return ids;
+    }();
+    QCOMPARE(before.size(), 2);
+
+    int seq = lastSeq(m_student.get());
+    QCOMPARE(m_view->loadDataFromFile(path, true), 10000);
+    QCOMPARE(layer->units().size(), 2);
+    for (auto *u : layer->units()) {
+        QVERIFY(!before.contains(u->uniqueId())); // new unit ids
+        QVERIFY(u->isVisible());
+    }
+    QCOMPARE(m_view->eventHandler()->undoStack()->count(), 2);
+    // The room saw the old strokes erased and the loaded ones sent.
+    QTRY_COMPARE(graphsSince(seq).size(), 2 + 3);
+    int erases = 0;
+    for (const RoomRecord &r : graphsSince(seq))
+        erases += r.data.size() == 12 ? 1 : 0;
+    QCOMPARE(erases, 2);
+
+    // Without sync the room hears only the erases of the old content.
+    seq = lastSeq(m_student.get());
+    QCOMPARE(m_view->loadDataFromFile(path, false), 10000);
+    QTRY_COMPARE(graphsSince(seq).size(), 2);
+    QCOMPARE(layer->units().size(), 2);
+    QVERIFY(m_view->canUndo());
+}
+
+void TestBoardSync::damagedBoardFiles_data()
+{
+    QTest::addColumn<QByteArray>("tail");    // what follows a correct header
+    QTest::addColumn<bool>("badDigest");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<int>("strokes");
+    QByteArray one;
+    QDataStream s(&one, QIODevice::WriteOnly);
+    s << qint32(0) << qint32(1) << qint8(11) << qint8(2) << qint16(0) << qint8(1) << qint16(0) << qint8(2) << qint32(4)
+      << qint32(1000) << qint32(2000) << qint32(3000) << qint32(4000) << qint8(2) << qint8(0);
+    QTest::newRow("wrong digest") << one << true << -1 << 1;
+    QTest::newRow("cut in the second record") << (one + one.left(20)) << false << 4000 << 1;
+    QByteArray huge;
+    QDataStream h(&huge, QIODevice::WriteOnly);
+    h << qint32(0) << qint32(0x7fffffff);
+    QTest::newRow("huge count") << (one + huge) << false << 4000 << 1;
+    QByteArray unknown;
+    QDataStream u(&unknown, QIODevice::WriteOnly);
+    u << qint32(9);
+    QTest::newRow("unknown kind ends the load") << (one + unknown + one) << false << 4000 << 1;
+}
+
+void TestBoardSync::damagedBoardFiles()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(bool, badDigest);
+    QFETCH(int, result);
+    QFETCH(int, strokes);
+    // One stroke on the board before the load.
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150)});
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    const quint64 drawn = layer->units().first()->uniqueId();
+    QTemporaryDir dir;
+    QFile file(dir.filePath("damaged.bs"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << qint32(1) << (badDigest ? QByteArray(16, 'x') : QCryptographicHash::hash("1", QCryptographicHash::Md5));
+    file.write(header + tail);
+    file.close();
+    QCOMPARE(m_view->loadDataFromFile(file.fileName(), false), result);
+    QCOMPARE(layer->units().size(), strokes);
+    QCOMPARE(layer->unit(drawn) != nullptr, badDigest); // a file that is not one leaves the board
+}
+
+QTEST_MAIN(TestBoardSync)
+#include "tst_boardsync.moc"
