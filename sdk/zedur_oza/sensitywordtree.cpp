@@ -22,6 +22,7 @@ SensityWordTree::SensityWordTree()
 {
     m_nodes.emplace_back();
     m_children.emplace_back();
+    m_starts.assign(0x10000 / 64, 0);
 }
 
 SensityWordTree::~SensityWordTree() = default;
@@ -36,6 +37,8 @@ void SensityWordTree::AddSensityWord(const std::wstring &word)
 {
     if (word.empty())
         return;
+    const uint32_t first = Fold(word[0]) & 0xFFFF;
+    m_starts[first / 64] |= uint64_t(1) << (first % 64);
     int32_t node = 0;
     for (wchar_t wc : word) {
         const uint32_t ch = Fold(wc);
@@ -95,6 +98,11 @@ void SensityWordTree::Prepare()
 int32_t SensityWordTree::Step(int32_t node, uint32_t ch) const
 {
     for (;;) {
+        if (node == 0) {
+            const uint32_t low = ch & 0xFFFF;
+            if (!(m_starts[low / 64] & (uint64_t(1) << (low % 64))))
+                return 0;
+        }
         const int32_t next = Child(node, ch);
         if (next >= 0)
             return next;

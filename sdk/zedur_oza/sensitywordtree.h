@@ -53,6 +53,9 @@ private:
     std::unordered_map<uint64_t, int32_t> m_edges;
     std::vector<std::vector<std::pair<uint32_t, int32_t>>> m_children; // for the breadth-first build
     std::vector<std::wstring> m_words;
+    // Characters (by their low 16 bits) that start some word: most of a clean text stays at the
+    // root, and this spares the edge lookup there.
+    std::vector<uint64_t> m_starts;
     bool m_prepared = true;
 };
 
