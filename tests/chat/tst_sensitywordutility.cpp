@@ -101,6 +101,13 @@ void TestSensityWordUtility::servedListFoundWordByWord()
     utility->StartDownload();
     // Until the load ends every text passes.
     QVERIFY(utility->CheckText(QStringLiteral("来赌博吗")).isEmpty());
+    // The end of some other download starts nothing.
+    WYXHttp::DownloadStatusData other;
+    other.finished = true;
+    other.id = WYXHttp::PDownloadId(m_service.httpsUrl() + "other.txt", cachedListPath() + ".other");
+    emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
+    QVERIFY(!utility->isRunning());
+    QVERIFY(utility->ListPath().isEmpty());
     QVERIFY(finished.wait(30000));
     QVERIFY(utility->IsLoaded());
     QCOMPARE(utility->ListPath(), cachedListPath());
