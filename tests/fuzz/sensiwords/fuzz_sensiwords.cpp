@@ -1,0 +1,37 @@
+// The sensitive-word list as it comes from the service: UTF-8 lines into the word tree.
+#include "fuzzsupport.h"
+#include "sensitywordtree.h"
+#include "sensitywordutility.h"
+
+#include <QBuffer>
+#include <QList>
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    fuzz::quietLogs();
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    QByteArray content = fuzz::bytes(data, size);
+    QBuffer buffer(&content);
+    buffer.open(QIODevice::ReadOnly);
+    Base::SensityWordTree tree;
+    const std::atomic<bool> stop{false};
+    fuzz::check(!KX::SensityWordUtility::LoadWords(&buffer, &tree, stop), "stopped without a request");
+
+    // Every listed word is found in a text made of itself, and what is found is never longer.
+    for (QByteArray line : content.split('\n')) {
+        if (line.endsWith('\r'))
+            line.chop(1);
+        const std::wstring word = QString::fromUtf8(line).toStdWString();
+        if (word.empty())
+            continue;
+        const std::wstring found = tree.ContainSensityWord(word);
+        fuzz::check(!found.empty(), "listed word not found");
+        fuzz::check(found.size() <= word.size(), "found more than the text");
+    }
+    fuzz::check(tree.ContainSensityWord(std::wstring()).empty(), "empty text matched");
+    return 0;
+}
