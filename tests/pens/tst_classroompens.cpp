@@ -13,6 +13,7 @@
 #include "plainboardview.h"
 #include "robotpenscript.h"
 #include "robotpenwindows.h"
+#include "spcdpenengine.h"
 #include "temphome.h"
 #include "viewsize.h"
 
@@ -59,6 +60,7 @@ private slots:
     void playedStrokeIsWritten();
     void hoverShowsThePenIndicator();
     void withoutPenNothingConnects();
+    void penEngineWritesThroughTheWindow();
 
 private:
     void openClassroom();
@@ -179,6 +181,35 @@ void TestClassroomPens::withoutPenNothingConnects()
     QVERIFY(!RobotUsb::Play({ScriptStep::point(100, 100, 1, 1)}));
     QCOMPARE(writed.count(), 0);
     QCOMPARE(m_script->calls(), std::vector<std::string>{});
+}
+
+void TestClassroomPens::penEngineWritesThroughTheWindow()
+{
+    openClassroom();
+    SPCDPenEngine &engine = SPCDPenEngine::getInstance();
+    QCOMPARE(engine.listener(), static_cast<ISPCDPenEngineListener *>(m_window.get()));
+    QSignalSpy connected(m_window.get(), &ClassroomWindow::signal_spcdPenConnected);
+    QSignalSpy disconnected(m_window.get(), &ClassroomWindow::signal_spcdPenDisconnected);
+    m_window->onSPCDPenConnected("pen", 0, 0, 0, "", 0);
+    m_window->onSPCDPenDisconnected("pen", 0, 0, 0);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(disconnected.count(), 1);
+
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    // The engine's own events, as its source would deliver them.
+    engine.onPenDown();
+    engine.onWritingSample(2000, 3000);
+    engine.onWritingSample(2100, 3000);
+    engine.onPenUp();
+    QTRY_COMPARE(writed.count(), 1);
+    const auto part = writed.first().first().value<BoardWritingData>();
+    QCOMPARE(part.flags, 1);
+    // The page lies turned: the pen's x runs down the board.
+    QVERIFY(part.to.y() > part.from.y());
+    QCOMPARE(part.to.x(), part.from.x());
+
+    m_window.reset();
+    QVERIFY(!engine.listener());
 }
 
 QTEST_MAIN(TestClassroomPens)
