@@ -82,6 +82,7 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
 
 ClassroomWindow::~ClassroomWindow()
 {
+    stopPens();
     QPixmapCache::clear();
     PKTeamMap::instance().clear();
     BoardGlobalData::getInstance()->reset();

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "coursewarecommon.h"
+#include "irobotpenenginelistener.h"
+#include "ispcdpenenginelistener.h"
 #include "movableframelessdlg.h"
 
 #include <QByteArray>
@@ -32,12 +34,13 @@ namespace KX {
 class CanvasBGView;
 class CanvasView;
 class ClassroomWndTitlebar;
+class RobotPenWindows;
 class ZoneFrameWrapper;
 struct BaseCmd;
 
 // The single classroom window of a live course or a replay: title bar, the participants' video
 // strip and the canvas area, and the receiver of every room event.
-class ClassroomWindow : public MovableFramelessDlg
+class ClassroomWindow : public MovableFramelessDlg, public IRobotPenEngineListener, public ISPCDPenEngineListener
 {
     Q_OBJECT
 public:
@@ -184,6 +187,30 @@ private:
     bool m_closedByPublicSignal = false;
     bool m_classOverReported = false;
     QPointer<CanvasView> m_canvas;
+
+    // Digital pens: called on the pens' own threads, they only emit and post.
+public:
+    void onRobotPenFound(const std::string &name) override;
+    void onRobotPenConnected(const std::string &name) override;
+    void onRobotPenConnectFailed() override;
+    void onRobotPenDisconnected() override;
+    void onRobotPenNotify(int code) override;
+    void onRobotPenDown(int x, int y) override;
+    void onRobotPenUp(int x, int y) override;
+    void onRobotPenMove(const PenData *data) override;
+    void onRobotPenChanged(int status) override;
+    void onSPCDPenConnected(const std::string &penId, int a, int b, int c, const std::string &value,
+                            int d) override;
+    void onSPCDPenDisconnected(const std::string &penId, int a, int b, int c) override;
+    void onSPCDPenMove(const PenData *data) override;
+    void onSPCDPenDown() override;
+    void onSPCDPenUp() override;
+    RobotPenWindows *robotPen() const { return m_robotPen.get(); }
+
+private:
+    void startPens();
+    void stopPens();
+    std::shared_ptr<RobotPenWindows> m_robotPen;
 };
 
 } // namespace KX

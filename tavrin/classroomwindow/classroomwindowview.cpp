@@ -221,6 +221,7 @@ void ClassroomWindow::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
+    startPens();
     if (!canLeaveFocusMode() && m_windowState == kNormal)
         EnterFullScreen();
 }

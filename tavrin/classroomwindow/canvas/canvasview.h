@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -15,6 +16,7 @@
 namespace KX {
 
 class CoursewareBaseWidget;
+struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
 // hands each view its state and board commands, keeps the courseware counters and closes a view
@@ -55,6 +57,14 @@ public:
     bool IsLocalOperable() const;
     bool IsLocalPenOperable() const;
 
+    // Digital pen input, called on the pen's thread: posted to the canvas, which hands it to the
+    // courseware in front.
+    void PostPenData(const PenData *data);
+    void PostPenEventKind2();
+    void PostPenEventKind1();
+    void SetPenInputAccepted(bool accepted) { pen_accepted_ = accepted; }
+    bool IsPenInputAccepted() const { return pen_accepted_; }
+
 public slots:
     // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
     // exists in the classroom.
@@ -68,6 +78,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void handleMeta(const CWMetaSyncCmd &meta);
@@ -76,6 +87,7 @@ private:
 
     ClassMode mode_;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
+    std::atomic<bool> pen_accepted_{true};
 };
 
 } // namespace KX

@@ -1,0 +1,216 @@
+// A teacher's classroom with a scripted USB pen attached: what the pen plays reaches the board
+// courseware in front as strokes and as the hovering pen's indicator; without a pen nothing is
+// connected. The board with the played stroke is saved under TAVRIN_SCREENSHOT_DIR.
+#include "boardcwview.h"
+#include "boardindicator.h"
+#include "boardscene.h"
+#include "boardwritingdata.h"
+#include "canvasview.h"
+#include "../courseware/coursewaretestsupport.h"
+#include "classroomwindow.h"
+#include "klocale.h"
+#include "pcoursemanager.h"
+#include "plainboardview.h"
+#include "robotpenscript.h"
+#include "robotpenwindows.h"
+#include "spcdpenengine.h"
+#include "temphome.h"
+#include "viewsize.h"
+
+#include <QDir>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <atomic>
+#include <memory>
+
+using namespace KX;
+using RobotUsb::ScriptStep;
+
+namespace {
+constexpr quint32 kRoom = 7438;
+constexpr quint32 kTeacher = 1438;
+constexpr quint32 kStudent = 2438;
+
+CoursewareInfo mainBoard()
+{
+    CoursewareInfo info;
+    info.id = 1;
+    info.zorder = 1;
+    info.type = CoursewareBoard;
+    info.flags = 1;
+    info.operable = true;
+    info.pen_operable = true;
+    return info;
+}
+
+std::vector<unsigned char> hover(int x, int y)
+{
+    return {16, uchar(x & 0xff), uchar(x >> 8), uchar(y & 0xff), uchar(y >> 8)};
+}
+} // namespace
+
+class TestClassroomPens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void playedStrokeIsWritten();
+    void hoverShowsThePenIndicator();
+    void withoutPenNothingConnects();
+    void penEngineWritesThroughTheWindow();
+
+private:
+    void openClassroom();
+    BoardScene *scene() const
+    {
+        auto *board = qobject_cast<BoardCWView *>(m_canvas->GetCourseware(1));
+        return board ? board->GetPlainBoardView()->boardScene() : nullptr;
+    }
+    ScriptStep at(qint64 ms)
+    {
+        return ScriptStep::run([this, ms] { m_now = ms; });
+    }
+
+    std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<TempHome> m_home;
+    std::shared_ptr<RobotUsb::RobotPenScript> m_script;
+    std::unique_ptr<ClassroomWindow> m_window;
+    std::unique_ptr<CanvasView> m_canvas;
+    std::unique_ptr<QSignalSpy> m_connected;
+    std::atomic<qint64> m_now{1000};
+};
+
+void TestClassroomPens::initTestCase()
+{
+    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
+    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
+    QVERIFY(m_student->join());
+    QTRY_VERIFY(CoursewareTest::localKnows(kStudent));
+}
+
+void TestClassroomPens::init()
+{
+    m_home = std::make_unique<TempHome>();
+    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
+    m_script = std::make_shared<RobotUsb::RobotPenScript>();
+    RobotUsb::InstallScript(m_script);
+}
+
+void TestClassroomPens::openClassroom()
+{
+    m_window = std::make_unique<ClassroomWindow>();
+    m_window->SetCourse(PCourseManager::getInstance()->getCurrentCourse());
+    m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
+    m_window->SetCanvasView(m_canvas.get());
+    m_canvas->resize(1920, 1080);
+    m_canvas->show();
+    QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
+    QVERIFY(m_canvas->OpenCourseware(mainBoard()));
+    m_connected = std::make_unique<QSignalSpy>(m_window.get(), &ClassroomWindow::signal_robotPenConnected);
+    m_window->show();
+    m_canvas->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_canvas.get()));
+    if (RobotPenWindows *pen = m_window->robotPen())
+        pen->setClock([this] { return m_now.load(); });
+}
+
+void TestClassroomPens::cleanup()
+{
+    m_connected.reset();
+    m_canvas.reset();
+    m_window.reset();
+    RobotUsb::InstallScript(nullptr);
+    m_home.reset();
+}
+
+void TestClassroomPens::playedStrokeIsWritten()
+{
+    m_script->addDevice({"pad", 0x600D, 1920, 1080, 0});
+    openClassroom();
+    QCOMPARE(m_connected->count(), 1);
+    QVERIFY(m_window->robotPen()->isConnected());
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    QVERIFY(RobotUsb::Play({at(100), ScriptStep::point(4000, 3000, 0.6f, 1),
+                            at(110), ScriptStep::point(4100, 3000, 0.6f, 1),
+                            at(120), ScriptStep::point(5000, 3600, 0.6f, 1),
+                            at(130), ScriptStep::point(6500, 4600, 0.6f, 1),
+                            at(140), ScriptStep::point(8800, 5000, 0.6f, 1),
+                            at(150), ScriptStep::point(8800, 5001, 0, 1)}));
+    RobotUsb::WaitPlayed();
+    QTRY_COMPARE(writed.count(), 3);
+    // One chained stroke, the board's own scale applied alike on both axes.
+    QList<BoardWritingData> parts;
+    for (const QList<QVariant> &args : writed)
+        parts << args.first().value<BoardWritingData>();
+    for (int i = 0; i < parts.size(); ++i) {
+        QCOMPARE(parts[i].flags, 1);
+        if (i > 0)
+            QCOMPARE(parts[i].from, parts[i - 1].to);
+    }
+    const QPointF span = parts.last().to - parts.first().from;
+    QVERIFY(qAbs(span.x() / span.y() - (8800.0 - 4100) / (5000 - 3000)) < 0.01);
+
+    const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + "/screenshots/pens");
+    QVERIFY(QDir().mkpath(dir));
+    QVERIFY(m_canvas->grab().save(dir + "/played_stroke.png"));
+}
+
+void TestClassroomPens::hoverShowsThePenIndicator()
+{
+    m_script->addDevice({"pad", 0x600D, 1920, 1080, 0});
+    openClassroom();
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    QVERIFY(RobotUsb::Play({at(300), ScriptStep::report(hover(300, 300)),
+                            at(320), ScriptStep::report(hover(400, 350))}));
+    RobotUsb::WaitPlayed();
+    QTRY_COMPARE(writed.count(), 1);
+    QCOMPARE(writed.first().first().value<BoardWritingData>().flags, 3);
+    QTRY_VERIFY(scene()->penIndicator()->isVisible());
+}
+
+void TestClassroomPens::withoutPenNothingConnects()
+{
+    openClassroom();
+    QCOMPARE(m_connected->count(), 0);
+    QVERIFY(!m_window->robotPen()->isConnected());
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    QVERIFY(!RobotUsb::Play({ScriptStep::point(100, 100, 1, 1)}));
+    QCOMPARE(writed.count(), 0);
+    QCOMPARE(m_script->calls(), std::vector<std::string>{});
+}
+
+void TestClassroomPens::penEngineWritesThroughTheWindow()
+{
+    openClassroom();
+    SPCDPenEngine &engine = SPCDPenEngine::getInstance();
+    QCOMPARE(engine.listener(), static_cast<ISPCDPenEngineListener *>(m_window.get()));
+    QSignalSpy connected(m_window.get(), &ClassroomWindow::signal_spcdPenConnected);
+    QSignalSpy disconnected(m_window.get(), &ClassroomWindow::signal_spcdPenDisconnected);
+    m_window->onSPCDPenConnected("pen", 0, 0, 0, "", 0);
+    m_window->onSPCDPenDisconnected("pen", 0, 0, 0);
+    QCOMPARE(connected.count(), 1);
+    QCOMPARE(disconnected.count(), 1);
+
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    // The engine's own events, as its source would deliver them.
+    engine.onPenDown();
+    engine.onWritingSample(2000, 3000);
+    engine.onWritingSample(2100, 3000);
+    engine.onPenUp();
+    QTRY_COMPARE(writed.count(), 1);
+    const auto part = writed.first().first().value<BoardWritingData>();
+    QCOMPARE(part.flags, 1);
+    // The page lies turned: the pen's x runs down the board.
+    QVERIFY(part.to.y() > part.from.y());
+    QCOMPARE(part.to.x(), part.from.x());
+
+    m_window.reset();
+    QVERIFY(!engine.listener());
+}
+
+QTEST_MAIN(TestClassroomPens)
+#include "tst_classroompens.moc"
