@@ -3,6 +3,7 @@
 #include "fileutility.h"
 #include "klocale.h"
 #include "pagetoolbarview.h"
+#include <QLineEdit>
 #include "pdfboardview.h"
 #include "pdfcwfixture.h"
 #include "pdfview.h"
@@ -56,7 +57,8 @@ void TestPdfCWScreens::pageTwoWithToolbar()
     emit view.GetPageToolbar()->currentPageChanged(2);
     PDFBoardView *board = view.GetPDFBoardView();
     QCOMPARE(board->scrollPosition(), board->pageHeight());
-    QCOMPARE(view.GetPageToolbar()->pageLabel()->text(), QStringLiteral("2/3"));
+    QCOMPARE(view.GetPageToolbar()->pageEdit()->text(), QStringLiteral("2"));
+    QCOMPARE(view.GetPageToolbar()->pageLabel()->text(), QStringLiteral("/3"));
     QVERIFY(view.GetPageToolbar()->isVisible());
     const QPoint probe(board->width() / 2, 40);
     QTRY_VERIFY_WITH_TIMEOUT(

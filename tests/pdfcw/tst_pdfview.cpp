@@ -17,6 +17,7 @@
 #include "viewsize.h"
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -110,7 +111,8 @@ void TestPdfView::downloadedFileOpens()
     QVERIFY(ready.wait(10000));
     QVERIFY(view->IsFileOpened());
     QCOMPARE(view->PageCount(), 3);
-    QVERIFY(view->GetPageToolbar()->pageLabel()->text().endsWith(QStringLiteral("/3")));
+    QCOMPARE(view->GetPageToolbar()->pageLabel()->text(), QStringLiteral("/3"));
+    QCOMPARE(view->GetPageToolbar()->pageEdit()->text(), QStringLiteral("1"));
     QCOMPARE(view->GetPageToolbar()->currentPage(), 1);
     PDFBoardView *board = view->GetPDFBoardView();
     QVERIFY(board);
@@ -140,7 +142,10 @@ void TestPdfView::toolbarPages()
     QVERIFY(board->pageHeight() > 0);
     // Start off page boundaries so that "nothing moves" is seen.
     board->setScrollPosition(37);
-    emit view->GetPageToolbar()->currentPageChanged(page);
+    // The page typed into the bar's edit.
+    QLineEdit *edit = view->GetPageToolbar()->pageEdit();
+    edit->setText(QString::number(page));
+    emit edit->editingFinished();
     QCOMPARE(board->scrollPosition(), pagesDown < 0 ? 37 : pagesDown * board->pageHeight());
     if (pagesDown >= 0)
         QCOMPARE(view->GetPageToolbar()->currentPage(), pagesDown + 1);
