@@ -25,11 +25,15 @@ bool writeColouredPdf(const QString &path, int pages)
     QPainter painter;
     if (!painter.begin(&writer))
         return false;
+    painter.setFont(QFont(QStringLiteral("Sans"), 40));
     const QRect page(0, 0, writer.width(), writer.height());
     for (int i = 0; i < pages; ++i) {
         if (i > 0)
             writer.newPage();
         painter.fillRect(page, pageColour(i));
+        // A heading in the top band only: the colour tests look below it.
+        painter.setPen(Qt::black);
+        painter.drawText(QRect(40, 40, 400, 80), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Page %1").arg(i + 1));
     }
     return painter.end();
 }

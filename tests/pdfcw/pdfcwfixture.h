@@ -4,7 +4,8 @@
 #include <QColor>
 #include <QString>
 
-// PDFs made at test time: pages of 595 x 842 points, each filled in its own colour.
+// PDFs made at test time: pages of 595 x 842 points, each filled in its own colour under a
+// heading with its number.
 namespace PdfCwFixture {
 
 QColor pageColour(int page);

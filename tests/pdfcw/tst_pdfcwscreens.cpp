@@ -46,6 +46,8 @@ void TestPdfCWScreens::pageTwoWithToolbar()
     info.id = 41;
     info.type = CoursewarePdf;
     info.file_name = QStringLiteral("slides.pdf");
+    // The operating participant's bar: enabled, as the teacher sees it.
+    info.operable = true;
     info.original_file_url = service.httpsUrl() + QStringLiteral("files/slides.pdf");
     PDFView view(ClassModeLive, info, nullptr, false);
     view.setGeometry(60, 60, 800, 600);
@@ -60,7 +62,7 @@ void TestPdfCWScreens::pageTwoWithToolbar()
     QCOMPARE(view.GetPageToolbar()->pageEdit()->text(), QStringLiteral("2"));
     QCOMPARE(view.GetPageToolbar()->pageLabel()->text(), QStringLiteral("/3"));
     QVERIFY(view.GetPageToolbar()->isVisible());
-    const QPoint probe(board->width() / 2, 40);
+    const QPoint probe(board->width() / 2, 300);
     QTRY_VERIFY_WITH_TIMEOUT(
         PdfCwFixture::near(board->viewport()->grab().toImage().pixelColor(probe), PdfCwFixture::pageColour(1)), 10000);
     const QImage image = view.grab().toImage();

@@ -11,11 +11,18 @@
 #include "pdfbook.h"
 #include "pdfcwfixture.h"
 #include "pdfview.h"
+#include "paccountsessionprovider.h"
 #include "pdownloadmanager.h"
+#include "ploginmanager.h"
+#include "pushtestserver.h"
+#include "pwebsocketmanager.h"
+#include "websocketlistener.h"
 #include "temphome.h"
 #include "testservice.h"
 #include "viewsize.h"
 
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -60,6 +67,7 @@ private:
     QString url(const QByteArray &path) const { return m_service.httpsUrl() + QString::fromLatin1(path.mid(1)); }
 
     TestService m_service;
+    PushTestServer m_push;
     std::unique_ptr<TempHome> m_home;
 };
 
@@ -70,6 +78,13 @@ void TestPdfView::initTestCase()
     PDownloadManager::install();
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     SetLocalViewSize(1920, 1080);
+    PAccountSessionProvider::install();
+    QVERIFY(m_push.listen());
+    PLoginManager::LoginInfo login;
+    login.uid = 601;
+    login.token = QStringLiteral("pdf-token");
+    PLoginManager::getInstance()->setInfo(login);
+    PWebSocketManager::getInstance()->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
 }
 
 void TestPdfView::init()
@@ -191,7 +206,18 @@ void TestPdfView::documentWaitsForConversion()
     QTest::qWait(50);
     QVERIFY(!view->IsFileOpened());
     QVERIFY(m_service.requests().isEmpty() || m_service.requests("/files/doc.docx").isEmpty());
-    view->OnCWConverted(url("/converted/doc.pdf"));
+    // Not the room's teacher: the converted URL comes as a push about the file.
+    auto *manager = PWebSocketManager::getInstance();
+    manager->initConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(manager->listener()->isState(WebSocketListener::Connected), 10000);
+    const QJsonObject file{{"file_id", "f7"},
+                           {"file_path", info.net_path},
+                           {"dir", "/lessons/files"},
+                           {"trans_status", 2},
+                           {"trans_url", url("/converted/doc.pdf")},
+                           {"trans_zip_url", ""}};
+    m_push.sendFrame(167, QJsonDocument(QJsonObject{{"file", file}}).toJson());
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetCoursewareInfo().converted_file_url == url("/converted/doc.pdf"), 10000);
     QVERIFY(!view->GetConvertingPanel()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(view->IsFileOpened(), 10000);
     QCOMPARE(view->PageCount(), 2);
