@@ -45,6 +45,7 @@ private slots:
     void initTestCase();
     void init();
     void cleanup();
+    void scrollReachesStudent_data();
     void scrollReachesStudent();
     void syncSwitchWritesSyncType();
     void appliedCommandNotEchoed();
@@ -102,14 +103,32 @@ std::unique_ptr<PDFView> TestPdfCWTeacher::openView(bool preview)
     return view;
 }
 
+void TestPdfCWTeacher::scrollReachesStudent_data()
+{
+    // Positions in page heights and pixels; what the bar shows and what the student gets.
+    QTest::addColumn<int>("pages");
+    QTest::addColumn<int>("pixels");
+    QTest::addColumn<int>("barPage");
+    QTest::addColumn<int>("page");
+    QTest::addColumn<int>("offsetPixels");
+    QTest::newRow("page and a half") << 1 << 566 << 2 << 1 << 566;
+    QTest::newRow("last pixel of page 1") << 1 << -1 << 2 << 0 << 1131;
+    QTest::newRow("top of page 3") << 2 << 0 << 3 << 2 << 0;
+}
+
 void TestPdfCWTeacher::scrollReachesStudent()
 {
+    QFETCH(int, pages);
+    QFETCH(int, pixels);
+    QFETCH(int, barPage);
+    QFETCH(int, page);
+    QFETCH(int, offsetPixels);
     auto view = openView();
     QVERIFY(view);
     PDFBoardView *board = view->GetPDFBoardView();
-    const int height = board->pageHeight();
-    board->setScrollPosition(height + height / 2);
-    QCOMPARE(view->GetPageToolbar()->currentPage(), 2);
+    QCOMPARE(board->pageHeight(), 1132);
+    board->setScrollPosition(pages * 1132 + pixels);
+    QCOMPARE(view->GetPageToolbar()->currentPage(), barPage);
     QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify")));
     const auto cmds = received(*m_student);
     QCOMPARE(cmds.size(), 1);
@@ -118,8 +137,10 @@ void TestPdfCWTeacher::scrollReachesStudent()
     QCOMPARE(cmd->cw_cmd_type, 4);
     QCOMPARE(cmd->cw_id, int(kId));
     QCOMPARE(cmd->cw_zorder, 3);
-    QCOMPARE(cmd->page, 1);
-    QCOMPARE(cmd->offset, ToLogicalY(height / 2));
+    QCOMPARE(cmd->page, page);
+    QCOMPARE(cmd->offset, ToLogicalY(offsetPixels));
+    // The student rebuilds the same place.
+    QVERIFY(qAbs(ToLocalY(cmd->offset) + cmd->page * 1132 - board->scrollPosition()) <= 1);
     QCOMPARE(cmd->ver, 1);
     QCOMPARE(cmd->to_uid, 0);
 }

@@ -248,13 +248,14 @@ void PDFView::SetCurrentPage(int page)
 
 void PDFView::hideEvent(QHideEvent *event)
 {
-    pdf_reader_->close();
+    if (pdf_reader_)
+        pdf_reader_->close();
     CoursewareBaseWidget::hideEvent(event);
 }
 
 void PDFView::showEvent(QShowEvent *event)
 {
-    if (!file_path_.isEmpty())
+    if (pdf_reader_ && !file_path_.isEmpty())
         pdf_reader_->open(file_path_);
     CoursewareBaseWidget::showEvent(event);
     is_first_show_ = false;
