@@ -2,6 +2,7 @@
 
 #include "boardcwview.h"
 #include "mmvideoplayerqtavview.h"
+#include "pdfview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
@@ -61,6 +62,8 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return (*it)(mode, info, parent);
     if (info.type == CoursewareBoard)
         return new BoardCWView(mode, info, parent);
+    if (info.type == CoursewarePdf || info.type == CoursewareDocument)
+        return new PDFView(mode, info, parent, false);
     if (info.type == CoursewareAudio || info.type == CoursewareVideo)
         return new MMVideoPlayerQtAVView(mode, info, parent);
     return nullptr;

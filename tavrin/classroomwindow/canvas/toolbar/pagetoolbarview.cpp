@@ -1,16 +1,20 @@
 #include "pagetoolbarview.h"
 
 #include <QHBoxLayout>
+#include <QIntValidator>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
 #include <QVariant>
 
+#include "wyxlog.h"
+
 namespace KX {
 
 PageToolbarView::PageToolbarView(QWidget *parent)
     : QWidget(parent), m_previous(new QPushButton(this)), m_next(new QPushButton(this)), m_sync(new QPushButton(this)),
-      m_label(new QLabel(this))
+      m_label(new QLabel(this)), m_edit(new QLineEdit(this))
 {
     setObjectName("PageToolbarView");
     setAttribute(Qt::WA_StyledBackground);
@@ -18,6 +22,10 @@ PageToolbarView::PageToolbarView(QWidget *parent)
     m_next->setObjectName("PageNextButton");
     m_sync->setObjectName("PageSyncSlideButton");
     m_label->setObjectName("PageLabel");
+    m_edit->setObjectName("PageEdit");
+    m_edit->setFixedWidth(40);
+    m_edit->setAlignment(Qt::AlignCenter);
+    m_edit->setValidator(new QIntValidator(1, m_total, m_edit));
     m_previous->setText(QStringLiteral("<"));
     m_next->setText(QStringLiteral(">"));
     for (QPushButton *button : {m_previous, m_next, m_sync}) {
@@ -28,12 +36,13 @@ PageToolbarView::PageToolbarView(QWidget *parent)
     m_sync->setCheckable(true);
     m_sync->setVisible(false);
     m_label->setAlignment(Qt::AlignCenter);
-    m_label->setMinimumWidth(60);
+    m_label->setMinimumWidth(30);
 
     auto *layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(6);
     layout->addWidget(m_previous);
+    layout->addWidget(m_edit);
     layout->addWidget(m_label);
     layout->addWidget(m_next);
     layout->addWidget(m_sync);
@@ -54,21 +63,47 @@ PageToolbarView::PageToolbarView(QWidget *parent)
         setSyncSlideState(checked);
         emit sigSyncSlideChanged(checked ? 1 : 0);
     });
+    connect(m_edit, &QLineEdit::editingFinished, this, &PageToolbarView::onPageEdited);
     setSyncSlideState(false);
     refresh();
     adjustSize();
 }
 
-void PageToolbarView::setTotalPage(int total)
+bool PageToolbarView::setTotalPage(int total)
 {
-    m_total = qMax(1, total);
+    total = qMax(1, total);
+    if (total == m_total)
+        return false;
+    m_total = total;
+    if (auto *validator = qobject_cast<QIntValidator *>(const_cast<QValidator *>(m_edit->validator())))
+        validator->setRange(1, m_total);
+    if (m_current > m_total)
+        m_current = m_total;
     refresh();
+    return true;
 }
 
-void PageToolbarView::setCurrentPage(int page)
+bool PageToolbarView::setCurrentPage(int page)
 {
-    m_current = qBound(1, page, m_total);
+    LOG_INFO(QStringLiteral("setCurrentPage: page: %1").arg(page));
+    if (page <= 0 || page > m_total || page == m_current)
+        return false;
+    m_current = page;
     refresh();
+    return true;
+}
+
+void PageToolbarView::onPageEdited()
+{
+    bool ok = false;
+    const int page = m_edit->text().toInt(&ok);
+    if (!ok || page < 1 || page > m_total) {
+        refresh();
+        return;
+    }
+    // The page already shown is picked again: its top is where the user wants to be.
+    setCurrentPage(page);
+    emit currentPageChanged(page);
 }
 
 void PageToolbarView::setSyncSlideState(bool on)
@@ -90,7 +125,8 @@ void PageToolbarView::setSyncSlideBtnVisible(bool visible)
 
 void PageToolbarView::refresh()
 {
-    m_label->setText(QString("%1/%2").arg(m_current).arg(m_total));
+    m_edit->setText(QString::number(m_current));
+    m_label->setText(QString("/%1").arg(m_total));
     m_previous->setEnabled(m_current > 1);
     m_next->setEnabled(m_current < m_total);
 }

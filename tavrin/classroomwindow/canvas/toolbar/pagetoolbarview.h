@@ -3,6 +3,7 @@
 #include <QWidget>
 
 class QLabel;
+class QLineEdit;
 class QPushButton;
 
 namespace KX {
@@ -15,9 +16,10 @@ class PageToolbarView : public QWidget
 public:
     explicit PageToolbarView(QWidget *parent = nullptr);
 
-    void setTotalPage(int total);
-    // Counted from 1.
-    void setCurrentPage(int page);
+    // False when nothing changed.
+    bool setTotalPage(int total);
+    // Counted from 1; a page outside 1 ... total is refused. Does not emit currentPageChanged.
+    bool setCurrentPage(int page);
     void setSyncSlideState(bool on);
     void setSyncSlideBtnVisible(bool visible);
 
@@ -28,6 +30,7 @@ public:
     QPushButton *nextButton() const { return m_next; }
     QPushButton *syncSlideButton() const { return m_sync; }
     QLabel *pageLabel() const { return m_label; }
+    QLineEdit *pageEdit() const { return m_edit; }
 
 signals:
     void currentPageChanged(int page);
@@ -35,6 +38,7 @@ signals:
 
 private:
     void refresh();
+    void onPageEdited();
 
     int m_total = 1;
     int m_current = 1;
@@ -43,6 +47,7 @@ private:
     QPushButton *m_next;
     QPushButton *m_sync;
     QLabel *m_label;
+    QLineEdit *m_edit;
 };
 
 } // namespace KX
