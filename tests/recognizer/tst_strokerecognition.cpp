@@ -1,0 +1,260 @@
+// A stroke held still is replaced through the recognition of its writing layer; the scripted
+// recogniser beside this test answers what each case asks for. The local user joins with the
+// identity TAVRIN_TEST_IDENTITY: 9 (teacher) or 6 (a student without the authorisation right).
+#include "boardglobaldata.h"
+#include "boardinput.h"
+#include "boardlineshapeobject.h"
+#include "boardobjectlayer.h"
+#include "boardscene.h"
+#include "boardshapeobject.h"
+#include "boardstickerobject.h"
+#include "boardstrokerecognition.h"
+#include "boardtestsupport.h"
+#include "boardwritinglayer.h"
+#include "penevent.h"
+#include "plainboardview.h"
+#include "recognizerclient.h"
+#include "scriptedrecognizer.h"
+#include "viewsize.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7341;
+constexpr quint32 kLocal = 1341;
+
+ScriptedRecognizerState *state()
+{
+    return scriptedState(QFile::encodeName(QCoreApplication::applicationDirPath()
+                                           + QStringLiteral("/libKXRecognizerPlugin.so")).toStdString());
+}
+
+[[maybe_unused]] void script(bool answer, int type, std::vector<KX::Plugin::RecognizerPoint> points)
+{
+    ScriptedRecognizerState *s = state();
+    QVERIFY(s);
+    s->answer = answer;
+    s->type = type;
+    s->points = std::move(points);
+}
+
+[[maybe_unused]] void fire(QTimer *timer)
+{
+    QVERIFY(timer && timer->isActive());
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+} // namespace
+
+class TestStrokeRecognition : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        qRegisterMetaType<KX::BoardStandardObject *>();
+        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, TAVRIN_TEST_IDENTITY));
+        SetLocalViewSize(1920, 1080);
+    }
+
+    void init()
+    {
+        BoardGlobalData::getInstance()->reset();
+        BoardGlobalData::getInstance()->setIdRange(5000, 5100);
+        m_view = std::make_unique<PlainBoardView>();
+        m_view->resize(1920, 1080);
+        m_view->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        QTRY_VERIFY(layer()->canvas());
+        m_view->setAction(BoardActionPen);
+        m_recognition = new BoardStrokeRecognition(layer());
+        m_recognition->setupRecognition();
+    }
+
+    void cleanup()
+    {
+        delete m_recognition;
+        m_view.reset();
+    }
+
+#if TAVRIN_TEST_IDENTITY == 9
+    void heldMouseStrokeBecomesRectangle()
+    {
+        QTimer *timer = m_recognition->timer();
+        QVERIFY(timer && m_recognition->client());
+        QCOMPARE(timer->interval(), 300);
+        QVERIFY(timer->isSingleShot());
+        script(true, 4, {{0, 0}, {200, 150}});
+
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        QSignalSpy added(m_view->boardScene(), &BoardScene::elementAdded);
+        int created = 0;
+        connect(m_view->boardScene(), &BoardScene::elementAdded, this, [&created](BoardStandardObject *object) {
+            connect(object, &BoardStandardObject::created, [&created] { ++created; });
+        });
+        holdMouseStroke();
+        BoardSmoothWritingUnit *unit = layer()->currentMouseUnit();
+        QVERIFY(unit);
+        const qint64 uniqueId = qint64(unit->uniqueId());
+        grabIfAsked(QStringLiteral("held-stroke.png"));
+        fire(timer);
+
+        QCOMPARE(added.count(), 1);
+        auto *rectangle = qobject_cast<BoardRectangleShapeObject *>(
+            added.first().first().value<BoardStandardObject *>());
+        QVERIFY(rectangle);
+        QCOMPARE(rectangle->parentItem(), m_view->boardScene()->objectLayer());
+        QCOMPARE(rectangle->shapeType(), 4);
+        QCOMPARE(rectangle->penColor(), BoardGlobalData::getInstance()->writingColor());
+        QCOMPARE(created, 1);
+        QCOMPARE(erased.count(), 1);
+        QCOMPARE(erased.first().first().toLongLong(), uniqueId);
+        QVERIFY(!layer()->currentMouseUnit());
+        QVERIFY(layer()->isErased(quint64(uniqueId)));
+        QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at({320, 260}));
+        grabIfAsked(QStringLiteral("rectangle.png"));
+    }
+
+    void heldPenStrokeBecomesSticker()
+    {
+        const QColor green("#00AA00");
+        BoardGlobalData::getInstance()->setWritingColor(green);
+        script(true, 101, {{0, 0}, {10, 10}});
+        QSignalSpy added(m_view->boardScene(), &BoardScene::elementAdded);
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        const QList<QPointF> points{{300, 300}, {400, 250}, {500, 300}, {450, 420}, {350, 420}, {300, 300}};
+        m_view->dispatchPenEvent(PenEvent(PenEvent::Down, points[0], points[0]));
+        for (int i = 1; i < points.size(); ++i) {
+            m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, points[i - 1], points[i], 0, 0.5));
+            m_recognition->strokeMoved();
+        }
+        QVERIFY(layer()->currentPenUnit());
+        const QRectF bounds = layer()->currentPenUnit()->path().boundingRect();
+        fire(m_recognition->timer());
+
+        QCOMPARE(added.count(), 1);
+        auto *sticker = qobject_cast<BoardStickerObject *>(added.first().first().value<BoardStandardObject *>());
+        QVERIFY(sticker);
+        QCOMPARE(sticker->stickerType(), 1);
+        QCOMPARE(sticker->stickerColor(), green);
+        QCOMPARE(sticker->pos(), m_view->boardScene()->objectLayer()->fromScene(layer()->toScene(bounds.topLeft())));
+        QCOMPARE(erased.count(), 1);
+        QVERIFY(!layer()->currentPenUnit());
+    }
+
+    void strokeStays_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("points");
+        QTest::newRow("nothing recognised") << false << 4 << 2;
+        QTest::newRow("true with -1") << true << -1 << 2;
+        QTest::newRow("rectangle of three points") << true << 4 << 3;
+        QTest::newRow("unknown type") << true << 7 << 2;
+    }
+    void strokeStays()
+    {
+        QFETCH(bool, answer);
+        QFETCH(int, type);
+        QFETCH(int, points);
+        std::vector<KX::Plugin::RecognizerPoint> given{{0, 0}, {50, 50}, {90, 10}};
+        given.resize(size_t(points));
+        script(answer, type, given);
+        QSignalSpy added(m_view->boardScene(), &BoardScene::elementAdded);
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        holdMouseStroke();
+        fire(m_recognition->timer());
+        QCOMPARE(state()->calls, 1);
+        QCOMPARE(added.count(), 0);
+        QCOMPARE(erased.count(), 0);
+        QVERIFY(layer()->currentMouseUnit());
+        QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at({320, 260}));
+        QCOMPARE(layer()->units().size(), 1);
+    }
+
+    void liftedEarlyKeepsTheStroke()
+    {
+        script(true, 4, {{0, 0}, {200, 150}});
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        holdMouseStroke();
+        m_recognition->strokeEnded();
+        QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at({320, 260}));
+        QVERIFY(!m_recognition->timer()->isActive());
+        QCOMPARE(state()->calls, 0);
+        QCOMPARE(erased.count(), 0);
+        QCOMPARE(layer()->units().size(), 1);
+    }
+
+    void twoBoardsShareOneLibrary()
+    {
+        PlainBoardView second;
+        second.resize(800, 600);
+        BoardStrokeRecognition other(second.boardScene()->writingLayer());
+        other.setupRecognition();
+        QVERIFY(other.client());
+        QCOMPARE(state()->created, 1);
+        m_recognition->teardown();
+        QVERIFY(!m_recognition->timer() && !m_recognition->client());
+        QVERIFY(state());
+        other.teardown();
+        QVERIFY(!state());
+        // Set up again, as when the board becomes operable once more.
+        m_recognition->setupRecognition();
+        QVERIFY(state());
+    }
+#else
+    void participantWithoutRightKeepsStrokes()
+    {
+        QVERIFY(!BoardGlobalData::getInstance()->isTeacher(-1));
+        QVERIFY(!m_recognition->timer());
+        QVERIFY(!m_recognition->client());
+        QVERIFY(!state());
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        holdMouseStroke();
+        m_recognition->strokeMoved();
+        m_recognition->createRecognizedObject();
+        QCOMPARE(erased.count(), 0);
+        QVERIFY(layer()->currentMouseUnit());
+    }
+#endif
+
+private:
+    BoardWritingLayer *layer() const { return m_view->boardScene()->writingLayer(); }
+    QPoint at(const QPointF &scenePoint) const { return m_view->mapFromScene(scenePoint); }
+
+    // A rough rectangle drawn with the mouse and held at its end, the button still down.
+    void holdMouseStroke()
+    {
+        const QList<QPointF> corners{{120, 110}, {320, 112}, {322, 262}, {118, 258}, {120, 120}, {320, 260}};
+        QWidget *port = m_view->viewport();
+        BoardInput::mouse(port, QEvent::MouseButtonPress, at(corners[0]), Qt::LeftButton, Qt::LeftButton);
+        for (int i = 1; i < corners.size(); ++i) {
+            BoardInput::mouse(port, QEvent::MouseMove, at(corners[i]), Qt::NoButton, Qt::LeftButton);
+            m_recognition->strokeMoved();
+        }
+    }
+
+    void grabIfAsked(const QString &name)
+    {
+        const QByteArray dir = qgetenv("TAVRIN_SCREENSHOT_DIR");
+        if (dir.isEmpty() || !m_view)
+            return;
+        QDir().mkpath(QString::fromLocal8Bit(dir));
+        m_view->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
+    }
+
+    std::unique_ptr<PlainBoardView> m_view;
+    BoardStrokeRecognition *m_recognition = nullptr;
+};
+
+QTEST_MAIN(TestStrokeRecognition)
+#include "tst_strokerecognition.moc"
