@@ -452,17 +452,22 @@ void TestBoardSync::boardFileRoundTrip()
         QVERIFY(u->isVisible());
     }
     QCOMPARE(m_view->eventHandler()->undoStack()->count(), 2);
-    // The room saw the old strokes erased and the loaded ones sent.
-    QTRY_COMPARE(graphsSince(seq).size(), 2 + 3);
-    int erases = 0;
-    for (const RoomRecord &r : graphsSince(seq))
-        erases += r.data.size() == 12 ? 1 : 0;
-    QCOMPARE(erases, 2);
+    // The room saw the old strokes erased and the loaded ones sent (pointer records of the
+    // drags may come between them: only erases and segments are counted).
+    const auto countSince = [&](int from, bool erase) {
+        int n = 0;
+        for (const RoomRecord &r : graphsSince(from))
+            n += (erase ? r.data.size() == 12 : r.data.size() >= 30) ? 1 : 0;
+        return n;
+    };
+    QTRY_COMPARE(countSince(seq, true), 2);
+    QTRY_COMPARE(countSince(seq, false), 3);
 
     // Without sync the room hears only the erases of the old content.
     seq = lastSeq(m_student.get());
     QCOMPARE(m_view->loadDataFromFile(path, false), 10000);
-    QTRY_COMPARE(graphsSince(seq).size(), 2);
+    QTRY_COMPARE(countSince(seq, true), 2);
+    QCOMPARE(countSince(seq, false), 0);
     QCOMPARE(layer->units().size(), 2);
     QVERIFY(m_view->canUndo());
 }

@@ -48,7 +48,9 @@ private slots:
         BoardWritingLayer *layer = view.boardScene()->writingLayer();
         QTRY_VERIFY(layer->canvas());
         view.setAction(BoardActionPen);
-        BoardStrokeRecognition recognition(layer);
+        // The layer's own recognition, set up again now that collection mode is chosen.
+        BoardStrokeRecognition &recognition = *layer->recognition();
+        recognition.teardown();
         QTest::ignoreMessage(QtCriticalMsg, "[Plugin] Recognizer Module Initialization Failed!");
         recognition.setupRecognition();
         QVERIFY(recognition.timer());
@@ -59,11 +61,11 @@ private slots:
         BoardInput::mouse(port, QEvent::MouseButtonPress, view.mapFromScene(points[0]), Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i < points.size(); ++i) {
             BoardInput::mouse(port, QEvent::MouseMove, view.mapFromScene(points[i]), Qt::NoButton, Qt::LeftButton);
-            recognition.strokeMoved();
+            QVERIFY(recognition.timer()->isActive()); // the layer restarts the hold on each move
         }
         const QPainterPath path = layer->canvas()->currentPath();
         const QRectF bounds = path.boundingRect();
-        recognition.strokeEnded();
+        // The release ends the stroke: the layer saves its picture.
         BoardInput::mouse(port, QEvent::MouseButtonRelease, view.mapFromScene(points.last()), Qt::LeftButton, Qt::NoButton);
         QVERIFY(!recognition.timer()->isActive());
 

@@ -76,13 +76,15 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
         QTRY_VERIFY(layer()->canvas());
         m_view->setAction(BoardActionPen);
-        m_recognition = new BoardStrokeRecognition(layer());
+        // The layer's own recognition, set up afresh for this case.
+        m_recognition = layer()->recognition();
+        m_recognition->teardown();
         m_recognition->setupRecognition();
     }
 
     void cleanup()
     {
-        delete m_recognition;
+        m_recognition = nullptr;
         m_view.reset();
     }
 
@@ -198,7 +200,7 @@ private slots:
     {
         PlainBoardView second;
         second.resize(800, 600);
-        BoardStrokeRecognition other(second.boardScene()->writingLayer());
+        BoardStrokeRecognition &other = *second.boardScene()->writingLayer()->recognition();
         other.setupRecognition();
         QVERIFY(other.client());
         QCOMPARE(state()->created, 1);

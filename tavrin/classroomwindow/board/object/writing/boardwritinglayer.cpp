@@ -1,5 +1,7 @@
 #include "boardwritinglayer.h"
 
+#include "boardstrokerecognition.h"
+
 #include "boardcolor.h"
 #include "boardglobaldata.h"
 #include "boardplainwritingunit.h"
@@ -37,11 +39,13 @@ BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, s
 {
     qRegisterMetaType<KX::BoardWritingData>();
     qRegisterMetaType<KX::BoardWritingData>("BoardWritingData");
+    m_recognition = new BoardStrokeRecognition(this);
     // The view that holds the scene is still being built now; ask it once the loop runs.
     QTimer::singleShot(0, this, [this] {
         BoardView *view = boardView();
         if (!view)
             return;
+        m_recognition->setupRecognition();
         if (view->isReady())
             createCanvas();
         else
@@ -95,7 +99,14 @@ void BoardWritingLayer::relayout()
     applyCanvasPen();
 }
 
-void BoardWritingLayer::setScrollEnabled(bool) {}
+// An operable board recognises held strokes; one that is not has no recogniser.
+void BoardWritingLayer::setScrollEnabled(bool on)
+{
+    if (on)
+        m_recognition->setupRecognition();
+    else
+        m_recognition->teardown();
+}
 
 void BoardWritingLayer::adopt(BoardAbstractWritingUnit *unit)
 {
@@ -130,12 +141,14 @@ void BoardWritingLayer::onMouseMove(QGraphicsSceneMouseEvent *event)
     data.from = event->lastScenePos();
     data.to = event->scenePos();
     emit writed(data);
+    m_recognition->strokeMoved();
 }
 
 void BoardWritingLayer::onMouseRelease(QGraphicsSceneMouseEvent *)
 {
     if (m_penUnit || !m_mouseUnit)
         return;
+    m_recognition->strokeEnded();
     emit sigWriteFinished(qint64(m_mouseUnit->uniqueId()), m_rebuilding);
     if (m_canvas)
         m_canvas->finishStroke();
@@ -188,6 +201,9 @@ void BoardWritingLayer::penEvent(const PenEvent &event)
         out.from = event.from();
         out.to = event.to();
         emit writed(out);
+        // A pen that rests in place sends tiny moves: they do not restart the hold.
+        if (QLineF(event.from(), event.to()).length() > 1.0)
+            m_recognition->strokeMoved();
         return;
     }
     case PenEvent::HoverMove: {
@@ -205,6 +221,7 @@ void BoardWritingLayer::penEvent(const PenEvent &event)
     case PenEvent::Up:
         if (!m_penUnit)
             return;
+        m_recognition->strokeEnded();
         emit sigWriteFinished(qint64(m_penUnit->uniqueId()), m_rebuilding);
         m_penUnit = nullptr;
         return;

@@ -18,6 +18,8 @@ class QGraphicsScene;
 
 namespace KX {
 
+class BoardStrokeRecognition;
+
 
 // The free-hand writing of a board: local mouse and pen strokes, received strokes, erasing and
 // the rebuild of a moved stroke. Every local change is reported through the signals.
@@ -50,6 +52,8 @@ public:
     bool isErased(quint64 uniqueId) const { return m_erased.contains(uniqueId); }
     BoardPlainWritingUnit *currentPenUnit() const { return m_penUnit; }
     BoardSmoothWritingUnit *currentMouseUnit() const { return m_mouseUnit; }
+    // The shape recognition of held strokes; it has no recogniser unless the user may use one.
+    BoardStrokeRecognition *recognition() const { return m_recognition; }
 
 signals:
     void erased(qlonglong uniqueId, bool isGroup);
@@ -73,6 +77,7 @@ private:
     QPointer<BoardSmoothWritingUnit> m_mouseUnit;
     QHash<quint64, BoardAbstractWritingUnit *> m_units;
     bool m_rebuilding = false;
+    BoardStrokeRecognition *m_recognition = nullptr;
 };
 
 } // namespace KX
