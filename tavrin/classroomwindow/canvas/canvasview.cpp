@@ -2,6 +2,7 @@
 
 #include "boardcwview.h"
 #include "mmvideoplayerqtavview.h"
+#include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
@@ -63,6 +64,8 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return new BoardCWView(mode, info, parent);
     if (info.type == CoursewareAudio || info.type == CoursewareVideo)
         return new MMVideoPlayerQtAVView(mode, info, parent);
+    if (info.type == CoursewareSlides)
+        return new PPTWebEngineView(mode, info, parent, false);
     return nullptr;
 }
 
