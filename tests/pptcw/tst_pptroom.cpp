@@ -1,5 +1,6 @@
 // The deck view of the room's teacher, with a student puppet in the same room: reported
 // positions are written under the courseware's key and media states go out as control messages.
+#include "canvasview.h"
 #include "coursewaretestsupport.h"
 #include "klocale.h"
 #include "pagetoolbarview.h"
@@ -68,6 +69,7 @@ private slots:
     void progressIsWritten();
     void mediaStateGoesOut();
     void previewSendsNothing();
+    void canvasHandsTriggerToDeck();
 
 private:
     std::unique_ptr<RoomPuppet> m_student;
@@ -151,6 +153,28 @@ void TestPPTRoom::previewSendsNothing()
     QVERIFY(m_student->settle());
     QVERIFY(controls(*m_student).isEmpty());
     QVERIFY(written(*m_student, RoomKey::coursewareStateKey(12)).isEmpty());
+}
+
+void TestPPTRoom::canvasHandsTriggerToDeck()
+{
+    CanvasView canvas(ClassModeLive);
+    auto *view = qobject_cast<PPTWebEngineView *>(canvas.OpenCourseware(deck()));
+    QVERIFY(view);
+    PPTTriggerSyncCommand play;
+    play.cw_id = 12;
+    play.element_id = QStringLiteral("clip");
+    play.flag = 1;
+    play.value = 4000;
+    QCOMPARE(m_student->sendCtrl(0, 0, ConvertSyncCmdToJson(&play)), 0);
+    // The received play is what moving on pauses, for everyone.
+    QTRY_VERIFY(view->lastTriggerCmd().element_id == QStringLiteral("clip"));
+    view->OnPPTProgressInfo(2, 0, false);
+    QVERIFY(m_student->waitFor(QStringLiteral("on_ctrl_message")));
+    const QList<PPTTriggerSyncCommand> msgs = controls(*m_student);
+    QCOMPARE(msgs.size(), 1);
+    QCOMPARE(msgs.first().element_id, QStringLiteral("clip"));
+    QCOMPARE(msgs.first().flag, 2);
+    QCOMPARE(msgs.first().value, 4000);
 }
 
 QTEST_MAIN(TestPPTRoom)

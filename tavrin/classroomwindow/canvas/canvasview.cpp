@@ -49,6 +49,16 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
 {
     setObjectName(QStringLiteral("CanvasView"));
     resetCounters();
+    // Media and animation triggers inside a deck page travel as control messages.
+    connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_ctrl_message, this,
+            [this](uint, uint, uchar, QByteArray txt) {
+                const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
+                const auto *trigger = cmd && cmd->type == 30 ? dynamic_cast<const PPTTriggerSyncCommand *>(cmd.get()) : nullptr;
+                if (!trigger || trigger->cw_id < 0 || trigger->cw_id > 0xffff)
+                    return;
+                if (auto *deck = qobject_cast<PPTWebEngineView *>(GetCourseware(quint16(trigger->cw_id))))
+                    deck->HandlePPTTriggerCmd(*trigger);
+            });
 }
 
 CanvasView::~CanvasView() = default;

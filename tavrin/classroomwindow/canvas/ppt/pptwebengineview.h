@@ -70,6 +70,7 @@ public:
     PageToolbarView *toolbar() const { return ppt_toolbar_; }
     LoadFailPanel *loadFailPanel() const { return load_fail_panel_; }
     PPTWebEngineSwitcher *switcher() const { return m_switcher; }
+    PPTTriggerSyncCommand lastTriggerCmd() const { return last_trigger_; }
     PPTWebEngineRecoveryHelper *recoveryHelper() const { return recovery_helper_; }
     QFrame *contentFrame() const { return content_frame_; }
     PPTInitInfo initInfo() const { return init_info_; }
