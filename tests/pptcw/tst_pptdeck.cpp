@@ -10,6 +10,10 @@
 #include "testservice.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QSignalSpy>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -91,12 +95,16 @@ public:
 
 private slots:
     void initTestCase();
+    void loadingAnimation();
+    void contextMenuIsASignal();
     void clickCountsAfterInit();
     void studentAppliesPendingPosition();
     void triggerIdStaysData();
     void renderDeathRestoresPosition();
     void packageThroughScheme();
     void schemeRefusesOutside();
+    void deckUrlMustBeWeb_data();
+    void deckUrlMustBeWeb();
 
 private:
     CoursewareInfo deck(bool operable) const;
@@ -118,6 +126,44 @@ void TestPPTDeck::initTestCase()
     m_service.setFile("/deck/qwebchannel.js", resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")), js);
     m_service.setFile("/deck/index.html", resource(QStringLiteral(":/ppttest/deck.html")), html);
     PPTWebEngineView::progressDelayMs = 0;
+}
+
+void TestPPTDeck::loadingAnimation()
+{
+    CustomWebEngineView web;
+    web.resize(400, 300);
+    web.show();
+    QVERIFY(!web.loadingLabel());
+    web.onLoadProgressChanged(37);
+    QVERIFY(web.loadingLabel());
+    QVERIFY(web.loadingLabel()->isVisible());
+    QCOMPARE(web.loadingLabel()->size(), QSize(90, 90));
+    QCOMPARE(web.loadingLabel()->pos(), QPoint(155, 105));
+    web.resize(600, 400);
+    QTRY_COMPARE(web.loadingLabel()->pos(), QPoint(255, 155));
+    web.onLoadProgressChanged(100);
+    QVERIFY(!web.loadingLabel()->isVisible());
+    web.onLoadProgressChanged(37);
+    web.onLoadProgressChanged(0);
+    QVERIFY(!web.loadingLabel()->isVisible());
+}
+
+void TestPPTDeck::contextMenuIsASignal()
+{
+    CustomWebEngineView web;
+    web.resize(400, 300);
+    web.show();
+    QSignalSpy loaded(&web, &QWebEngineView::loadFinished);
+    web.setHtml(QStringLiteral("<html><body style='height:100%'>page</body></html>"));
+    QVERIFY(loaded.wait(30000));
+    QSignalSpy menu(&web, &CustomWebEngineView::signal_contexMenuEvent);
+    QTRY_VERIFY(web.focusProxy());
+    const QPoint at(50, 50);
+    QTest::mousePress(web.focusProxy(), Qt::RightButton, Qt::NoModifier, at);
+    QTest::mouseRelease(web.focusProxy(), Qt::RightButton, Qt::NoModifier, at);
+    QTRY_COMPARE_WITH_TIMEOUT(menu.count(), 1, 10000);
+    for (QWidget *w : QApplication::topLevelWidgets())
+        QVERIFY(!qobject_cast<QMenu *>(w) || !w->isVisible());
 }
 
 CoursewareInfo TestPPTDeck::deck(bool operable) const
@@ -267,6 +313,27 @@ void TestPPTDeck::schemeRefusesOutside()
     QUrl unknown = start;
     unknown.setHost(QStringLiteral("other"));
     QVERIFY(handler->resolve(unknown).isEmpty());
+}
+
+void TestPPTDeck::deckUrlMustBeWeb_data()
+{
+    QTest::addColumn<QString>("url");
+    QTest::newRow("local file") << QStringLiteral("file:///etc/hostname");
+    QTest::newRow("script") << QStringLiteral("javascript:alert(1)");
+    QTest::newRow("resource") << QStringLiteral("qrc:/ppttest/deck.html");
+}
+
+void TestPPTDeck::deckUrlMustBeWeb()
+{
+    QFETCH(QString, url);
+    CoursewareInfo info = deck(true);
+    info.converted_file_url = url;
+    auto view = openDeck(info);
+    QVERIFY(view->webView());
+    QVERIFY(view->loadFailPanel());
+    QVERIFY(view->loadFailPanel()->isVisible());
+    QTest::qWait(100);
+    QVERIFY(view->webView()->url().isEmpty());
 }
 
 int main(int argc, char **argv)
