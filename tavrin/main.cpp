@@ -1,3 +1,4 @@
+#include "pptpackageschemehandler.h"
 #include "appinit.h"
 #include "argumentparser.h"
 #include "customqapplication.h"
@@ -52,6 +53,8 @@ int main(int argc, char *argv[])
 
     // The shared OpenGL context costs a driver load: made once the login window shows.
     KX::SharedGLContext::deferCreation();
+    // Web schemes of our own are known to the engine only when registered before the application.
+    KX::PPTPackageSchemeHandler::registerScheme();
     KX::CustomQApplication app(argc, argv);
     KX::SharedGLContext::applicationCreated();
 

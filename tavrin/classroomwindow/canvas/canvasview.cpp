@@ -3,6 +3,7 @@
 #include "boardcwview.h"
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
+#include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
@@ -49,6 +50,16 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
 {
     setObjectName(QStringLiteral("CanvasView"));
     resetCounters();
+    // Media and animation triggers inside a deck page travel as control messages.
+    connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_ctrl_message, this,
+            [this](uint, uint, uchar, QByteArray txt) {
+                const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
+                const auto *trigger = cmd && cmd->type == 30 ? dynamic_cast<const PPTTriggerSyncCommand *>(cmd.get()) : nullptr;
+                if (!trigger || trigger->cw_id < 0 || trigger->cw_id > 0xffff)
+                    return;
+                if (auto *deck = qobject_cast<PPTWebEngineView *>(GetCourseware(quint16(trigger->cw_id))))
+                    deck->HandlePPTTriggerCmd(*trigger);
+            });
 }
 
 CanvasView::~CanvasView() = default;
@@ -66,6 +77,8 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return new PDFView(mode, info, parent, false);
     if (info.type == CoursewareAudio || info.type == CoursewareVideo)
         return new MMVideoPlayerQtAVView(mode, info, parent);
+    if (info.type == CoursewareSlides)
+        return new PPTWebEngineView(mode, info, parent, false);
     return nullptr;
 }
 
