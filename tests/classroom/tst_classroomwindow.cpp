@@ -113,7 +113,9 @@ private slots:
         QVERIFY(window->isReplay()); // the open window keeps its mode
         QVERIFY(!window->isVisible()); // and is not shown again
         QCOMPARE(window->GetCourse()->getBaseInfo().course_id, QStringLiteral("c-2"));
-        QCOMPARE(window->titleBar()->titleLabel()->text(), QStringLiteral("Second"));
+        QCOMPARE(window->titleBar()->titleLabel()->text(),
+                 QStringLiteral("Second - ") + Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_COURSE_REPLAY")));
+        QCOMPARE(window->windowTitle(), window->titleBar()->titleLabel()->text());
         QCOMPARE(publicSignals.size(), 2);
         QCOMPARE(publicSignals.last().at(0).toInt(), 2);
         QCOMPARE(announced.size(), 0);
