@@ -205,6 +205,8 @@ void ClassroomWindow::ShowRebuildMask()
     if (!m_rebuildMask) {
         auto *mask = new QFrame(this);
         mask->setObjectName(QStringLiteral("RebuildMask"));
+        // Opaque even where no style sheet paints it: the canvas below is being torn down.
+        mask->setAutoFillBackground(true);
         auto *effect = new QGraphicsOpacityEffect(mask);
         effect->setOpacity(0.0);
         mask->setGraphicsEffect(effect);

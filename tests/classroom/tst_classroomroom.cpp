@@ -122,7 +122,7 @@ private:
     std::optional<RoomRecord> puppetSees(const QString &name, int after = 0)
     {
         std::optional<RoomRecord> found;
-        QTest::qWaitFor(
+        (void)QTest::qWaitFor(
             [&] {
                 for (const RoomRecord &r : m_puppet->records(name)) {
                     if (r.user.uid == kLocal && r.seq >= after) {
@@ -348,6 +348,8 @@ private slots:
         QTest::newRow("lock") << 2 << ids("IDS_ROOM_LOCKED") << QString() << 8;
         QTest::newRow("error 105") << 3 << ZoneFrameWrapper::GetErrorString(105) << QString() << -1;
         QTest::newRow("error 200") << 4 << QString() << ZoneFrameWrapper::GetErrorString(200) << -1;
+        QTest::newRow("reconnecting") << 5 << QString() << ids("IDS_RECONNECTING") << -1;
+        QTest::newRow("reconnected") << 6 << QString() << ids("IDS_RECONNECT_SUCCEED") << -1;
     }
 
     void endsOfTheClass()
@@ -366,6 +368,8 @@ private slots:
         case 2: QVERIFY(zedur::lock_room(kRoom)); break;
         case 3: QVERIFY(zedur::raise_error(kRoom, kLocal, 105)); break;
         case 4: QVERIFY(zedur::raise_error(kRoom, kLocal, 200)); break;
+        case 5: QVERIFY(zedur::notify_reconnect(kRoom, kLocal, 0)); break;
+        case 6: QVERIFY(zedur::notify_reconnect(kRoom, kLocal, 7)); break;
         }
         settle();
         QTest::qWait(0);
@@ -380,8 +384,9 @@ private slots:
         if (!toast.isEmpty()) {
             QTRY_VERIFY(!window->findChildren<ToastWidget *>().isEmpty());
             QCOMPARE(window->findChildren<ToastWidget *>().last()->text(), toast);
+            QVERIFY(!toast.isEmpty());
         }
-        if (what == 0 || what == 4) {
+        if (what == 0 || what >= 4) {
             // Still in the room: the puppet saw nobody leave.
             m_puppet->settle();
             for (const RoomRecord &r : m_puppet->records(QStringLiteral("on_del_user")))
