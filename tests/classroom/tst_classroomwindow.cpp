@@ -309,8 +309,13 @@ private slots:
         openWindow(ClassModeLive, courseInfo("c-1"))->close();
         QCOMPARE(closed.size(), 1);
         QCOMPARE(forced.size(), 1);
-        QTest::qWait(200);
-        QCOMPARE(eventSteps(m_service), mode == 0 ? QList<int>{2} : QList<int>{});
+        // A live step may take a while under load; it must arrive before the row ends.
+        if (mode == 0) {
+            QTRY_COMPARE(eventSteps(m_service), QList<int>{2});
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(eventSteps(m_service), QList<int>{});
+        }
     }
 
     void closeButtonReportsStepOne()

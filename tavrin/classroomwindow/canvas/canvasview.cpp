@@ -191,17 +191,21 @@ void CanvasView::RemoveCoursewareWidget(quint16 id, bool *wasExtension)
         views_.remove(id);
         return;
     }
+    const bool extension = view->GetCoursewareInfo().IsExtensionSource();
+    const bool current = view == m_currentCW;
+    views_.remove(id);
     view->CloseContext();
     view->close();
-    if (view == m_currentCW) {
+    if (current) {
         if (wasExtension)
-            *wasExtension = view->GetCoursewareInfo().IsExtensionSource();
+            *wasExtension = extension;
         m_currentCW = nullptr;
     }
-    views_.remove(id);
-    view->hide();
     // Later: the request may come from one of the widget's own signals.
-    view->deleteLater();
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
     emit coursewareClosed(id);
     CoursewareBaseWidget *top = GetTopCourseware();
     if (top != m_currentCW) {
