@@ -4,6 +4,8 @@
 
 #include "izoneframe.h"
 
+#include <QtGlobal>
+
 namespace zedur {
 
 // A picture of the room object's camera: its local filter gets it, and so do the remote filters of
@@ -11,6 +13,20 @@ namespace zedur {
 int feed_local_camera(MultiSdk::IZoneFrame *frame, unsigned char pic_id, const MultiSdk::VideoFrame &picture);
 // The level of the room object's microphone, as get_mic_level and the others' get_user_mic_level read it.
 int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level);
+// Controls of the in-process rooms, addressed by room id and uid; false when no such participant
+// (or room) is there.
+// The next join of that uid is refused with the result (its connect notice carries it).
+bool fail_next_join(quint32 uid, quint32 result);
+// The participant loses its connection: it gets a disconnect notice and leaves the room, so the
+// others see it go.
+bool drop_connection(quint32 roomId, quint32 uid);
+bool notify_reconnect(quint32 roomId, quint32 uid, quint32 code);
+// The participant uid is told that kickedUid was removed.
+bool notify_kickout(quint32 roomId, quint32 uid, quint32 kickedUid);
+bool raise_error(quint32 roomId, quint32 uid, quint32 code);
+// Every participant of the room gets the notice.
+bool lock_room(quint32 roomId);
+bool end_class(quint32 roomId);
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

@@ -27,6 +27,7 @@
 #include <QFrame>
 #include <QIcon>
 #include <QPixmapCache>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -181,6 +182,7 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_atomic_id_notify, this, &ClassroomWindow::OnAtomicIdNotify);
     connect(room, &ZoneFrameWrapper::signal_on_graph_data, this, &ClassroomWindow::OnGraphData);
     connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
+    connectRoomSignals();
 }
 
 void ClassroomWindow::onPublicSignal(int signalId, QVariant value)
@@ -204,7 +206,10 @@ void ClassroomWindow::onPublicSignal(int signalId, QVariant value)
 
 void ClassroomWindow::closeEvent(QCloseEvent *event)
 {
-    // Leaving the room and saving a replay's position come with the join and replay parts.
+    // Saving a replay's position comes with the replay part of the window.
+    m_connectRetryTimer->stop();
+    m_roomConnectUuid = QUuid();
+    LeaveRoom();
     if (m_forceLogout)
         emit signal_forceLogout_close();
     if (m_closedByPublicSignal)

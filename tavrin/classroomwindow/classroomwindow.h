@@ -23,10 +23,12 @@ class PCourse;
 class PPeerListViewH;
 class QComboBox;
 class QLabel;
+class QTimer;
 class QVBoxLayout;
 
 namespace MultiSdk {
 class IZoneFrame;
+struct JoinParameters;
 }
 
 namespace KX {
@@ -72,6 +74,19 @@ public:
     int windowStateValue() const { return m_windowState; }
     bool canLeaveFocusMode() const;
 
+    // The join record of the signed-in user for the window's course.
+    void FillJoinParams(MultiSdk::JoinParameters &params) const;
+    // Leaving twice is harmless.
+    void LeaveRoom();
+    // A lost or failed connection: the room is left and joined again in this window.
+    void Rejoin();
+    void ShowRebuildMask();
+    void ProcessCameraViewRebuild();
+    QWidget *rebuildMask() const { return m_rebuildMask; }
+    // The delayed retry of a join the room refused because it did not exist yet.
+    QTimer *connectRetryTimer() const { return m_connectRetryTimer; }
+    int connectRetryCount() const { return m_connectRetryCount; }
+
     void showToastWidget(const QString &text, int display_time);
     void reportClassroomEvent(int step, const QString &courseId);
 
@@ -97,6 +112,18 @@ public slots:
     void OnTitleBarMaximizeClicked();
     void OnTitleBarMinimizeClicked();
     void slotForceLogout();
+
+    // Connection and the ends of the class, connected to the room wrapper's signals.
+    void OnConnectNotify(uint result);
+    void OnDisconnectNotify();
+    void OnReconnectNotify(qulonglong notify_code);
+    void OnKickoutNotify(uint uid);
+    void OnError(uint code);
+    void OnLockNotify();
+    // The title bar's finish button.
+    void OnFinishClass();
+    void OnClassOver();
+    void OnRoomClassOver();
 
     // Room traffic, connected to the room wrapper's signals.
     void OnKVSyncNotify(QMap<uint, QByteArray> kv_data);
@@ -160,6 +187,11 @@ private:
     void createAIComboBox();
     void connectSignals();
     void reshowChildDialogs(bool staysOnTop);
+    void connectRoomSignals();
+    void joinRoom();
+    void reportClassOverOnce();
+    // A box with OK only; OK closes the window after the optional step is reported.
+    void showClosingBox(const QString &titleId, const QString &text, int step);
 
     bool m_firstShow = true;
     bool m_forceLogout = false;
@@ -211,6 +243,9 @@ private:
     void startPens();
     void stopPens();
     std::shared_ptr<RobotPenWindows> m_robotPen;
+    QTimer *m_connectRetryTimer = nullptr;
+    QUuid m_roomConnectUuid;
+    QUuid m_finishRequestUuid;
 };
 
 } // namespace KX

@@ -1,5 +1,7 @@
 #include "classroomwindow.h"
 
+#include "canvasview.h"
+
 #include "classroomwindownotifier.h"
 #include "classroomwndtitlebar.h"
 #include "izoneframe.h"
@@ -42,14 +44,36 @@ void ClassroomWindow::SetCourse(QSharedPointer<PCourse> course)
         return;
     }
     const WYXHttp::CourseBaseInfo base = course->getBaseInfo();
+    PCourseManager *courses = PCourseManager::getInstance();
+    courses->setCurrentCourseId(base.course_id);
+    courses->setCurrentCourseEnterType(m_classMode == ClassModeLive);
+    courses->setCurrentReplaySpeed(1.0f);
     m_courseName = base.course_name;
+    LOG_INFO(QStringLiteral("course_id=%1,mode=%2").arg(base.course_id).arg(int(m_classMode)));
+    if (m_classMode == ClassModeReplay) {
+        const QString title = m_courseName + QStringLiteral(" - ")
+                              + Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_COURSE_REPLAY"));
+        m_titleBar->setTitle(title);
+        setWindowTitle(title);
+        if (m_canvas)
+            m_canvas->SetCourse(course);
+        // Opening the course's replay file comes with the replay part of the window.
+        return;
+    }
     QString title = m_courseName;
     if (!base.course_invitation_code.isEmpty())
         title += Locale::GetInstance()
                      .GetStringFromID(QStringLiteral("IDS_CLASSROOM_INVITE_CODE_TITLE"))
                      .arg(base.course_invitation_code);
     m_titleBar->setTitle(title);
-    LOG_INFO(QStringLiteral("course_id=%1,mode=%2").arg(base.course_id).arg(int(m_classMode)));
+    setWindowTitle(m_courseName);
+    if (m_canvas)
+        m_canvas->SetCourse(course);
+    joinRoom();
+    PUserManager::getInstance()->requestPraise();
+    if (m_canvas)
+        m_canvas->UpdateCourse(course);
+    m_joinTime = QDateTime::currentDateTime();
 }
 
 uint ClassroomWindow::GetRoomId() const { return m_zoneFrame ? m_zoneFrame->get_room_id() : 0; }

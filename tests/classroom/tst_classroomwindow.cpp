@@ -113,7 +113,9 @@ private slots:
         QVERIFY(window->isReplay()); // the open window keeps its mode
         QVERIFY(!window->isVisible()); // and is not shown again
         QCOMPARE(window->GetCourse()->getBaseInfo().course_id, QStringLiteral("c-2"));
-        QCOMPARE(window->titleBar()->titleLabel()->text(), QStringLiteral("Second"));
+        QCOMPARE(window->titleBar()->titleLabel()->text(),
+                 QStringLiteral("Second - ") + Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_COURSE_REPLAY")));
+        QCOMPARE(window->windowTitle(), window->titleBar()->titleLabel()->text());
         QCOMPARE(publicSignals.size(), 2);
         QCOMPARE(publicSignals.last().at(0).toInt(), 2);
         QCOMPARE(announced.size(), 0);
@@ -307,8 +309,13 @@ private slots:
         openWindow(ClassModeLive, courseInfo("c-1"))->close();
         QCOMPARE(closed.size(), 1);
         QCOMPARE(forced.size(), 1);
-        QTest::qWait(200);
-        QCOMPARE(eventSteps(m_service), mode == 0 ? QList<int>{2} : QList<int>{});
+        // A live step may take a while under load; it must arrive before the row ends.
+        if (mode == 0) {
+            QTRY_COMPARE(eventSteps(m_service), QList<int>{2});
+        } else {
+            QTest::qWait(200);
+            QCOMPARE(eventSteps(m_service), QList<int>{});
+        }
     }
 
     void closeButtonReportsStepOne()

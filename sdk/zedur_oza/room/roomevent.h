@@ -27,6 +27,9 @@ struct RoomEvent
         Error,     // a code
         AtomicId,  // a type, b base, c limit
         Disconnect, // the room went away (a room server that closed the connection)
+        Reconnect,  // a reconnect notice with code a
+        Lock,       // the room was locked
+        ClassOver,  // the class was ended
     };
 
     Kind kind = Error;

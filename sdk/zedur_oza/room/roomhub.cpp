@@ -40,6 +40,13 @@ int RoomHub::join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &req
         endpoint->postEvent(refused);
         return 0;
     }
+    auto failing = m_failNextJoin.find(request.uid);
+    if (failing != m_failNextJoin.end()) {
+        refused.a = failing->second;
+        m_failNextJoin.erase(failing);
+        endpoint->postEvent(refused);
+        return 0;
+    }
     Room &room = m_rooms[roomId];
     if (!room.core)
         room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
@@ -105,6 +112,50 @@ bool RoomHub::relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared
             other.second->postRemoteFrame(seat->second.uid, picId, frame);
     }
     return true;
+}
+
+bool RoomHub::failNextJoin(quint32 uid, quint32 result)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_failNextJoin[uid] = result;
+    return true;
+}
+
+bool RoomHub::dropConnection(quint32 roomId, quint32 uid)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto room = m_rooms.find(roomId);
+    if (room == m_rooms.end())
+        return false;
+    auto it = room->second.endpoints.find(uid);
+    if (it == room->second.endpoints.end())
+        return false;
+    RoomEndpoint *endpoint = it->second;
+    RoomDeliveries out;
+    room->second.core->leave(uid, out);
+    room->second.endpoints.erase(it);
+    m_seats.erase(endpoint);
+    RoomEvent lost;
+    lost.kind = RoomEvent::Disconnect;
+    endpoint->postEvent(lost);
+    dispatch(room->second, out);
+    return true;
+}
+
+bool RoomHub::post(quint32 roomId, quint32 uid, const RoomEvent &event)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto room = m_rooms.find(roomId);
+    if (room == m_rooms.end())
+        return false;
+    bool posted = false;
+    for (const auto &seat : room->second.endpoints) {
+        if (uid == 0 || seat.first == uid) {
+            seat.second->postEvent(event);
+            posted = true;
+        }
+    }
+    return posted;
 }
 
 void RoomHub::dispatch(Room &room, const RoomDeliveries &deliveries)

@@ -49,6 +49,12 @@ public:
     // A picture of the endpoint's camera, to the other participants of its room.
     bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame);
 
+    // Test controls of the in-process rooms.
+    bool failNextJoin(quint32 uid, quint32 result);
+    bool dropConnection(quint32 roomId, quint32 uid);
+    // To one participant, or to every participant of the room for uid 0.
+    bool post(quint32 roomId, quint32 uid, const RoomEvent &event);
+
 private:
     struct Room
     {
@@ -66,6 +72,7 @@ private:
     std::mutex m_lock;
     std::map<quint32, Room> m_rooms;
     std::map<RoomEndpoint *, Seat> m_seats;
+    std::map<quint32, quint32> m_failNextJoin; // uid -> connect result
 };
 
 } // namespace zedur

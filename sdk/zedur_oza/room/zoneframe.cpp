@@ -384,6 +384,15 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::Disconnect:
         sink->on_disconnect_notify();
         break;
+    case RoomEvent::Reconnect:
+        sink->on_reconnect_notify(ev.a);
+        break;
+    case RoomEvent::Lock:
+        sink->on_lock_notify();
+        break;
+    case RoomEvent::ClassOver:
+        sink->on_class_over();
+        break;
     }
 }
 
@@ -397,6 +406,48 @@ int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level)
 {
     auto *ours = dynamic_cast<ZoneFrame *>(frame);
     return ours ? ours->setLocalMicLevel(level) : -1;
+}
+
+bool fail_next_join(quint32 uid, quint32 result) { return RoomHub::instance().failNextJoin(uid, result); }
+
+bool drop_connection(quint32 roomId, quint32 uid) { return RoomHub::instance().dropConnection(roomId, uid); }
+
+bool notify_reconnect(quint32 roomId, quint32 uid, quint32 code)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::Reconnect;
+    e.a = code;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
+bool notify_kickout(quint32 roomId, quint32 uid, quint32 kickedUid)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::Kickout;
+    e.a = kickedUid;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
+bool raise_error(quint32 roomId, quint32 uid, quint32 code)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::Error;
+    e.a = code;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
+bool lock_room(quint32 roomId)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::Lock;
+    return RoomHub::instance().post(roomId, 0, e);
+}
+
+bool end_class(quint32 roomId)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::ClassOver;
+    return RoomHub::instance().post(roomId, 0, e);
 }
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)

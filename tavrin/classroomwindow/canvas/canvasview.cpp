@@ -1,6 +1,12 @@
 #include "canvasview.h"
 
 #include "boardcwview.h"
+#include "boardviewmanager.h"
+#include "coursewaretype.h"
+#include "klocale.h"
+#include "pclientmanager.h"
+#include "pcourse.h"
+#include "pcoursemanager.h"
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
 #include "pptwebengineview.h"
@@ -9,6 +15,7 @@
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
+#include <QFileInfo>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -49,6 +56,8 @@ bool isBoardObjectCmd(const CWStateSyncCmd *state)
 CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_(mode)
 {
     setObjectName(QStringLiteral("CanvasView"));
+    PCourseManager::getInstance()->setLocalScreenSharing(false);
+    PCourseManager::getInstance()->setRemoteScreenShown(false);
     resetCounters();
     // Media and animation triggers inside a deck page travel as control messages.
     connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_ctrl_message, this,
@@ -60,9 +69,13 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
                 if (auto *deck = qobject_cast<PPTWebEngineView *>(GetCourseware(quint16(trigger->cw_id))))
                     deck->HandlePPTTriggerCmd(*trigger);
             });
+    setAcceptDrops(true);
 }
 
-CanvasView::~CanvasView() = default;
+CanvasView::~CanvasView()
+{
+    PCourseManager::getInstance()->setLocalScreenSharing(false);
+}
 
 void CanvasView::SetViewFactory(int type, ViewFactory factory) { factories().insert(type, std::move(factory)); }
 
@@ -82,13 +95,7 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
     return nullptr;
 }
 
-void CanvasView::Clear()
-{
-    const QList<quint16> ids = views_.keys();
-    for (quint16 id : ids)
-        CloseCourseware(id);
-    resetCounters();
-}
+void CanvasView::Clear() { ClearCanvas(); }
 
 bool CanvasView::IsLocalOperable() const
 {
@@ -127,35 +134,291 @@ CoursewareBaseWidget *CanvasView::OpenCourseware(const CoursewareInfo &record)
     PreferConvertedMediaUrl(info);
     if (views_.value(info.id))
         return views_.value(info.id);
-    CoursewareBaseWidget *view = CreateCoursewareView(mode_, info, this);
-    if (!view) {
-        LOG_INFO(QStringLiteral("no view for courseware:id=%1,type=%2").arg(info.id).arg(info.type));
+    CoursewareBaseWidget *view = CreateCWWidget(info);
+    if (!view)
         return nullptr;
-    }
-    views_.insert(info.id, view);
     view->SetOperable(info.operable);
     view->SetPenOperable(info.pen_operable);
-    connect(view, &CoursewareBaseWidget::shouldClose, this, [this](short id) { CloseCourseware(quint16(id)); });
-    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, &CanvasView::changeToolBarFaded);
-    connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, &CanvasView::sigSyncSlideChangedTip);
-    view->SetViewSize(size());
     view->show();
     restack();
     emit coursewareOpened(info.id);
     return view;
 }
 
+void CanvasView::connectWidget(CoursewareBaseWidget *view)
+{
+    connect(view, &CoursewareBaseWidget::shouldClose, this, [this](short id) { CloseCourseware(quint16(id)); });
+    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, &CanvasView::changeToolBarFaded);
+    connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, &CanvasView::sigSyncSlideChangedTip);
+}
+
+CoursewareBaseWidget *CanvasView::CreateCWWidget(const CoursewareInfo &info)
+{
+    LOG_INFO(QStringLiteral("info.id=%1,info.type=%2").arg(info.id).arg(info.type));
+    CoursewareBaseWidget *view = CreateCoursewareView(mode_, info, this);
+    if (!view) {
+        LOG_INFO(QStringLiteral("no view for courseware:id=%1,type=%2").arg(info.id).arg(info.type));
+        return nullptr;
+    }
+    view->hide();
+    view->SetViewSize(size());
+    // The callers create only ids not yet present; a stale entry is replaced.
+    if (QPointer<CoursewareBaseWidget> old = views_.value(info.id)) {
+        if (old != view)
+            old->deleteLater();
+    }
+    views_.insert(info.id, view);
+    connectWidget(view);
+    return view;
+}
+
+void CanvasView::SetCurrDisplayWidget(CoursewareBaseWidget *widget)
+{
+    if (!widget)
+        return;
+    if (m_currentCW && m_currentCW != widget) {
+        m_currentCW->hide();
+        m_currentCW->OnBringToBackground();
+    }
+    widget->raise();
+    widget->show();
+    m_currentCW = widget;
+    widget->OnBringToForeground();
+    LOG_INFO(QStringLiteral("widget->GetCoursewareInfo()=%1,%2").arg(widget->GetId()).arg(widget->GetType()));
+}
+
+CoursewareBaseWidget *CanvasView::GetCurrDisplayWidget() const { return m_currentCW.data(); }
+
+CoursewareBaseWidget *CanvasView::GetTopCourseware() const
+{
+    CoursewareBaseWidget *top = nullptr;
+    // Ascending ids: a later widget wins only with a strictly greater z-order.
+    for (CoursewareBaseWidget *view : GetCoursewares()) {
+        if (!top || view->GetZOrder() > top->GetZOrder())
+            top = view;
+    }
+    return top;
+}
+
+void CanvasView::RemoveCoursewareWidget(quint16 id, bool *wasExtension)
+{
+    QPointer<CoursewareBaseWidget> view = views_.value(id);
+    if (!view) {
+        views_.remove(id);
+        return;
+    }
+    const bool extension = view->GetCoursewareInfo().IsExtensionSource();
+    const bool current = view == m_currentCW;
+    views_.remove(id);
+    view->CloseContext();
+    view->close();
+    if (current) {
+        if (wasExtension)
+            *wasExtension = extension;
+        m_currentCW = nullptr;
+    }
+    // Later: the request may come from one of the widget's own signals.
+    if (view) {
+        view->hide();
+        view->deleteLater();
+    }
+    emit coursewareClosed(id);
+    CoursewareBaseWidget *top = GetTopCourseware();
+    if (top != m_currentCW) {
+        SetCurrDisplayWidget(top);
+        if (top)
+            top->RaiseZOrder();
+    }
+}
+
 void CanvasView::CloseCourseware(quint16 id)
 {
-    QPointer<CoursewareBaseWidget> view = views_.take(id);
+    CoursewareBaseWidget *view = GetCourseware(id);
     if (!view)
         return;
-    view->CloseContext();
-    view->hide();
-    view->deleteLater();
-    restack();
-    emit coursewareClosed(id);
+    const CoursewareInfo info = view->GetCoursewareInfo();
+    view->ClearSyncState();
+    bool wasExtension = false;
+    RemoveCoursewareWidget(id, &wasExtension);
+    if (info.type != CoursewareWeb) {
+        WYXHttp::EventData event;
+        event.event_id = 10021;
+        event.param1 = info.original_file_url;
+        PClientManager::getInstance()->reportEvent(event);
+    }
 }
+
+void CanvasView::SyncCoursewareMeta(CoursewareBaseWidget *widget)
+{
+    if (!widget)
+        return;
+    const CWMetaSyncCmd meta = widget->MakeMetaSyncCmd();
+    ZoneFrameWrapper::instance()->KVSet(RoomKey::coursewareMetaKey(widget->GetId()), &meta);
+}
+
+void CanvasView::SetCourse(QSharedPointer<PCourse> course) { m_course = course; }
+
+void CanvasView::UpdateCourse(QSharedPointer<PCourse> course)
+{
+    m_course = course;
+    ReloadMainCourseware();
+}
+
+void CanvasView::CreateBlankBoard()
+{
+    CoursewareInfo info;
+    info.id = 1;
+    info.zorder = NextZOrder();
+    info.operable = m_operable;
+    info.pen_operable = m_penOperable;
+    info.flags = 0x1;
+    info.type = CoursewareBoard;
+    bool dark = false;
+    if (m_course) {
+        info.uid = quint32(m_course->getBaseInfo().host_uid);
+        dark = m_course->getConfigInfo().theme.board_mode != 0;
+    }
+    info.file_name = Locale::GetInstance().GetStringFromID(dark ? QStringLiteral("IDS_BLACK_BOARD")
+                                                                : QStringLiteral("IDS_WHITE_BOARD"));
+    CoursewareBaseWidget *view = CreateCWWidget(info);
+    SetCurrDisplayWidget(view);
+    SyncCoursewareMeta(view);
+}
+
+int CanvasView::TypeFromFileName(const QString &name)
+{
+    const int dot = name.lastIndexOf(QLatin1Char('.'));
+    if (dot < 0)
+        return 0;
+    return GetCoursewareTypeFromFile(name.mid(dot + 1).toLower());
+}
+
+void CanvasView::CreateMainCW()
+{
+    if (!m_course)
+        return;
+    const WYXHttp::FileInfo file = m_course->getCoursewareInfo();
+    if (file.file_path.isEmpty())
+        return;
+    const QString name = QFileInfo(file.file_path).fileName();
+    const int type = TypeFromFileName(name);
+    if (type == CoursewarePicture) {
+        LOG_ERROR(QStringLiteral("main cw is picture"));
+        return;
+    }
+    CoursewareInfo info;
+    info.id = 2;
+    info.zorder = NextZOrder();
+    info.flags = 0x2;
+    info.operable = m_operable;
+    info.pen_operable = m_penOperable;
+    info.uid = quint32(m_course->getBaseInfo().host_uid);
+    info.type = type;
+    info.net_path = file.file_path;
+    info.file_name = name;
+    info.original_file_url = file.file_url;
+    info.converted_file_url = file.trans_url;
+    info.zip_file_url = file.trans_zip_url;
+    PreferConvertedMediaUrl(info);
+    CoursewareBaseWidget *view = CreateCWWidget(info);
+    SetCurrDisplayWidget(view);
+    SyncCoursewareMeta(view);
+}
+
+void CanvasView::ReloadMainCourseware()
+{
+    if (!ZoneFrameWrapper::instance()->IsLocalTeacher() || !m_course)
+        return;
+    if (CoursewareBaseWidget *main = GetCourseware(2)) {
+        if (main->GetCoursewareInfo().net_path == m_course->getCoursewareInfo().file_path)
+            return;
+        main->ClearSyncState();
+        RemoveCoursewareWidget(2, nullptr);
+    }
+    CreateMainCW();
+}
+
+bool CanvasView::HasBars() const
+{
+    // The tool bar and tab bar come with the classroom's bars; until then the canvas runs
+    // without them, as in a replay.
+    return false;
+}
+
+void CanvasView::SetOperable(int stateBits, bool teacher)
+{
+    LOG_INFO(QStringLiteral("state=%1,teacher=%2").arg(stateBits).arg(teacher));
+    if (!HasBars())
+        return;
+    if (teacher) {
+        m_operable = m_penOperable = true;
+    } else {
+        m_operable = (stateBits & 0x10) != 0;
+        m_penOperable = (stateBits & 0x50) != 0;
+    }
+    for (CoursewareBaseWidget *view : GetCoursewares()) {
+        view->SetOperable(m_operable);
+        view->SetPenOperable(m_penOperable);
+    }
+    LayoutBars();
+}
+
+void CanvasView::Pause()
+{
+    for (CoursewareBaseWidget *view : GetCoursewares())
+        view->Pause();
+}
+
+void CanvasView::Resume()
+{
+    for (CoursewareBaseWidget *view : GetCoursewares())
+        view->Resume();
+}
+
+void CanvasView::SetReplaySpeed(float speed)
+{
+    for (CoursewareBaseWidget *view : GetCoursewares())
+        view->SetSpeed(speed);
+}
+
+void CanvasView::SetReplayPaused(bool paused)
+{
+    for (CoursewareBaseWidget *view : GetCoursewares())
+        view->DoReplayPause(paused);
+}
+
+void CanvasView::CloseH5Contexts()
+{
+    for (CoursewareBaseWidget *view : GetCoursewares()) {
+        if (view->GetType() == CoursewareWeb)
+            view->CloseContext();
+    }
+}
+
+void CanvasView::PrepareRebuild() { PCourseManager::getInstance()->setLocalScreenSharing(false); }
+
+void CanvasView::ClearCanvas()
+{
+    m_currentCW = nullptr;
+    m_synced = m_operable = m_penOperable = false;
+    resetCounters();
+    const QList<quint16> ids = views_.keys();
+    for (quint16 id : ids) {
+        QPointer<CoursewareBaseWidget> view = views_.take(id);
+        if (view) {
+            view->CloseContext();
+            view->hide();
+            view->deleteLater();
+        }
+        emit coursewareClosed(id);
+    }
+    BoardViewManager::getInstance()->clear();
+    PrepareRebuild();
+}
+
+void CanvasView::LayoutBars() {}
+
+void CanvasView::PositionChatView() {}
 
 CoursewareBaseWidget *CanvasView::GetCourseware(quint16 id) const { return views_.value(id); }
 
@@ -290,7 +553,7 @@ void CanvasView::HandleKVDelete(uint key)
         break;
     }
     case RoomKey::CoursewareState:
-    case RoomKey::CoursewareMeta: CloseCourseware(RoomKey::coursewareIdOf(key)); break;
+    case RoomKey::CoursewareMeta: RemoveCoursewareWidget(RoomKey::coursewareIdOf(key), nullptr); break;
     default: break;
     }
 }

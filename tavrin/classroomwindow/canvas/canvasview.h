@@ -6,12 +6,15 @@
 #include <QList>
 #include <QMap>
 #include <QPointer>
+#include <QSharedPointer>
 #include <QWidget>
 
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <vector>
+
+class PCourse;
 
 namespace KX {
 
@@ -41,6 +44,7 @@ public:
 
     // Opens a view for the record (its counters are the caller's); null for a type without one.
     CoursewareBaseWidget *OpenCourseware(const CoursewareInfo &info);
+    // The user closes a courseware: its room keys go, and the top remaining one is shown.
     void CloseCourseware(quint16 id);
     CoursewareBaseWidget *GetCourseware(quint16 id) const;
     QList<CoursewareBaseWidget *> GetCoursewares() const;
@@ -51,6 +55,47 @@ public:
     void HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total);
     void HandleKVSet(uint key, const CmdPtr &cmd);
     void HandleKVDelete(uint key);
+
+    // The course shown: SetCourse for a replay, UpdateCourse for a live class (which reloads a
+    // teacher's main courseware when its file changed).
+    void SetCourse(QSharedPointer<PCourse> course);
+    void UpdateCourse(QSharedPointer<PCourse> course);
+    QSharedPointer<PCourse> GetCourse() const { return m_course; }
+
+    // The registry: a widget by type (null for types without one), registered under its id and
+    // left hidden; the caller shows it.
+    CoursewareBaseWidget *CreateCWWidget(const CoursewareInfo &info);
+    // Shows the widget and hides the one shown before; null changes nothing.
+    void SetCurrDisplayWidget(CoursewareBaseWidget *widget);
+    CoursewareBaseWidget *GetCurrDisplayWidget() const;
+    // The highest z-order; the lowest id wins a tie.
+    CoursewareBaseWidget *GetTopCourseware() const;
+    void RemoveCoursewareWidget(quint16 id, bool *wasExtension);
+    void CreateBlankBoard();
+    void CreateMainCW();
+    void ReloadMainCourseware();
+    void SyncCoursewareMeta(CoursewareBaseWidget *widget);
+    static int TypeFromFileName(const QString &name);
+
+    // Rights of the local user; they only change where the tool and tab bars exist (live).
+    void SetOperable(int stateBits, bool teacher);
+    bool IsOperable() const { return m_operable; }
+    bool IsPenOperable() const { return m_penOperable; }
+    bool HasBars() const;
+
+    void Pause();
+    void Resume();
+    void SetReplaySpeed(float speed);
+    void SetReplayPaused(bool paused);
+    void CloseH5Contexts();
+    void PrepareRebuild();
+    // Everything removed and the counters reset, for a rebuilt room or a replay seek.
+    void ClearCanvas();
+    void LayoutBars();
+    void PositionChatView();
+    void EnterFullScreen() { m_fullScreen = 1; }
+    void LeaveFullScreen() { m_fullScreen = 0; }
+    bool IsSynced() const { return m_synced; }
 
     // A record from a received meta command: the wire fields, with the local rights.
     CoursewareInfo MakeCoursewareInfo(const CWMetaSyncCmd &meta) const;
@@ -85,7 +130,15 @@ private:
     void raiseCounters(const CWMetaSyncCmd &meta);
     void restack();
 
+    void connectWidget(CoursewareBaseWidget *view);
+
     ClassMode mode_;
+    QSharedPointer<PCourse> m_course;
+    int m_fullScreen = 0;
+    bool m_synced = false;
+    bool m_operable = false;
+    bool m_penOperable = false;
+    QPointer<CoursewareBaseWidget> m_currentCW;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
     std::atomic<bool> pen_accepted_{true};
 };

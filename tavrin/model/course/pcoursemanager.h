@@ -99,6 +99,12 @@ public:
     bool isScreenShareReceiving();
     bool isScreenSharing();
     bool isScreenShareActive();
+    // The classroom's names of the two flags: the local user's own share, and another
+    // participant's shared screen shown here.
+    void setLocalScreenSharing(bool sharing) { setScreenSharing(sharing); }
+    bool isLocalScreenSharing() { return isScreenSharing(); }
+    void setRemoteScreenShown(bool shown) { setScreenShareReceiving(shown); }
+    bool isRemoteScreenShown() { return isScreenShareReceiving(); }
     void setCurrentCourseFlag(bool autoSpeakWhenHandup);
     QSize getCourseVideoSize(bool big);
 
