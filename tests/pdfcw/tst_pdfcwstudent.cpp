@@ -83,7 +83,7 @@ void TestPdfCWStudent::init()
     m_home = std::make_unique<TempHome>();
     PCourseManager::getInstance()->setCurrentCourseEnterType(true);
     m_window = std::make_unique<ClassroomWindow>();
-    m_window->SetCourse(PCourseManager::getInstance()->getCurrentCourse());
+    // The fixture joined the room already; a course handed to the window would join it again.
     m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
     m_window->SetCanvasView(m_canvas.get());
     m_canvas->resize(1280, 720);
