@@ -54,7 +54,13 @@ BoardView::BoardView(bool transparentWhenIdle, const QColor &background, QWidget
     connect(m_handler, &BoardEventHandler::sigCanUndoChanged, this, &BoardView::sigCanUndoChanged);
 }
 
-BoardView::~BoardView() { BoardViewManager::getInstance()->unregisterView(this); }
+BoardView::~BoardView()
+{
+    BoardViewManager::getInstance()->unregisterView(this);
+    // The handler's undo stack reports its clearing while it goes: not to this half-gone view.
+    if (m_handler)
+        disconnect(m_handler, nullptr, this, nullptr);
+}
 
 QColor BoardView::backgroundColor()
 {

@@ -92,7 +92,7 @@ void BoardViewManager::unregisterView(BoardView *view)
     }
 }
 
-void BoardViewManager::onViewDestroyed(QObject *view) { m_connected.remove(static_cast<BoardView *>(view)); }
+void BoardViewManager::onViewDestroyed(QObject *view) { m_connected.remove(view); }
 
 void BoardViewManager::clear()
 {

@@ -51,7 +51,8 @@ private:
     QMultiHash<qint16, QByteArray> m_pendingPen;
     QMultiHash<qint16, QByteArray> m_pendingErase;
     // Views whose ready signal is connected here: once each.
-    QSet<BoardView *> m_connected;
+    // Kept as objects: a destroyed view is no longer a BoardView when it is taken out.
+    QSet<const QObject *> m_connected;
 };
 
 } // namespace KX
