@@ -19,7 +19,8 @@ class MMMaskLayer : public QFrame
 {
     Q_OBJECT
 public:
-    enum PlayStatus { Playing = 0, Paused = 1, Loading = 2, Ended = 3 };
+    // Typed: a state from outside may be any number, which the looks treat as unknown.
+    enum PlayStatus : int { Playing = 0, Paused = 1, Loading = 2, Ended = 3 };
     Q_ENUM(PlayStatus)
 
     MMMaskLayer(bool loop_buttons, QWidget *parent = nullptr, bool speed_button = false);
