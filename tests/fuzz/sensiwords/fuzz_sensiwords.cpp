@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (QByteArray line : content.split('\n')) {
         if (line.endsWith('\r'))
             line.chop(1);
-        const std::wstring word = QString::fromUtf8(line).toStdWString();
+        const std::wstring word = QString::fromUtf8(line.constData(), line.size()).toStdWString();
         if (word.empty())
             continue;
         const std::wstring found = tree.ContainSensityWord(word);

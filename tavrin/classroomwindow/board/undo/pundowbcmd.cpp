@@ -7,6 +7,8 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <limits>
+
 namespace {
 QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -139,9 +141,10 @@ int PUndoWbPenCmd::getMaxY() const
         if (s.size() < 30)
             continue;
         const uchar *d = raw(s);
-        const int y = qFromLittleEndian<qint16>(d + 5) * 10800
+        // In 64 bits: a record from a file may hold any page and point.
+        const qint64 y = qint64(qFromLittleEndian<qint16>(d + 5)) * 10800
             + qMax(qFromLittleEndian<qint32>(d + 16), qFromLittleEndian<qint32>(d + 24));
-        best = qMax(best, y);
+        best = qMax(best, int(qBound<qint64>(std::numeric_limits<int>::min(), y, std::numeric_limits<int>::max())));
     }
     return best;
 }

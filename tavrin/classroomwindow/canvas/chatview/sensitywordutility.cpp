@@ -68,7 +68,8 @@ bool SensityWordUtility::LoadWords(QIODevice *device, Base::SensityWordTree *tre
         const QByteArray line = device->readLine();
         if (line.isEmpty())
             return false;
-        QString word = QString::fromUtf8(line);
+        // With its size: Qt's QByteArray overload would end the line at a NUL byte.
+        QString word = QString::fromUtf8(line.constData(), line.size());
         if (word.endsWith(QLatin1Char('\n')))
             word.chop(1);
         if (word.endsWith(QLatin1Char('\r')))

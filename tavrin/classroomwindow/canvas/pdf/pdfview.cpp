@@ -40,6 +40,9 @@ PDFView::PDFView(ClassMode mode, const CoursewareInfo &info, QWidget *parent, bo
 
 PDFView::~PDFView()
 {
+    // The page edit reports its last text when it loses focus as the widgets go: not to us.
+    if (page_toolbar_)
+        disconnect(page_toolbar_, nullptr, this, nullptr);
     delete pdf_reader_;
     pdf_reader_ = nullptr;
     if (pdf_board_)

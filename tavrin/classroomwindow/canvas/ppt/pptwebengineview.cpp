@@ -83,7 +83,13 @@ PPTWebEngineView::PPTWebEngineView(ClassMode mode, const CoursewareInfo &info, Q
     SetOperable(cw_info_.operable);
 }
 
-PPTWebEngineView::~PPTWebEngineView() { m_switcher->switchOut(); }
+PPTWebEngineView::~PPTWebEngineView()
+{
+    // The page edit reports its last text when it loses focus as the widgets go: not to us.
+    if (ppt_toolbar_)
+        disconnect(ppt_toolbar_, nullptr, this, nullptr);
+    m_switcher->switchOut();
+}
 
 bool PPTWebEngineView::isPackageDeck() const
 {

@@ -60,6 +60,13 @@ PlainBoardView::PlainBoardView(QWidget *parent)
     }
 }
 
+PlainBoardView::~PlainBoardView()
+{
+    // The page edit reports its last text when it loses focus as the widgets go: not to us.
+    if (m_pageToolbar)
+        disconnect(m_pageToolbar, nullptr, this, nullptr);
+}
+
 int PlainBoardView::pageHeight() const { return width() * 1080 / 1920; }
 
 void PlainBoardView::setPageToolbarVisible(bool visible)

@@ -22,6 +22,7 @@ public:
     static constexpr int kPageCount = 50;
 
     explicit PlainBoardView(QWidget *parent = nullptr);
+    ~PlainBoardView() override;
 
     int pageHeight() const;
     void scrollTo(int position) { setScrollPosition(position); }
