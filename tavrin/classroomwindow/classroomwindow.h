@@ -207,9 +207,10 @@ private:
     ZoneFrameWrapper *m_zoneFrameWrapper = nullptr;
     MultiSdk::IZoneFrame *m_zoneFrame = nullptr;
     QWidget *m_deviceSelectionWidget = nullptr;
-    QWidget *m_rebuildMask = nullptr;
-    QLabel *m_rebuildMaskText = nullptr;
-    QWidget *m_rebuildMaskGif = nullptr;
+    // Guarded: the mask goes with the window's children, after the window is no window any more.
+    QPointer<QWidget> m_rebuildMask;
+    QPointer<QLabel> m_rebuildMaskText;
+    QPointer<QWidget> m_rebuildMaskGif;
     QDateTime m_joinTime;
     QComboBox *m_aiComboBox = nullptr;
     QString m_courseName;

@@ -228,11 +228,6 @@ void ClassroomWindow::ShowRebuildMask()
         m_rebuildMask = mask;
         m_rebuildMaskText = text;
         m_rebuildMaskGif = gif;
-        connect(mask, &QObject::destroyed, this, [this] {
-            m_rebuildMask = nullptr;
-            m_rebuildMaskText = nullptr;
-            m_rebuildMaskGif = nullptr;
-        });
         const int top = m_titleBar ? m_titleBar->height() : 26;
         mask->setGeometry(0, top, width(), height() - top);
         mask->show();
