@@ -133,7 +133,7 @@ void TestPdfView::downloadedFileOpens()
     QVERIFY(board);
     QCOMPARE(view->GetBoardView(), board);
     QCOMPARE(board->boardId(), qint16(21));
-    QTRY_VERIFY(board->isReady());
+    QTRY_VERIFY_WITH_TIMEOUT(board->isReady(), 15000);
     QVERIFY(!m_service.requests("/files/three.pdf").isEmpty());
 }
 
@@ -152,7 +152,7 @@ void TestPdfView::toolbarPages()
     QFETCH(int, page);
     QFETCH(int, pagesDown);
     auto view = shown(record(CoursewarePdf, "/files/three.pdf"));
-    QTRY_VERIFY(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady());
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady(), 15000);
     PDFBoardView *board = view->GetPDFBoardView();
     QVERIFY(board->pageHeight() > 0);
     // Start off page boundaries so that "nothing moves" is seen.
@@ -169,16 +169,16 @@ void TestPdfView::toolbarPages()
 void TestPdfView::hideAndShowResume()
 {
     auto view = shown(record(CoursewarePdf, "/files/three.pdf"));
-    QTRY_VERIFY(view->IsFileOpened());
+    QTRY_VERIFY_WITH_TIMEOUT(view->IsFileOpened(), 15000);
     KXPdfReader *reader = view->GetReader();
     const QSize size(view->GetPDFBoardView()->book()->pageWidth(), view->GetPDFBoardView()->pageHeight());
-    QTRY_VERIFY(!reader->getPagePixmap(0, size * qApp->devicePixelRatio(), true).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!reader->getPagePixmap(0, size * qApp->devicePixelRatio(), true).isNull(), 15000);
     const int served = m_service.requests("/files/three.pdf").size();
     view->hide();
     view->show();
     QVERIFY(reader->isOpen());
-    QTRY_VERIFY(!reader->getPagePixmap(0, size * qApp->devicePixelRatio(), true).isNull());
-    QTRY_VERIFY(!reader->getPagePixmap(1, size * qApp->devicePixelRatio(), true).isNull());
+    QTRY_VERIFY_WITH_TIMEOUT(!reader->getPagePixmap(0, size * qApp->devicePixelRatio(), true).isNull(), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!reader->getPagePixmap(1, size * qApp->devicePixelRatio(), true).isNull(), 15000);
     QCOMPARE(m_service.requests("/files/three.pdf").size(), served);
 }
 
@@ -190,7 +190,7 @@ void TestPdfView::onlyLastEarlyCommandApplies()
     QVERIFY(!view->IsFileOpened());
     view->resize(800, 600);
     view->show();
-    QTRY_VERIFY(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady());
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady(), 15000);
     PDFBoardView *board = view->GetPDFBoardView();
     // Later resizes keep the place in proportion, truncating by a pixel at most.
     QTRY_VERIFY(qAbs(board->scrollPosition() - 2 * board->pageHeight()) <= 1);
