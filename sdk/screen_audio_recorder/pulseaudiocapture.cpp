@@ -57,10 +57,10 @@ int PulseAudioCapture::Start()
     if (m_started)
         return 0;
     const std::string source = sourceName();
-    pa_sample_spec spec;
-    spec.format = PA_SAMPLE_S16LE;
-    spec.rate = kAudioSampleRate;
-    spec.channels = kAudioChannels;
+    pa_sample_spec sampleFormat;
+    sampleFormat.format = PA_SAMPLE_S16LE;
+    sampleFormat.rate = kAudioSampleRate;
+    sampleFormat.channels = kAudioChannels;
     pa_buffer_attr attr;
     attr.maxlength = static_cast<uint32_t>(-1);
     attr.tlength = static_cast<uint32_t>(-1);
@@ -69,7 +69,7 @@ int PulseAudioCapture::Start()
     attr.fragsize = kBlockBytes;
     int error = 0;
     pa_simple *stream = pa_simple_new(nullptr, "tavrin", PA_STREAM_RECORD,
-                                      source.empty() ? nullptr : source.c_str(), "recording", &spec,
+                                      source.empty() ? nullptr : source.c_str(), "recording", &sampleFormat,
                                       nullptr, &attr, &error);
     if (!stream) {
         mrLog(MR_LOG_ERROR, QStringLiteral("audio capture: start failed, kind=%1,source=%2,error=%3")
