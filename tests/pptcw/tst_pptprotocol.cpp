@@ -150,6 +150,8 @@ void TestPPTProtocol::elementIdStaysOneLiteral_data()
     QTest::newRow("line separators") << QString::fromUtf16(u"a\u2028b\u2029c");
     QTest::newRow("script end tag") << QStringLiteral("</script><script>alert(1)</script>");
     QTest::newRow("nul") << QString(QChar(0)) + QStringLiteral("x");
+    QTest::newRow("lone surrogate") << QString(QChar(0xd800)) + QStringLiteral("x");
+    QTest::newRow("surrogate pair") << QString::fromUtf16(u"a\U0001F600b");
 }
 
 void TestPPTProtocol::elementIdStaysOneLiteral()

@@ -90,7 +90,9 @@ QString QuotedLiteral(const QString &text)
         case '\r': out += QLatin1String("\\r"); break;
         case '\t': out += QLatin1String("\\t"); break;
         default:
-            if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || u == '<' || u == '>')
+            // Surrogates too: a lone one (a JSON "\ud800" gives one) would not survive
+            // the trip to the page as text.
+            if (u < 0x20 || u == 0x7f || u == 0x2028 || u == 0x2029 || u == '<' || u == '>' || c.isSurrogate())
                 out += QStringLiteral("\\u%1").arg(u, 4, 16, QLatin1Char('0'));
             else
                 out += c;
