@@ -2,8 +2,11 @@
 #include "boardglobaldata.h"
 #include "boardlayer.h"
 #include "boardtestsupport.h"
+#include "pagetoolbarview.h"
+#include "plainboardview.h"
 
 #include <QGraphicsScene>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace KX;
@@ -22,6 +25,7 @@ private slots:
     void initTestCase();
     void editsOthersObjects();
     void interactiveOffKeepsEditable();
+    void leadsThePages();
 
 private:
     RoomPuppet *m_student = nullptr;
@@ -76,4 +80,18 @@ void TestBoardTeacher::interactiveOffKeepsEditable()
 }
 
 QTEST_MAIN(TestBoardTeacher)
+void TestBoardTeacher::leadsThePages()
+{
+    PlainBoardView view;
+    view.resize(1280, 720);
+    view.show();
+    view.setOperable(true);
+    PageToolbarView *bar = view.pageToolbar();
+    QVERIFY(bar->syncSlideButton()->isVisible());
+    bar->setSyncSlideState(true);
+    QVERIFY(bar->syncSlideButton()->isChecked());
+    view.setOperable(false);
+    QVERIFY(!bar->syncSlideButton()->isVisible());
+}
+
 #include "tst_boardteacher.moc"

@@ -194,7 +194,10 @@ void TestBoardViews::studentIconAndToolbar()
     view->setOperable(true);
     QVERIFY(!icon->isVisible());
     QVERIFY(view->pageToolbar()->isVisible());
-    QVERIFY(view->pageToolbar()->syncSlideButton()->isVisible());
+    // Leading the others' pages is the teacher's: the switch stays hidden, and so does its state.
+    QVERIFY(!view->pageToolbar()->syncSlideButton()->isVisible());
+    view->pageToolbar()->setSyncSlideState(true);
+    QVERIFY(!view->pageToolbar()->syncSlideButton()->isChecked());
 
     setWatermark(QJsonObject());
     PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(

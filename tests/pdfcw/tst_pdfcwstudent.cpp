@@ -16,6 +16,7 @@
 #include "testservice.h"
 #include "viewsize.h"
 
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -52,6 +53,7 @@ private slots:
     void freeScrollNotFollowed();
     void replayAlwaysFollows();
     void studentWritesNothing();
+    void syncSwitchIsTheTeachers();
 
 private:
     PDFView *view() const { return qobject_cast<PDFView *>(m_canvas->GetCourseware(kId)); }
@@ -156,4 +158,15 @@ void TestPdfCWStudent::studentWritesNothing()
 }
 
 QTEST_MAIN(TestPdfCWStudent)
+void TestPdfCWStudent::syncSwitchIsTheTeachers()
+{
+    PageToolbarView *bar = view()->GetPageToolbar();
+    auto *button = bar->findChild<QPushButton *>(QStringLiteral("PageSyncSlideButton"));
+    QVERIFY(button);
+    bar->setSyncSlideBtnVisible(true);
+    QVERIFY(button->isHidden());
+    bar->setSyncSlideState(true);
+    QVERIFY(!button->isChecked());
+}
+
 #include "tst_pdfcwstudent.moc"

@@ -14,6 +14,7 @@
 #include "testservice.h"
 #include "viewsize.h"
 
+#include <QPushButton>
 #include <QScrollBar>
 #include <QtTest>
 
@@ -150,7 +151,15 @@ void TestPdfCWTeacher::syncSwitchWritesSyncType()
     auto view = openView();
     QVERIFY(view);
     QSignalSpy tips(view.get(), &CoursewareBaseWidget::sigSyncSlideChangedTip);
-    emit view->GetPageToolbar()->sigSyncSlideChanged(1);
+    PageToolbarView *bar = view->GetPageToolbar();
+    auto *button = bar->findChild<QPushButton *>(QStringLiteral("PageSyncSlideButton"));
+    QVERIFY(button);
+    bar->setSyncSlideBtnVisible(true);
+    QVERIFY(!button->isHidden());
+    bar->setSyncSlideState(true);
+    QVERIFY(button->isChecked());
+    bar->setSyncSlideState(false);
+    emit bar->sigSyncSlideChanged(1);
     QCOMPARE(tips.count(), 1);
     QCOMPARE(view->GetCoursewareInfo().sync_type, 1);
     QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify")));

@@ -8,6 +8,7 @@
 #include <QStyle>
 #include <QVariant>
 
+#include "boardglobaldata.h"
 #include "wyxlog.h"
 
 namespace KX {
@@ -64,7 +65,7 @@ PageToolbarView::PageToolbarView(QWidget *parent)
         emit sigSyncSlideChanged(checked ? 1 : 0);
     });
     connect(m_edit, &QLineEdit::editingFinished, this, &PageToolbarView::onPageEdited);
-    setSyncSlideState(false);
+    showSyncSlideState(false);
     refresh();
     adjustSize();
 }
@@ -106,7 +107,19 @@ void PageToolbarView::onPageEdited()
     emit currentPageChanged(page);
 }
 
+namespace {
+// Only a teacher leads the others' pages; the room's identity of the local user decides.
+bool LocalUserIsTeacher() { return BoardGlobalData::getInstance()->isTeacher(-1); }
+} // namespace
+
 void PageToolbarView::setSyncSlideState(bool on)
+{
+    if (!LocalUserIsTeacher())
+        return;
+    showSyncSlideState(on);
+}
+
+void PageToolbarView::showSyncSlideState(bool on)
 {
     m_syncOn = on;
     m_sync->setChecked(on);
@@ -119,7 +132,7 @@ void PageToolbarView::setSyncSlideState(bool on)
 
 void PageToolbarView::setSyncSlideBtnVisible(bool visible)
 {
-    m_sync->setVisible(visible);
+    m_sync->setVisible(visible && LocalUserIsTeacher());
     adjustSize();
 }
 

@@ -38,6 +38,7 @@ signals:
 
 private:
     void refresh();
+    void showSyncSlideState(bool on);
     void onPageEdited();
 
     int m_total = 1;
