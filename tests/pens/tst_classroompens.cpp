@@ -18,6 +18,7 @@
 #include "viewsize.h"
 
 #include <QDir>
+#include <QtEndian>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -64,10 +65,33 @@ private slots:
 
 private:
     void openClassroom();
-    BoardScene *scene() const
+    PlainBoardView *board() const
     {
-        auto *board = qobject_cast<BoardCWView *>(m_canvas->GetCourseware(1));
-        return board ? board->GetPlainBoardView()->boardScene() : nullptr;
+        auto *view = qobject_cast<BoardCWView *>(m_canvas->GetCourseware(1));
+        return view ? view->GetPlainBoardView() : nullptr;
+    }
+    BoardScene *scene() const { return board() ? board()->boardScene() : nullptr; }
+    int lastSeq() const { return m_student->records().isEmpty() ? -1 : m_student->records().last().seq; }
+    // The board's graph events the student has received since seq.
+    QList<RoomRecord> graphsSince(int seq) const
+    {
+        QList<RoomRecord> out;
+        for (const RoomRecord &r : m_student->records("on_graph_data")) {
+            if (r.seq > seq)
+                out.append(r);
+        }
+        return out;
+    }
+    void checkSegments(const QList<RoomRecord> &got, int flags) const
+    {
+        for (const RoomRecord &r : got) {
+            QCOMPARE(r.args.value(0), qint64(kTeacher));
+            QCOMPARE(r.data.size(), 30);
+            QCOMPARE(int(r.data.at(0)), 11);
+            QCOMPARE(int(r.data.at(4)), flags);
+            QCOMPARE(qFromLittleEndian<qint16>(reinterpret_cast<const uchar *>(r.data.constData()) + 2),
+                     board()->boardId());
+        }
     }
     ScriptStep at(qint64 ms)
     {
@@ -134,6 +158,7 @@ void TestClassroomPens::playedStrokeIsWritten()
     QCOMPARE(m_connected->count(), 1);
     QVERIFY(m_window->robotPen()->isConnected());
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    const int before = lastSeq();
     QVERIFY(RobotUsb::Play({at(100), ScriptStep::point(4000, 3000, 0.6f, 1),
                             at(110), ScriptStep::point(4100, 3000, 0.6f, 1),
                             at(120), ScriptStep::point(5000, 3600, 0.6f, 1),
@@ -153,6 +178,9 @@ void TestClassroomPens::playedStrokeIsWritten()
     }
     const QPointF span = parts.last().to - parts.first().from;
     QVERIFY(qAbs(span.x() / span.y() - (8800.0 - 4100) / (5000 - 3000)) < 0.01);
+    // The other participant gets the same three segments as the room's stroke records.
+    QTRY_COMPARE(graphsSince(before).size(), 3);
+    checkSegments(graphsSince(before), 1);
 
     const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + "/screenshots/pens");
     QVERIFY(QDir().mkpath(dir));
@@ -164,16 +192,20 @@ void TestClassroomPens::hoverShowsThePenIndicator()
     m_script->addDevice({"pad", 0x600D, 1920, 1080, 0});
     openClassroom();
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    const int before = lastSeq();
     QVERIFY(RobotUsb::Play({at(300), ScriptStep::report(hover(300, 300)),
                             at(320), ScriptStep::report(hover(400, 350))}));
     RobotUsb::WaitPlayed();
     QTRY_COMPARE(writed.count(), 1);
     QCOMPARE(writed.first().first().value<BoardWritingData>().flags, 3);
     QTRY_VERIFY(scene()->penIndicator()->isVisible());
+    QTRY_COMPARE(graphsSince(before).size(), 1);
+    checkSegments(graphsSince(before), 3);
 }
 
 void TestClassroomPens::withoutPenNothingConnects()
 {
+    const int before = lastSeq();
     openClassroom();
     QCOMPARE(m_connected->count(), 0);
     QVERIFY(!m_window->robotPen()->isConnected());
@@ -181,6 +213,8 @@ void TestClassroomPens::withoutPenNothingConnects()
     QVERIFY(!RobotUsb::Play({ScriptStep::point(100, 100, 1, 1)}));
     QCOMPARE(writed.count(), 0);
     QCOMPARE(m_script->calls(), std::vector<std::string>{});
+    QVERIFY(m_student->settle());
+    QVERIFY(graphsSince(before).isEmpty());
 }
 
 void TestClassroomPens::penEngineWritesThroughTheWindow()
