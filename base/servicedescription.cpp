@@ -8,6 +8,8 @@
 #include <QJsonParseError>
 #include <QUrl>
 
+#include <limits>
+
 namespace KX {
 namespace {
 constexpr qint64 kMaxFileSize = 64 * 1024;
@@ -72,7 +74,9 @@ ServiceDescription ServiceDescription::parse(const QByteArray &content, const QS
     d.tracking = text("tracking");
     d.push = text("push");
     d.controlToken = text("control_token");
-    d.pid = qint64(obj.value(QStringLiteral("pid")).toDouble());
+    // A number outside what a process id can be reads as none.
+    const double pid = obj.value(QStringLiteral("pid")).toDouble();
+    d.pid = (pid >= 0 && pid <= double(std::numeric_limits<qint32>::max())) ? qint64(pid) : 0;
     const struct
     {
         const char *key;
