@@ -1,6 +1,9 @@
 // Interactive pages and extension courseware against our own page, served over HTTPS by the
 // test service on a trusted (127.0.0.1) and an untrusted (localhost) host name. The local
 // program is the room's teacher unless a case says otherwise; a student puppet sees the room.
+#include "boardinput.h"
+#include "boardscene.h"
+#include "canvasview.h"
 #include "classroomwindow.h"
 #include "coursewaretestsupport.h"
 #include "customwebengineview.h"
@@ -32,6 +35,7 @@
 #include <QWheelEvent>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace KX;
@@ -183,6 +187,8 @@ private slots:
     void layoutReports();
     void wheelOverFixedBoardIsSwallowed();
     void passthroughOnlyToTrustedPage();
+    void canvasOpensWebCourseware();
+    void backgroundMutesPage();
     void overlayByIdentity_data();
     void overlayByIdentity();
 
@@ -213,6 +219,8 @@ void TestH5CW::initTestCase()
     m_service.setFile("/h5/page.html", resource(QStringLiteral(":/h5test/page.html")), html);
     PWebManager::getInstance()->setTrustedHosts({QStringLiteral("127.0.0.1")});
     H5OperableCourseware::loadSettleMs = 0;
+    // The program's look, for the screenshots.
+    qApp->setStyleSheet(QString::fromUtf8(resource(QStringLiteral(":/skin.css"))));
     PLoginManager::LoginInfo login;
     login.token = QStringLiteral("tk-h5");
     PLoginManager::getInstance()->setInfo(login);
@@ -495,6 +503,13 @@ void TestH5CW::jumpPlacesBoardOverAnswerArea()
     scrolled.insert("command", "layoutSize");
     cw.onCommandReceived(scrolled);
     QCOMPARE(board->verticalScrollBar()->value(), 8340);
+    // A mark on the answer area, written with the pen.
+    board->setAction(BoardActionPen);
+    QList<QPoint> mark;
+    for (int i = 0; i <= 24; ++i)
+        mark << QPoint(163 + int(48 * std::cos(i * M_PI / 12)), 110 + int(20 * std::sin(i * M_PI / 12)));
+    BoardInput::drag(board, mark);
+    board->setAction(BoardActionNone);
     saveShot(&cw, QStringLiteral("extension-courseware.png"));
 
     // The first total stays; a page outside it leaves the board where it was, shown.
@@ -609,6 +624,28 @@ void TestH5CW::passthroughOnlyToTrustedPage()
     QVERIFY(log.contains(QStringLiteral("passthrough dropped:host=localhost")));
 }
 
+void TestH5CW::canvasOpensWebCourseware()
+{
+    std::unique_ptr<CoursewareBaseWidget> view(
+        CanvasView::CreateCoursewareView(ClassModeLive, record(true, pageUrl(QStringLiteral("127.0.0.1"), "?quiet")), nullptr));
+    auto *cw = qobject_cast<H5OperableCourseware *>(view.get());
+    QVERIFY(cw);
+    QVERIFY(cw->toolbar()->isHidden());
+    QVERIFY(waitLoaded(cw->webView()));
+    QTRY_VERIFY_WITH_TIMEOUT(cw->isPageReady(), 10000);
+    QVERIFY(cw->IsBoardToolsDisabled());
+}
+
+void TestH5CW::backgroundMutesPage()
+{
+    H5OperableCourseware cw(ClassModeLive, record(true, QString()));
+    QWebEnginePage *page = cw.webView()->page();
+    cw.OnBringToBackground();
+    QVERIFY(page->isAudioMuted());
+    cw.OnBringToForeground();
+    QVERIFY(!page->isAudioMuted());
+}
+
 void TestH5CW::overlayByIdentity_data()
 {
     QTest::addColumn<int>("identity");
@@ -645,6 +682,16 @@ void TestH5CW::overlayByIdentity()
         cw.webView()->page()->runJavaScript(QStringLiteral("window.calls.push('end')"));
         const QStringList expected = overlay ? QStringList{"end"} : QStringList{"click", "end"};
         QTRY_COMPARE_WITH_TIMEOUT(pageList(cw.webView(), "calls"), expected, 10000);
+        if (overlay) {
+            // The wheel over the overlay scrolls the page underneath while the board is hidden.
+            QVERIFY(cw.layerBoardView()->isHidden());
+            const QPoint at = cw.overlay()->mapToGlobal(QPoint(200, 200));
+            QCursor::setPos(at);
+            QWheelEvent wheel(QPointF(200, 200), QPointF(at), QPoint(), QPoint(0, -360), Qt::NoButton, Qt::NoModifier,
+                              Qt::NoScrollPhase, false);
+            QVERIFY(QCoreApplication::sendEvent(cw.overlay(), &wheel));
+            QTRY_VERIFY_WITH_TIMEOUT(runJs(cw.webView(), QStringLiteral("window.scrollY")).toInt() > 0, 10000);
+        }
     }
 }
 
