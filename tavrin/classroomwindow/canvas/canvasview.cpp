@@ -11,6 +11,7 @@
 #include "pdfview.h"
 #include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
+#include "h5operablecourseware.h"
 #include "roomkeys.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
@@ -92,6 +93,11 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return new MMVideoPlayerQtAVView(mode, info, parent);
     if (info.type == CoursewareSlides)
         return new PPTWebEngineView(mode, info, parent, false);
+    if (info.type == CoursewareWeb) {
+        auto *web = new H5OperableCourseware(mode, info, parent);
+        web->loadCourseware();
+        return web;
+    }
     return nullptr;
 }
 
