@@ -20,6 +20,8 @@ UIMouseArea {
     }
     onReleased: {
         area.dragFinished(mouse.x, mouse.y)
-        area.clicked(mouse)
+        // The mouse area clicks by itself on a release over it; elsewhere the click is ours.
+        if (mouse.x < 0 || mouse.y < 0 || mouse.x >= width || mouse.y >= height)
+            area.clicked(mouse)
     }
 }
