@@ -160,6 +160,11 @@ void TestMainToolbar::buttonTable()
         QCOMPARE(button->size(), QSize(26, 26));
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(button->isEnabled(), row.id != 0 && row.id != 700 && row.id != 701);
+        // The current tool is shown disabled, with its pressed image.
+        const QString rule = QStringLiteral("QPushButton#%1:disabled { border-image: url(:/Image/Main/Toolbar/%1Pressed.svg); }")
+                                 .arg(QLatin1String(row.name));
+        QVERIFY2(bar.styleSheet().contains(rule), row.name);
+        QVERIFY(QFile::exists(QStringLiteral(":/Image/Main/Toolbar/%1Pressed.svg").arg(QLatin1String(row.name))));
     }
     QCOMPARE(bar.currentTool(), 0);
     QCOMPARE(bar.undoButton(), bar.button(700));
