@@ -81,6 +81,7 @@ private slots:
     void buttonTable();
     void modes_data();
     void modes();
+    void unknownModeOnlyClosesBoxes();
     void currentToolIsNotClickedAgain();
     void boxChoicesReachOwner_data();
     void boxChoicesReachOwner();
@@ -222,6 +223,21 @@ void TestMainToolbar::modes()
     leave(bar->button(2));
     enter(bar->button(3));
     QCOMPARE(bar->boxOf(3)->isVisible(), extras);
+}
+
+void TestMainToolbar::unknownModeOnlyClosesBoxes()
+{
+    MainToolbarView *bar = setUp(9, MainToolbarView::FullOperationMode);
+    bar->selectTool(4);
+    QSignalSpy clicked(bar, &MainToolbarView::buttonClicked);
+    bar->setOperationMode(static_cast<MainToolbarView::ToolbarOperationMode>(7));
+    QVERIFY(clicked.isEmpty());
+    QCOMPARE(bar->currentTool(), 4);
+    QCOMPARE(visibleTools(bar), (QList<int>{0, 1, 2, 3, 4, 5, 6}));
+    QCOMPARE(bar->button(2)->property("box"), QVariant(false));
+    QCOMPARE(bar->button(3)->property("box"), QVariant(false));
+    for (KX::BoxView *box : bar->boxes())
+        QCOMPARE(box->rootProperty("$minimal"), QVariant(true));
 }
 
 void TestMainToolbar::currentToolIsNotClickedAgain()
