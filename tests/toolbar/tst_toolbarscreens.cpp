@@ -1,0 +1,165 @@
+// Pictures of the main tool bar and its boxes on the shared X display, saved in the folder
+// named by TAVRIN_SCREENSHOT_DIR.
+#include "boxview.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
+#include "toolbarfixture.h"
+
+#include <QDir>
+#include <QPainter>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QPropertyAnimation>
+#include <QtTest>
+
+#include <memory>
+
+using namespace toolbarfixture;
+using KX::MainToolbarView;
+
+class TestToolbarScreens : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanup();
+    void bar_data();
+    void bar();
+    void folded();
+    void boxes_data();
+    void boxes();
+
+private:
+    MainToolbarView *show(int boardMode);
+    void save(const QString &name);
+
+    QString m_dir;
+    std::unique_ptr<QWidget> m_window;
+};
+
+void TestToolbarScreens::initTestCase()
+{
+    loadStrings();
+    m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + "/screenshots/classroom/toolbar");
+    QVERIFY(QDir().mkpath(m_dir));
+}
+
+void TestToolbarScreens::cleanup()
+{
+    m_window.reset();
+}
+
+MainToolbarView *TestToolbarScreens::show(int boardMode)
+{
+    useCourse(boardMode);
+    joinAs(9);
+    m_window = std::make_unique<QWidget>();
+    m_window->resize(520, 640);
+    m_window->setAutoFillBackground(true);
+    QPalette palette = m_window->palette();
+    palette.setColor(QPalette::Window, boardMode ? QColor("#3E3E3E") : QColor("#F6F6F6"));
+    m_window->setPalette(palette);
+    auto *bar = new MainToolbarView(m_window.get());
+    bar->createBoxes(true);
+    bar->setVertical(true);
+    QSignalSpy adjusted(bar, &MainToolbarView::needAdjust);
+    bar->setOperationMode(MainToolbarView::FullOperationMode);
+    if (adjusted.isEmpty())
+        (void)adjusted.wait(1000);
+    bar->move(m_window->width() - bar->width(), 20);
+    m_window->show();
+    if (!QTest::qWaitForWindowExposed(m_window.get()))
+        return nullptr;
+    return bar;
+}
+
+void TestToolbarScreens::save(const QString &name)
+{
+    QCoreApplication::processEvents();
+    const QString path = m_dir + "/" + name + ".png";
+    QImage picture = m_window->grab().toImage();
+    // A grab of the window repaints a box only where it last changed: draw each open box's
+    // own frame over it.
+    QPainter painter(&picture);
+    for (KX::BoxView *box : m_window->findChildren<KX::BoxView *>()) {
+        if (box->isVisible())
+            painter.drawImage(box->geometry().topLeft(), box->grabFramebuffer());
+    }
+    painter.end();
+    QVERIFY2(picture.save(path), qPrintable(path));
+}
+
+void TestToolbarScreens::bar_data()
+{
+    QTest::addColumn<int>("boardMode");
+    QTest::newRow("light") << 0;
+    QTest::newRow("dark") << 1;
+}
+
+void TestToolbarScreens::bar()
+{
+    QFETCH(int, boardMode);
+    MainToolbarView *bar = show(boardMode);
+    QVERIFY(bar);
+    bar->selectTool(2);
+    // The hovered bar shows its toggle button.
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(bar, &enter);
+    const QImage shot = m_window->grab().toImage();
+    const QPoint frame = bar->buttonFrame()->mapTo(m_window.get(), QPoint(bar->buttonFrame()->width() / 2, 4));
+    QCOMPARE(shot.pixelColor(frame), boardMode ? QColor("#555555") : QColor("#FFFFFF"));
+    save(boardMode ? "toolbar_dark" : "toolbar_light");
+}
+
+void TestToolbarScreens::folded()
+{
+    MainToolbarView *bar = show(0);
+    QVERIFY(bar);
+    QTest::mouseClick(bar->toggleButton(), Qt::LeftButton);
+    auto *slide = bar->findChild<QPropertyAnimation *>();
+    QVERIFY(slide);
+    slide->setCurrentTime(slide->duration());
+    QVERIFY(bar->isFolded());
+    save("toolbar_folded");
+}
+
+void TestToolbarScreens::boxes_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<int>("boardMode");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("pen") << 2 << 0 << "box_pen";
+    QTest::newRow("text") << 3 << 0 << "box_text";
+    QTest::newRow("shape") << 4 << 0 << "box_shape";
+    QTest::newRow("screenshot") << 50 << 0 << "box_screenshot";
+    QTest::newRow("gadget") << 100 << 0 << "box_gadget";
+    QTest::newRow("pen, dark") << 2 << 1 << "box_pen_dark";
+    QTest::newRow("gadget, dark") << 100 << 1 << "box_gadget_dark";
+}
+
+void TestToolbarScreens::boxes()
+{
+    QFETCH(int, id);
+    QFETCH(int, boardMode);
+    QFETCH(QString, name);
+    MainToolbarView *bar = show(boardMode);
+    QVERIFY(bar);
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(bar->button(id), &enter);
+    KX::BoxView *box = bar->boxOf(id);
+    QVERIFY(box && box->isVisible());
+    // The grid is laid out on the next frame; the widget follows its QML's size.
+    if (id == 100)
+        QTRY_COMPARE(qmlItem(box, "PraiseList")->position(), QPointF(2 * 67, 2 * 67));
+    QTRY_COMPARE(box->size(), box->rootObject()->size().toSize());
+    // One frame drawn at the final size.
+    QSignalSpy drawn(box->quickWindow(), &QQuickWindow::afterRendering);
+    box->quickWindow()->update();
+    QVERIFY(drawn.wait(2000));
+    // Left of its button, the arrow pointing at it.
+    QVERIFY(box->geometry().right() < bar->geometry().left() + bar->buttonFrame()->x());
+    save(name);
+}
+
+QTEST_MAIN(TestToolbarScreens)
+#include "tst_toolbarscreens.moc"
