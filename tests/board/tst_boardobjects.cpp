@@ -19,6 +19,8 @@
 #include "boardviewmanager.h"
 #include "boardwritinglayer.h"
 #include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "layerboardview.h"
 #include "logcapture.h"
 #include "plainboardview.h"
 #include "synctypeconvert.h"
@@ -56,6 +58,19 @@ std::shared_ptr<BoardShapeSyncEvent> shapeRecord(qint16 id, int type, QVector<Sh
 }
 
 template <typename T> T *as(BoardStandardObject *object) { return qobject_cast<T *>(object); }
+
+// A courseware whose board is a layer board: ready once it has pages.
+class LayerCourseware : public CoursewareBaseWidget
+{
+public:
+    explicit LayerCourseware(const CoursewareInfo &info) : CoursewareBaseWidget(ClassModeLive, info)
+    {
+        board = new LayerBoardView(this);
+        SetBoardView(board);
+        connect(board, &BoardView::ready, this, &LayerCourseware::processPendingBoardCommands);
+    }
+    LayerBoardView *board;
+};
 } // namespace
 
 class TestBoardObjects : public QObject
@@ -84,6 +99,7 @@ private slots:
     void boardFileWithObjects();
     void damagedObjectRecords_data();
     void damagedObjectRecords();
+    void coursewareBoardTakesTheRoomsShape();
 
 private:
     // The records the puppet saw stored or deleted under that key since seq.
@@ -660,6 +676,39 @@ void TestBoardObjects::damagedObjectRecords()
     file.close();
     m_view->loadDataFromFile(file.fileName(), false);
     QCOMPARE(handler()->objectIds().size(), objects);
+}
+
+void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
+{
+    CoursewareInfo info;
+    info.id = 12;
+    info.type = CoursewarePdf;
+    LayerCourseware courseware(info);
+    courseware.resize(1920, 1080);
+    courseware.board->resize(1920, 1080);
+    courseware.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&courseware));
+    courseware.board->setBoardId(12);
+    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
+    record->cw_id = 12;
+    QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);
+    QTRY_VERIFY(!kv.isEmpty());
+    // Held while the board has no pages, applied once it has.
+    courseware.HandleBoardCmd(ConvertJsonToSyncCmd(kv.first().value(2).toByteArray()));
+    BoardEventHandler *board = courseware.board->eventHandler();
+    QVERIFY(!board->object(320));
+    courseware.board->setPageCount(3);
+    auto *circle = as<BoardCircleShapeObject>(board->object(320));
+    QVERIFY(circle);
+    const BoardPosition first = courseware.board->fromScenePos(circle->toScene(circle->points().first()));
+    QCOMPARE(first.page, 1);
+    QCOMPARE(toWirePoint(first.point), QPoint(2000, 2000));
+    // The room's later change of the same object reaches it at once.
+    record->points = {{1, 3000, 2000}, {1, 6000, 5000}};
+    courseware.HandleBoardCmd(record);
+    QCOMPARE(board->object(320), circle);
+    QCOMPARE(toWirePoint(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point).x(), 3000);
 }
 
 QTEST_MAIN(TestBoardObjects)
