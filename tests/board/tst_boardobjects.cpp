@@ -23,6 +23,7 @@
 #include "layerboardview.h"
 #include "logcapture.h"
 #include "plainboardview.h"
+#include "recognizedobjectfactory.h"
 #include "synctypeconvert.h"
 #include "viewsize.h"
 #include "zoneframewrapper.h"
@@ -100,6 +101,8 @@ private slots:
     void damagedObjectRecords_data();
     void damagedObjectRecords();
     void coursewareBoardTakesTheRoomsShape();
+    void recognisedStrokeReachesTheRoom_data();
+    void recognisedStrokeReachesTheRoom();
 
 private:
     // The records the puppet saw stored or deleted under that key since seq.
@@ -709,6 +712,51 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     courseware.HandleBoardCmd(record);
     QCOMPARE(board->object(320), circle);
     QCOMPARE(toWirePoint(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point).x(), 3000);
+}
+
+void TestBoardObjects::recognisedStrokeReachesTheRoom_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("objectType");
+    QTest::newRow("rectangle") << 4 << 3;
+    QTest::newRow("star sticker") << 101 << 8;
+}
+
+// What the writing layer's recognition does with an answer: the stroke gives way to an object.
+void TestBoardObjects::recognisedStrokeReachesTheRoom()
+{
+    QFETCH(int, type);
+    QFETCH(int, objectType);
+    BoardWritingLayer *layer = scene()->writingLayer();
+    QTRY_VERIFY(layer->canvas());
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(200, 200), QPoint(400, 200), QPoint(400, 350), QPoint(200, 350)});
+    QCOMPARE(layer->units().size(), 1);
+    BoardAbstractWritingUnit *unit = layer->units().first();
+    const qint64 stroke = qint64(unit->uniqueId());
+    RecognizedShape answer;
+    answer.type = type;
+    answer.points = {QPointF(0, 0), QPointF(200, 150)};
+    const int since = lastSeq();
+    BoardStandardObject *object =
+        RecognizedObjectFactory::create(answer, unit->path().boundingRect(), unit->pen(), layer, scene()->objectLayer());
+    QVERIFY(object);
+    const qint16 id = qint16(object->objectId());
+    scene()->addRecognizedObject(object);
+    layer->removeWriting(stroke, false, false);
+
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(reinterpret_cast<const uchar *>(r.data.constData()) + 4) == stroke;
+    }));
+    if (objectType == 8)
+        QTRY_VERIFY(object->z() != -1); // a sticker waits for its z-order like a text
+    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
+    const auto stored = std::dynamic_pointer_cast<BoardSyncEvent>(storedAt(kKeyBase + quint16(id), since));
+    QCOMPARE(int(stored->object_type), objectType);
+    QCOMPARE(stored->cw_id, qint32(kBoard));
+    QCOMPARE(stored->creator_id, qint32(kLocal));
+    // The stroke, its erase and the object: each one step.
+    QCOMPARE(handler()->undoStack()->count(), 3);
 }
 
 QTEST_MAIN(TestBoardObjects)
