@@ -25,6 +25,7 @@
 #include "plainboardview.h"
 #include "recognizedobjectfactory.h"
 #include "synctypeconvert.h"
+#include "temphome.h"
 #include "viewsize.h"
 #include "zoneframewrapper.h"
 
@@ -83,6 +84,7 @@ private slots:
     void cleanup();
 
     void textStoredOnceZGranted();
+    void pictureStoredOnceUploaded();
     void shapeStoredAtOnce();
     void shapeRecords_data();
     void shapeRecords();
@@ -213,6 +215,34 @@ void TestBoardObjects::textStoredOnceZGranted()
     // Moved afterwards: the same step keeps the newer state.
     text->setPos(400, 540);
     emit text->modified();
+    QCOMPARE(handler()->undoStack()->count(), 1);
+}
+
+void TestBoardObjects::pictureStoredOnceUploaded()
+{
+    TempHome home;
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = home.path() + "/local.png";
+    QVERIFY(image.save(file));
+    const int since = lastSeq();
+    const int upload = m_view->insertPicture(file);
+    QVERIFY(upload > 0);
+    QCOMPARE(handler()->objectIds().size(), 1);
+    const qint16 id = handler()->objectIds().first();
+    auto *picture = as<BoardPictureObject>(handler()->object(id));
+    QVERIFY(picture && !picture->size().isEmpty());
+    // Shown here, but a local file means nothing to the room until it is uploaded.
+    emit picture->modified();
+    QVERIFY(flush());
+    QVERIFY(keyRecords(kKeyBase + quint16(id), since).isEmpty());
+    m_view->notifyUploadFinished(upload, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
+    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
+    const auto stored = std::dynamic_pointer_cast<BoardPictureSyncEvent>(storedAt(kKeyBase + quint16(id), since));
+    QCOMPARE(stored->path, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
+    QVERIFY(stored->z >= 0);
+    QCOMPARE(stored->width, quint16(400));
+    QCOMPARE(stored->height, quint16(200));
     QCOMPARE(handler()->undoStack()->count(), 1);
 }
 
