@@ -15,6 +15,7 @@
 #include "boardshapeobject.h"
 #include "boardstickerobject.h"
 #include "boardtestsupport.h"
+#include "boardtextitem.h"
 #include "boardtextobject.h"
 #include "boardviewmanager.h"
 #include "boardwritinglayer.h"
@@ -196,26 +197,38 @@ template <typename T> T *TestBoardObjects::localObject(qint16 id, const QString 
 void TestBoardObjects::textStoredOnceZGranted()
 {
     const int since = lastSeq();
-    auto *text = localObject<BoardTextObject>(120, QStringLiteral("hello"));
-    text->setPos(300, 540);
-    emit text->created();
-    // Edited before the room answered: still nothing to store.
-    emit text->modified();
+    m_view->setAction(BoardActionText);
+    BoardInput::click(m_view.get(), QPoint(300, 540));
+    QCOMPARE(handler()->objectIds().size(), 1);
+    const qint16 id = handler()->objectIds().first();
+    auto *text = as<BoardTextObject>(handler()->object(id));
+    QVERIFY(text && text->isBusy());
+    // The first character announces it; the second comes before the room answered.
+    for (const QString &c : {QStringLiteral("h"), QStringLiteral("i")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+        scene()->sendEvent(text->editor(), &press);
+    }
+    QCOMPARE(text->text(), QStringLiteral("hi"));
     QTRY_VERIFY(text->z() != -1);
     QVERIFY(flush());
-    const QList<RoomRecord> got = keyRecords(kKeyBase + 120, since);
-    QCOMPARE(got.size(), 1);
-    const auto event = std::dynamic_pointer_cast<BoardTextSyncEvent>(storedAt(kKeyBase + 120, since));
+    const quint32 key = kKeyBase + quint16(id);
+    QCOMPARE(keyRecords(key, since).size(), 1);
+    const auto event = std::dynamic_pointer_cast<BoardTextSyncEvent>(storedAt(key, since));
     QVERIFY(event);
     QCOMPARE(event->z, text->z());
     QCOMPARE(event->cw_id, qint32(kBoard));
-    QCOMPARE(event->value, QString("hello"));
+    QCOMPARE(event->value, QString("hi"));
+    QCOMPARE(event->pos_x, toWirePoint(text->toScene(text->boardPos())).x());
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
     // Moved afterwards: the same step keeps the newer state.
     text->setPos(400, 540);
     emit text->modified();
     QCOMPARE(handler()->undoStack()->count(), 1);
+    const PUndoWbCmd *step = handler()->command(PUndoWbCmd::ItemId(id, PUndoWbCmd::Object, true));
+    QVERIFY(step);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x,
+             toWirePoint(text->toScene(text->boardPos())).x());
 }
 
 void TestBoardObjects::pictureStoredOnceUploaded()
