@@ -673,6 +673,23 @@ void TestBoardObjects::boardFileWithObjects()
         byZ.insert(stored->z, stored->path.section('/', -1));
     }
     QCOMPARE(byZ.values(), QStringList({"1.png", "2.png", "3.png"}));
+
+    // Loaded again without sync: the room only hears the first copy go.
+    const int again = lastSeq();
+    QCOMPARE(m_view->loadDataFromFile(path, false), 10800 + 3000);
+    QVERIFY(flush());
+    int sets = 0;
+    int deletes = 0;
+    for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+        if (r.seq <= again || quint32(r.args.value(1)) >= 0x6400F000u)
+            continue;
+        (r.args.value(0) == MultiSdk::kv_op_set ? sets : deletes) += 1;
+    }
+    QCOMPARE(sets, 0);
+    QCOMPARE(deletes, 6);
+    QCOMPARE(handler()->undoStack()->count(), 7);
+    for (qint16 id : fresh)
+        QVERIFY(!handler()->object(id));
     QCOMPARE(m_view->boardScene()->writingLayer()->units().size(), 1);
 }
 
