@@ -100,8 +100,9 @@ void TestBoardLateJoin::joinAfterTheClassBegan()
     QVERIFY(QTest::qWaitForWindowExposed(&view));
     view.setBoardId(kBoard);
     QList<QMap<uint, QByteArray>> state;
-    const QMetaObject::Connection taking = connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify, this,
-            [&state](QMap<uint, QByteArray> kv) { state.append(kv); });
+    const QMetaObject::Connection taking =
+        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify, this,
+                [&state](QMap<uint, QByteArray> kv) { state.append(kv); });
     QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
 
     BoardWritingLayer *layer = view.boardScene()->writingLayer();

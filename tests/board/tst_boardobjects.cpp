@@ -298,8 +298,9 @@ void TestBoardObjects::shapeRecords()
     QFETCH(bool, polyline);
     QFETCH(int, points);
     QFETCH(int, objectType);
-    BoardShapeObject *shape = polyline ? static_cast<BoardShapeObject *>(new BoardPolylineShapeObject(false, scene()->objectLayer()))
-                                       : new BoardLineShapeObject(scene()->objectLayer());
+    BoardObjectLayer *objects = scene()->objectLayer();
+    BoardShapeObject *shape = polyline ? static_cast<BoardShapeObject *>(new BoardPolylineShapeObject(false, objects))
+                                       : new BoardLineShapeObject(objects);
     shape->setShapeType(polyline ? 52 : 1);
     // Bit 15 set: the key carries the id without sign extension.
     shape->setObjectId(0x8001);
@@ -611,7 +612,8 @@ void TestBoardObjects::boardFileWithObjects()
     text->value = QStringLiteral("Ünïcode text");
     text->font_size = 40;
     m_view->handleSyncEvent(3, 0, text);
-    m_view->handleSyncEvent(3, 0, shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
+    m_view->handleSyncEvent(3, 0,
+                            shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
     auto sticker = std::make_shared<BoardStickerSyncEvent>();
     sticker->object_id = 292;
     sticker->creator_id = int(kLocal);
@@ -798,15 +800,16 @@ void TestBoardObjects::recognisedStrokeReachesTheRoom()
     answer.type = type;
     answer.points = {QPointF(0, 0), QPointF(200, 150)};
     const int since = lastSeq();
-    BoardStandardObject *object =
-        RecognizedObjectFactory::create(answer, unit->path().boundingRect(), unit->pen(), layer, scene()->objectLayer());
+    BoardStandardObject *object = RecognizedObjectFactory::create(answer, unit->path().boundingRect(), unit->pen(),
+                                                                  layer, scene()->objectLayer());
     QVERIFY(object);
     const qint16 id = qint16(object->objectId());
     scene()->addRecognizedObject(object);
     layer->removeWriting(stroke, false, false);
 
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
-        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(reinterpret_cast<const uchar *>(r.data.constData()) + 4) == stroke;
+        const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
     }));
     if (objectType == 8)
         QTRY_VERIFY(object->z() != -1); // a sticker waits for its z-order like a text

@@ -22,8 +22,8 @@ int clampToInt(qint64 v)
 // A box's lowest point on the board: its height below its top, pages added when asked.
 int boxMaxY(qint64 height, qint64 top, qint64 page)
 {
-    LOG_INFO(QStringList({QString("m_event.state.size.height=%1").arg(height), QString("m_event.state.position.y=%1").arg(top),
-                          QString("m_event.page=%1").arg(page)})
+    LOG_INFO(QStringList({QString("m_event.state.size.height=%1").arg(height),
+                          QString("m_event.state.position.y=%1").arg(top), QString("m_event.page=%1").arg(page)})
                  .join(","));
     return clampToInt(height + top + 10800 * page);
 }
