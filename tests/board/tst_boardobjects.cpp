@@ -24,7 +24,10 @@
 #include "layerboardview.h"
 #include "logcapture.h"
 #include "plainboardview.h"
+#include "boardsmoothwritingunit.h"
+#include "boardstrokerecognition.h"
 #include "recognizedobjectfactory.h"
+#include "recognizerclient.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
 #include "viewsize.h"
@@ -106,6 +109,7 @@ private slots:
     void coursewareBoardTakesTheRoomsShape();
     void recognisedStrokeReachesTheRoom_data();
     void recognisedStrokeReachesTheRoom();
+    void heldStrokeRecognisedByTheBoard();
 
 private:
     // The records the puppet saw stored or deleted under that key since seq.
@@ -126,6 +130,7 @@ private:
 
 void TestBoardObjects::initTestCase()
 {
+    qRegisterMetaType<BoardStandardObject *>();
     QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
@@ -820,6 +825,54 @@ void TestBoardObjects::recognisedStrokeReachesTheRoom()
     QCOMPARE(stored->creator_id, qint32(kLocal));
     // The stroke, its erase and the object: each one step.
     QCOMPARE(handler()->undoStack()->count(), 3);
+}
+
+// The writing layer's own recognition with the recogniser library beside the test programs.
+void TestBoardObjects::heldStrokeRecognisedByTheBoard()
+{
+    BoardWritingLayer *layer = scene()->writingLayer();
+    QTRY_VERIFY(layer->canvas());
+    m_view->setAction(BoardActionPen);
+    BoardStrokeRecognition *recognition = layer->recognition();
+    QVERIFY(recognition);
+    recognition->teardown();
+    recognition->setupRecognition();
+    if (!recognition->client() || !recognition->timer())
+        QSKIP("no recogniser library beside the test");
+    QSignalSpy added(scene(), &BoardScene::elementAdded);
+    const int since = lastSeq();
+    const QList<QPointF> corners{{120, 110}, {520, 112}, {522, 362}, {118, 358}, {120, 112}};
+    QWidget *port = m_view->viewport();
+    const auto at = [&](const QPointF &p) { return m_view->mapFromScene(p); };
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at(corners[0]), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i < corners.size(); ++i) {
+        for (int k = 1; k <= 8; ++k) {
+            const QPointF p = corners[i - 1] + (corners[i] - corners[i - 1]) * (k / 8.0);
+            BoardInput::mouse(port, QEvent::MouseMove, at(p), Qt::NoButton, Qt::LeftButton);
+            recognition->strokeMoved();
+        }
+    }
+    BoardSmoothWritingUnit *unit = layer->currentMouseUnit();
+    QVERIFY(unit);
+    const qint64 stroke = qint64(unit->uniqueId());
+    QTimer *timer = recognition->timer();
+    QVERIFY(timer->isActive());
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(corners.last()));
+    QCOMPARE(added.count(), 1);
+    auto *shape = qobject_cast<BoardShapeObject *>(added.first().first().value<BoardStandardObject *>());
+    QVERIFY(shape);
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
+    }));
+    const quint32 key = kKeyBase + shape->objectId();
+    QTRY_VERIFY(storedAt(key, since));
+    const auto stored = std::dynamic_pointer_cast<BoardShapeSyncEvent>(storedAt(key, since));
+    QVERIFY(stored);
+    QCOMPARE(stored->type, shape->shapeType());
+    QVERIFY(!layer->unit(quint64(stroke)));
 }
 
 QTEST_MAIN(TestBoardObjects)
