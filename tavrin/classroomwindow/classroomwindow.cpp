@@ -1,5 +1,6 @@
 #include "classroomwindow.h"
 
+#include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
@@ -229,6 +230,8 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
     QByteArray pkPackage;
     quint32 pkKey = 0;
     bool havePackage = false;
+    // Local media stay quiet while the room's state is put on the boards.
+    BoardEventHandler::setSyncReady(false);
 
     // QMap walks its keys in ascending order, so "the last one" is the one of the highest key.
     for (auto it = kv_data.constBegin(); it != kv_data.constEnd(); ++it) {
@@ -276,6 +279,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
                       .arg(pkPackage.size()));
     if (pkMeta)
         notYetHandled(QStringLiteral("contest meta"), pkMeta->type);
+    BoardEventHandler::setSyncReady(true);
 }
 
 void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)

@@ -3,6 +3,7 @@
 #include "appinit.h"
 #include "boardcolor.h"
 #include "classroomwindow.h"
+#include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
 #include "boardinput.h"
@@ -29,7 +30,9 @@
 #include "temphome.h"
 #include "testcertificates.h"
 #include "testservice.h"
+#include "synctypeconvert.h"
 #include "viewsize.h"
+#include "zoneframewrapper.h"
 
 #include <QApplication>
 #include <QDir>
@@ -327,6 +330,57 @@ void TestBoardScreens::remote()
     QVERIFY(m_view->boardScene()->writingIndicator(int(kStudent))->isVisible());
     const QImage shot = m_view->viewport()->grab().toImage();
     QVERIFY(PixelCheck::countNear(shot, QRect(0, 0, 1280, 720), castToColor(1), 30) > 300);
+
+    // The student's objects, stored in the room and handed to the board as the canvas does.
+    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    const auto store = [&](quint32 id, const BaseCmd &cmd) {
+        return m_student->kvSet(0x64000000u + id, ConvertSyncCmdToJson(&cmd)) == 0;
+    };
+    BoardShapeSyncEvent rectangle;
+    rectangle.object_id = 501;
+    rectangle.creator_id = int(kStudent);
+    rectangle.type = 4;
+    rectangle.width = 3;
+    rectangle.style = 1;
+    rectangle.color = 3;
+    rectangle.points = {{0, 11000, 1200}, {0, 17500, 4200}};
+    QVERIFY(store(501, rectangle));
+    BoardShapeSyncEvent arrow = rectangle;
+    arrow.object_id = 502;
+    arrow.type = 2;
+    arrow.color = 4;
+    arrow.points = {{0, 11000, 9800}, {0, 17500, 6000}};
+    QVERIFY(store(502, arrow));
+    BoardStickerSyncEvent star;
+    star.object_id = 503;
+    star.creator_id = int(kStudent);
+    star.type = 1;
+    star.color = 2;
+    star.width = 1800;
+    star.height = 1800;
+    star.pos_x = 13500;
+    star.pos_y = 1700;
+    QVERIFY(store(503, star));
+    BoardTextSyncEvent label;
+    label.object_id = 504;
+    label.creator_id = int(kStudent);
+    label.z = 3;
+    label.pos_x = 11000;
+    label.pos_y = 8200;
+    label.color = 1;
+    label.font_size = 28;
+    label.value = QStringLiteral("Lin: slope = 2");
+    QVERIFY(store(504, label));
+    QTRY_COMPARE(kv.size(), 4);
+    for (const QList<QVariant> &set : kv)
+        m_view->handleSyncEvent(3, int(set.value(1).toUInt()), ConvertJsonToSyncCmd(set.value(2).toByteArray()));
+    BoardEventHandler *handler = m_view->eventHandler();
+    for (qint16 id : {501, 502, 503, 504})
+        QVERIFY(handler->object(id));
+    QTest::qWait(50);
+    const QImage withObjects = m_view->viewport()->grab().toImage();
+    // The rectangle's outline in its colour, where no stroke was drawn.
+    QVERIFY(PixelCheck::countNear(withObjects, QRect(720, 60, 420, 240), castToColor(3), 40) > 100);
     save(m_view.get(), "remote");
 }
 

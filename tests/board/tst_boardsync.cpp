@@ -433,7 +433,13 @@ void TestBoardSync::boardFileRoundTrip()
     // The third stroke is erased again: not part of the document.
     QList<BoardAbstractWritingUnit *> units = layer->units();
     std::sort(units.begin(), units.end(), [](auto *a, auto *b) { return a->uniqueId() < b->uniqueId(); });
+    const qint64 erasedId = qint64(units.last()->uniqueId());
+    const int drawn = lastSeq(m_student.get());
     units.last()->remove();
+    // Its erase has reached the room before the records of the loads are counted.
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        return r.seq > drawn && r.data.size() == 12 && qFromLittleEndian<qint64>(raw(r.data) + 4) == erasedId;
+    }));
     const QString path = dir.filePath("board.bs");
     QCOMPARE(m_view->saveDataToFile(path), 10000); // the lowest point: y 1000 of page 0
     const QList<quint64> before = [&] {

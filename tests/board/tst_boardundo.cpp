@@ -9,6 +9,8 @@
 
 #include <memory>
 
+Q_DECLARE_METATYPE(std::shared_ptr<PUndoWbCmd>)
+
 namespace {
 struct Calls : PUndoWbCmd::CallbackObj
 {
@@ -50,6 +52,9 @@ private slots:
     void newUnitIdIsFollowed();
     void emptyStrokeRecord();
     void strokeRecordAndLowestPoint();
+    void objectRecords_data();
+    void objectRecords();
+    void objectCommandFollowsItsRecord();
 };
 
 void TestBoardUndo::itemIds()
@@ -150,6 +155,90 @@ void TestBoardUndo::strokeRecordAndLowestPoint()
     QCOMPARE(int(type), 11);
     QCOMPARE(int(version), 2);
     QCOMPARE(board, qint16(7));
+}
+
+void TestBoardUndo::objectRecords_data()
+{
+    QTest::addColumn<std::shared_ptr<PUndoWbCmd>>("cmd");
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("maxY");
+    Calls *none = nullptr;
+    const auto place = [](KX::BoardSyncEvent &e) {
+        e.cw_id = 7;
+        e.cw_sync_type = 1; // never written
+        e.page = 2;
+        e.object_id = -4;
+        e.z = 9;
+    };
+    KX::BoardTextSyncEvent text;
+    place(text);
+    text.pos_y = 100;
+    text.height = 50;
+    text.value = QStringLiteral("ab");
+    QTest::newRow("text: pages count") << std::shared_ptr<PUndoWbCmd>(new PUndoWbTextCmd(text, none)) << 1
+                                       << 4 + 37 + 13 + 4 + 4 + 1 << 2 * 10800 + 150;
+    KX::BoardPictureSyncEvent picture;
+    place(picture);
+    picture.pos_y = 100;
+    picture.height = 50;
+    picture.path = QStringLiteral("p");
+    QTest::newRow("picture: pages count") << std::shared_ptr<PUndoWbCmd>(new PUndoWbPictureCmd(picture, none)) << 4
+                                          << 4 + 37 + 12 + 4 + 2 + 4 << 2 * 10800 + 150;
+    KX::BoardStickerSyncEvent sticker;
+    place(sticker);
+    sticker.pos_y = 100;
+    sticker.height = 50;
+    QTest::newRow("sticker: the page is left out")
+        << std::shared_ptr<PUndoWbCmd>(new PUndoWbStickerCmd(sticker, none)) << 3 << 4 + 37 + 17 << 150;
+    KX::BoardShapeSyncEvent shape(4);
+    place(shape);
+    shape.points = {{0, 5, 9000}, {1, 5, 200}};
+    QTest::newRow("shape: its lowest point") << std::shared_ptr<PUndoWbCmd>(new PUndoWbShapeCmd(shape, none)) << 2
+                                             << 4 + 37 + 20 + 24 << 10800 + 200;
+    KX::BoardShapeSyncEvent empty;
+    QTest::newRow("shape without points") << std::shared_ptr<PUndoWbCmd>(new PUndoWbShapeCmd(empty, none)) << 2
+                                          << 4 + 37 + 20 << 0;
+}
+
+void TestBoardUndo::objectRecords()
+{
+    QFETCH(std::shared_ptr<PUndoWbCmd>, cmd);
+    QFETCH(int, kind);
+    QFETCH(int, size);
+    QFETCH(int, maxY);
+    QByteArray bytes;
+    QDataStream out(&bytes, QIODevice::WriteOnly);
+    cmd->writeRecord(out);
+    QCOMPARE(bytes.size(), size);
+    QCOMPARE(qFromBigEndian<qint32>(bytes.constData()), kind);
+    QCOMPARE(cmd->getMaxY(), maxY);
+    const PUndoWbCmd::ItemId id = cmd->getItemId();
+    QCOMPARE(id.type, PUndoWbCmd::Object);
+    QCOMPARE(id.uniqueId, qint64(cmd->syncEvent()->object_id));
+}
+
+void TestBoardUndo::objectCommandFollowsItsRecord()
+{
+    Calls calls;
+    KX::BoardTextSyncEvent text;
+    text.object_id = 12;
+    text.value = QStringLiteral("old");
+    PUndoWbTextCmd cmd(text, &calls);
+    text.value = QStringLiteral("new");
+    cmd.update(&text);
+    KX::BoardShapeSyncEvent other;
+    cmd.update(&other); // another kind is not taken
+    cmd.update(nullptr);
+    QCOMPARE(static_cast<const KX::BoardTextSyncEvent *>(cmd.syncEvent())->value, QStringLiteral("new"));
+    // Re-keyed, the record names the new id too.
+    cmd.setItemId(PUndoWbCmd::ItemId(-2, PUndoWbCmd::Object, true));
+    QCOMPARE(cmd.syncEvent()->object_id, qint16(-2));
+    std::unique_ptr<PUndoWbCmd> deletion(cmd.clone(false));
+    QVERIFY(!deletion->getItemId().isAdd);
+    QCOMPARE(deletion->getItemId().uniqueId, qint64(-2));
+    QCOMPARE(static_cast<const KX::BoardTextSyncEvent *>(deletion->syncEvent())->value, QStringLiteral("new"));
+    QVERIFY(!deletion->isStarted());
 }
 
 QTEST_MAIN(TestBoardUndo)

@@ -75,6 +75,12 @@ void BoardView::setBoardId(qint16 id)
     BoardViewManager::getInstance()->registerView(this);
 }
 
+void BoardView::handleSyncEvent(int operation, int objectId, const std::shared_ptr<BaseCmd> &cmd)
+{
+    if (m_handler)
+        m_handler->dispatchSyncEvent(operation, objectId, cmd);
+}
+
 int BoardView::action() const { return m_scene ? m_scene->action() : 0; }
 
 void BoardView::setAction(int action)

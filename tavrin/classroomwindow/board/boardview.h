@@ -9,8 +9,11 @@
 #include <QRect>
 #include <QString>
 
+#include <memory>
+
 namespace KX {
 
+struct BaseCmd;
 class BoardEventHandler;
 class BoardScene;
 class PenEvent;
@@ -76,7 +79,9 @@ public:
     void notifyUploadFinished(int uploadId, const QString &url);
     void dispatchPenEvent(const PenEvent &event);
 
-    // Undo and redo, board files: the local user's strokes (object records are not built yet).
+    // A board object record of the room: operation 1 deletes the room keys of all the board's
+    // objects, 2 removes the object of the id or key, 3 applies the record.
+    void handleSyncEvent(int operation, int objectId, const std::shared_ptr<BaseCmd> &cmd);
     // Graph events the view manager routes to the board's event handler.
     virtual void handleGraphEvent(const QByteArray &record);
     virtual void handleGraphEvents(const QList<QByteArray> &records);

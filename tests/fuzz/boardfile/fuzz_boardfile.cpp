@@ -1,6 +1,6 @@
 // Reads arbitrary bytes as a board file loaded into a board (without sending anything): whatever
 // the counts and kinds say, the load ends, allocates nothing from an unchecked count and every
-// stroke it drew has its undo command.
+// stroke and object it put on the board has its undo command.
 #include "boardeventhandler.h"
 #include "boardscene.h"
 #include "boardwritinglayer.h"
@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(result >= -1, "a load answers -1 or a lowest point");
     KX::BoardEventHandler *handler = view->eventHandler();
     // Hover segments in a file are kept but draw nothing: never more strokes than commands.
-    fuzz::check(view->boardScene()->writingLayer()->units().size() <= handler->undoStack()->count(),
-                "every loaded stroke has its command");
+    fuzz::check(view->boardScene()->writingLayer()->units().size() + handler->objectIds().size()
+                    <= handler->undoStack()->count(),
+                "every loaded stroke and object has its command");
     return 0;
 }

@@ -24,6 +24,25 @@ constexpr int kDrawingSize = 34;
 const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
 
 QString pointText(const QPoint &p) { return QString("(%1,%2)").arg(p.x()).arg(p.y()); }
+
+template <typename T> std::unique_ptr<BoardSyncEvent> copyAs(const BoardSyncEvent &event)
+{
+    const auto *e = dynamic_cast<const T *>(&event);
+    return e ? std::make_unique<T>(*e) : nullptr;
+}
+
+// A copy of a record of any object kind, or null for one this board does not keep.
+std::unique_ptr<BoardSyncEvent> copySyncEvent(const BoardSyncEvent &event)
+{
+    switch (event.object_type) {
+    case 1: return copyAs<BoardTextSyncEvent>(event);
+    case 2: return copyAs<BoardPictureSyncEvent>(event);
+    case 3:
+    case 4: return copyAs<BoardShapeSyncEvent>(event);
+    case 8: return copyAs<BoardStickerSyncEvent>(event);
+    default: return nullptr;
+    }
+}
 } // namespace
 
 QPoint toWirePoint(const QPointF &point)
@@ -48,8 +67,11 @@ BoardEventHandler::BoardEventHandler(BoardScene *scene, BoardView *view)
     initWritingEvents();
     connect(&m_undoStack, &QUndoStack::canUndoChanged, this, &BoardEventHandler::sigCanUndoChanged);
     connect(&m_undoStack, &QUndoStack::canRedoChanged, this, &BoardEventHandler::sigCanRedoChanged);
-    if (m_scene)
+    if (m_scene) {
         connect(m_scene, &BoardScene::sigUndoRequested, this, &BoardEventHandler::onUndoRequested);
+        connect(m_scene, &BoardScene::elementAdded, this, &BoardEventHandler::onElementAdded);
+        connect(m_scene, &BoardScene::elementRemoved, this, &BoardEventHandler::onElementRemoved);
+    }
 }
 
 void BoardEventHandler::initPointerEvents()
@@ -260,9 +282,18 @@ void BoardEventHandler::doAddObj(const BoardSyncEvent *event, const QList<QByteA
                            QString("grapEvents.size()=%1").arg(segments.size()),
                            QString("boardSyncEvent=%1").arg(event ? "set" : "null")})
                   .join(","));
-    // Object records come back through their sync appliers, which this handler does not have yet.
-    if (event)
+    if (event) {
+        // The object comes back under a fresh id, here and in the room.
+        const qint16 newId = qint16(BoardGlobalData::getInstance()->nextObjectId());
+        updateIdMap(qint64(event->object_id), qint64(newId), PUndoWbCmd::Object);
+        const std::unique_ptr<BoardSyncEvent> copy = copySyncEvent(*event);
+        if (!copy)
+            return;
+        copy->object_id = newId;
+        dispatchSyncEvent(3, newId, copy.get());
+        kvSet(newId, copy.get());
         return;
+    }
     bool first = true;
     for (const QByteArray &segment : segments) {
         if (segment.size() < kSegmentSize || quint8(segment.at(0)) != 11)
@@ -285,7 +316,15 @@ void BoardEventHandler::doAddObj(const BoardSyncEvent *event, const QList<QByteA
 
 void BoardEventHandler::doDeleteObj(const BoardSyncEvent *event, const QByteArray *eraseEvent)
 {
-    if (event || !eraseEvent || eraseEvent->isEmpty())
+    if (event) {
+        LOG_DEBUG(QStringList({QString("boardSyncEvent->objectId=%1").arg(event->object_id),
+                               QString("boardSyncEvent=type %1").arg(event->object_type)})
+                      .join(","));
+        removeObject(event->object_id);
+        kvDelete(event->object_id);
+        return;
+    }
+    if (!eraseEvent || eraseEvent->isEmpty())
         return;
     const int type = quint8(eraseEvent->at(0));
     LOG_DEBUG(QString("grapEvent->type=%1").arg(type));

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "boardeventsender.h"
+#include "boardstandardobject.h"
 #include "boardwritingdata.h"
 #include "pundowbcmd.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QList>
 #include <QPoint>
 #include <QPointF>
@@ -13,8 +15,15 @@
 #include <QSizeF>
 #include <QUndoStack>
 
+#include <functional>
+#include <map>
+#include <memory>
+
+class QDataStream;
+
 namespace KX {
 
+class BoardMediaObject;
 class BoardScene;
 class BoardView;
 
@@ -48,6 +57,36 @@ public:
     void doAddObj(const BoardSyncEvent *event, const QList<QByteArray> &segments, const PUndoWbCmd::ItemId &id,
                   qint64 &unitId) override;
     void updateIdMap(qint64 unitId, qint64 userId, qint64 newUnitId, PUndoWbCmd::ItemType type);
+    void updateIdMap(qint64 objectId, qint64 newObjectId, PUndoWbCmd::ItemType type);
+
+    // Object records from the room: 1 deletes the room key of every known object, 2 removes the
+    // object of the id (or of the key carrying it), 3 applies the record.
+    void dispatchSyncEvent(int operation, int objectId, const BaseCmd *cmd);
+    void dispatchSyncEvent(int operation, int objectId, const std::shared_ptr<BaseCmd> &cmd)
+    {
+        dispatchSyncEvent(operation, objectId, cmd.get());
+    }
+    void handleTextSyncEvent(const BoardTextSyncEvent &event);
+    void handlePictureSyncEvent(const BoardPictureSyncEvent &event);
+    void handleShapeSyncEvent(const BoardShapeSyncEvent &event);
+    void handleStickerSyncEvent(const BoardStickerSyncEvent &event);
+    void handleAudioSyncEvent(const BoardAudioSyncEvent &event);
+    void handleVideoSyncEvent(const BoardVideoSyncEvent &event);
+    void handlePlayerSyncEvent(const BoardPlayerSyncEvent &event);
+    // Takes the object off the board without an undo step or a room change.
+    void removeObject(qint16 objectId);
+    BoardStandardObject *object(qint16 objectId) const { return m_objects.value(objectId).data(); }
+    QList<qint16> objectIds() const { return m_objects.keys(); }
+
+    void recordUndo(const BoardTextSyncEvent &event);
+    void recordUndo(const BoardPictureSyncEvent &event);
+    void recordUndo(const BoardShapeSyncEvent &event);
+    void recordUndo(const BoardStickerSyncEvent &event);
+    void updateUndoState(const BoardSyncEvent &event, PUndoWbCmd::ItemType type);
+
+    // Media records go out only while set: not while the room's full state is being applied.
+    static void setSyncReady(bool ready) { s_syncReady = ready; }
+    static bool isSyncReady() { return s_syncReady; }
 
     // The board file: the largest lowest point of the saved items, or -2 when it cannot be written.
     int doSaveDataToFile(const QString &path);
@@ -63,7 +102,30 @@ signals:
     void sigCanUndoChanged(bool canUndo);
     void sigCanRedoChanged(bool canRedo);
 
+private slots:
+    void onElementAdded(KX::BoardStandardObject *element);
+    void onElementRemoved(KX::BoardStandardObject *element);
+    void requestZOrder();
+    void sendTextSyncEvent();
+    void sendPictureSyncEvent();
+    void sendShapeSyncEvent();
+    void sendStickerSyncEvent();
+    void sendAudioSyncEvent(int key, QObject *object);
+    void sendVideoSyncEvent(int key, QObject *object);
+    void sendPlayerSyncEvent(int key, QObject *object);
+
 private:
+    template <typename Cmd, typename Event> void recordObjectUndo(const Event &event);
+    // Page and page-local wire point of an object's position; and back.
+    void fillPosition(const BoardStandardObject *object, BoardSyncEvent &event, qint32 *x, qint32 *y) const;
+    void applyPosition(BoardStandardObject *object, int page, qint32 x, qint32 y) const;
+    bool fillMediaEvent(int key, QObject *object, BoardMultimediaSyncEvent &event) const;
+    void applyMediaEvent(BoardMediaObject *media, const BoardMultimediaSyncEvent &event,
+                         const std::function<void()> &ownFields);
+    template <typename T> T *registered(qint16 objectId) const;
+    // One object record of a board file; false when it cannot be read whole.
+    bool loadObject(QDataStream &in, qint32 kind, qint16 newId, qint32 local, bool sync,
+                    std::multimap<qint32, BoardPictureSyncEvent> &pictures);
     void initPointerEvents();
     void initWritingEvents();
     void sendPointer(int page, const QPoint &position);
@@ -80,6 +142,9 @@ private:
     QList<QByteArray> m_strokeSegments;
     QUndoStack m_undoStack;
     QMap<PUndoWbCmd::ItemId, QPointer<PUndoWbCmd>> m_commands;
+    // Names the board's synchronised objects; the scene owns them.
+    QHash<qint16, QPointer<BoardStandardObject>> m_objects;
+    static bool s_syncReady;
 };
 
 } // namespace KX

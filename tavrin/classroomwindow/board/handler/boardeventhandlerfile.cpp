@@ -13,12 +13,13 @@
 #include <QStringList>
 #include <QtEndian>
 
+#include <map>
+
 namespace KX {
 
 namespace {
 constexpr qint32 kDataVersion = 1;
 constexpr int kSegmentBytes = 30;
-constexpr int kObjectHeaderBytes = 37;
 
 QByteArray digestOf(qint32 version)
 {
@@ -53,38 +54,97 @@ bool readSegment(QDataStream &in, uchar *d)
     return true;
 }
 
-// Reads past an object record whose kind this board cannot build yet; false when it is not whole.
-bool skipObject(QDataStream &in, qint32 kind)
+bool streamOk(QDataStream &in) { return in.status() == QDataStream::Ok; }
+
+// The 37-byte object header; false when it is not whole.
+bool readHeader(QDataStream &in, BoardSyncEvent &e)
 {
-    if (in.skipRawData(kObjectHeaderBytes) != kObjectHeaderBytes)
+    qint32 toUid, ver, type, cmdType, cwId, zorder, z, creator;
+    qint8 objectType;
+    qint16 page, objectId;
+    in >> toUid >> ver >> type >> cmdType >> cwId >> zorder >> objectType >> z >> page >> objectId >> creator;
+    if (!streamOk(in))
         return false;
-    QString text;
-    qint32 n = 0;
-    switch (kind) {
-    case 1:
-        if (in.skipRawData(13) != 13)
-            return false;
-        in >> text;
-        return in.skipRawData(1) == 1 && in.status() == QDataStream::Ok;
-    case 2:
-        if (in.skipRawData(16) != 16)
-            return false;
-        in >> n;
-        // The count is checked against what is left before anything is read for it.
-        if (in.status() != QDataStream::Ok || n < 0 || qint64(n) * 12 > bytesLeft(in))
-            return false;
-        return in.skipRawData(n * 12) == n * 12;
-    case 3:
-        return in.skipRawData(17) == 17;
-    case 4:
-        if (in.skipRawData(12) != 12)
-            return false;
-        in >> text;
-        return in.skipRawData(4) == 4 && in.status() == QDataStream::Ok;
-    default:
-        return false;
-    }
+    e.to_uid = toUid;
+    e.ver = ver;
+    e.type = type;
+    e.cw_cmd_type = cmdType;
+    e.cw_id = cwId;
+    e.cw_zorder = zorder;
+    e.object_type = quint8(objectType);
+    e.z = z;
+    e.page = page;
+    e.object_id = objectId;
+    e.creator_id = creator;
+    return true;
 }
+
+// A text's length is checked against the bytes left before it is read.
+bool readText(QDataStream &in, QString &text)
+{
+    quint32 bytes = 0;
+    if (in.device() && in.device()->peek(reinterpret_cast<char *>(&bytes), 4) == 4) {
+        bytes = qFromBigEndian(bytes);
+        if (bytes != 0xFFFFFFFFu && qint64(bytes) + 4 > bytesLeft(in))
+            return false;
+    }
+    in >> text;
+    return streamOk(in);
+}
+
+bool readTextRecord(QDataStream &in, BoardTextSyncEvent &e)
+{
+    qint32 x, y;
+    quint16 w, h;
+    quint8 colour, font;
+    in >> x >> y >> w >> h >> colour;
+    if (!streamOk(in) || !readText(in, e.value))
+        return false;
+    in >> font;
+    if (!streamOk(in))
+        return false;
+    e.pos_x = x;
+    e.pos_y = y;
+    e.width = w;
+    e.height = h;
+    e.color = colour;
+    e.font_size = font;
+    return true;
+}
+
+bool readShapeRecord(QDataStream &in, BoardShapeSyncEvent &e)
+{
+    qint32 n = 0;
+    in >> e.type >> e.width >> e.style >> e.color >> n;
+    // The count is checked against what is left before anything is made for it.
+    if (!streamOk(in) || n < 0 || qint64(n) * 12 > bytesLeft(in))
+        return false;
+    e.points.reserve(n);
+    for (qint32 i = 0; i < n; ++i) {
+        ShapeSyncPoint p;
+        in >> p.p >> p.x >> p.y;
+        if (!streamOk(in))
+            return false;
+        e.points.append(p);
+    }
+    return true;
+}
+
+bool readStickerRecord(QDataStream &in, BoardStickerSyncEvent &e)
+{
+    in >> e.type >> e.color >> e.width >> e.height >> e.pos_x >> e.pos_y;
+    return streamOk(in);
+}
+
+bool readPictureRecord(QDataStream &in, BoardPictureSyncEvent &e)
+{
+    in >> e.pos_x >> e.pos_y >> e.width >> e.height;
+    if (!streamOk(in) || !readText(in, e.path))
+        return false;
+    in >> e.angle;
+    return streamOk(in);
+}
+
 } // namespace
 
 int BoardEventHandler::doSaveDataToFile(const QString &path)
@@ -147,6 +207,62 @@ void BoardEventHandler::clearDocument()
     m_commands.clear();
 }
 
+bool BoardEventHandler::loadObject(QDataStream &in, qint32 kind, qint16 newId, qint32 local, bool sync,
+                                   std::multimap<qint32, BoardPictureSyncEvent> &pictures)
+{
+    // Loaded objects are the local user's, under new ids.
+    const auto own = [&](BoardSyncEvent &e) {
+        e.object_id = newId;
+        e.creator_id = local;
+    };
+    switch (kind) {
+    case 1: {
+        BoardTextSyncEvent e;
+        if (!readHeader(in, e) || !readTextRecord(in, e))
+            return false;
+        own(e);
+        handleTextSyncEvent(e);
+        if (sync)
+            kvSet(newId, &e);
+        return true;
+    }
+    case 2: {
+        BoardShapeSyncEvent e;
+        if (!readHeader(in, e) || !readShapeRecord(in, e))
+            return false;
+        own(e);
+        handleShapeSyncEvent(e);
+        if (sync)
+            kvSet(newId, &e);
+        return true;
+    }
+    case 3: {
+        BoardStickerSyncEvent e;
+        if (!readHeader(in, e) || !readStickerRecord(in, e))
+            return false;
+        own(e);
+        handleStickerSyncEvent(e);
+        if (sync)
+            kvSet(newId, &e);
+        return true;
+    }
+    case 4: {
+        BoardPictureSyncEvent e;
+        if (!readHeader(in, e) || !readPictureRecord(in, e))
+            return false;
+        own(e);
+        LOG_DEBUG(QString("event.toLogString()=path=%1,angle=%2,z=%3").arg(e.path).arg(e.angle).arg(e.z));
+        // Equal z-orders keep their order in the file.
+        pictures.emplace(e.z, e);
+        return true;
+    }
+    default:
+        // Its length is unknown: nothing after it can be read in step.
+        LOG_WARNING(QStringList({QString("type=%1").arg(kind), "type is no support"}).join(","));
+        return false;
+    }
+}
+
 int BoardEventHandler::doLoadDataFromFile(const QString &path, bool sync)
 {
     LOG_INFO(QStringList({QString("filePath=%1").arg(path), QString("index=%1").arg(m_undoStack.index())}).join(","));
@@ -180,15 +296,16 @@ int BoardEventHandler::doLoadDataFromFile(const QString &path, bool sync)
     BoardGlobalData *data = BoardGlobalData::getInstance();
     const qint32 local = data->getUserId();
     const qint16 board = m_view ? m_view->boardId() : 0;
+    std::multimap<qint32, BoardPictureSyncEvent> pictures;
     while (!in.atEnd()) {
         qint32 kind = -1;
         in >> kind;
         if (in.status() != QDataStream::Ok)
             break;
         if (kind != 0) {
-            // Object records need the object appliers, which this board does not have yet.
-            LOG_WARNING(QStringList({QString("type=%1").arg(kind), "type is no support"}).join(","));
-            if (!skipObject(in, kind))
+            const qint16 newId = qint16(data->nextObjectId());
+            LOG_DEBUG(QStringList({QString("newObjectId=%1").arg(newId), QString("type=%1").arg(kind)}).join(","));
+            if (!loadObject(in, kind, newId, local, sync, pictures))
                 break;
             continue;
         }
@@ -220,10 +337,22 @@ int BoardEventHandler::doLoadDataFromFile(const QString &path, bool sync)
         if (segments.size() != count)
             break;
     }
+    // Pictures go on in their stacking order; with sync each asks the room for a new z-order
+    // and stores itself once it is granted and loaded.
+    for (auto &entry : pictures) {
+        BoardPictureSyncEvent &event = entry.second;
+        if (sync)
+            event.z = -1;
+        handlePictureSyncEvent(event);
+    }
     int maxY = -1;
     for (int i = 0; i < m_undoStack.count(); ++i) {
-        if (const auto *cmd = dynamic_cast<const PUndoWbCmd *>(m_undoStack.command(i)))
+        if (const auto *cmd = dynamic_cast<const PUndoWbCmd *>(m_undoStack.command(i))) {
             maxY = qMax(maxY, cmd->getMaxY());
+            LOG_DEBUG(QStringList({QString("maxH=%1").arg(maxY), QString("y=%1").arg(cmd->getMaxY()),
+                                   cmd->metaObject()->className()})
+                          .join(","));
+        }
     }
     return maxY;
 }

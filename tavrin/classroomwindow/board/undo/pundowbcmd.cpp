@@ -13,6 +13,20 @@ namespace {
 QString flag(bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); }
 
 const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
+
+int clampToInt(qint64 v)
+{
+    return int(qBound<qint64>(std::numeric_limits<int>::min(), v, std::numeric_limits<int>::max()));
+}
+
+// A box's lowest point on the board: its height below its top, pages added when asked.
+int boxMaxY(qint64 height, qint64 top, qint64 page)
+{
+    LOG_INFO(QStringList({QString("m_event.state.size.height=%1").arg(height),
+                          QString("m_event.state.position.y=%1").arg(top), QString("m_event.page=%1").arg(page)})
+                 .join(","));
+    return clampToInt(height + top + 10800 * page);
+}
 } // namespace
 
 PUndoWbCmd::ItemId::ItemId(qint64 unit, qint64 user, ItemType itemType, bool add)
@@ -148,3 +162,80 @@ int PUndoWbPenCmd::getMaxY() const
     }
     return best;
 }
+
+template <typename Event> void PUndoWbEventCmd<Event>::writeHeader(QDataStream &stream, qint32 kind) const
+{
+    const KX::BoardSyncEvent &e = m_event;
+    stream << kind << qint32(e.to_uid) << qint32(e.ver) << qint32(e.type) << qint32(e.cw_cmd_type) << qint32(e.cw_id)
+           << qint32(e.cw_zorder) << qint8(e.object_type) << qint32(e.z) << qint16(e.page) << qint16(e.object_id)
+           << qint32(e.creator_id);
+}
+
+template class PUndoWbEventCmd<KX::BoardTextSyncEvent>;
+template class PUndoWbEventCmd<KX::BoardShapeSyncEvent>;
+template class PUndoWbEventCmd<KX::BoardStickerSyncEvent>;
+template class PUndoWbEventCmd<KX::BoardPictureSyncEvent>;
+
+namespace {
+template <typename Cmd> PUndoWbCmd *cloneAs(const Cmd &from, bool isAdd)
+{
+    auto *copy = new Cmd(from.event(), from.callback());
+    copy->setItemId(from.getItemId());
+    copy->setIsAdd(isAdd);
+    return copy;
+}
+} // namespace
+
+PUndoWbCmd *PUndoWbTextCmd::clone(bool isAdd) const { return cloneAs(*this, isAdd); }
+
+void PUndoWbTextCmd::writeRecord(QDataStream &stream) const
+{
+    writeHeader(stream, 1);
+    stream << qint32(m_event.pos_x) << qint32(m_event.pos_y) << qint16(m_event.width) << qint16(m_event.height)
+           << qint8(m_event.color) << m_event.value << qint8(m_event.font_size);
+}
+
+int PUndoWbTextCmd::getMaxY() const { return boxMaxY(m_event.height, m_event.pos_y, m_event.page); }
+
+PUndoWbCmd *PUndoWbShapeCmd::clone(bool isAdd) const { return cloneAs(*this, isAdd); }
+
+void PUndoWbShapeCmd::writeRecord(QDataStream &stream) const
+{
+    writeHeader(stream, 2);
+    stream << qint32(m_event.type) << qint32(m_event.width) << qint32(m_event.style) << qint32(m_event.color)
+           << qint32(m_event.points.size());
+    for (const KX::ShapeSyncPoint &p : m_event.points)
+        stream << qint32(p.p) << qint32(p.x) << qint32(p.y);
+}
+
+int PUndoWbShapeCmd::getMaxY() const
+{
+    if (m_event.points.isEmpty())
+        return 0;
+    qint64 best = std::numeric_limits<qint64>::min();
+    for (const KX::ShapeSyncPoint &p : m_event.points)
+        best = qMax(best, qint64(p.y) + 10800 * qint64(p.p));
+    return clampToInt(best);
+}
+
+PUndoWbCmd *PUndoWbStickerCmd::clone(bool isAdd) const { return cloneAs(*this, isAdd); }
+
+void PUndoWbStickerCmd::writeRecord(QDataStream &stream) const
+{
+    writeHeader(stream, 3);
+    stream << qint32(m_event.type) << qint8(m_event.color) << qint16(m_event.width) << qint16(m_event.height)
+           << qint32(m_event.pos_x) << qint32(m_event.pos_y);
+}
+
+int PUndoWbStickerCmd::getMaxY() const { return clampToInt(qint64(m_event.height) + m_event.pos_y); }
+
+PUndoWbCmd *PUndoWbPictureCmd::clone(bool isAdd) const { return cloneAs(*this, isAdd); }
+
+void PUndoWbPictureCmd::writeRecord(QDataStream &stream) const
+{
+    writeHeader(stream, 4);
+    stream << qint32(m_event.pos_x) << qint32(m_event.pos_y) << qint16(m_event.width) << qint16(m_event.height)
+           << m_event.path << qint32(m_event.angle);
+}
+
+int PUndoWbPictureCmd::getMaxY() const { return boxMaxY(m_event.height, m_event.pos_y, m_event.page); }

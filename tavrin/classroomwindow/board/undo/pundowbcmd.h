@@ -6,11 +6,9 @@
 #include <QString>
 #include <QUndoCommand>
 
-class QDataStream;
+#include "synctypeconvert.h"
 
-namespace KX {
-struct BoardSyncEvent;
-}
+class QDataStream;
 
 // One undo step of a board: it does not change the board itself but calls back into the board's
 // event handler, which changes the board and tells the room. The live commands are also the
@@ -99,4 +97,70 @@ public:
 private:
     QList<QByteArray> m_segments;
     QByteArray m_eraseEvent;
+};
+
+// The common part of the object commands: a copy of the object's latest record.
+template <typename Event> class PUndoWbEventCmd : public PUndoWbCmd
+{
+public:
+    PUndoWbEventCmd(const Event &event, CallbackObj *callback, QUndoCommand *parent = nullptr)
+        : PUndoWbCmd(ItemId(qint64(event.object_id), Object, true), callback, parent), m_event(event)
+    {
+    }
+
+    const KX::BoardSyncEvent *syncEvent() const override { return &m_event; }
+    const Event &event() const { return m_event; }
+    void update(const KX::BoardSyncEvent *event) override
+    {
+        if (const auto *newer = dynamic_cast<const Event *>(event)) {
+            if (newer != &m_event)
+                m_event = *newer;
+        }
+    }
+
+protected:
+    // The object header of a board-file record.
+    void writeHeader(QDataStream &stream, qint32 kind) const;
+
+    Event m_event;
+};
+
+class PUndoWbTextCmd : public PUndoWbEventCmd<KX::BoardTextSyncEvent>
+{
+    Q_OBJECT
+public:
+    using PUndoWbEventCmd::PUndoWbEventCmd;
+    PUndoWbCmd *clone(bool isAdd) const override;
+    void writeRecord(QDataStream &stream) const override;
+    int getMaxY() const override;
+};
+
+class PUndoWbShapeCmd : public PUndoWbEventCmd<KX::BoardShapeSyncEvent>
+{
+    Q_OBJECT
+public:
+    using PUndoWbEventCmd::PUndoWbEventCmd;
+    PUndoWbCmd *clone(bool isAdd) const override;
+    void writeRecord(QDataStream &stream) const override;
+    int getMaxY() const override;
+};
+
+class PUndoWbStickerCmd : public PUndoWbEventCmd<KX::BoardStickerSyncEvent>
+{
+    Q_OBJECT
+public:
+    using PUndoWbEventCmd::PUndoWbEventCmd;
+    PUndoWbCmd *clone(bool isAdd) const override;
+    void writeRecord(QDataStream &stream) const override;
+    int getMaxY() const override;
+};
+
+class PUndoWbPictureCmd : public PUndoWbEventCmd<KX::BoardPictureSyncEvent>
+{
+    Q_OBJECT
+public:
+    using PUndoWbEventCmd::PUndoWbEventCmd;
+    PUndoWbCmd *clone(bool isAdd) const override;
+    void writeRecord(QDataStream &stream) const override;
+    int getMaxY() const override;
 };

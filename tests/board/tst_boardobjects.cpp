@@ -1,0 +1,879 @@
+// Board objects and the room: the local objects are stored under their keys as another
+// participant sees them, that participant's records build objects here, and undo and board
+// files bring objects back under new ids. The local user is the teacher, beside a student puppet.
+#include "boardcolor.h"
+#include "boardeventhandler.h"
+#include "boardglobaldata.h"
+#include "boardinput.h"
+#include "boardlineshapeobject.h"
+#include "boardmediaobject.h"
+#include "boardmultimedialayer.h"
+#include "boardobjectlayer.h"
+#include "boardpictureobject.h"
+#include "boardplayermediaobject.h"
+#include "boardscene.h"
+#include "boardshapeobject.h"
+#include "boardstickerobject.h"
+#include "boardtestsupport.h"
+#include "boardtextitem.h"
+#include "boardtextobject.h"
+#include "boardviewmanager.h"
+#include "boardwritinglayer.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "layerboardview.h"
+#include "logcapture.h"
+#include "plainboardview.h"
+#include "boardsmoothwritingunit.h"
+#include "boardstrokerecognition.h"
+#include "recognizedobjectfactory.h"
+#include "recognizerclient.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "viewsize.h"
+#include "zoneframewrapper.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+
+namespace {
+constexpr quint32 kRoom = 7326;
+constexpr quint32 kLocal = 1326;
+constexpr quint32 kStudent = 2326;
+constexpr qint16 kBoard = 7;
+constexpr quint32 kKeyBase = 0x64000000u;
+
+using CmdPtr = std::shared_ptr<BaseCmd>;
+
+std::shared_ptr<BoardShapeSyncEvent> shapeRecord(qint16 id, int type, QVector<ShapeSyncPoint> points, int creator)
+{
+    auto e = std::make_shared<BoardShapeSyncEvent>(type >= 51 ? 4 : 3);
+    e->object_id = id;
+    e->creator_id = creator;
+    e->type = type;
+    e->width = 2;
+    e->style = 1;
+    e->color = 3;
+    e->z = 4;
+    e->points = points;
+    return e;
+}
+
+template <typename T> T *as(BoardStandardObject *object) { return qobject_cast<T *>(object); }
+
+// A courseware whose board is a layer board: ready once it has pages.
+class LayerCourseware : public CoursewareBaseWidget
+{
+public:
+    explicit LayerCourseware(const CoursewareInfo &info) : CoursewareBaseWidget(ClassModeLive, info)
+    {
+        board = new LayerBoardView(this);
+        SetBoardView(board);
+        connect(board, &BoardView::ready, this, &LayerCourseware::processPendingBoardCommands);
+    }
+    LayerBoardView *board;
+};
+} // namespace
+
+class TestBoardObjects : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void textStoredOnceZGranted();
+    void pictureStoredOnceUploaded();
+    void shapeStoredAtOnce();
+    void shapeRecords_data();
+    void shapeRecords();
+    void remoteShapeAndItsDeletion();
+    void appliedRecords_data();
+    void appliedRecords();
+    void roomAddressesOnly_data();
+    void roomAddressesOnly();
+    void liveMediaByKey_data();
+    void liveMediaByKey();
+    void mediaSenders();
+    void forgetAllKeepsObjects();
+    void undoOfAnObject();
+    void deletingObjects();
+    void boardFileWithObjects();
+    void damagedObjectRecords_data();
+    void damagedObjectRecords();
+    void coursewareBoardTakesTheRoomsShape();
+    void recognisedStrokeReachesTheRoom_data();
+    void recognisedStrokeReachesTheRoom();
+    void heldStrokeRecognisedByTheBoard();
+
+private:
+    // The records the puppet saw stored or deleted under that key since seq.
+    QList<RoomRecord> keyRecords(quint32 key, int since = -1) const;
+    CmdPtr storedAt(quint32 key, int since = -1) const;
+    // Every earlier room change has reached the puppet once this marker has.
+    bool flush();
+    int lastSeq() const { return m_student->records().isEmpty() ? -1 : m_student->records().last().seq; }
+    BoardEventHandler *handler() const { return m_view->eventHandler(); }
+    BoardScene *scene() const { return m_view->boardScene(); }
+    template <typename T> T *localObject(qint16 id, const QString &text = {});
+
+    std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<ClassroomWindow> m_window;
+    std::unique_ptr<PlainBoardView> m_view;
+    quint32 m_marker = 0x6400F000u;
+};
+
+void TestBoardObjects::initTestCase()
+{
+    qRegisterMetaType<BoardStandardObject *>();
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
+    QVERIFY(m_student->join());
+    QTRY_VERIFY(BoardTest::localKnows(kStudent));
+    SetLocalViewSize(1920, 1080);
+    // The classroom window hands the room's z-orders and id blocks to the boards.
+    m_window = std::make_unique<ClassroomWindow>();
+}
+
+void TestBoardObjects::init()
+{
+    BoardGlobalData::getInstance()->reset();
+    m_window->OnAtomicIdNotify(0, 100, 400);
+    BoardEventHandler::setSyncReady(true);
+    m_view = std::make_unique<PlainBoardView>();
+    m_view->resize(1920, 1080);
+    m_view->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view->setBoardId(kBoard);
+}
+
+void TestBoardObjects::cleanup()
+{
+    m_view.reset();
+    BoardViewManager::getInstance()->clear();
+}
+
+QList<RoomRecord> TestBoardObjects::keyRecords(quint32 key, int since) const
+{
+    QList<RoomRecord> out;
+    for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+        if (r.seq > since && quint32(r.args.value(1)) == key)
+            out.append(r);
+    }
+    return out;
+}
+
+CmdPtr TestBoardObjects::storedAt(quint32 key, int since) const
+{
+    const QList<RoomRecord> got = keyRecords(key, since);
+    if (got.isEmpty() || got.last().args.value(0) != MultiSdk::kv_op_set)
+        return nullptr;
+    return ConvertJsonToSyncCmd(got.last().data);
+}
+
+bool TestBoardObjects::flush()
+{
+    const quint32 key = ++m_marker;
+    ZoneFrameWrapper::instance()->KVDelete(key);
+    return bool(m_student->waitFor("on_kv_op_notify",
+                                   [key](const RoomRecord &r) { return quint32(r.args.value(1)) == key; }));
+}
+
+template <typename T> T *TestBoardObjects::localObject(qint16 id, const QString &text)
+{
+    T *object = nullptr;
+    if constexpr (std::is_same_v<T, BoardTextObject>) {
+        object = new BoardTextObject(true, scene()->objectLayer());
+        object->setText(text);
+    } else {
+        object = new T(scene()->multimediaLayer());
+    }
+    object->setObjectId(quint16(id));
+    object->setCreator(int(kLocal));
+    emit scene()->elementAdded(object);
+    return object;
+}
+
+void TestBoardObjects::textStoredOnceZGranted()
+{
+    const int since = lastSeq();
+    m_view->setAction(BoardActionText);
+    BoardInput::click(m_view.get(), QPoint(300, 540));
+    QCOMPARE(handler()->objectIds().size(), 1);
+    const qint16 id = handler()->objectIds().first();
+    auto *text = as<BoardTextObject>(handler()->object(id));
+    QVERIFY(text && text->isBusy());
+    // The first character announces it; the second comes before the room answered.
+    for (const QString &c : {QStringLiteral("h"), QStringLiteral("i")}) {
+        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, c);
+        scene()->sendEvent(text->editor(), &press);
+    }
+    QCOMPARE(text->text(), QStringLiteral("hi"));
+    QTRY_VERIFY(text->z() != -1);
+    QVERIFY(flush());
+    const quint32 key = kKeyBase + quint16(id);
+    QCOMPARE(keyRecords(key, since).size(), 1);
+    const auto event = std::dynamic_pointer_cast<BoardTextSyncEvent>(storedAt(key, since));
+    QVERIFY(event);
+    QCOMPARE(event->z, text->z());
+    QCOMPARE(event->cw_id, qint32(kBoard));
+    QCOMPARE(event->value, QString("hi"));
+    QCOMPARE(event->pos_x, toWirePoint(text->toScene(text->boardPos())).x());
+    QCOMPARE(event->creator_id, qint32(kLocal));
+    QCOMPARE(handler()->undoStack()->count(), 1);
+    // Moved afterwards: the same step keeps the newer state.
+    text->setPos(400, 540);
+    emit text->modified();
+    QCOMPARE(handler()->undoStack()->count(), 1);
+    const PUndoWbCmd *step = handler()->command(PUndoWbCmd::ItemId(id, PUndoWbCmd::Object, true));
+    QVERIFY(step);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x,
+             toWirePoint(text->toScene(text->boardPos())).x());
+}
+
+void TestBoardObjects::pictureStoredOnceUploaded()
+{
+    TempHome home;
+    QImage image(40, 20, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    const QString file = home.path() + "/local.png";
+    QVERIFY(image.save(file));
+    const int since = lastSeq();
+    const int upload = m_view->insertPicture(file);
+    QVERIFY(upload > 0);
+    QCOMPARE(handler()->objectIds().size(), 1);
+    const qint16 id = handler()->objectIds().first();
+    auto *picture = as<BoardPictureObject>(handler()->object(id));
+    QVERIFY(picture && !picture->size().isEmpty());
+    // Shown here, but a local file means nothing to the room until it is uploaded.
+    emit picture->modified();
+    QVERIFY(flush());
+    QVERIFY(keyRecords(kKeyBase + quint16(id), since).isEmpty());
+    m_view->notifyUploadFinished(upload, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
+    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
+    const auto stored = std::dynamic_pointer_cast<BoardPictureSyncEvent>(storedAt(kKeyBase + quint16(id), since));
+    QCOMPARE(stored->path, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
+    QVERIFY(stored->z >= 0);
+    QCOMPARE(stored->width, quint16(400));
+    QCOMPARE(stored->height, quint16(200));
+    QCOMPARE(handler()->undoStack()->count(), 1);
+}
+
+void TestBoardObjects::shapeStoredAtOnce()
+{
+    const int since = lastSeq();
+    m_view->setAction(BoardActionShape);
+    BoardInput::drag(m_view.get(), {QPoint(200, 200), QPoint(300, 260), QPoint(400, 300)});
+    QCOMPARE(handler()->objectIds().size(), 1);
+    const qint16 id = handler()->objectIds().first();
+    QVERIFY(m_student->waitFor("on_kv_op_notify", [&](const RoomRecord &r) {
+        return r.seq > since && quint32(r.args.value(1)) == kKeyBase + quint16(id);
+    }));
+    const auto first = std::dynamic_pointer_cast<BoardShapeSyncEvent>(
+        ConvertJsonToSyncCmd(keyRecords(kKeyBase + quint16(id), since).first().data));
+    QVERIFY(first);
+    QCOMPARE(first->z, -1);
+    QCOMPARE(first->cw_id, qint32(kBoard));
+    QCOMPARE(int(first->object_type), 3);
+    QCOMPARE(first->points.size(), 2);
+    QCOMPARE(first->points.first().x, 2000);
+    QCOMPARE(first->points.last().y, 3000);
+    // Stored again once the room granted its z-order.
+    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since)
+                && std::dynamic_pointer_cast<BoardShapeSyncEvent>(storedAt(kKeyBase + quint16(id), since))->z != -1);
+}
+
+void TestBoardObjects::shapeRecords_data()
+{
+    QTest::addColumn<bool>("polyline");
+    QTest::addColumn<int>("points");
+    QTest::addColumn<int>("objectType"); // 0: not stored
+    QTest::newRow("polyline") << true << 3 << 4;
+    QTest::newRow("line") << false << 2 << 3;
+    QTest::newRow("a single point") << true << 1 << 0;
+}
+
+void TestBoardObjects::shapeRecords()
+{
+    QFETCH(bool, polyline);
+    QFETCH(int, points);
+    QFETCH(int, objectType);
+    BoardObjectLayer *objects = scene()->objectLayer();
+    BoardShapeObject *shape = polyline ? static_cast<BoardShapeObject *>(new BoardPolylineShapeObject(false, objects))
+                                       : new BoardLineShapeObject(objects);
+    shape->setShapeType(polyline ? 52 : 1);
+    // Bit 15 set: the key carries the id without sign extension.
+    shape->setObjectId(0x8001);
+    shape->setCreator(int(kLocal));
+    QVector<QPointF> at;
+    for (int i = 0; i < points; ++i)
+        at << QPointF(100 + i * 50, 100 + (i % 2) * 40);
+    shape->setPoints(at);
+    const int since = lastSeq();
+    emit scene()->elementAdded(shape);
+    emit shape->modified();
+    QVERIFY(flush());
+    const CmdPtr stored = storedAt(kKeyBase + 0x8001, since);
+    QCOMPARE(stored != nullptr, objectType != 0);
+    QCOMPARE(handler()->undoStack()->count(), objectType != 0 ? 1 : 0);
+    if (!stored)
+        return;
+    const auto event = std::dynamic_pointer_cast<BoardShapeSyncEvent>(stored);
+    QCOMPARE(int(event->object_type), objectType);
+    QCOMPARE(event->object_id, qint16(0x8001));
+    QCOMPARE(event->points.size(), points);
+}
+
+void TestBoardObjects::remoteShapeAndItsDeletion()
+{
+    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    const auto record = shapeRecord(220, 4, {{0, 1000, 1000}, {1, 3000, 2000}}, int(kStudent));
+    QCOMPARE(m_student->kvSet(kKeyBase + 220, ConvertSyncCmdToJson(record.get())), 0);
+    QTRY_VERIFY(!kv.isEmpty());
+    // The canvas hands the room's board records to the board.
+    const QList<QVariant> set = kv.takeFirst();
+    QCOMPARE(set.value(1).toUInt(), kKeyBase + 220);
+    m_view->handleSyncEvent(3, int(set.value(1).toUInt()), ConvertJsonToSyncCmd(set.value(2).toByteArray()));
+    auto *shape = as<BoardRectangleShapeObject>(handler()->object(220));
+    QVERIFY(shape);
+    QCOMPARE(shape->creatorId(), int(kStudent));
+    const QVector<QPointF> points = shape->points();
+    QCOMPARE(points.size(), 2);
+    QCOMPARE(shape->toScene(points.first()), QPointF(100, 100));
+    QCOMPARE(shape->toScene(points.last()), QPointF(300, 200 + 1080));
+    QCOMPARE(shape->penColor(), castToColor(BoardColor(3)));
+    QCOMPARE(handler()->undoStack()->count(), 0);
+
+    QCOMPARE(m_student->kvDelete(kKeyBase + 220), 0);
+    QTRY_VERIFY(!kv.isEmpty());
+    const QList<QVariant> deleted = kv.takeFirst();
+    QCOMPARE(deleted.value(0).toUInt(), uint(MultiSdk::kv_op_delete));
+    const QPointer<BoardStandardObject> gone = shape;
+    m_view->handleSyncEvent(2, int(deleted.value(1).toUInt()), nullptr);
+    QVERIFY(!handler()->object(220));
+    QTRY_VERIFY(!gone);
+    QCOMPARE(handler()->undoStack()->count(), 0);
+}
+
+void TestBoardObjects::appliedRecords_data()
+{
+    QTest::addColumn<QString>("before"); // what is registered under the id first
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("creator");
+    QTest::addColumn<QString>("after");
+    QTest::addColumn<int>("undoSteps");
+    QTest::newRow("unknown shape kind") << "" << 7 << int(kStudent) << "" << 0;
+    QTest::newRow("another class is replaced") << "sticker" << 1 << int(kStudent) << "KX::BoardLineShapeObject" << 0;
+    QTest::newRow("existing shape keeps its class") << "circle" << 2 << int(kStudent) << "KX::BoardCircleShapeObject"
+                                                    << 0;
+    QTest::newRow("own shape is an undo step") << "" << 51 << int(kLocal) << "KX::BoardPolylineShapeObject" << 1;
+}
+
+void TestBoardObjects::appliedRecords()
+{
+    QFETCH(QString, before);
+    QFETCH(int, type);
+    QFETCH(int, creator);
+    QFETCH(QString, after);
+    QFETCH(int, undoSteps);
+    const qint16 id = -5; // bit 15 set
+    if (before == "sticker") {
+        auto sticker = std::make_shared<BoardStickerSyncEvent>();
+        sticker->object_id = id;
+        sticker->width = 500;
+        sticker->height = 500;
+        m_view->handleSyncEvent(3, 0, sticker);
+        QVERIFY(as<BoardStickerObject>(handler()->object(id)));
+    } else if (before == "circle") {
+        m_view->handleSyncEvent(3, 0, shapeRecord(id, 3, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    }
+    m_view->handleSyncEvent(3, 0, shapeRecord(id, type, {{0, 1000, 1000}, {0, 2000, 2000}}, creator));
+    BoardStandardObject *object = handler()->object(id);
+    QCOMPARE(object ? QString(object->metaObject()->className()) : QString(), after);
+    QCOMPARE(handler()->undoStack()->count(), undoSteps);
+    // A second record of the same object updates it and its one step.
+    m_view->handleSyncEvent(3, 0, shapeRecord(id, type, {{0, 1500, 1000}, {0, 2000, 2500}}, creator));
+    QCOMPARE(handler()->undoStack()->count(), undoSteps);
+    if (object)
+        QCOMPARE(handler()->object(id), object);
+    // The room's key deletion of the negative id finds it again.
+    m_view->handleSyncEvent(2, int(kKeyBase | quint16(id)), nullptr);
+    QVERIFY(!handler()->object(id));
+}
+
+void TestBoardObjects::roomAddressesOnly_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("https") << "https://127.0.0.1:1/pic.png" << true;
+    QTest::newRow("http") << "http://example.invalid/a.png" << true;
+    QTest::newRow("local file") << "file:///etc/passwd" << false;
+    QTest::newRow("plain path") << "/home/teacher/secret.png" << false;
+    QTest::newRow("another scheme") << "smb://host/share/x.png" << false;
+}
+
+void TestBoardObjects::roomAddressesOnly()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, taken);
+    LogCapture log;
+    auto picture = std::make_shared<BoardPictureSyncEvent>();
+    picture->object_id = 230;
+    picture->creator_id = int(kStudent);
+    picture->z = 5;
+    picture->width = 1920;
+    picture->height = 1080;
+    picture->path = address;
+    m_view->handleSyncEvent(3, 0, picture);
+    auto *shown = as<BoardPictureObject>(handler()->object(230));
+    QVERIFY(shown);
+    QCOMPARE(shown->url(), taken ? address : QString());
+    QCOMPARE(shown->size(), QSizeF(192, 108));
+
+    auto audio = std::make_shared<BoardAudioSyncEvent>();
+    audio->object_id = 231;
+    audio->creator_id = int(kStudent);
+    audio->url = address;
+    m_view->handleSyncEvent(3, 0, audio);
+    auto *media = as<BoardAudioMediaObject>(handler()->object(231));
+    QVERIFY(media);
+    QCOMPARE(media->url(), taken ? address : QString());
+    const QString lines = log.lines().join("\n");
+    QCOMPARE(lines.count("not a web address"), taken ? 0 : 2);
+    QVERIFY(!lines.contains(address) || taken);
+}
+
+void TestBoardObjects::liveMediaByKey_data()
+{
+    QTest::addColumn<bool>("live");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("moves");
+    QTest::addColumn<bool>("plays");
+    QTest::newRow("live seek") << true << 1 << true << false;
+    QTest::newRow("live change") << true << 2 << false << true;
+    QTest::newRow("live modify") << true << 0 << false << false;
+    QTest::newRow("full state seek") << false << 1 << true << true;
+    QTest::newRow("full state modify") << false << 0 << true << true;
+}
+
+void TestBoardObjects::liveMediaByKey()
+{
+    QFETCH(bool, live);
+    QFETCH(int, key);
+    QFETCH(bool, moves);
+    QFETCH(bool, plays);
+    auto first = std::make_shared<BoardVideoSyncEvent>();
+    first->object_id = 240;
+    first->creator_id = int(kStudent);
+    first->pos = 10;
+    first->time = 300;
+    first->name = QStringLiteral("lesson.mp4");
+    m_view->handleSyncEvent(3, 0, first);
+    auto *video = as<BoardVideoMediaObject>(handler()->object(240));
+    QVERIFY(video);
+    QCOMPARE(video->playPosition(), 10);
+    QCOMPARE(video->duration(), 300);
+
+    auto next = std::make_shared<BoardVideoSyncEvent>(*first);
+    next->incremental = live;
+    next->key = key;
+    next->pos = 42;
+    next->play = true;
+    next->time = -1; // ignored
+    m_view->handleSyncEvent(3, 0, next);
+    QCOMPARE(video->playPosition(), moves ? 42 : 10);
+    QCOMPARE(video->isPlaying(), plays);
+    QCOMPARE(video->duration(), 300);
+}
+
+void TestBoardObjects::mediaSenders()
+{
+    const int since = lastSeq();
+    // Another user's medium never speaks for it, even when played here.
+    auto remote = std::make_shared<BoardAudioSyncEvent>();
+    remote->object_id = 250;
+    remote->creator_id = int(kStudent);
+    m_view->handleSyncEvent(3, 0, remote);
+    auto *theirs = as<BoardAudioMediaObject>(handler()->object(250));
+    QVERIFY(theirs);
+    theirs->setPlaying(true);
+    emit theirs->changed();
+    emit theirs->modified();
+
+    // The local one is quiet while the room's full state is applied.
+    auto *mine = localObject<BoardAudioMediaObject>(251);
+    m_window->OnKVSyncNotify({}); // leaves the flag set again
+    QVERIFY(BoardEventHandler::isSyncReady());
+    BoardEventHandler::setSyncReady(false);
+    emit mine->changed();
+    BoardEventHandler::setSyncReady(true);
+    mine->setPlaying(true);
+    emit mine->changed();
+
+    // A player stores itself when created and asks for no z-order.
+    auto *player = localObject<BoardPlayerMediaObject>(252);
+    player->setSourceId(251);
+    const int pending = BoardGlobalData::getInstance()->pendingZObjectCount();
+    emit player->created();
+    QCOMPARE(BoardGlobalData::getInstance()->pendingZObjectCount(), pending);
+    QVERIFY(flush());
+
+    QVERIFY(keyRecords(kKeyBase + 250, since).isEmpty());
+    QCOMPARE(keyRecords(kKeyBase + 251, since).size(), 1);
+    const auto audio = std::dynamic_pointer_cast<BoardAudioSyncEvent>(storedAt(kKeyBase + 251, since));
+    QVERIFY(audio && audio->play);
+    QCOMPARE(audio->key, 2);
+    const auto stored = std::dynamic_pointer_cast<BoardPlayerSyncEvent>(storedAt(kKeyBase + 252, since));
+    QVERIFY(stored);
+    QCOMPARE(stored->key, 2);
+    QCOMPARE(stored->mid, 251);
+    QCOMPARE(handler()->undoStack()->count(), 0);
+}
+
+void TestBoardObjects::forgetAllKeepsObjects()
+{
+    m_view->handleSyncEvent(3, 0, shapeRecord(260, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    m_view->handleSyncEvent(3, 0, shapeRecord(-261, 2, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    const int since = lastSeq();
+    m_view->handleSyncEvent(1, 0, nullptr);
+    QVERIFY(flush());
+    for (quint32 key : {kKeyBase + 260, kKeyBase + quint16(qint16(-261))}) {
+        QCOMPARE(keyRecords(key, since).size(), 1);
+        QCOMPARE(keyRecords(key, since).first().args.value(0), qint64(MultiSdk::kv_op_delete));
+    }
+    QVERIFY(handler()->object(260) && handler()->object(-261));
+    QVERIFY(handler()->object(260)->isVisible());
+}
+
+void TestBoardObjects::undoOfAnObject()
+{
+    m_view->handleSyncEvent(3, 0, shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
+    QCOMPARE(handler()->undoStack()->count(), 1);
+    int since = lastSeq();
+    m_view->requestUndo(true);
+    QVERIFY(!handler()->object(270));
+    QVERIFY(flush());
+    QCOMPARE(keyRecords(kKeyBase + 270, since).size(), 1);
+    QCOMPARE(keyRecords(kKeyBase + 270, since).first().args.value(0), qint64(MultiSdk::kv_op_delete));
+
+    since = lastSeq();
+    m_view->requestUndo(false);
+    const QList<qint16> ids = handler()->objectIds();
+    QCOMPARE(ids.size(), 1);
+    const qint16 renewed = ids.first();
+    QVERIFY(renewed != 270);
+    QVERIFY(as<BoardRectangleShapeObject>(handler()->object(renewed)));
+    QVERIFY(flush());
+    QVERIFY(keyRecords(kKeyBase + 270, since).isEmpty());
+    const auto stored = std::dynamic_pointer_cast<BoardShapeSyncEvent>(storedAt(kKeyBase + quint16(renewed), since));
+    QVERIFY(stored);
+    QCOMPARE(stored->object_id, renewed);
+    QCOMPARE(stored->cw_id, qint32(kBoard));
+    // The command follows the new id: undone again, the new key goes.
+    since = lastSeq();
+    m_view->requestUndo(true);
+    QVERIFY(flush());
+    QCOMPARE(keyRecords(kKeyBase + quint16(renewed), since).size(), 1);
+    QVERIFY(handler()->objectIds().isEmpty());
+}
+
+void TestBoardObjects::deletingObjects()
+{
+    m_view->handleSyncEvent(3, 0, shapeRecord(-280, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
+    m_view->handleSyncEvent(3, 0, shapeRecord(281, 4, {{0, 5000, 1000}, {0, 7000, 3000}}, int(kStudent)));
+    QCOMPARE(handler()->undoStack()->count(), 1);
+    const int since = lastSeq();
+    handler()->object(-280)->remove();
+    QCOMPARE(handler()->undoStack()->count(), 2); // its delete counterpart
+    handler()->object(281)->remove();
+    QCOMPARE(handler()->undoStack()->count(), 2);
+    QVERIFY(flush());
+    QCOMPARE(keyRecords(kKeyBase + quint16(qint16(-280)), since).size(), 1);
+    QCOMPARE(keyRecords(kKeyBase + 281, since).size(), 1);
+    QVERIFY(handler()->objectIds().isEmpty());
+    // Undoing the deletion brings it back under a new id.
+    m_view->requestUndo(true);
+    QCOMPARE(handler()->objectIds().size(), 1);
+    QVERIFY(handler()->objectIds().first() != -280);
+}
+
+void TestBoardObjects::boardFileWithObjects()
+{
+    QTemporaryDir dir;
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150)});
+    auto text = std::make_shared<BoardTextSyncEvent>();
+    text->object_id = 290;
+    text->creator_id = int(kLocal);
+    text->z = 8;
+    text->pos_x = 2000;
+    text->pos_y = 3000;
+    text->height = 600;
+    text->value = QStringLiteral("Ünïcode text");
+    text->font_size = 40;
+    m_view->handleSyncEvent(3, 0, text);
+    m_view->handleSyncEvent(3, 0,
+                            shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
+    auto sticker = std::make_shared<BoardStickerSyncEvent>();
+    sticker->object_id = 292;
+    sticker->creator_id = int(kLocal);
+    sticker->type = 1;
+    sticker->width = 1000;
+    sticker->height = 1000;
+    sticker->pos_y = 500;
+    m_view->handleSyncEvent(3, 0, sticker);
+    for (int z : {3, 1, 2}) {
+        auto picture = std::make_shared<BoardPictureSyncEvent>();
+        picture->object_id = qint16(293 + z);
+        picture->creator_id = int(kLocal);
+        picture->z = z;
+        picture->width = 1920;
+        picture->height = 1080;
+        picture->path = QStringLiteral("https://127.0.0.1:1/%1.png").arg(z);
+        m_view->handleSyncEvent(3, 0, picture);
+    }
+    // Someone else's object is not part of the document.
+    m_view->handleSyncEvent(3, 0, shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    QCOMPARE(handler()->undoStack()->count(), 7);
+    const QString path = dir.filePath("objects.bs");
+    QCOMPARE(m_view->saveDataToFile(path), 10800 + 3000); // the polyline's lowest point on page 1
+
+    const int since = lastSeq();
+    QCOMPARE(m_view->loadDataFromFile(path, true), 10800 + 3000);
+    QCOMPARE(handler()->undoStack()->count(), 7);
+    QVERIFY(flush());
+    // The old copies left the room, the new ones are stored under new ids as the local user's.
+    for (qint16 old : {290, 291, 292})
+        QCOMPARE(keyRecords(kKeyBase + old, since).last().args.value(0), qint64(MultiSdk::kv_op_delete));
+    QList<qint16> fresh = handler()->objectIds();
+    fresh.removeAll(299);
+    QCOMPARE(fresh.size(), 6);
+    for (qint16 id : fresh) {
+        QVERIFY(id < 290 || id > 298);
+        QCOMPARE(handler()->object(id)->creatorId(), int(kLocal));
+    }
+    const auto isText = [&](qint16 id) { return as<BoardTextObject>(handler()->object(id)) != nullptr; };
+    const qint16 textId = *std::find_if(fresh.begin(), fresh.end(), isText);
+    QCOMPARE(as<BoardTextObject>(handler()->object(textId))->text(), QStringLiteral("Ünïcode text"));
+    const auto storedText = std::dynamic_pointer_cast<BoardTextSyncEvent>(storedAt(kKeyBase + quint16(textId), since));
+    QVERIFY(storedText);
+    QCOMPARE(storedText->z, 8);
+    QCOMPARE(storedText->creator_id, qint32(kLocal));
+    // Each picture stores itself once the room granted it a z-order; they went on in their
+    // z-order, so they asked, and were granted, in that order.
+    QList<qint16> pictures;
+    for (qint16 id : fresh) {
+        if (as<BoardPictureObject>(handler()->object(id)))
+            pictures << id;
+    }
+    QCOMPARE(pictures.size(), 3);
+    QMap<int, QString> byZ;
+    for (qint16 id : pictures) {
+        QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
+        const auto stored = std::dynamic_pointer_cast<BoardPictureSyncEvent>(storedAt(kKeyBase + quint16(id), since));
+        QVERIFY(stored->z >= 0);
+        byZ.insert(stored->z, stored->path.section('/', -1));
+    }
+    QCOMPARE(byZ.values(), QStringList({"1.png", "2.png", "3.png"}));
+
+    // Loaded again without sync: the room only hears the first copy go.
+    const int again = lastSeq();
+    QCOMPARE(m_view->loadDataFromFile(path, false), 10800 + 3000);
+    QVERIFY(flush());
+    int sets = 0;
+    int deletes = 0;
+    for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+        if (r.seq <= again || quint32(r.args.value(1)) >= 0x6400F000u)
+            continue;
+        (r.args.value(0) == MultiSdk::kv_op_set ? sets : deletes) += 1;
+    }
+    QCOMPARE(sets, 0);
+    QCOMPARE(deletes, 6);
+    QCOMPARE(handler()->undoStack()->count(), 7);
+    for (qint16 id : fresh)
+        QVERIFY(!handler()->object(id));
+    QCOMPARE(m_view->boardScene()->writingLayer()->units().size(), 1);
+}
+
+void TestBoardObjects::damagedObjectRecords_data()
+{
+    QTest::addColumn<QByteArray>("tail");
+    QTest::addColumn<int>("objects");
+    const auto header = [](QDataStream &s, qint32 kind, qint8 objectType) {
+        s << kind << qint32(0) << qint32(1) << qint32(5) << qint32(1) << qint32(7) << qint32(0) << objectType
+          << qint32(2) << qint16(0) << qint16(9) << qint32(1);
+    };
+    QByteArray sticker;
+    {
+        QDataStream s(&sticker, QIODevice::WriteOnly);
+        header(s, 3, 8);
+        s << qint32(1) << qint8(2) << qint16(100) << qint16(100) << qint32(10) << qint32(20);
+    }
+    QTest::newRow("whole") << sticker << 1;
+    QTest::newRow("cut in the second") << (sticker + sticker.left(30)) << 1;
+    QByteArray hugeShape;
+    {
+        QDataStream s(&hugeShape, QIODevice::WriteOnly);
+        header(s, 2, 3);
+        s << qint32(1) << qint32(2) << qint32(1) << qint32(3) << qint32(0x7fffffff);
+    }
+    QTest::newRow("huge point count") << (sticker + hugeShape) << 1;
+    QByteArray hugeText;
+    {
+        QDataStream s(&hugeText, QIODevice::WriteOnly);
+        header(s, 1, 1);
+        s << qint32(0) << qint32(0) << qint16(0) << qint16(0) << qint8(0) << quint32(0x7ffffffe);
+    }
+    QTest::newRow("huge text length") << (sticker + hugeText) << 1;
+}
+
+void TestBoardObjects::damagedObjectRecords()
+{
+    QFETCH(QByteArray, tail);
+    QFETCH(int, objects);
+    QTemporaryDir dir;
+    QFile file(dir.filePath("damaged.bs"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    QByteArray header;
+    QDataStream out(&header, QIODevice::WriteOnly);
+    out << qint32(1) << QCryptographicHash::hash("1", QCryptographicHash::Md5);
+    file.write(header + tail);
+    file.close();
+    m_view->loadDataFromFile(file.fileName(), false);
+    QCOMPARE(handler()->objectIds().size(), objects);
+}
+
+void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
+{
+    CoursewareInfo info;
+    info.id = 12;
+    info.type = CoursewarePdf;
+    LayerCourseware courseware(info);
+    courseware.resize(1920, 1080);
+    courseware.board->resize(1920, 1080);
+    courseware.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&courseware));
+    courseware.board->setBoardId(12);
+    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
+    record->cw_id = 12;
+    QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);
+    QTRY_VERIFY(!kv.isEmpty());
+    // Held while the board has no pages, applied once it has.
+    courseware.HandleBoardCmd(ConvertJsonToSyncCmd(kv.first().value(2).toByteArray()));
+    BoardEventHandler *board = courseware.board->eventHandler();
+    QVERIFY(!board->object(320));
+    courseware.board->setPageCount(3);
+    auto *circle = as<BoardCircleShapeObject>(board->object(320));
+    QVERIFY(circle);
+    const BoardPosition first = courseware.board->fromScenePos(circle->toScene(circle->points().first()));
+    QCOMPARE(first.page, 1);
+    QCOMPARE(toWirePoint(first.point), QPoint(2000, 2000));
+    // The room's later change of the same object reaches it at once.
+    record->points = {{1, 3000, 2000}, {1, 6000, 5000}};
+    courseware.HandleBoardCmd(record);
+    QCOMPARE(board->object(320), circle);
+    QCOMPARE(toWirePoint(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point).x(), 3000);
+}
+
+void TestBoardObjects::recognisedStrokeReachesTheRoom_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<int>("objectType");
+    QTest::newRow("rectangle") << 4 << 3;
+    QTest::newRow("star sticker") << 101 << 8;
+}
+
+// What the writing layer's recognition does with an answer: the stroke gives way to an object.
+void TestBoardObjects::recognisedStrokeReachesTheRoom()
+{
+    QFETCH(int, type);
+    QFETCH(int, objectType);
+    BoardWritingLayer *layer = scene()->writingLayer();
+    QTRY_VERIFY(layer->canvas());
+    m_view->setAction(BoardActionPen);
+    BoardInput::drag(m_view.get(), {QPoint(200, 200), QPoint(400, 200), QPoint(400, 350), QPoint(200, 350)});
+    QCOMPARE(layer->units().size(), 1);
+    BoardAbstractWritingUnit *unit = layer->units().first();
+    const qint64 stroke = qint64(unit->uniqueId());
+    RecognizedShape answer;
+    answer.type = type;
+    answer.points = {QPointF(0, 0), QPointF(200, 150)};
+    const int since = lastSeq();
+    BoardStandardObject *object = RecognizedObjectFactory::create(answer, unit->path().boundingRect(), unit->pen(),
+                                                                  layer, scene()->objectLayer());
+    QVERIFY(object);
+    const qint16 id = qint16(object->objectId());
+    scene()->addRecognizedObject(object);
+    layer->removeWriting(stroke, false, false);
+
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
+    }));
+    if (objectType == 8)
+        QTRY_VERIFY(object->z() != -1); // a sticker waits for its z-order like a text
+    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
+    const auto stored = std::dynamic_pointer_cast<BoardSyncEvent>(storedAt(kKeyBase + quint16(id), since));
+    QCOMPARE(int(stored->object_type), objectType);
+    QCOMPARE(stored->cw_id, qint32(kBoard));
+    QCOMPARE(stored->creator_id, qint32(kLocal));
+    // The stroke, its erase and the object: each one step.
+    QCOMPARE(handler()->undoStack()->count(), 3);
+}
+
+// The writing layer's own recognition with the recogniser library beside the test programs.
+void TestBoardObjects::heldStrokeRecognisedByTheBoard()
+{
+    BoardWritingLayer *layer = scene()->writingLayer();
+    QTRY_VERIFY(layer->canvas());
+    m_view->setAction(BoardActionPen);
+    BoardStrokeRecognition *recognition = layer->recognition();
+    QVERIFY(recognition);
+    recognition->teardown();
+    recognition->setupRecognition();
+    if (!recognition->client() || !recognition->timer())
+        QSKIP("no recogniser library beside the test");
+    QSignalSpy added(scene(), &BoardScene::elementAdded);
+    const int since = lastSeq();
+    const QList<QPointF> corners{{120, 110}, {520, 112}, {522, 362}, {118, 358}, {120, 112}};
+    QWidget *port = m_view->viewport();
+    const auto at = [&](const QPointF &p) { return m_view->mapFromScene(p); };
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at(corners[0]), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i < corners.size(); ++i) {
+        for (int k = 1; k <= 8; ++k) {
+            const QPointF p = corners[i - 1] + (corners[i] - corners[i - 1]) * (k / 8.0);
+            BoardInput::mouse(port, QEvent::MouseMove, at(p), Qt::NoButton, Qt::LeftButton);
+            recognition->strokeMoved();
+        }
+    }
+    BoardSmoothWritingUnit *unit = layer->currentMouseUnit();
+    QVERIFY(unit);
+    const qint64 stroke = qint64(unit->uniqueId());
+    QTimer *timer = recognition->timer();
+    QVERIFY(timer->isActive());
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+    QTest::mouseRelease(port, Qt::LeftButton, {}, at(corners.last()));
+    QCOMPARE(added.count(), 1);
+    auto *shape = qobject_cast<BoardShapeObject *>(added.first().first().value<BoardStandardObject *>());
+    QVERIFY(shape);
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
+    }));
+    const quint32 key = kKeyBase + shape->objectId();
+    QTRY_VERIFY(storedAt(key, since));
+    const auto stored = std::dynamic_pointer_cast<BoardShapeSyncEvent>(storedAt(key, since));
+    QVERIFY(stored);
+    QCOMPARE(stored->type, shape->shapeType());
+    QVERIFY(!layer->unit(quint64(stroke)));
+}
+
+QTEST_MAIN(TestBoardObjects)
+#include "tst_boardobjects.moc"
