@@ -45,6 +45,20 @@ inline void type(QWidget *widget, const QString &text)
     }
 }
 
+// Items by object name below the item, through the visual tree (delegates have no QObject parent).
+inline QList<QQuickItem *> findItems(QQuickItem *item, const QString &objectName)
+{
+    QList<QQuickItem *> found;
+    if (!item)
+        return found;
+    for (QQuickItem *child : item->childItems()) {
+        if (child->objectName() == objectName)
+            found << child;
+        found += findItems(child, objectName);
+    }
+    return found;
+}
+
 inline QObject *messageView(QQuickWidget *view)
 {
     return view && view->rootObject() ? view->rootObject()->findChild<QObject *>(QStringLiteral("chatMessageView"))

@@ -28,6 +28,7 @@
 #include <QLabel>
 #include <QListView>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -188,7 +189,7 @@ private slots:
 
     void teacherSeesStudentLines()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("  Stu   dent "), 0);
+        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("  <i>Stu</i>   dent "), 0);
         QVERIFY(m_puppet->join());
         PublicChatView *chat = joinedChat(9);
         QVERIFY(chat);
@@ -203,7 +204,7 @@ private slots:
         QTRY_COMPARE(chatfixture::shownRows(chat->displayView()).size(), 1);
         QVariantMap row = chatfixture::shownRows(chat->displayView()).first();
         QCOMPARE(row.value("id").toUInt(), kPeer);
-        QCOMPARE(row.value("name").toString(), QStringLiteral("Stu dent"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("<i>Stu</i> dent"));
         QCOMPARE(row.value("type").toInt(), int(ChatDisplayView::PeerChatMessage));
         QCOMPARE(row.value("message").toString(), ChatDisplayView::toDisplayHtml(QStringLiteral("a<b [:3:]")));
         // The panel was hidden: the bottom bar counts it.
@@ -215,7 +216,7 @@ private slots:
         canvas->ReceiveChatMessage(kPeer, chatBody(kLocal, QStringLiteral("forged")), 0);
         row = chatfixture::shownRows(chat->displayView()).last();
         QCOMPARE(row.value("id").toUInt(), kPeer);
-        QCOMPARE(row.value("name").toString(), QStringLiteral("Stu dent"));
+        QCOMPARE(row.value("name").toString(), QStringLiteral("<i>Stu</i> dent"));
         QCOMPARE(row.value("message").toString(), QStringLiteral("forged"));
         // Bytes that are no command add nothing.
         canvas->ReceiveChatMessage(kPeer, QByteArray("{not json"), 0);
@@ -224,6 +225,13 @@ private slots:
         // Shown: no more counting.
         canvas->ToggleChatView();
         QVERIFY(chat->isVisible());
+        // A name is shown as typed, never as markup.
+        QQuickItem *root = chat->displayView()->rootObject();
+        QTRY_VERIFY(!chatfixture::findItems(root, QStringLiteral("chatUserName")).isEmpty());
+        for (QQuickItem *name : chatfixture::findItems(root, QStringLiteral("chatUserName"))) {
+            QCOMPARE(name->property("textFormat").toInt(), 0); // Text.PlainText
+            QCOMPARE(name->property("text").toString(), QStringLiteral("<i>Stu</i> dent"));
+        }
         QCOMPARE(m_puppet->sendChat(0, 0, chatBody(kPeer, QStringLiteral("seen")), 0), 0);
         QTRY_COMPARE(chatfixture::shownRows(chat->displayView()).size(), 3);
         QCOMPARE(unread.size(), 2);
@@ -239,6 +247,7 @@ private slots:
         QCOMPARE(filter->groupIds(), (QList<uint32_t>{0u, 3u}));
         QTest::mouseClick(filter->rightButton(), Qt::LeftButton);
         QCOMPARE(filter->currentGroupId(), 3u);
+        QVERIFY(!filter->rightButton()->isEnabled());
         QCOMPARE(chatfixture::shownMessages(chat->displayView()), QStringList{QStringLiteral("group three")});
         m_puppet->clear();
         chatfixture::type(chat->inputView(), QStringLiteral("hello group"));

@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QMimeData>
 #include <QPushButton>
+#include <QQuickItem>
 #include <QTimer>
 #include <QtTest>
 
@@ -385,6 +386,38 @@ private slots:
         QCOMPARE(rows.first().value("name").toString(), QString());
         QCOMPARE(rows.first().value("identity").toInt(), int(ChatDisplayView::StudentIdentity));
         QCOMPARE(rows.first().value("id").toInt(), -1);
+    }
+
+    void peerLineWhileScrolledUp()
+    {
+        chatfixture::makeCourse(false);
+        QWidget host;
+        host.resize(300, 300);
+        host.show();
+        auto *display = new ChatDisplayView(&host);
+        display->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QObject *list = chatfixture::messageView(display);
+        QVERIFY(list);
+        for (int i = 0; i < 40; ++i)
+            display->insertMessage(7, ChatDisplayView::PeerChatMessage, QStringLiteral("line %1").arg(i), 0, true);
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QVERIFY(!list->property("newMessage").toBool());
+
+        // Scrolled up: another user's line only raises the button.
+        list->setProperty("contentY", 0);
+        QTRY_VERIFY(!list->property("atYEnd").toBool());
+        display->insertMessage(7, ChatDisplayView::PeerChatMessage, QStringLiteral("new"), 0, true);
+        QTRY_VERIFY(list->property("newMessage").toBool());
+        QVERIFY(!list->property("atYEnd").toBool());
+        auto *button = list->findChild<QQuickItem *>(QStringLiteral("newMessageButton"));
+        QVERIFY(button);
+        QTRY_COMPARE(button->opacity(), 1.0);
+
+        // An own line brings the end, and the button goes.
+        display->insertMessage(8, ChatDisplayView::MyChatMessage, QStringLiteral("mine"), 0, true);
+        QTRY_VERIFY(list->property("atYEnd").toBool());
+        QTRY_VERIFY(!list->property("newMessage").toBool());
     }
 
     void unknownSenderShownByUid()
