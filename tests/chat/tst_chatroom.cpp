@@ -66,6 +66,18 @@ QByteArray chatBody(quint32 uid, const QString &text)
     return ConvertSyncCmdToJson(&event);
 }
 
+// Every shown line of the panel has grown to its full size.
+bool linesSettled(PublicChatView *chat)
+{
+    const QList<QQuickItem *> lines =
+        chatfixture::findItems(chat->displayView()->rootObject(), QStringLiteral("chatLine"));
+    for (QQuickItem *line : lines) {
+        if (line->scale() < 1.0 || line->opacity() < 1.0)
+            return false;
+    }
+    return true;
+}
+
 void screenshot(QWidget *widget, const QString &name)
 {
     const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
@@ -274,6 +286,7 @@ private slots:
         QVERIFY(ban->isChecked());
         QCOMPARE(ban->toolTip(), ids("IDS_GLOBAL_PROHIBIT_OFF"));
         QVERIFY(chat->inputView()->isEnabled());
+        QTRY_VERIFY(linesSettled(chat));
         screenshot(chat, QStringLiteral("teacher-panel"));
 
         // The group filter and its pop-up.
@@ -322,6 +335,7 @@ private slots:
         QCOMPARE(chat->inputView()->prohibitLabel()->text(), ids("IDS_CHAT_FORBIDDEN"));
         QTRY_COMPARE(systemLines(chat), QStringList{ids("IDS_PROHIBIT_ON")});
         chat->showAndUpdate();
+        QTRY_VERIFY(linesSettled(chat));
         screenshot(chat, QStringLiteral("banned-student"));
 
         // A personal ban outlasts the lifted room ban.
@@ -366,7 +380,7 @@ private slots:
         chatfixture::type(chat->inputView(), QStringLiteral("again"));
         QTest::keyClick(chat->inputView(), Qt::Key_Return);
         QTRY_COMPARE(chatfixture::shownRows(chat->displayView()).size(), 3);
-        QTest::qWait(400); // the lines' grow-in animation
+        QTRY_VERIFY(linesSettled(chat));
         screenshot(chat, QStringLiteral("panel-lines"));
 
         ChatEmotionView *picker = chat->emotionView();

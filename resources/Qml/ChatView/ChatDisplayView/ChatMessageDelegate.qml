@@ -3,6 +3,7 @@ import Classroom 1.0
 
 Loader {
     id: line
+    objectName: "chatLine"
     x: 10
     width: ListView.view ? ListView.view.width - 20 : 250
     property int rowType: model.type

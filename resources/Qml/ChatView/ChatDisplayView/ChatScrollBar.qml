@@ -6,6 +6,8 @@ ScrollBar {
     id: bar
     policy: ScrollBar.AsNeeded
     contentItem: Rectangle {
+        // Nothing to scroll: no handle.
+        visible: bar.size < 1.0
         implicitWidth: 5
         implicitHeight: 5
         radius: 3
