@@ -1,5 +1,6 @@
 // The chat's pieces on their own: message text and display forms, the input's rules, the
 // message store, the group filter, the badge and the panel's ban rule.
+#include "canvasview.h"
 #include "chatcountview.h"
 #include "chatdisplayview.h"
 #include "chatemotionview.h"
@@ -584,6 +585,29 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         QCOMPARE(input->toMessageText(input->toHtml()), QStringLiteral("hi[:9:]"));
         QTRY_VERIFY(panel.emotionView()->isHidden());
+    }
+
+    void canvasMakesThePanelLiveOnly()
+    {
+        QWidget window;
+        window.show();
+        auto *live = new CanvasView(ClassModeLive, &window);
+        QVERIFY(live->ChatView());
+        QCOMPARE(live->ChatView()->parentWidget(), &window);
+        QVERIFY(live->ChatView()->isHidden());
+        live->ToggleChatView();
+        QVERIFY(!live->ChatView()->isHidden());
+        live->ToggleChatView();
+        QVERIFY(live->ChatView()->isHidden());
+        QPointer<PublicChatView> panel = live->ChatView();
+        delete live;
+        QVERIFY(panel.isNull());
+
+        CanvasView replay(ClassModeReplay, &window);
+        QVERIFY(!replay.ChatView());
+        QSignalSpy unread(&replay, &CanvasView::chatMessageUnread);
+        replay.ReceiveChatMessage(5, QByteArray("{\"type\":1,\"data\":{\"uid\":5,\"msg\":\"x\"}}"), 0);
+        QCOMPARE(unread.size(), 0);
     }
 
     void dragOnlyFromTitleStrip()
