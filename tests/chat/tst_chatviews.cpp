@@ -282,6 +282,8 @@ private slots:
         QTest::keyClick(input, Qt::Key_Return, Qt::ControlModifier);
         QCOMPARE(input->document()->blockCount(), privileged ? 2 : 1);
         QCOMPARE(input->toPlainText(), privileged ? QStringLiteral("abpasted\n") : QStringLiteral("ab"));
+        QTest::keyClick(input, Qt::Key_Insert, Qt::ShiftModifier);
+        QCOMPARE(input->toPlainText(), privileged ? QStringLiteral("abpasted\npasted") : QStringLiteral("ab"));
     }
 
     void pasteHtml()

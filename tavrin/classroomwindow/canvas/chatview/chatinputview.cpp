@@ -169,6 +169,9 @@ void ChatInputView::keyPressEvent(QKeyEvent *event)
         }
         return;
     }
+    // The other paste keys (Shift+Insert) would get round the rule above.
+    if (!m_privileged && event->matches(QKeySequence::Paste))
+        return;
     if (key == Qt::Key_Return || key == Qt::Key_Enter) {
         if (!ctrl) {
             trySend();
