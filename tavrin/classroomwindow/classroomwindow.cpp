@@ -183,6 +183,28 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_atomic_id_notify, this, &ClassroomWindow::OnAtomicIdNotify);
     connect(room, &ZoneFrameWrapper::signal_on_graph_data, this, &ClassroomWindow::OnGraphData);
     connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
+    // Chat: until the canvas's participant handlers and the room-state dispatch take these over.
+    connect(room, &ZoneFrameWrapper::signal_on_chat_message, this, [this](uint s, uint, uchar, QByteArray t, uint g) {
+        if (m_canvas)
+            m_canvas->ReceiveChatMessage(s, t, g);
+    });
+    connect(room, &ZoneFrameWrapper::signal_on_local_user_add, this, [this](MultiSdk::UserInfo u) {
+        if (m_canvas)
+            m_canvas->SetChatRole(u.identity, u.state_bits);
+    });
+    connect(room, &ZoneFrameWrapper::signal_on_user_chat_state_change, this, [this](uint uid, bool set) {
+        MultiSdk::UserInfo local;
+        if (m_canvas && m_zoneFrame && m_zoneFrame->get_local_user(&local) == 0 && local.uid == uid)
+            m_canvas->SetLocalChatAllowed(set);
+    });
+    connect(room, &ZoneFrameWrapper::signal_on_room_state_init_notify, this, [this](uint, ushort mode, ushort) {
+        if (m_canvas)
+            m_canvas->SetChatGlobalProhibit(mode & 0x100, true);
+    });
+    connect(room, &ZoneFrameWrapper::signal_on_room_state_change_notify, this, [this](uint, ushort mode, ushort) {
+        if (m_canvas)
+            m_canvas->SetChatGlobalProhibit(mode & 0x100, false);
+    });
     connectRoomSignals();
 }
 

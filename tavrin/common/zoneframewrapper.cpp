@@ -289,6 +289,27 @@ bool ZoneFrameWrapper::IsLocalPenEnabled()
     return localUser(&local) && (local.state_bits & MultiSdk::pen);
 }
 
+bool ZoneFrameWrapper::GetAllGroups(std::map<unsigned, std::string> *out)
+{
+    if (!out)
+        return false;
+    out->clear();
+    // The room knows groups only through its participants; group 0 is no group.
+    auto add = [out](const MultiSdk::UserInfo &u) {
+        if (u.group_id != 0)
+            (*out)[u.group_id] = u.group_name;
+    };
+    MultiSdk::UserInfo local;
+    if (localUser(&local))
+        add(local);
+    std::map<unsigned, MultiSdk::UserInfo> others;
+    if (m_zoneFrame && m_zoneFrame->get_remote_users(&others) == 0) {
+        for (const auto &entry : others)
+            add(entry.second);
+    }
+    return true;
+}
+
 int ZoneFrameWrapper::GetStudentCount(bool onlyMyGroup)
 {
     MultiSdk::UserInfo local;

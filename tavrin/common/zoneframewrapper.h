@@ -59,6 +59,8 @@ public:
     bool IsUserVisible(const MultiSdk::UserInfo &info);
     bool IsUserVisible(uint uid);
     bool GetAllUsers(std::map<unsigned, std::string> *out);
+    // Group id -> group name (UTF-8) of the groups the room's participants are in.
+    bool GetAllGroups(std::map<unsigned, std::string> *out);
 
     // Sending; results are the room object's (0 success).
     int KVSet(uint key, const BaseCmd *cmd);

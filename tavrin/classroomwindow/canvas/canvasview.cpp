@@ -9,6 +9,7 @@
 #include "pcoursemanager.h"
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
+#include "publicchatview.h"
 #include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
 #include "h5operablecourseware.h"
@@ -71,10 +72,13 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
                     deck->HandlePPTTriggerCmd(*trigger);
             });
     setAcceptDrops(true);
+    if (mode_ == ClassModeLive)
+        CreateChatView();
 }
 
 CanvasView::~CanvasView()
 {
+    delete m_chatView;
     PCourseManager::getInstance()->setLocalScreenSharing(false);
 }
 

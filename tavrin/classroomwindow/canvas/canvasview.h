@@ -19,6 +19,7 @@ class PCourse;
 namespace KX {
 
 class CoursewareBaseWidget;
+class PublicChatView;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
@@ -120,6 +121,28 @@ signals:
     void coursewareClosed(quint16 id);
     void sigSyncSlideChangedTip(QString tip);
     void changeToolBarFaded(bool faded);
+
+    // ---- chat panel (live only) ----
+public:
+    PublicChatView *ChatView() const;
+    // A chat line from the room's chat channel; it is shown under the channel's sender, never
+    // under a uid its body names.
+    void ReceiveChatMessage(uint senderId, const QByteArray &txt, uint senderGid);
+    // At the local user's join: the role first, then the chat right (state bit 0x4).
+    void SetChatRole(int identity, uint stateBits);
+    void SetLocalChatAllowed(bool allowed);
+    void SetChatGlobalProhibit(bool prohibit, bool initial);
+    // The bottom bar's chat button: hides a shown panel, else places and shows it.
+    void ToggleChatView();
+signals:
+    // A line arrived while the panel was hidden: one more unread for the bottom bar's badge.
+    void chatMessageUnread();
+private slots:
+    void onChatProhibitButtonClicked(bool prohibit);
+private:
+    void CreateChatView();
+    QPointer<PublicChatView> m_chatView;
+    // ---- end of chat panel ----
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
