@@ -12,6 +12,7 @@
 #include "ploginmanager.h"
 #include "ppeerlistviewh.h"
 #include "ppeerlistviewhandler.h"
+#include "ppeervideoview.h"
 #include "psignalmiddleware.h"
 #include "puengine.h"
 #include "pusermanager.h"
@@ -131,6 +132,8 @@ void ClassroomWindow::buildFrame()
     m_canvasBGView = new CanvasBGView(m_classMode, back);
     m_canvasView = m_canvasBGView->canvas();
     m_canvas = qobject_cast<CanvasView *>(m_canvasView);
+    if (m_canvas)
+        connect(m_peerViewList, &PPeerListViewBase::sigBigViewCreated, m_canvas.data(), &CanvasView::onBigViewCreated);
     m_contentLayout->addWidget(m_canvasBGView, 1);
     // The title bar carries the window's own buttons; the base's stay unused.
     setDragHeight(m_titleBar->height());
@@ -147,7 +150,8 @@ void ClassroomWindow::createPeerViewList()
     m_contentLayout->insertWidget(index >= 0 ? index : 1, m_peerViewList);
     m_peerViewList->handler()->setOperatorEnable(true);
     m_peerViewList->handler()->setOperatorEnable(PUserManager::getInstance()->isLocalTeacher());
-    // The canvas takes enlarged tiles once it is the courseware canvas; until then nothing does.
+    if (m_canvas)
+        connect(m_peerViewList, &PPeerListViewBase::sigBigViewCreated, m_canvas.data(), &CanvasView::onBigViewCreated);
 }
 
 void ClassroomWindow::createAIComboBox()

@@ -12,6 +12,7 @@
 #include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
 #include "roomkeys.h"
+#include "screenshareview.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -70,10 +71,12 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
                     deck->HandlePPTTriggerCmd(*trigger);
             });
     setAcceptDrops(true);
+    connectParticipants();
 }
 
 CanvasView::~CanvasView()
 {
+    destroyParticipants();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
 }
 
@@ -360,6 +363,7 @@ void CanvasView::SetOperable(int stateBits, bool teacher)
         view->SetOperable(m_operable);
         view->SetPenOperable(m_penOperable);
     }
+    publishPenFlags();
     LayoutBars();
 }
 
@@ -413,6 +417,7 @@ void CanvasView::ClearCanvas()
         emit coursewareClosed(id);
     }
     BoardViewManager::getInstance()->clear();
+    clearParticipants();
     PrepareRebuild();
 }
 
@@ -509,6 +514,7 @@ void CanvasView::HandleFullSync(const std::vector<CmdPtr> &metas, const std::vec
             view->HandleInitBoardCmds(it.value());
     }
     restack();
+    m_synced = true;
 }
 
 void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
@@ -572,6 +578,11 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     for (CoursewareBaseWidget *view : GetCoursewares())
         view->SetViewSize(event->size());
     QWidget::resizeEvent(event);
+    if (m_screenShareView) {
+        m_screenShareView->setShowRect(QRect(50, 0, width() - 100, height()));
+        m_screenShareView->adjustGeometry();
+    }
+    m_bigViewTimer->start();
 }
 
 } // namespace KX
