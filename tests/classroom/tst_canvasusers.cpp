@@ -598,6 +598,13 @@ private slots:
         canvas->CreateBlankBoard();
         tile->raise();
         screenshot(window, QStringLiteral("big-tile"));
+
+        // A cleared canvas takes its big tiles with it; the strip forgets them.
+        QPointer<PPeerVideoView> guard(tile);
+        canvas->ClearCanvas();
+        QVERIFY(!guard);
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        QVERIFY(!strip->videoView(kTeacher));
     }
 };
 
