@@ -31,6 +31,7 @@
 #include <QtTest>
 
 #include <atomic>
+#include <cstring>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -272,6 +273,38 @@ private slots:
         ToastWidget *toast = toastsWith(canvas, ids("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("s11"))).first();
         QCOMPARE(toast->y(), 20);
         QCOMPARE(toast->x(), (canvas->width() - toast->width()) / 2);
+    }
+
+    void noticesWaitForTheFirstFullSync()
+    {
+        CanvasView fresh{ClassModeLive};
+        fresh.resize(400, 300);
+        fresh.ShowNotice(QStringLiteral("too early"));
+        QVERIFY(fresh.findChildren<ToastWidget *>().isEmpty());
+        fresh.HandleFullSync({}, {}, nullptr);
+        fresh.ShowNotice(QStringLiteral("in time"));
+        QCOMPARE(toastsWith(&fresh, QStringLiteral("in time")).size(), 1);
+    }
+
+    void chatMessagesReachTheChatEntry()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        QSignalSpy chats(window->GetCanvasView(), &CanvasView::chatMessageReceived);
+        ChatEvent chat;
+        chat.uid = qint32(kStudent);
+        const QByteArray text = QStringLiteral("你好 hello").toUtf8();
+        std::memcpy(chat.msg, text.constData(), size_t(text.size()));
+        LogCapture log;
+        QCOMPARE(student()->sendChat(0, 1, ConvertSyncCmdToJson(&chat), 4), 0);
+        QCOMPARE(student()->sendChat(0, 1, QByteArray("not json"), 4), 0);
+        QTRY_COMPARE(chats.size(), 1);
+        QCOMPARE(chats.first().at(0).toUInt(), kStudent);
+        QCOMPARE(chats.first().at(1).toString(), QStringLiteral("你好 hello"));
+        QCOMPARE(chats.first().at(2).toUInt(), 4u);
+        QTRY_VERIFY(log.contains(QStringLiteral("parse chat json msg failed: not json")));
+        settle();
+        QCOMPARE(chats.size(), 1);
     }
 
     void localRightsSetTheOperability()
