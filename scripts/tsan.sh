@@ -18,12 +18,12 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --parallel "$jobs" --target tst_canvasusers tst_roomscreen tst_videoframes
+cmake --build "$build" --parallel "$jobs" --target tst_canvasthreads tst_roomscreen tst_videoframes
 
 logs=$build/tsan-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-export TSAN_OPTIONS="suppressions=$root/tests/video/tsan.supp:log_path=$logs/tsan:halt_on_error=0"
+export TSAN_OPTIONS="suppressions=$root/tests/classroom/tsan.supp:log_path=$logs/tsan:halt_on_error=0"
 export QT_QPA_PLATFORM=offscreen QT_QUICK_BACKEND=software
 
 status=0
@@ -33,8 +33,7 @@ run() {
 }
 run "$build/bin/tst_roomscreen"
 run "$build/bin/tst_videoframes"
-run "$build/bin/tst_canvasusers" penInputNeedsTheRightOrTheSheet receivedShareShowsPictureOne \
-  localShareRunsInTheShareWindow
+run "$build/bin/tst_canvasthreads"
 
 if compgen -G "$logs/tsan*" >/dev/null; then
   echo "ThreadSanitizer reports:"
