@@ -201,10 +201,10 @@ private slots:
         QCOMPARE(view->display()->convertedSize(), QSize(64, 36));
         // Fitted to the picture's shape inside the show rectangle, and kept there on a resize.
         QTRY_COMPARE(view->width() * 36 / 64, view->height());
+        screenshot(&window, QStringLiteral("received-share"));
         canvas->resize(1000, 600);
         QCOMPARE(view->showRect(), QRect(50, 0, 900, 600));
         QVERIFY(view->showRect().contains(view->geometry()));
-        screenshot(&window, QStringLiteral("received-share"));
 
         // A stop of another picture changes nothing.
         canvas->OnVchStopPlay(kTeacher, 0);

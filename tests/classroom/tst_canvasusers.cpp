@@ -396,6 +396,16 @@ private slots:
         QTRY_VERIFY(reportedEvents().contains(10024));
         QVERIFY(student()->waitFor(QStringLiteral("on_vch_stop_play")));
         QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);
+
+        // A rebuilt room ends a share that runs.
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        QVERIFY(!window->isVisible());
+        canvas->PrepareRebuild();
+        QVERIFY(!canvas->GetShareSelectWnd());
+        QVERIFY(window->isVisible());
+        QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
+        QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);
     }
 
     void losingTheAuthorisationStopsTheLocalShare()

@@ -399,7 +399,13 @@ void CanvasView::CloseH5Contexts()
     }
 }
 
-void CanvasView::PrepareRebuild() { PCourseManager::getInstance()->setLocalScreenSharing(false); }
+void CanvasView::PrepareRebuild()
+{
+    // Its close handler ends the share and lets the window go.
+    if (m_shareSelectWnd)
+        m_shareSelectWnd->close();
+    PCourseManager::getInstance()->setLocalScreenSharing(false);
+}
 
 void CanvasView::ClearCanvas()
 {

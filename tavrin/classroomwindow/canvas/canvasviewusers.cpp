@@ -113,12 +113,9 @@ void CanvasView::clearParticipants()
     }
     m_bigViews.clear();
     deleteScreenShareView();
-    if (m_shareSelectWnd) {
-        ScreenShareSelectWnd *wnd = m_shareSelectWnd;
-        m_shareSelectWnd = nullptr;
-        wnd->close();
-        wnd->deleteLater();
-    }
+    // Its close handler ends the share and lets the window go.
+    if (m_shareSelectWnd)
+        m_shareSelectWnd->close();
     publishPenFlags();
 }
 
