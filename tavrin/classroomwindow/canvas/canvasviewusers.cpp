@@ -112,7 +112,10 @@ void CanvasView::clearParticipants()
             delete tile.data();
     }
     m_bigViews.clear();
-    deleteScreenShareView();
+    if (m_screenShareView) {
+        deleteScreenShareView();
+        PCourseManager::getInstance()->setRemoteScreenShown(false);
+    }
     // Its close handler ends the share and lets the window go.
     if (m_shareSelectWnd)
         m_shareSelectWnd->close();
