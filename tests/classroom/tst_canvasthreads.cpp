@@ -10,6 +10,7 @@
 #include "pusermanager.h"
 #include "roompuppet.h"
 #include "screenshareview.h"
+#include "toastwidget.h"
 #include "videodisplaygdiwidget.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
@@ -191,6 +192,14 @@ private slots:
         QVERIFY(view->showRect().contains(view->geometry()));
         QVERIFY(view->isVisible());
         QVERIFY(PCourseManager::getInstance()->isRemoteScreenShown());
+        // No local share while another one is shown.
+        canvas->RequestScreenShare();
+        bool told = false;
+        for (ToastWidget *toast : canvas->findChildren<ToastWidget *>())
+            told = told || toast->text() == Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHARING"));
+        QVERIFY(told);
+        settle();
+        QVERIFY(!canvas->GetShareSelectWnd());
 
         Picture camera(32, 16), screen(64, 36);
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
