@@ -277,6 +277,15 @@ public:
     virtual int kv_delete(unsigned int key) = 0;
     // Answered by on_atomic_id_notify.
     virtual int request_atomic_ids(int type, unsigned int amount) = 0;
+
+    // The screen channel (picture 1). The room answers a request with on_vch_start_record(1, 0)
+    // when it grants the channel and with on_error(900) when it refuses; a capture is announced to
+    // the others as on_vch_start_play(1, uid), its end as on_vch_stop_play(1, uid).
+    virtual int request_screen_share(int pic_id) = 0;
+    virtual int start_screen_capture(int x, int y, int width, int height) = 0;
+    virtual int stop_screen_share() = 0;
+    // Gives the screen channel back to the room.
+    virtual int vch_teardown_3(int pic_id) = 0;
 };
 
 // Null when no room object can be made.

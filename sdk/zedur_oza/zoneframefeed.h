@@ -27,6 +27,15 @@ bool raise_error(quint32 roomId, quint32 uid, quint32 code);
 // Every participant of the room gets the notice.
 bool lock_room(quint32 roomId);
 bool end_class(quint32 roomId);
+// The room's screen channel: who holds it (0 nobody), whether it captures, and the rectangle the
+// sharer asked for. False when there is no such room.
+struct ScreenShareState
+{
+    quint32 sharer = 0;
+    bool capturing = false;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+bool screen_share_state(quint32 roomId, ScreenShareState *out);
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

@@ -13,6 +13,7 @@
 #include "ploginmanager.h"
 #include "ppeerlistviewh.h"
 #include "ppeerlistviewhandler.h"
+#include "ppeervideoview.h"
 #include "psignalmiddleware.h"
 #include "puengine.h"
 #include "pusermanager.h"
@@ -132,6 +133,8 @@ void ClassroomWindow::buildFrame()
     m_canvasBGView = new CanvasBGView(m_classMode, back);
     m_canvasView = m_canvasBGView->canvas();
     m_canvas = qobject_cast<CanvasView *>(m_canvasView);
+    if (m_canvas)
+        connect(m_peerViewList, &PPeerListViewBase::sigBigViewCreated, m_canvas.data(), &CanvasView::onBigViewCreated);
     m_contentLayout->addWidget(m_canvasBGView, 1);
     // The title bar carries the window's own buttons; the base's stay unused.
     setDragHeight(m_titleBar->height());
@@ -148,7 +151,8 @@ void ClassroomWindow::createPeerViewList()
     m_contentLayout->insertWidget(index >= 0 ? index : 1, m_peerViewList);
     m_peerViewList->handler()->setOperatorEnable(true);
     m_peerViewList->handler()->setOperatorEnable(PUserManager::getInstance()->isLocalTeacher());
-    // The canvas takes enlarged tiles once it is the courseware canvas; until then nothing does.
+    if (m_canvas)
+        connect(m_peerViewList, &PPeerListViewBase::sigBigViewCreated, m_canvas.data(), &CanvasView::onBigViewCreated);
 }
 
 void ClassroomWindow::createAIComboBox()
@@ -183,20 +187,7 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_atomic_id_notify, this, &ClassroomWindow::OnAtomicIdNotify);
     connect(room, &ZoneFrameWrapper::signal_on_graph_data, this, &ClassroomWindow::OnGraphData);
     connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
-    // Chat: until the canvas's participant handlers and the room-state dispatch take these over.
-    connect(room, &ZoneFrameWrapper::signal_on_chat_message, this, [this](uint s, uint, uchar, QByteArray t, uint g) {
-        if (m_canvas)
-            m_canvas->ReceiveChatMessage(s, t, g);
-    });
-    connect(room, &ZoneFrameWrapper::signal_on_local_user_add, this, [this](MultiSdk::UserInfo u) {
-        if (m_canvas)
-            m_canvas->SetChatRole(u.identity, u.state_bits);
-    });
-    connect(room, &ZoneFrameWrapper::signal_on_user_chat_state_change, this, [this](uint uid, bool set) {
-        MultiSdk::UserInfo local;
-        if (m_canvas && m_zoneFrame && m_zoneFrame->get_local_user(&local) == 0 && local.uid == uid)
-            m_canvas->SetLocalChatAllowed(set);
-    });
+    // The room-wide chat ban: until the room-state dispatch takes it over.
     connect(room, &ZoneFrameWrapper::signal_on_room_state_init_notify, this, [this](uint, ushort mode, ushort) {
         if (m_canvas)
             m_canvas->SetChatGlobalProhibit(mode & 0x100, true);

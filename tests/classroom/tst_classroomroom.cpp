@@ -234,7 +234,7 @@ private slots:
         picture.stride_y = w;
         picture.stride_u = w / 2;
         picture.stride_v = w / 2;
-        QCOMPARE(zedur::feed_local_camera(m_puppet->frame(), 1, picture), 0);
+        QCOMPARE(zedur::feed_local_camera(m_puppet->frame(), 0, picture), 0);
         auto *display = qobject_cast<VideoDisplayGDIWidget *>(strip->videoView(kStudent)->display());
         QVERIFY(display);
         QTRY_COMPARE(display->convertedSize(), QSize(w, h));

@@ -34,6 +34,9 @@ public:
     quint16 micLevel(quint32 uid) const override { return m_micLevels.value(uid); }
     void setMicLevel(quint32 uid, quint16 level) override { m_micLevels.insert(uid, level); }
 
+    ScreenShare screenShare() const override { return m_screen; }
+    void setScreenShare(const ScreenShare &share) override { m_screen = share; }
+
 private:
     std::vector<MultiSdk::UserInfo> m_users;
     std::map<quint32, QByteArray> m_values;
@@ -42,6 +45,7 @@ private:
     quint32 m_flags = 0;
     quint32 m_nextObjectId = 1;
     quint32 m_nextZ = 1;
+    ScreenShare m_screen;
 };
 
 } // namespace zedur

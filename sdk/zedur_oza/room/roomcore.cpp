@@ -190,6 +190,9 @@ quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
         out.push_back({joiner.uid, graph});
     }
     out.push_back({joiner.uid, event(RoomEvent::GraphSync, MultiSdk::sync_end)});
+    const RoomStore::ScreenShare screen = m_store->screenShare();
+    if (screen.sharer != 0 && screen.capturing)
+        out.push_back({joiner.uid, event(RoomEvent::VchStartPlay, kScreenPicture, screen.sharer)});
     return 0;
 }
 
@@ -199,6 +202,8 @@ bool RoomCore::leave(quint32 uid, RoomDeliveries &out)
     if (!m_store->user(uid, &info))
         return false;
     m_store->removeUser(uid);
+    if (m_store->screenShare().sharer == uid)
+        endScreenShare(false, out);
     RoomEvent gone = event(RoomEvent::DelUser);
     gone.user = info;
     toEveryone(gone, out);
@@ -290,11 +295,116 @@ int RoomCore::setUserBits(quint32 from, bool set, quint32 uid, quint32 value, Ro
         if (kicksTarget)
             kicked.push_back(target);
     }
+    checkScreenSharer(out);
     for (const MultiSdk::UserInfo &target : kicked) {
         out.push_back({target.uid, event(RoomEvent::Kickout, target.uid)});
         leave(target.uid, out);
     }
     return 0;
+}
+
+bool RoomCore::mayShareScreen(const MultiSdk::UserInfo &user)
+{
+    return isManager(user.identity) || (user.state_bits & MultiSdk::auth) != 0;
+}
+
+int RoomCore::requestScreenShare(quint32 from, quint32 picId, RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender))
+        return -1;
+    if (picId != kScreenPicture) {
+        answer(from, kInvalid, out);
+        return 0;
+    }
+    RoomStore::ScreenShare screen = m_store->screenShare();
+    if (!mayShareScreen(sender) || (screen.sharer != 0 && screen.sharer != from)) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    if (screen.sharer != from) {
+        screen = RoomStore::ScreenShare();
+        screen.sharer = from;
+        m_store->setScreenShare(screen);
+    }
+    out.push_back({from, event(RoomEvent::VchStartRecord, kScreenPicture, 0)});
+    return 0;
+}
+
+int RoomCore::startScreenCapture(quint32 from, qint32 x, qint32 y, qint32 width, qint32 height, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    RoomStore::ScreenShare screen = m_store->screenShare();
+    if (screen.sharer != from) {
+        answer(from, kRefused, out);
+        return 0;
+    }
+    if (width <= 0 || height <= 0) {
+        answer(from, kInvalid, out);
+        return 0;
+    }
+    const bool starts = !screen.capturing;
+    screen.capturing = true;
+    screen.x = x;
+    screen.y = y;
+    screen.width = width;
+    screen.height = height;
+    m_store->setScreenShare(screen);
+    if (starts)
+        toEveryone(event(RoomEvent::VchStartPlay, kScreenPicture, from), out, from);
+    return 0;
+}
+
+// Stopping or giving back a channel one does not hold is harmless: clients do both on every end.
+int RoomCore::stopScreenShare(quint32 from, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    RoomStore::ScreenShare screen = m_store->screenShare();
+    if (screen.sharer != from || !screen.capturing)
+        return 0;
+    screen.capturing = false;
+    m_store->setScreenShare(screen);
+    toEveryone(event(RoomEvent::VchStopPlay, kScreenPicture, from), out, from);
+    return 0;
+}
+
+int RoomCore::teardownScreenShare(quint32 from, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    if (m_store->screenShare().sharer == from)
+        endScreenShare(false, out);
+    return 0;
+}
+
+void RoomCore::endScreenShare(bool tellSharer, RoomDeliveries &out)
+{
+    const RoomStore::ScreenShare screen = m_store->screenShare();
+    if (screen.sharer == 0)
+        return;
+    m_store->setScreenShare(RoomStore::ScreenShare());
+    if (screen.capturing)
+        toEveryone(event(RoomEvent::VchStopPlay, kScreenPicture, screen.sharer), out, screen.sharer);
+    if (tellSharer && m_store->user(screen.sharer, nullptr))
+        out.push_back({screen.sharer, event(RoomEvent::VchStopRecord, kScreenPicture)});
+}
+
+void RoomCore::checkScreenSharer(RoomDeliveries &out)
+{
+    MultiSdk::UserInfo sharer;
+    const quint32 uid = m_store->screenShare().sharer;
+    if (uid != 0 && m_store->user(uid, &sharer) && !mayShareScreen(sharer))
+        endScreenShare(true, out);
+}
+
+bool RoomCore::pictureAllowed(quint32 from, quint8 picId) const
+{
+    if (picId != kScreenPicture)
+        return true;
+    const RoomStore::ScreenShare screen = m_store->screenShare();
+    return screen.sharer == from && screen.capturing;
 }
 
 int RoomCore::setRoomFlags(quint32 from, bool set, quint32 value, RoomDeliveries &out)

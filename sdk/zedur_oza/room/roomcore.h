@@ -54,6 +54,17 @@ public:
     int requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliveries &out);
     void setMicLevel(quint32 uid, quint16 level);
 
+    // The screen channel: one sharer at a time, and only a teacher, an assistant or an authorised
+    // participant; a sharer who loses the authorisation loses the channel.
+    static constexpr quint8 kScreenPicture = 1;
+    int requestScreenShare(quint32 from, quint32 picId, RoomDeliveries &out);
+    int startScreenCapture(quint32 from, qint32 x, qint32 y, qint32 width, qint32 height, RoomDeliveries &out);
+    int stopScreenShare(quint32 from, RoomDeliveries &out);
+    int teardownScreenShare(quint32 from, RoomDeliveries &out);
+    static bool mayShareScreen(const MultiSdk::UserInfo &user);
+    // Whether a picture of that id from that participant may reach the others.
+    bool pictureAllowed(quint32 from, quint8 picId) const;
+
     // The checks behind the rules, on bytes that come from participants.
     static int identityOf(const std::string &roomData); // 0 when it names no valid identity
     static bool isManager(int identity) { return identity == 9 || identity == 12; }
@@ -70,6 +81,10 @@ private:
     int setRoomFlags(quint32 from, bool set, quint32 value, RoomDeliveries &out);
     void toEveryone(const RoomEvent &event, RoomDeliveries &out, quint32 except = 0) const;
     static void answer(quint32 to, quint32 code, RoomDeliveries &out);
+    // Ends the capture (the others hear it stopped) and frees the channel; tellSharer also closes
+    // the sharer's own channel.
+    void endScreenShare(bool tellSharer, RoomDeliveries &out);
+    void checkScreenSharer(RoomDeliveries &out);
 
     quint32 m_roomId;
     std::unique_ptr<RoomStore> m_store;

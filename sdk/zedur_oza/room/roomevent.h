@@ -30,6 +30,10 @@ struct RoomEvent
         Reconnect,  // a reconnect notice with code a
         Lock,       // the room was locked
         ClassOver,  // the class was ended
+        VchStartRecord, // a picture id, b result: the room opened that channel for the participant
+        VchStopRecord,  // a picture id: the room closed the participant's channel
+        VchStartPlay,   // a picture id, b uid: another participant's picture starts
+        VchStopPlay,    // a picture id, b uid: it stops
     };
 
     Kind kind = Error;

@@ -107,10 +107,25 @@ bool RoomHub::relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared
     auto seat = m_seats.find(endpoint);
     if (seat == m_seats.end())
         return false;
-    for (const auto &other : m_rooms[seat->second.roomId].endpoints) {
+    Room &room = m_rooms[seat->second.roomId];
+    // A shared screen's pictures come only from the participant the room let share.
+    if (!room.core->pictureAllowed(seat->second.uid, picId))
+        return false;
+    for (const auto &other : room.endpoints) {
         if (other.second != endpoint)
             other.second->postRemoteFrame(seat->second.uid, picId, frame);
     }
+    return true;
+}
+
+bool RoomHub::screenShare(quint32 roomId, RoomStore::ScreenShare *out)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto room = m_rooms.find(roomId);
+    if (room == m_rooms.end() || !room->second.core)
+        return false;
+    if (out)
+        *out = room->second.core->store().screenShare();
     return true;
 }
 

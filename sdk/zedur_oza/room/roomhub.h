@@ -50,6 +50,7 @@ public:
     bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame);
 
     // Test controls of the in-process rooms.
+    bool screenShare(quint32 roomId, RoomStore::ScreenShare *out);
     bool failNextJoin(quint32 uid, quint32 result);
     bool dropConnection(quint32 roomId, quint32 uid);
     // To one participant, or to every participant of the room for uid 0.

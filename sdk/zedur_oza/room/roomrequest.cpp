@@ -22,6 +22,14 @@ int applyRequest(RoomCore &core, quint32 uid, const RoomRequest &r, RoomDeliveri
     case RoomRequest::MicLevel:
         core.setMicLevel(uid, quint16(r.a));
         return 0;
+    case RoomRequest::ScreenRequest:
+        return core.requestScreenShare(uid, r.a, out);
+    case RoomRequest::ScreenCapture:
+        return core.startScreenCapture(uid, qint32(r.a), qint32(r.b), qint32(r.c), qint32(r.d), out);
+    case RoomRequest::ScreenStop:
+        return core.stopScreenShare(uid, out);
+    case RoomRequest::ScreenTeardown:
+        return core.teardownScreenShare(uid, out);
     case RoomRequest::KindCount:
         break;
     }

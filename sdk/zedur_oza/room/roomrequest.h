@@ -18,12 +18,17 @@ struct RoomRequest
         KvDelete,  // a key
         AtomicIds, // a type, b amount
         MicLevel,  // a level
+        ScreenRequest,  // a picture id
+        ScreenCapture,  // a x, b y, c width, d height (as signed)
+        ScreenStop,
+        ScreenTeardown, // a picture id
         KindCount
     };
     Kind kind = Ctrl;
     quint32 a = 0;
     quint32 b = 0;
     quint32 c = 0;
+    quint32 d = 0;
     QByteArray data;
 };
 

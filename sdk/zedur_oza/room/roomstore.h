@@ -42,6 +42,16 @@ public:
 
     virtual quint16 micLevel(quint32 uid) const = 0;
     virtual void setMicLevel(quint32 uid, quint16 level) = 0;
+
+    // Who holds the screen channel (0: nobody), whether that participant captures, and what.
+    struct ScreenShare
+    {
+        quint32 sharer = 0;
+        bool capturing = false;
+        qint32 x = 0, y = 0, width = 0, height = 0;
+    };
+    virtual ScreenShare screenShare() const = 0;
+    virtual void setScreenShare(const ScreenShare &share) = 0;
 };
 
 } // namespace zedur

@@ -191,7 +191,9 @@ RoomEvent WireMessage::toEvent() const
     RoomEvent e;
     const quint32 kind = number(0);
     // Only the room object itself notices a lost connection.
-    e.kind = kind <= quint32(RoomEvent::AtomicId) ? RoomEvent::Kind(kind) : RoomEvent::Error;
+    const bool carried = kind <= quint32(RoomEvent::AtomicId)
+                         || (kind >= quint32(RoomEvent::VchStartRecord) && kind <= quint32(RoomEvent::VchStopPlay));
+    e.kind = carried ? RoomEvent::Kind(kind) : RoomEvent::Error;
     e.a = number(1);
     e.b = number(2);
     e.c = number(3);
@@ -207,7 +209,7 @@ WireMessage WireMessage::fromRequest(const RoomRequest &r)
 {
     WireMessage m;
     m.type = Request;
-    m.numbers = {quint32(r.kind), r.a, r.b, r.c};
+    m.numbers = {quint32(r.kind), r.a, r.b, r.c, r.d};
     m.blobs = {r.data};
     return m;
 }
@@ -221,6 +223,7 @@ std::optional<RoomRequest> WireMessage::toRequest() const
     r.a = number(1);
     r.b = number(2);
     r.c = number(3);
+    r.d = number(4);
     r.data = blob(0);
     return r;
 }

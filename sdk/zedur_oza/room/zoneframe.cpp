@@ -273,6 +273,29 @@ int ZoneFrame::request_atomic_ids(int type, unsigned int amount)
     return m_link ? m_link->request(this, makeRequest(RoomRequest::AtomicIds, quint32(type), amount)) : -1;
 }
 
+int ZoneFrame::request_screen_share(int pic_id)
+{
+    if (pic_id < 0 || !m_link)
+        return -1;
+    return m_link->request(this, makeRequest(RoomRequest::ScreenRequest, quint32(pic_id)));
+}
+
+int ZoneFrame::start_screen_capture(int x, int y, int width, int height)
+{
+    if (width <= 0 || height <= 0 || !m_link)
+        return -1;
+    RoomRequest r = makeRequest(RoomRequest::ScreenCapture, quint32(x), quint32(y), quint32(width));
+    r.d = quint32(height);
+    return m_link->request(this, r);
+}
+
+int ZoneFrame::stop_screen_share() { return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenStop)) : -1; }
+
+int ZoneFrame::vch_teardown_3(int pic_id)
+{
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenTeardown, quint32(pic_id))) : -1;
+}
+
 int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture)
 {
     std::shared_ptr<const FrameCopy> copy = FrameCopy::from(picture);
@@ -393,6 +416,18 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::ClassOver:
         sink->on_class_over();
         break;
+    case RoomEvent::VchStartRecord:
+        sink->on_vch_start_record(static_cast<unsigned char>(ev.a), int(ev.b));
+        break;
+    case RoomEvent::VchStopRecord:
+        sink->on_vch_stop_record(static_cast<unsigned char>(ev.a));
+        break;
+    case RoomEvent::VchStartPlay:
+        sink->on_vch_start_play(static_cast<unsigned char>(ev.a), ev.b);
+        break;
+    case RoomEvent::VchStopPlay:
+        sink->on_vch_stop_play(static_cast<unsigned char>(ev.a), ev.b);
+        break;
     }
 }
 
@@ -448,6 +483,22 @@ bool end_class(quint32 roomId)
     RoomEvent e;
     e.kind = RoomEvent::ClassOver;
     return RoomHub::instance().post(roomId, 0, e);
+}
+
+bool screen_share_state(quint32 roomId, ScreenShareState *out)
+{
+    RoomStore::ScreenShare share;
+    if (!RoomHub::instance().screenShare(roomId, &share))
+        return false;
+    if (out) {
+        out->sharer = share.sharer;
+        out->capturing = share.capturing;
+        out->x = share.x;
+        out->y = share.y;
+        out->width = share.width;
+        out->height = share.height;
+    }
+    return true;
 }
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)

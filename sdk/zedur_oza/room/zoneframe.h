@@ -80,6 +80,10 @@ public:
     int kv_set(unsigned int key, const unsigned char *data, int len) override;
     int kv_delete(unsigned int key) override;
     int request_atomic_ids(int type, unsigned int amount) override;
+    int request_screen_share(int pic_id) override;
+    int start_screen_capture(int x, int y, int width, int height) override;
+    int stop_screen_share() override;
+    int vch_teardown_3(int pic_id) override;
 
     // What the test feeds of zoneframefeed.h reach.
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);

@@ -14,6 +14,7 @@
 #include "coursewarebasewidget.h"
 #include "h5operablecourseware.h"
 #include "roomkeys.h"
+#include "screenshareview.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -74,11 +75,13 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
     setAcceptDrops(true);
     if (mode_ == ClassModeLive)
         CreateChatView();
+    connectParticipants();
 }
 
 CanvasView::~CanvasView()
 {
     delete m_chatView;
+    destroyParticipants();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
 }
 
@@ -370,6 +373,7 @@ void CanvasView::SetOperable(int stateBits, bool teacher)
         view->SetOperable(m_operable);
         view->SetPenOperable(m_penOperable);
     }
+    publishPenFlags();
     LayoutBars();
 }
 
@@ -405,7 +409,13 @@ void CanvasView::CloseH5Contexts()
     }
 }
 
-void CanvasView::PrepareRebuild() { PCourseManager::getInstance()->setLocalScreenSharing(false); }
+void CanvasView::PrepareRebuild()
+{
+    // Its close handler ends the share and lets the window go.
+    if (m_shareSelectWnd)
+        m_shareSelectWnd->close();
+    PCourseManager::getInstance()->setLocalScreenSharing(false);
+}
 
 void CanvasView::ClearCanvas()
 {
@@ -423,6 +433,7 @@ void CanvasView::ClearCanvas()
         emit coursewareClosed(id);
     }
     BoardViewManager::getInstance()->clear();
+    clearParticipants();
     PrepareRebuild();
 }
 
@@ -519,6 +530,7 @@ void CanvasView::HandleFullSync(const std::vector<CmdPtr> &metas, const std::vec
             view->HandleInitBoardCmds(it.value());
     }
     restack();
+    m_synced = true;
 }
 
 void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
@@ -582,6 +594,11 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     for (CoursewareBaseWidget *view : GetCoursewares())
         view->SetViewSize(event->size());
     QWidget::resizeEvent(event);
+    if (m_screenShareView) {
+        m_screenShareView->setShowRect(QRect(50, 0, width() - 100, height()));
+        m_screenShareView->adjustGeometry();
+    }
+    m_bigViewTimer->start();
 }
 
 } // namespace KX

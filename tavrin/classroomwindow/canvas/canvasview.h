@@ -1,12 +1,16 @@
 #pragma once
 
 #include "coursewarecommon.h"
+#include "izoneframe.h"
+#include "screenshareselectwnd.h"
 #include "synctypeconvert.h"
 
 #include <QList>
 #include <QMap>
+#include <QMutex>
 #include <QPointer>
 #include <QSharedPointer>
+#include <QVariant>
 #include <QWidget>
 
 #include <atomic>
@@ -15,17 +19,20 @@
 #include <vector>
 
 class PCourse;
+class PPeerVideoView;
+class QTimer;
 
 namespace KX {
 
 class CoursewareBaseWidget;
 class PublicChatView;
+class ScreenShareView;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
 // hands each view its state and board commands, keeps the courseware counters and closes a view
 // when its keys leave the room.
-class CanvasView : public QWidget
+class CanvasView : public QWidget, public MultiSdk::IRemoteVideoFilter
 {
     Q_OBJECT
 public:
@@ -108,8 +115,87 @@ public:
     void PostPenData(const PenData *data);
     void PostPenEventKind2();
     void PostPenEventKind1();
-    void SetPenInputAccepted(bool accepted) { pen_accepted_ = accepted; }
-    bool IsPenInputAccepted() const { return pen_accepted_; }
+
+    // ---- Participants, pens, the screen share and the big video tiles (canvasviewusers.cpp) ----
+public:
+    // What the local user's identity gives: the tool bar's boxes, a privileged chat and the
+    // gadgets' role (1 teacher, 2 student, 3 watching).
+    struct LocalRole
+    {
+        bool toolBoxes = false;
+        bool chatPrivileged = false;
+        int gadgetRole = 2;
+    };
+    static LocalRole RoleForIdentity(int identity);
+    LocalRole GetLocalRole() const { return m_localRole; }
+
+    // A short notice over the canvas, or over the share window while the local screen is shared.
+    void ShowNotice(const QString &text);
+    // The tool bar's screen-share button: asks the room for the share channel.
+    void RequestScreenShare();
+    // The answer sheet keeps pen input flowing while it is open, whatever the pen right.
+    void SetAnswerSheetOpen(bool open);
+
+    void PublishBigViewLayout();
+    std::shared_ptr<UserCameraStateCmd> BuildUserCameraStateCmd() const;
+    // Every living big tile takes its own state again against the canvas's new size.
+    void ReapplyBigViews();
+    QTimer *bigViewReapplyTimer() const { return m_bigViewTimer; }
+    QMap<uint32_t, QPointer<PPeerVideoView>> GetBigViews() const { return m_bigViews; }
+
+    ScreenShareSelectWnd *VisibleShareSelectWnd() const;
+    ScreenShareSelectWnd *GetShareSelectWnd() const { return m_shareSelectWnd; }
+    ScreenShareView *GetScreenShareView() const { return m_screenShareView; }
+
+    // The media SDK's video thread: pictures of a shared screen.
+    void on_remote_video(uint32_t uid, uint8_t pic_id, const MultiSdk::VideoFrame &frame) override;
+
+public slots:
+    void OnAddLocalUser(MultiSdk::UserInfo info);
+    void OnAddRemoteUser(MultiSdk::UserInfo info);
+    void OnRemoveRemoteUser(MultiSdk::UserInfo info);
+    void OnUserAuthStateChange(uint uid, bool set);
+    void OnUserPenStateChange(uint uid, bool set);
+    void OnUserChatStateChange(uint uid, bool set);
+    void OnUserStageStateChange(uint uid, bool set);
+    void OnUserMicStateChange(uint uid, bool set);
+    void OnUserHandup(uint uid);
+    void OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray txt, uint sender_gid);
+    void OnVchStartRecord(uchar pic_id);
+    void OnVchStartPlay(uint uid, uchar pic_id);
+    void OnVchStopPlay(uint uid, uchar pic_id);
+    void onBigViewCreated(QPointer<PPeerVideoView> view, bool isLocal);
+    void onBigGeometryChanged(uint32_t uid, bool useCmd);
+    void onBigClosed(uint32_t uid);
+    void onUserDataChanged(uint32_t uid, int types, QVariant value);
+
+signals:
+    // A chat message for the chat panel: sender, text, sender's group.
+    void chatMessageReceived(uint uid, QString text, uint senderGid);
+
+private:
+    void connectParticipants();
+    void destroyParticipants();
+    void clearParticipants();
+    void onShareStart(const ScreenShareSelectWnd::ShareRect &rect);
+    void onShareClosed();
+    void deleteScreenShareView();
+    bool readLocalUser(MultiSdk::UserInfo *info) const;
+    void applyLocalRights();
+    // The pen threads read these, never the widgets.
+    void publishPenFlags();
+
+    LocalRole m_localRole;
+    QMutex m_videoMutex;
+    ScreenShareView *m_screenShareView = nullptr;
+    QPointer<ScreenShareSelectWnd> m_shareSelectWnd;
+    QMap<uint32_t, QPointer<PPeerVideoView>> m_bigViews;
+    QTimer *m_bigViewTimer = nullptr;
+    // Set while the canvas itself applies a tile's state: the tile's echo publishes nothing.
+    bool m_applyingBigState = false;
+    std::atomic<bool> m_penAllowed{false};
+    std::atomic<bool> m_answerSheetOpen{false};
+    // ---- end of participants ----
 
 public slots:
     // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
@@ -163,7 +249,6 @@ private:
     bool m_penOperable = false;
     QPointer<CoursewareBaseWidget> m_currentCW;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
-    std::atomic<bool> pen_accepted_{true};
 };
 
 } // namespace KX

@@ -9,9 +9,11 @@
 
 namespace KX {
 
+// The pen threads call these: they read only the two flags the GUI thread keeps and post.
+
 void CanvasView::PostPenData(const PenData *data)
 {
-    if (!data || !pen_accepted_)
+    if (!data || !(m_penAllowed || m_answerSheetOpen))
         return;
     const int kind = (data->status & 1) ? 3 : 4;
     QCoreApplication::postEvent(this, new PenEvent(kind, QPointF(data->x1, data->y1), QPointF(data->x2, data->y2),
@@ -20,13 +22,13 @@ void CanvasView::PostPenData(const PenData *data)
 
 void CanvasView::PostPenEventKind2()
 {
-    if (pen_accepted_)
+    if (m_penAllowed || m_answerSheetOpen)
         QCoreApplication::postEvent(this, new PenEvent(2, QPointF(), QPointF()));
 }
 
 void CanvasView::PostPenEventKind1()
 {
-    if (pen_accepted_)
+    if (m_penAllowed || m_answerSheetOpen)
         QCoreApplication::postEvent(this, new PenEvent(1, QPointF(), QPointF()));
 }
 
@@ -34,11 +36,12 @@ bool CanvasView::event(QEvent *event)
 {
     if (event->type() != PenEvent::PenEventType)
         return QWidget::event(event);
-    // The active window is asked here, on the GUI thread, rather than on the pen's thread.
-    if (QApplication::activeWindow()) {
-        if (CoursewareBaseWidget *view = GetCurrentCourseware())
-            view->DispatchPenEvent(*static_cast<PenEvent *>(event));
-    }
+    const auto *pen = static_cast<PenEvent *>(event);
+    // Moves need an active window; it is asked here, on the GUI thread, not on the pen's thread.
+    if (pen->isMove() && !QApplication::activeWindow())
+        return true;
+    if (CoursewareBaseWidget *view = GetCurrentCourseware())
+        view->DispatchPenEvent(*pen);
     return true;
 }
 

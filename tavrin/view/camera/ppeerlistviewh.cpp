@@ -49,6 +49,9 @@ void PPeerListViewH::addUser(QSharedPointer<PUser> user)
     auto *view = new PPeerVideoView(user, this);
     view->setFixedSize(height() * 16 / 9, height());
     m_views.append(view);
+    // An enlarged tile lives on the canvas, which may delete it (a cleared canvas). The handler,
+    // an older child, goes first when the strip itself is destroyed, and so does this connection.
+    connect(view, &QObject::destroyed, m_handler, [this, view] { m_views.removeOne(view); });
     // Before the stretch, so that tiles line up from the left.
     m_layout->insertWidget(m_layout->count() - 1, view);
     view->show();

@@ -26,16 +26,21 @@ struct Snapshot
     size_t graphs;
     quint32 flags;
     std::vector<quint32> bits;
+    RoomStore::ScreenShare screen;
 
     explicit Snapshot(const RoomCore &core)
-        : values(core.store().values()), graphs(core.store().graphRecords().size()), flags(core.store().roomFlags())
+        : values(core.store().values()), graphs(core.store().graphRecords().size()), flags(core.store().roomFlags()),
+          screen(core.store().screenShare())
     {
         for (const auto &u : core.store().users())
             bits.push_back(u.state_bits);
     }
     bool operator==(const Snapshot &o) const
     {
-        return values == o.values && graphs == o.graphs && flags == o.flags && bits == o.bits;
+        return values == o.values && graphs == o.graphs && flags == o.flags && bits == o.bits
+               && screen.sharer == o.screen.sharer && screen.capturing == o.screen.capturing
+               && screen.x == o.screen.x && screen.y == o.screen.y && screen.width == o.screen.width
+               && screen.height == o.screen.height;
     }
 };
 
@@ -94,6 +99,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         tryOp(core, from, [&](RoomDeliveries &o) { core.kvDelete(from, key ^ 1, o); });
         tryOp(core, from, [&](RoomDeliveries &o) { core.requestAtomicIds(from, keyLow & 1, quint32(bytes.size()), o); });
         tryOp(core, from, [&](RoomDeliveries &o) { core.setStateValue(from, 3 + (keyLow & 3), 0, kind & 0x7F, o); });
+    }
+    // The screen channel, asked for by everyone in turn with numbers from the input.
+    const qint32 w = qint32(kind) - 16, h = qint32(keyLow) - 16;
+    for (quint32 from : {200u, 300u, 100u}) {
+        tryOp(core, from, [&](RoomDeliveries &o) { core.requestScreenShare(from, keyLow & 1, o); });
+        tryOp(core, from, [&](RoomDeliveries &o) { core.startScreenCapture(from, -w, h, w, h, o); });
+        tryOp(core, from, [&](RoomDeliveries &o) { core.setStateValue(from, 4, 300, kind & 0x7F, o); });
+        if (keyLow & 2)
+            tryOp(core, from, [&](RoomDeliveries &o) { core.stopScreenShare(from, o); });
+        if (keyLow & 4)
+            tryOp(core, from, [&](RoomDeliveries &o) { core.teardownScreenShare(from, o); });
+    }
+    {
+        MultiSdk::UserInfo sharer;
+        const quint32 uid = core.store().screenShare().sharer;
+        check(uid == 0 || (core.store().user(uid, &sharer) && RoomCore::mayShareScreen(sharer)),
+              "the screen channel held by someone who may not share");
     }
     out.clear();
     core.join(other, out); // a late joiner gets the room's full state whatever it holds

@@ -1,0 +1,556 @@
+// The canvas among the room's participants: the local program's classroom window and puppets of
+// the room stand-in, through the in-process hub. Roles and rights, notices, pen input, a shared
+// screen in both directions and the big video tiles.
+#include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "klocale.h"
+#include "logcapture.h"
+#include "pendata.h"
+#include "penevent.h"
+#include "ploginmanager.h"
+#include "ppeerlistviewh.h"
+#include "ppeervideoview.h"
+#include "ppeervideoviewhandler.h"
+#include "roomkeys.h"
+#include "roompuppet.h"
+#include "screenshareselectwnd.h"
+#include "screenshareview.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "toastwidget.h"
+#include "videodisplaygdiwidget.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kStudent = 300;
+const quint32 kTeacher = 400;
+const quint32 kRoom = 7300;
+const char kCourse[] = "c-users";
+
+QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+TestService::Reply roomConnect(int identity)
+{
+    QJsonObject base{{"course_id", kCourse}, {"course_name", "Users"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
+    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+}
+
+void screenshot(QWidget *widget, const QString &name)
+{
+    const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    QCoreApplication::processEvents();
+    QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+// A test pattern of the given size: vertical bars in the luma, flat chroma.
+struct Picture
+{
+    std::vector<uint8_t> y, u, v;
+    MultiSdk::VideoFrame frame;
+    Picture(int w, int h) : y(size_t(w * h)), u(size_t(w * h / 4), 100), v(size_t(w * h / 4), 160)
+    {
+        for (int i = 0; i < w * h; ++i)
+            y[size_t(i)] = uint8_t(((i % w) * 8 / w) * 32);
+        frame.y = y.data();
+        frame.u = u.data();
+        frame.v = v.data();
+        frame.width = w;
+        frame.height = h;
+        frame.stride_y = w;
+        frame.stride_u = w / 2;
+        frame.stride_v = w / 2;
+    }
+};
+
+// Counts the pen events the canvas receives.
+class PenCounter : public QObject
+{
+public:
+    int events = 0;
+    QList<int> kinds;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == PenEvent::PenEventType) {
+            ++events;
+            kinds << static_cast<PenEvent *>(event)->kind();
+        }
+        return false;
+    }
+};
+
+bool isCameraKey(const RoomRecord &r) { return r.args.value(1) == qint64(RoomKey::kUserCameraKey); }
+
+QList<ToastWidget *> toastsWith(QWidget *host, const QString &text)
+{
+    QList<ToastWidget *> found;
+    for (ToastWidget *t : host->findChildren<ToastWidget *>()) {
+        if (t->text() == text)
+            found << t;
+    }
+    return found;
+}
+} // namespace
+
+class TestCanvasUsers : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    void settle()
+    {
+        for (auto &p : m_puppets)
+            p->settle();
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+    }
+
+    // The local user joins as identity; the classroom window is open once the puppets see it.
+    ClassroomWindow *openLive(int identity)
+    {
+        m_service.setReply("/course/room/connect", roomConnect(identity));
+        PCourseManager *courses = PCourseManager::getInstance();
+        courses->uninitialize();
+        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
+        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        if (!answered.wait(5000))
+            return nullptr;
+        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !m_puppets.front()->waitFor(QStringLiteral("on_add_user"),
+                                                   [](const RoomRecord &r) { return r.user.uid == kLocal; }))
+            return nullptr;
+        // The room's full state comes right after the join.
+        if (!QTest::qWaitFor([window] { return window->GetCanvasView() && window->GetCanvasView()->IsSynced(); }, 5000))
+            return nullptr;
+        return window;
+    }
+
+    RoomPuppet *addPuppet(quint32 uid, int identity, const QString &nick)
+    {
+        m_puppets.push_back(std::make_unique<RoomPuppet>(kRoom, uid, identity, nick));
+        return m_puppets.back()->join() ? m_puppets.back().get() : nullptr;
+    }
+    RoomPuppet *student() const { return m_puppets.front().get(); }
+
+    QList<int> reportedEvents()
+    {
+        QList<int> found;
+        for (const TestService::Request &r : m_service.requests("/event/report"))
+            found << QJsonDocument::fromJson(r.body).object().value(QStringLiteral("event_id")).toInt();
+        return found;
+    }
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("local");
+        PLoginManager::getInstance()->setInfo(login);
+        QVERIFY(addPuppet(kStudent, 6, QStringLiteral("student")));
+        // A class under way: the room holds state, so the local join gets a full sync.
+        CWTotalStateSyncCmd total;
+        total.max_id = 10;
+        QCOMPARE(student()->kvSet(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total)), 0);
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        m_puppets.clear();
+        settle();
+        PUserManager::getInstance()->uninitialize();
+        PCourseManager::getInstance()->resetBigViewLayout();
+        m_home.reset();
+    }
+
+    void roleTable_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<bool>("boxes");
+        QTest::addColumn<bool>("privileged");
+        QTest::addColumn<int>("gadgetRole");
+        QTest::newRow("teacher") << 9 << true << true << 1;
+        QTest::newRow("assistant") << 12 << false << true << 3;
+        QTest::newRow("observer") << 3 << false << false << 3;
+        QTest::newRow("student") << 6 << false << false << 2;
+    }
+
+    void roleTable()
+    {
+        QFETCH(int, identity);
+        QFETCH(bool, boxes);
+        QFETCH(bool, privileged);
+        QFETCH(int, gadgetRole);
+        const CanvasView::LocalRole role = CanvasView::RoleForIdentity(identity);
+        QCOMPARE(role.toolBoxes, boxes);
+        QCOMPARE(role.chatPrivileged, privileged);
+        QCOMPARE(role.gadgetRole, gadgetRole);
+        if (identity != 9 && identity != 6)
+            return;
+        // Joined for real: the role and the rights reach the canvas with the local user's record.
+        LogCapture log;
+        ClassroomWindow *window = openLive(identity);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        const QString rights = QStringLiteral("state=0,teacher=%1").arg(identity == 9 ? 1 : 0);
+        QTRY_VERIFY(log.contains(rights));
+        QCOMPARE(canvas->GetLocalRole().toolBoxes, boxes);
+        QCOMPARE(canvas->GetLocalRole().gadgetRole, gadgetRole);
+        QVERIFY(log.contains(QStringLiteral("chatForbidden=1")));
+    }
+
+    void noticesUpToThirtyStudents()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        for (quint32 n = 2; n <= 29; ++n)
+            QVERIFY(addPuppet(kStudent + n, 6, QStringLiteral("s%1").arg(n)));
+        settle();
+        QTRY_VERIFY(!toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("s29")).isEmpty());
+
+        // The thirtieth student still brings a notice, the thirty-first none, in or out.
+        QVERIFY(addPuppet(kStudent + 30, 6, QStringLiteral("s30")));
+        settle();
+        QTRY_VERIFY(!toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("s30")).isEmpty());
+        QVERIFY(addPuppet(kStudent + 31, 6, QStringLiteral("s31")));
+        settle();
+        QVERIFY(addPuppet(kTeacher, 9, QStringLiteral("other teacher")));
+        settle();
+        QTRY_VERIFY(ZoneFrameWrapper::instance()->GetStudentCount(false) == 31);
+        QCOMPARE(toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("s31")).size(), 0);
+        QCOMPARE(toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("other teacher")).size(), 0);
+        // Thirty students are left: the leave is told.
+        QCOMPARE(m_puppets[10]->leave(), 0);
+        settle();
+        QTRY_VERIFY(!toastsWith(canvas, ids("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("s11"))).isEmpty());
+        ToastWidget *toast = toastsWith(canvas, ids("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("s11"))).first();
+        QCOMPARE(toast->y(), 20);
+        QCOMPARE(toast->x(), (canvas->width() - toast->width()) / 2);
+    }
+
+    void noticesWaitForTheFirstFullSync()
+    {
+        CanvasView fresh{ClassModeLive};
+        fresh.resize(400, 300);
+        fresh.ShowNotice(QStringLiteral("too early"));
+        QVERIFY(fresh.findChildren<ToastWidget *>().isEmpty());
+        fresh.HandleFullSync({}, {}, nullptr);
+        fresh.ShowNotice(QStringLiteral("in time"));
+        QCOMPARE(toastsWith(&fresh, QStringLiteral("in time")).size(), 1);
+    }
+
+    void chatMessagesReachTheChatEntry()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        QSignalSpy chats(window->GetCanvasView(), &CanvasView::chatMessageReceived);
+        ChatEvent chat;
+        chat.uid = qint32(kStudent);
+        const QByteArray text = QStringLiteral("你好 hello").toUtf8();
+        std::memcpy(chat.msg, text.constData(), size_t(text.size()));
+        LogCapture log;
+        QCOMPARE(student()->sendChat(0, 1, ConvertSyncCmdToJson(&chat), 4), 0);
+        QCOMPARE(student()->sendChat(0, 1, QByteArray("not json"), 4), 0);
+        QTRY_COMPARE(chats.size(), 1);
+        QCOMPARE(chats.first().at(0).toUInt(), kStudent);
+        QCOMPARE(chats.first().at(1).toString(), QStringLiteral("你好 hello"));
+        QCOMPARE(chats.first().at(2).toUInt(), 4u);
+        QTRY_VERIFY(log.contains(QStringLiteral("parse chat json msg failed: not json")));
+        settle();
+        QCOMPARE(chats.size(), 1);
+    }
+
+    void localRightsSetTheOperability()
+    {
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        RoomPuppet *teacher = addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(teacher);
+        settle();
+        PenCounter counter;
+        canvas->installEventFilter(&counter);
+        auto penDown = [canvas] {
+            std::thread pen([canvas] { canvas->PostPenEventKind2(); });
+            pen.join();
+            QCoreApplication::sendPostedEvents(canvas);
+        };
+        penDown();
+        QCOMPARE(counter.events, 0);
+        LogCapture log;
+        QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(log.contains(QStringLiteral("state=16,teacher=0")));
+        penDown();
+        QCOMPARE(counter.events, 1);
+        QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::pen), 0);
+        QTRY_VERIFY(log.contains(QStringLiteral("state=80,teacher=0")));
+        // The pen right alone is enough.
+        QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(log.contains(QStringLiteral("state=64,teacher=0")));
+        penDown();
+        QCOMPARE(counter.events, 2);
+        QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::pen), 0);
+        QTRY_VERIFY(log.contains(QStringLiteral("state=0,teacher=0")));
+        penDown();
+        QCOMPARE(counter.events, 2);
+        // Another user's rights leave the local ones alone.
+        log.clear();
+        QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::pen), 0);
+        settle();
+        QCOMPARE(log.contains(QStringLiteral("teacher=0")), false);
+        if (canvas->HasBars()) {
+            QVERIFY(canvas->IsOperable());
+            QVERIFY(canvas->IsPenOperable());
+        }
+    }
+
+    void localShareRunsInTheShareWindow()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+
+        // A student without the authorisation gets no channel.
+        QCOMPARE(student()->frame()->request_screen_share(1), 0);
+        QVERIFY(student()->waitFor(QStringLiteral("on_error")));
+        QVERIFY(student()->records(QStringLiteral("on_vch_start_record")).isEmpty());
+
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
+        QVERIFY(wnd->isVisible());
+        QVERIFY(!window->isVisible());
+        QVERIFY(PCourseManager::getInstance()->isLocalScreenSharing());
+        QCOMPARE(canvas->VisibleShareSelectWnd(), wnd);
+        QTRY_VERIFY(reportedEvents().contains(10023));
+        screenshot(wnd, QStringLiteral("share-window"));
+
+        emit wnd->signal_startShare(ScreenShareSelectWnd::ShareRect{5, 6, 1023, 767});
+        QVERIFY(student()->waitFor(QStringLiteral("on_vch_start_play")));
+        zedur::ScreenShareState state;
+        QVERIFY(zedur::screen_share_state(kRoom, &state));
+        QCOMPARE(state.sharer, kLocal);
+        QVERIFY(state.capturing);
+        QCOMPARE(QRect(state.x, state.y, state.width, state.height), QRect(5, 6, 1024, 768));
+
+        // Notices go to the share window meanwhile.
+        canvas->ShowNotice(QStringLiteral("on the share window"));
+        QCOMPARE(toastsWith(wnd, QStringLiteral("on the share window")).size(), 1);
+
+        QWidget chat;
+        wnd->setChatWidget(&chat);
+        wnd->close();
+        QTRY_VERIFY(!canvas->GetShareSelectWnd());
+        QVERIFY(!wnd->chatWidget());
+        QVERIFY(window->isVisible());
+        QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
+        QTRY_VERIFY(reportedEvents().contains(10024));
+        QVERIFY(student()->waitFor(QStringLiteral("on_vch_stop_play")));
+        QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);
+
+        // A rebuilt room ends a share that runs.
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        QVERIFY(!window->isVisible());
+        canvas->PrepareRebuild();
+        QVERIFY(!canvas->GetShareSelectWnd());
+        QVERIFY(window->isVisible());
+        QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
+        QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);
+    }
+
+    void losingTheAuthorisationStopsTheLocalShare()
+    {
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        window->show();
+        CanvasView *canvas = window->GetCanvasView();
+        RoomPuppet *teacher = addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(teacher);
+        QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(PUserManager::getInstance()->getLocalUser()
+                    && PUserManager::getInstance()->getLocalUser()->isAuthorized());
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
+        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_start_play")));
+
+        QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(!canvas->GetShareSelectWnd());
+        QTRY_VERIFY(window->isVisible());
+        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_stop_play")));
+    }
+
+    void teacherPublishesBigTiles()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        RoomPuppet *other = addPuppet(kStudent + 1, 6, QStringLiteral("other"));
+        QVERIFY(other);
+        PPeerListViewH *strip = window->peerViewList();
+        QTRY_VERIFY(strip->videoView(kStudent) && strip->videoView(kStudent + 1));
+        PPeerVideoView *tile = strip->videoView(kStudent);
+        tile->handler()->setBig(true);
+        emit strip->sigBigViewCreated(tile, false);
+        QCOMPARE(canvas->GetBigViews().keys(), (QList<uint32_t>{kStudent}));
+        // A remote tile is only fitted; its first change is published.
+        emit tile->sigBigGeometryChanged(kStudent, false);
+        const auto written = student()->waitFor(QStringLiteral("on_kv_op_notify"), isCameraKey);
+        QVERIFY(written);
+        QCOMPARE(written->args.value(0), qint64(MultiSdk::kv_op_set));
+        const auto cmd = ConvertJsonToSyncCmd(written->data);
+        QVERIFY(cmd && cmd->type == 9);
+        PBigViewEntry stored;
+        QVERIFY(PCourseManager::getInstance()->getBigViewRect(int(kStudent), stored));
+
+        // A second registration changes nothing and publishes nothing.
+        student()->clear();
+        emit strip->sigBigViewCreated(tile, true);
+        QCOMPARE(canvas->GetBigViews().size(), 1);
+        settle();
+        QVERIFY(student()->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+
+        // A destroyed tile is skipped, when publishing and when re-applying.
+        QPointer<PPeerVideoView> doomed = strip->videoView(kStudent + 1);
+        doomed->handler()->setBig(true);
+        emit strip->sigBigViewCreated(doomed, false);
+        QCOMPARE(canvas->GetBigViews().size(), 2);
+        delete doomed.data();
+        const auto built = canvas->BuildUserCameraStateCmd();
+        QCOMPARE(built->data.size(), 1);
+        QCOMPARE(built->data.first().uid, qint32(kStudent));
+        canvas->ReapplyBigViews();
+        window->resize(window->width() + 40, window->height());
+        QVERIFY(canvas->bigViewReapplyTimer()->isActive() || canvas->bigViewReapplyTimer()->interval() == 10);
+        QMetaObject::invokeMethod(canvas->bigViewReapplyTimer(), "timeout");
+
+        // Closing the last one deletes the key and the stored layout.
+        student()->clear();
+        canvas->onBigClosed(kStudent + 1);
+        emit tile->sigBigClosed(kStudent);
+        const auto deleted = student()->waitFor(
+            QStringLiteral("on_kv_op_notify"),
+            [](const RoomRecord &r) { return isCameraKey(r) && r.args.value(0) == MultiSdk::kv_op_delete; });
+        QVERIFY(deleted);
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        QVERIFY(!PCourseManager::getInstance()->getBigViewRect(int(kStudent), stored));
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+    }
+
+    void studentFollowsTheTeachersLayout()
+    {
+        RoomPuppet *teacher = addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(teacher);
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        window->resize(1280, 800);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        PPeerListViewH *strip = window->peerViewList();
+        QTRY_VERIFY(strip->videoView(kTeacher));
+        Picture face(32, 18);
+        QCOMPARE(zedur::feed_local_camera(teacher->frame(), 0, face.frame), 0);
+
+        UserCameraStateCmd layout;
+        BigViewState big;
+        big.uid = int(kTeacher);
+        big.state = 1;
+        big.x = 9600;
+        big.y = 1080;
+        big.width = 4800;
+        big.height = 2700;
+        layout.data.append(big);
+        QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        QCOMPARE(teacher->kvSet(RoomKey::kUserCameraKey, ConvertSyncCmdToJson(&layout)), 0);
+        QTRY_VERIFY(!kv.isEmpty());
+        // What the window's key dispatch keeps for tiles made later.
+        const auto received = ConvertJsonToSyncCmd(kv.last().at(2).toByteArray());
+        const auto *camera = dynamic_cast<const UserCameraStateCmd *>(received.get());
+        QVERIFY(camera);
+        auto stored = QSharedPointer<PBigViewLayout>::create();
+        for (const BigViewState &s : camera->data)
+            stored->append(PBigViewEntry{s.uid, s.x, s.y, s.index, s.state, s.width, s.height, s.position});
+        PCourseManager::getInstance()->setBigViewLayout(stored);
+
+        PPeerVideoView *tile = strip->videoView(kTeacher);
+        tile->handler()->setBig(true);
+        emit strip->sigBigViewCreated(tile, false);
+        QCOMPARE(tile->parentWidget(), canvas);
+        QCOMPARE(tile->bigViewState().x, 9600);
+        QCOMPARE(tile->x(), int(ToLocalX(9600)));
+        QVERIFY(canvas->rect().contains(tile->geometry()));
+
+        // Whatever the tile does, a student's canvas writes nothing.
+        emit tile->sigBigGeometryChanged(kTeacher, false);
+        emit tile->sigBigClosed(kTeacher);
+        settle();
+        QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+        tile->handler()->setBig(true);
+        emit strip->sigBigViewCreated(tile, false);
+        canvas->CreateBlankBoard();
+        tile->raise();
+        screenshot(window, QStringLiteral("big-tile"));
+
+        // A cleared canvas takes its big tiles with it; the strip forgets them.
+        QPointer<PPeerVideoView> guard(tile);
+        canvas->ClearCanvas();
+        QVERIFY(!guard);
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        QVERIFY(!strip->videoView(kTeacher));
+    }
+};
+
+QTEST_MAIN(TestCanvasUsers)
+#include "tst_canvasusers.moc"
