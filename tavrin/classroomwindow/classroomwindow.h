@@ -164,6 +164,11 @@ public:
     // The canvas that shows the courseware: the background view's, or one a test hands in.
     void SetCanvasView(CanvasView *canvas);
     CanvasView *GetCanvasView() const;
+    // Whether a control message's sender may send it: the managers' commands only from a
+    // teacher or assistant, a participant's own commands only under its own uid.
+    static bool AcceptsCtrlSender(uint sender_id, const BaseCmd &cmd);
+    // Fades the rebuild mask out and deletes it; returns when the fade has ended.
+    void FadeOutRebuildMask();
 
 private slots:
     void onPublicSignal(int signalId, QVariant value);
@@ -172,12 +177,8 @@ private:
     // The board's part of a granted atomic value: an object id block or a z-order.
     static void applyBoardGrant(uint type, uint base, uint limit);
 
-    // Courseware traffic of the room, handed to the canvas.
-    void routeCoursewareSync(const std::vector<std::shared_ptr<BaseCmd>> &metas,
-                             const std::vector<std::shared_ptr<BaseCmd>> &states,
-                             const std::shared_ptr<BaseCmd> &total);
-    void routeCoursewareSet(uint key, const std::shared_ptr<BaseCmd> &cmd);
-    void routeKeyDelete(uint key);
+    // The enlarged tiles' layout command, for the canvas.
+    void HandleUserCameraStateCmd(const std::shared_ptr<BaseCmd> &cmd);
 
     friend class ClassroomWindowNotifier;
     static void clearCurrentWindow(ClassroomWindow *window);
