@@ -2,6 +2,7 @@
 
 #include "coursewarecommon.h"
 #include "irobotpenenginelistener.h"
+#include "izoneframe.h"
 #include "ispcdpenenginelistener.h"
 #include "movableframelessdlg.h"
 
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QUuid>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <vector>
@@ -130,6 +132,18 @@ public slots:
     void OnKVOpNotify(uint op, uint key, QByteArray data);
     void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data);
     void OnAtomicIdNotify(uint type, uint base, uint limit);
+    // Room mode bits and participants (classroomwindowdispatch.cpp).
+    void OnRoomStateInitNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnAddLocalUser(MultiSdk::UserInfo user_info);
+    void OnAddRemoteUser(MultiSdk::UserInfo user_info);
+    void OnDelUser(MultiSdk::UserInfo user_info);
+    void OnOpenLocalMicNotify();
+    void OnCloseLocalMicNotify();
+    void OnOpenRemoteMicNotify(uint uid);
+    void OnCloseRemoteMicNotify(uint uid);
+    void OnMicQueueNotify(QVector<uint> ids_vec);
+    void OnUserAuthStateChange(uint uid, bool set);
     // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
     void OnGraphData(uint sender_id, QByteArray data);
     void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
@@ -177,6 +191,9 @@ private:
     // The board's part of a granted atomic value: an object id block or a z-order.
     static void applyBoardGrant(uint type, uint base, uint limit);
 
+    void connectDispatchSignals();
+    void applyRoomMode(ushort room_mode, bool initial);
+    void updateStudentCount();
     // The enlarged tiles' layout command, for the canvas.
     void HandleUserCameraStateCmd(const std::shared_ptr<BaseCmd> &cmd);
 

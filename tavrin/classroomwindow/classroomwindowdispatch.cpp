@@ -2,12 +2,17 @@
 // key operations, control messages and granted ids, each to the part that handles it.
 #include "classroomwindow.h"
 
+#include "boardglobaldata.h"
 #include "canvasview.h"
+#include "classroomwndtitlebar.h"
 #include "izoneframe.h"
 #include "klocale.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
+#include "ppeerlistviewh.h"
+#include "ppeerlistviewhandler.h"
+#include "pusermanager.h"
 #include "pstagemanager.h"
 #include "roomkeys.h"
 #include "synctypeconvert.h"
@@ -18,6 +23,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QPropertyAnimation>
+#include <QStringList>
 #include <QTimer>
 
 #include <memory>
@@ -335,6 +341,121 @@ void ClassroomWindow::OnAtomicIdNotify(uint type, uint base, uint limit)
     ZoneFrameWrapper::instance()->KVSet(RoomKey::make(RoomKey::BoardObject, base), &tag);
     applyBoardGrant(type, base, limit);
     LOG_DEBUG(QStringLiteral("receiver=board id range,base=%1,limit=%2").arg(base).arg(limit));
+}
+
+void ClassroomWindow::connectDispatchSignals()
+{
+    ZoneFrameWrapper *room = m_zoneFrameWrapper;
+    connect(room, &ZoneFrameWrapper::signal_on_room_state_init_notify, this, &ClassroomWindow::OnRoomStateInitNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_room_state_change_notify, this,
+            &ClassroomWindow::OnRoomStateChangeNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_local_user_add, this, &ClassroomWindow::OnAddLocalUser);
+    connect(room, &ZoneFrameWrapper::signal_on_remote_user_add, this, &ClassroomWindow::OnAddRemoteUser);
+    connect(room, &ZoneFrameWrapper::signal_on_del_user, this, &ClassroomWindow::OnDelUser);
+    connect(room, &ZoneFrameWrapper::signal_on_open_local_mic_notify, this, &ClassroomWindow::OnOpenLocalMicNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_close_local_mic_notify, this, &ClassroomWindow::OnCloseLocalMicNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_open_remote_mic_notify, this, &ClassroomWindow::OnOpenRemoteMicNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_close_remote_mic_notify, this,
+            &ClassroomWindow::OnCloseRemoteMicNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_mic_queue_notify, this, &ClassroomWindow::OnMicQueueNotify);
+    connect(room, &ZoneFrameWrapper::signal_on_user_auth_state_change, this, &ClassroomWindow::OnUserAuthStateChange);
+    if (m_canvas)
+        connect(room, &ZoneFrameWrapper::signal_sync_answer_card, m_canvas.data(), &CanvasView::OnSyncAnswerCard);
+}
+
+void ClassroomWindow::applyRoomMode(ushort room_mode, bool initial)
+{
+    // The room-wide chat ban belongs to the chat panel, which the canvas does not hold yet.
+    LOG_DEBUG(QStringLiteral("receiver=chat ban,on=%1,initial=%2").arg((room_mode & 0x100) != 0).arg(initial));
+    PCourseManager::getInstance()->setRoomMicOpenState((room_mode & 0x200) != 0);
+}
+
+void ClassroomWindow::OnRoomStateInitNotify(uint room_id, ushort room_mode, ushort room_state)
+{
+    Q_UNUSED(room_id)
+    Q_UNUSED(room_state)
+    applyRoomMode(room_mode, true);
+}
+
+void ClassroomWindow::OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state)
+{
+    Q_UNUSED(room_id)
+    Q_UNUSED(room_state)
+    applyRoomMode(room_mode, false);
+}
+
+void ClassroomWindow::updateStudentCount()
+{
+    if (m_titleBar)
+        m_titleBar->setStudentCount(ZoneFrameWrapper::instance()->GetStudentCount(false));
+}
+
+void ClassroomWindow::OnAddLocalUser(MultiSdk::UserInfo user_info)
+{
+    const bool teacher = user_info.identity == 9;
+    LOG_INFO(QStringLiteral("local user:uid=%1,identity=%2").arg(user_info.uid).arg(user_info.identity));
+    if (m_peerViewList)
+        m_peerViewList->handler()->setOperatorEnable(teacher);
+    QPointer<ClassroomWindow> self(this);
+    QTimer::singleShot(250, this, [self] {
+        if (self && self->m_peerViewList)
+            self->m_peerViewList->handler()->loadUsers();
+    });
+    updateStudentCount();
+    if (m_titleBar)
+        m_titleBar->updateClassTimeVisible(PUserManager::getInstance()->getLocalUser());
+}
+
+void ClassroomWindow::OnAddRemoteUser(MultiSdk::UserInfo user_info)
+{
+    Q_UNUSED(user_info)
+    updateStudentCount();
+}
+
+void ClassroomWindow::OnDelUser(MultiSdk::UserInfo user_info)
+{
+    Q_UNUSED(user_info)
+    updateStudentCount();
+}
+
+void ClassroomWindow::OnOpenLocalMicNotify()
+{
+    if (m_zoneFrame)
+        m_zoneFrame->open_local_mic();
+}
+
+void ClassroomWindow::OnCloseLocalMicNotify()
+{
+    if (m_zoneFrame)
+        m_zoneFrame->close_local_mic();
+}
+
+void ClassroomWindow::OnOpenRemoteMicNotify(uint uid)
+{
+    if (m_zoneFrame)
+        m_zoneFrame->open_remote_mic(uid);
+}
+
+void ClassroomWindow::OnCloseRemoteMicNotify(uint uid)
+{
+    if (m_zoneFrame)
+        m_zoneFrame->close_remote_mic(uid);
+}
+
+void ClassroomWindow::OnMicQueueNotify(QVector<uint> ids_vec)
+{
+    QStringList ids;
+    for (uint id : ids_vec)
+        ids << QString::number(id);
+    LOG_DEBUG(QStringLiteral("ids_vec=%1").arg(ids.join(QLatin1Char(','))));
+}
+
+void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)
+{
+    Q_UNUSED(uid)
+    // A participant given the board needs object ids of its own before it can draw.
+    if (set && !ZoneFrameWrapper::instance()->IsLocalTeacher() && !BoardGlobalData::getInstance()->hasIdRange())
+        ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
 }
 
 } // namespace KX

@@ -41,6 +41,7 @@ const quint32 kTeacher = 200;
 const quint32 kStudent = 300;
 // Each test case gets a room of its own: the room keeps its keys for those who join later.
 quint32 s_room = 7200;
+quint32 currentRoom() { return s_room; }
 const char kCourse[] = "c-cmds";
 
 TestService::Reply roomConnect(int identity, const QString &mainFile = QString())
@@ -664,6 +665,42 @@ private slots:
         QCOMPARE(tag->limit, 3199);
         QCOMPARE(tag->creator_id, int(kLocal));
         QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    }
+
+    // A student given the board asks for object ids, and claims the block the room grants.
+    void boardAuthorisationBringsAnIdBlock()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        QVERIFY(!BoardGlobalData::getInstance()->hasIdRange());
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+        std::optional<RoomRecord> claim;
+        QTRY_VERIFY(([&] {
+            for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify"))) {
+                if (RoomKey::kindOf(quint32(r.args.value(1))) == RoomKey::BoardObject)
+                    claim = r;
+            }
+            return bool(claim);
+        }()));
+        const auto cmd = ConvertJsonToSyncCmd(claim->data);
+        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
+        QVERIFY(tag);
+        QCOMPARE(quint32(claim->args.value(1)), 0x64000000u | quint32(tag->base));
+        QCOMPARE(tag->creator_id, int(kLocal));
+    }
+
+    // The room's microphone flag follows bit 9 of the room mode, at join and on change.
+    void roomModeMicrophoneBit()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        PCourseManager *courses = PCourseManager::getInstance();
+        QVERIFY(!courses->isRoomMicOpen());
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_mic_open), 0);
+        QTRY_VERIFY(courses->isRoomMicOpen());
+        window->OnRoomStateChangeNotify(currentRoom(), 0x100, 0);
+        QVERIFY(!courses->isRoomMicOpen());
     }
 
     // A student's window showing the board a teacher puppet opened.
