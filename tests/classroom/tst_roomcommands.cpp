@@ -19,6 +19,7 @@
 #include "serverconfig.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
+#include "toastwidget.h"
 #include "testservice.h"
 #include "wyxlog.h"
 #include "zoneframefeed.h"
@@ -665,6 +666,44 @@ private slots:
         QCOMPARE(tag->limit, 3199);
         QCOMPARE(tag->creator_id, int(kLocal));
         QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    }
+
+    // The teacher's contest needs two students; one contest per class.
+    void contestStartAndStop()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        const auto toasts = [canvas] {
+            QStringList texts;
+            for (ToastWidget *t : canvas->findChildren<ToastWidget *>())
+                texts << t->text();
+            return texts;
+        };
+        canvas->StartPK();
+        QVERIFY(!canvas->GetPKObject());
+        QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PK_LOWER_BOUND"))));
+
+        RoomPuppet second(s_room, kStudent + 1, 6, QStringLiteral("second"));
+        QVERIFY(second.join());
+        QTRY_VERIFY(knows(kStudent + 1));
+        canvas->StartPK();
+        QVERIFY(canvas->GetPKObject());
+        QVERIFY(canvas->GetPKObject()->isRunning());
+        QVERIFY(canvas->IsPKButtonOn());
+        canvas->StopPK();
+        QVERIFY(!canvas->GetPKObject());
+        QVERIFY(!canvas->IsPKButtonOn());
+
+        // The room says the class's contest is used up.
+        PKMetaSyncCmd used;
+        used.available = false;
+        canvas->HandlePKMetaCmd(std::make_shared<PKMetaSyncCmd>(used));
+        QVERIFY(canvas->GetPKObject());
+        QVERIFY(!canvas->IsPKButtonOn());
+        canvas->StartPK();
+        QVERIFY(!canvas->GetPKObject()->isRunning());
+        QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_ONCE_PK_IN_CLASS"))));
     }
 
     // A student given the board asks for object ids, and claims the block the room grants.

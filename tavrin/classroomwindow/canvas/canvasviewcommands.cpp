@@ -6,11 +6,13 @@
 #include "boardview.h"
 #include "coursewarebasewidget.h"
 #include "coursewaretype.h"
+#include "klocale.h"
 #include "pcoursemanager.h"
 #include "pkobject.h"
 #include "ploginmanager.h"
 #include "pptwebengineview.h"
 #include "roomkeys.h"
+#include "toastwidget.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -346,8 +348,22 @@ void CanvasView::StartPK()
 {
     if (mode_ == ClassModeReplay || !ZoneFrameWrapper::instance()->IsLocalTeacher())
         return;
+    // The students in the room, until the answer sheet's own count joins the canvas.
+    const int students = ZoneFrameWrapper::instance()->GetStudentCount(false);
+    const int y = this->y() + 20;
+    const auto toast = [this, y](const char *id) {
+        ToastWidget::showToastAt(this, Locale::GetInstance().GetStringFromID(QLatin1String(id)), y, 3000);
+    };
+    if (students < 2) {
+        toast("IDS_PK_LOWER_BOUND");
+        return;
+    }
+    if (students > 100) {
+        toast("IDS_PK_UPPER_BOUND");
+        return;
+    }
     if (m_pkObject && !m_pkObject->isAvailable()) {
-        LOG_INFO(QStringLiteral("pk refused: one contest per class"));
+        toast("IDS_ONCE_PK_IN_CLASS");
         return;
     }
     EnsurePKObject();
