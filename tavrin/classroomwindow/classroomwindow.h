@@ -85,6 +85,8 @@ public:
     void ShowRebuildMask();
     void ProcessCameraViewRebuild();
     QWidget *rebuildMask() const { return m_rebuildMask; }
+    // Started by the full state while the rebuild mask is shown; its end fades the mask out.
+    QTimer *maskFadeTimer() const { return m_maskFadeTimer; }
     // The delayed retry of a join the room refused because it did not exist yet.
     QTimer *connectRetryTimer() const { return m_connectRetryTimer; }
     int connectRetryCount() const { return m_connectRetryCount; }
@@ -263,6 +265,7 @@ private:
     void stopPens();
     std::shared_ptr<RobotPenWindows> m_robotPen;
     QTimer *m_connectRetryTimer = nullptr;
+    QTimer *m_maskFadeTimer = nullptr;
     QUuid m_roomConnectUuid;
     QUuid m_finishRequestUuid;
 };

@@ -169,7 +169,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
         m_canvas->HandlePKMetaCmd(pkMeta);
 
     if (m_rebuildMask)
-        QTimer::singleShot(kMaskFadeDelayMs, this, &ClassroomWindow::FadeOutRebuildMask);
+        m_maskFadeTimer->start();
     if (m_canvas)
         m_canvas->ActivateTopBoardView();
 }
@@ -345,6 +345,11 @@ void ClassroomWindow::OnAtomicIdNotify(uint type, uint base, uint limit)
 
 void ClassroomWindow::connectDispatchSignals()
 {
+    m_maskFadeTimer = new QTimer(this);
+    m_maskFadeTimer->setObjectName(QStringLiteral("RebuildMaskFadeTimer"));
+    m_maskFadeTimer->setSingleShot(true);
+    m_maskFadeTimer->setInterval(kMaskFadeDelayMs);
+    connect(m_maskFadeTimer, &QTimer::timeout, this, &ClassroomWindow::FadeOutRebuildMask);
     ZoneFrameWrapper *room = m_zoneFrameWrapper;
     connect(room, &ZoneFrameWrapper::signal_on_room_state_init_notify, this, &ClassroomWindow::OnRoomStateInitNotify);
     connect(room, &ZoneFrameWrapper::signal_on_room_state_change_notify, this,

@@ -668,6 +668,26 @@ private slots:
         QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
     }
 
+    // After a rebuild the mask goes a second after the full state, with a short fade.
+    void rebuildMaskFadesAfterTheFullState()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        window->OnKVSyncNotify({});
+        QVERIFY(!window->maskFadeTimer()->isActive());
+        window->ShowRebuildMask();
+        QPointer<QWidget> mask = window->rebuildMask();
+        QVERIFY(mask);
+        window->OnKVSyncNotify({});
+        QVERIFY(window->maskFadeTimer()->isActive());
+        QCOMPARE(window->maskFadeTimer()->interval(), 1000);
+        window->maskFadeTimer()->stop();
+        emit window->maskFadeTimer()->timeout({});
+        // The fade has run to its end when the call returns.
+        QVERIFY(!window->rebuildMask());
+        QTRY_VERIFY(mask.isNull());
+    }
+
     // The teacher's contest needs two students; one contest per class.
     void contestStartAndStop()
     {
