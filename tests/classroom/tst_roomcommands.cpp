@@ -2,8 +2,10 @@
 // deleted keys, control messages with their senders, stroke events and id blocks. The local
 // window and puppets of the room stand-in share one room.
 #include "boardglobaldata.h"
+#include "boardscene.h"
 #include "boardview.h"
 #include "boardviewmanager.h"
+#include "boardwritinglayer.h"
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
@@ -774,6 +776,27 @@ private slots:
                  0);
         QTRY_VERIFY(canvas->GetCourseware(11));
         QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+        // The teacher writes on it: a wave across the page.
+        for (int j = 0; j < 40; ++j) {
+            uchar d[30] = {11, 2};
+            qToLittleEndian<qint16>(11, d + 2);
+            d[4] = 1;
+            d[7] = 1;
+            qToLittleEndian<qint32>(1, d + 8);
+            qToLittleEndian<qint32>(2000 + j * 400, d + 12);
+            qToLittleEndian<qint32>(5000 + (j % 2) * 1500, d + 16);
+            qToLittleEndian<qint32>(2400 + j * 400, d + 20);
+            qToLittleEndian<qint32>(5000 + ((j + 1) % 2) * 1500, d + 24);
+            d[28] = 50;
+            QCOMPARE(m_teacher->sendGraph(1, QByteArray(reinterpret_cast<const char *>(d), 30)), 0);
+        }
+        QVERIFY(m_teacher->settle());
+        BoardView *board = canvas->GetCourseware(11)->GetBoardView();
+        QVERIFY(board);
+        QTRY_VERIFY(([&] {
+            BoardAbstractWritingUnit *unit = board->boardScene()->writingLayer()->unit((quint64(1) << 32) | kTeacher);
+            return unit && unit->lines().size() == 40;
+        }()));
         const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
         if (dir.isEmpty())
             return;
