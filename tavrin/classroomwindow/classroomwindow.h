@@ -2,6 +2,7 @@
 
 #include "coursewarecommon.h"
 #include "irobotpenenginelistener.h"
+#include "izoneframe.h"
 #include "ispcdpenenginelistener.h"
 #include "movableframelessdlg.h"
 
@@ -15,6 +16,7 @@
 #include <QSize>
 #include <QUuid>
 #include <QVariant>
+#include <QVector>
 
 #include <memory>
 #include <vector>
@@ -83,6 +85,8 @@ public:
     void ShowRebuildMask();
     void ProcessCameraViewRebuild();
     QWidget *rebuildMask() const { return m_rebuildMask; }
+    // Started by the full state while the rebuild mask is shown; its end fades the mask out.
+    QTimer *maskFadeTimer() const { return m_maskFadeTimer; }
     // The delayed retry of a join the room refused because it did not exist yet.
     QTimer *connectRetryTimer() const { return m_connectRetryTimer; }
     int connectRetryCount() const { return m_connectRetryCount; }
@@ -130,6 +134,18 @@ public slots:
     void OnKVOpNotify(uint op, uint key, QByteArray data);
     void OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data);
     void OnAtomicIdNotify(uint type, uint base, uint limit);
+    // Room mode bits and participants (classroomwindowdispatch.cpp).
+    void OnRoomStateInitNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnRoomStateChangeNotify(uint room_id, ushort room_mode, ushort room_state);
+    void OnAddLocalUser(MultiSdk::UserInfo user_info);
+    void OnAddRemoteUser(MultiSdk::UserInfo user_info);
+    void OnDelUser(MultiSdk::UserInfo user_info);
+    void OnOpenLocalMicNotify();
+    void OnCloseLocalMicNotify();
+    void OnOpenRemoteMicNotify(uint uid);
+    void OnCloseRemoteMicNotify(uint uid);
+    void OnMicQueueNotify(QVector<uint> ids_vec);
+    void OnUserAuthStateChange(uint uid, bool set);
     // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
     void OnGraphData(uint sender_id, QByteArray data);
     void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
@@ -164,6 +180,11 @@ public:
     // The canvas that shows the courseware: the background view's, or one a test hands in.
     void SetCanvasView(CanvasView *canvas);
     CanvasView *GetCanvasView() const;
+    // Whether a control message's sender may send it: the managers' commands only from a
+    // teacher or assistant, a participant's own commands only under its own uid.
+    static bool AcceptsCtrlSender(uint sender_id, const BaseCmd &cmd);
+    // Fades the rebuild mask out and deletes it; returns when the fade has ended.
+    void FadeOutRebuildMask();
 
 private slots:
     void onPublicSignal(int signalId, QVariant value);
@@ -172,12 +193,11 @@ private:
     // The board's part of a granted atomic value: an object id block or a z-order.
     static void applyBoardGrant(uint type, uint base, uint limit);
 
-    // Courseware traffic of the room, handed to the canvas.
-    void routeCoursewareSync(const std::vector<std::shared_ptr<BaseCmd>> &metas,
-                             const std::vector<std::shared_ptr<BaseCmd>> &states,
-                             const std::shared_ptr<BaseCmd> &total);
-    void routeCoursewareSet(uint key, const std::shared_ptr<BaseCmd> &cmd);
-    void routeKeyDelete(uint key);
+    void connectDispatchSignals();
+    void applyRoomMode(ushort room_mode, bool initial);
+    void updateStudentCount();
+    // The enlarged tiles' layout command, for the canvas.
+    void HandleUserCameraStateCmd(const std::shared_ptr<BaseCmd> &cmd);
 
     friend class ClassroomWindowNotifier;
     static void clearCurrentWindow(ClassroomWindow *window);
@@ -245,6 +265,7 @@ private:
     void stopPens();
     std::shared_ptr<RobotPenWindows> m_robotPen;
     QTimer *m_connectRetryTimer = nullptr;
+    QTimer *m_maskFadeTimer = nullptr;
     QUuid m_roomConnectUuid;
     QUuid m_finishRequestUuid;
 };

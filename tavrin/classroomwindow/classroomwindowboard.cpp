@@ -4,20 +4,41 @@
 #include "boardglobaldata.h"
 #include "boardviewmanager.h"
 #include "izoneframe.h"
+#include "pcoursemanager.h"
+#include "wyxlog.h"
 
 namespace KX {
 
 void ClassroomWindow::OnGraphData(uint sender_id, QByteArray data)
 {
-    // A writing segment goes on as a drawing record that names its sender as the author.
-    if (!data.isEmpty() && quint8(data.at(0)) == 11)
+    if (data.isEmpty())
+        return;
+    if (quint8(data.at(0)) == 11) {
+        // A writing segment needs its version byte and, from version 1 on, the fields it names.
+        const int version = data.size() > 1 ? qint8(data.at(1)) : -1;
+        const int needed = version < 0 ? 2 : version >= 2 ? 30 : version == 1 ? 28 : 2;
+        if (data.size() < needed) {
+            LOG_WARNING(QStringLiteral("short graph event dropped:sender_id=%1,version=%2,size=%3")
+                            .arg(sender_id)
+                            .arg(version)
+                            .arg(data.size()));
+            return;
+        }
+        // It goes on as a drawing record that names its sender as the author.
         data = BoardViewManager::toDrawingRecord(data, int(sender_id));
+    }
     BoardViewManager::getInstance()->onGraphData(data);
 }
 
 void ClassroomWindow::OnGraphSyncData(QMultiMap<qint32, QByteArray> data)
 {
     BoardViewManager::getInstance()->synchronizeGraphEvent(data);
+    if (isReplay())
+        return;
+    // The class's running tools and answer card, now that the board is in place.
+    const QString courseId = PCourseManager::getInstance()->getCurrentCourseId();
+    m_classToolRequestUuid = PCourseManager::getInstance()->requestClassTool(courseId);
+    m_cardInfoRequestUuid = PCourseManager::getInstance()->requestCardInfo(courseId);
 }
 
 void ClassroomWindow::applyBoardGrant(uint type, uint base, uint limit)

@@ -94,9 +94,9 @@ void TestBoardCWStudent::init()
     m_canvas->resize(1920, 1080);
     m_canvas->show();
     QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
-    // The main board, opened by the teacher.
+    // The main board, opened by the teacher above the fresh canvas's z-order, so it is shown.
     QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
-    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 1)), 0);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 2)), 0);
     QVERIFY(opened.wait(5000));
     QVERIFY(board(1));
     QVERIFY(!board(1)->GetCoursewareInfo().operable);
@@ -164,7 +164,8 @@ void TestBoardCWStudent::metaRaisesCountersAndDeleteCloses()
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(41), metaJson(41, 10, CoursewarePicture)), 0);
     QTRY_COMPARE(GetMaxCoursewareId(), quint16(41));
     QVERIFY(!m_canvas->GetCourseware(41));
-    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(40)), 0);
+    // The state key closes a courseware; its meta key goes with it and is not acted on.
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareStateKey(40)), 0);
     QVERIFY(closed.wait(5000));
     QCOMPARE(closed.first().first().value<quint16>(), quint16(40));
     QVERIFY(!m_canvas->GetCourseware(40));

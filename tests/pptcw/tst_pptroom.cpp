@@ -165,7 +165,8 @@ void TestPPTRoom::canvasHandsTriggerToDeck()
     play.element_id = QStringLiteral("clip");
     play.flag = 1;
     play.value = 4000;
-    QCOMPARE(m_student->sendCtrl(0, 0, ConvertSyncCmdToJson(&play)), 0);
+    // The window's dispatch checks the sender and hands the trigger to the canvas.
+    canvas.HandlePPTTriggerCmd(std::make_shared<PPTTriggerSyncCommand>(play));
     // The received play is what moving on pauses, for everyone.
     QTRY_VERIFY(view->lastTriggerCmd().element_id == QStringLiteral("clip"));
     view->OnPPTProgressInfo(2, 0, false);

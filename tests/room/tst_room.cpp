@@ -554,7 +554,10 @@ void TestRoom::refusals_data()
     QTest::newRow("ctrl 12 committed") << 6 << "ctrl" << 0u << body(12, {{"type", 1}}) << true;
     QTest::newRow("ctrl 12 other state") << 6 << "ctrl" << 0u << body(12, {{"type", 2}}) << false;
     QTest::newRow("ctrl 12 state as text") << 6 << "ctrl" << 0u << body(12, {{"type", "1"}}) << false;
-    QTest::newRow("ctrl 30 from student") << 6 << "ctrl" << 0u << body(30) << true;
+    QTest::newRow("ctrl 30 from student") << 6 << "ctrl" << 0u << body(30) << false;
+    QTest::newRow("ctrl 30 from teacher") << 9 << "ctrl" << 0u << body(30) << true;
+    QTest::newRow("ctrl 22 start by teacher, any uid") << 9 << "ctrl" << 0u << body(22, {{"uid", s}, {"student", 0}})
+                                                       << true;
     QTest::newRow("ctrl 7.0 from student") << 6 << "ctrl" << 0u << QByteArray("{\"type\":7.0,\"data\":{}}") << false;
     QTest::newRow("ctrl not json") << 6 << "ctrl" << 0u << QByteArray("\x01\x02", 2) << true;
 

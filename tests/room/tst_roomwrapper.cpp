@@ -2,6 +2,7 @@
 // participant. The same cases run over the in-process hub and, with TAVRIN_ROOM_SERVER set, over
 // a roomd child process.
 
+#include "boardglobaldata.h"
 #include "classroomwindow.h"
 #include "klocale.h"
 #include "logcapture.h"
@@ -603,6 +604,8 @@ void TestRoomWrapper::idBlockIsClaimed()
 {
     KX::ClassroomWindow window;
     QVERIFY(joinLocal(m_room, 9));
+    // A teacher's window asks for a block of its own once the full state is in.
+    QTRY_VERIFY(KX::BoardGlobalData::getInstance()->hasIdRange());
     m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 6);
     QVERIFY(m_peer->join());
     m_peer->clear();
@@ -772,9 +775,9 @@ void TestRoomWrapper::fullStateThroughTheWindow()
     const int rotation = lineOf(QStringLiteral("rotate_stage_data->is_on=true,rotate_stage_data->time_in_seconds=12"));
     QVERIFY(rotation >= 0);
     // Only the package of the highest key, handed on without its kind byte, after the rotation.
-    const int package = lineOf(QStringLiteral("receiver=contest package,key=%1,").arg(0x500));
+    const int package = lineOf(QStringLiteral("pk package:key=%1,").arg(0x500));
     QVERIFY(package > rotation);
-    QCOMPARE(lineOf(QStringLiteral("receiver=contest package,key=%1,").arg(0x300)), -1);
+    QCOMPARE(lineOf(QStringLiteral("pk package:key=%1,").arg(0x300)), -1);
 }
 
 void TestRoomWrapper::roomKeys_data()

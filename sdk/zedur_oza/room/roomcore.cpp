@@ -77,7 +77,7 @@ int RoomCore::identityOf(const std::string &roomData)
     }
 }
 
-bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identity)
+bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits)
 {
     QJsonObject root;
     // Bytes that are no command reach the receivers as such; they drop them.
@@ -91,8 +91,10 @@ bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identi
     case 2:  // hand-up
     case 43: // away state
         return own;
-    case 22: // race: a teacher's start, or a student's press (student set)
-        return own && (manager || (readInt(data.value(QLatin1String("student"))) & 0xFF) != 0);
+    case 22: // race: a student's press under its own uid, else a teacher's start
+        return (readInt(data.value(QLatin1String("student"))) & 0xFF) != 0 ? own : manager;
+    case 30: // slide trigger: a manager, or whoever holds the board
+        return manager || (stateBits & MultiSdk::auth) != 0;
     case 12: // answer card: anyone may say "committed", the rest is the teacher's
         return manager || readInt(data.value(QLatin1String("type"))) == 1;
     case 7:
@@ -216,7 +218,7 @@ int RoomCore::sendMessage(RoomEvent::Kind kind, quint32 from, quint32 dst, quint
     MultiSdk::UserInfo sender;
     if (!m_store->user(from, &sender) || body.size() > kMaxMessageLength)
         return -1;
-    if (!messageAllowed(body, from, sender.identity)) {
+    if (!messageAllowed(body, from, sender.identity, sender.state_bits)) {
         answer(from, kRefused, out);
         return 0;
     }

@@ -68,7 +68,7 @@ public:
     // The checks behind the rules, on bytes that come from participants.
     static int identityOf(const std::string &roomData); // 0 when it names no valid identity
     static bool isManager(int identity) { return identity == 9 || identity == 12; }
-    static bool messageAllowed(const QByteArray &body, quint32 sender, int identity);
+    static bool messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits = 0);
     // stored / incoming: the key's bytes before and after the change, null where there are none.
     static bool kvChangeAllowed(quint32 key, const QByteArray *stored, const QByteArray *incoming,
                                 quint32 sender, int identity);

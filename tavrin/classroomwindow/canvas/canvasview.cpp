@@ -10,6 +10,7 @@
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
 #include "publicchatview.h"
+#include "pkobject.h"
 #include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
 #include "h5operablecourseware.h"
@@ -41,19 +42,6 @@ void resetCounters()
     SetMaxZOrder(kFirstZOrder);
 }
 
-const CWStateSyncCmd *asState(const std::shared_ptr<BaseCmd> &cmd)
-{
-    return cmd && cmd->type == 5 ? dynamic_cast<const CWStateSyncCmd *>(cmd.get()) : nullptr;
-}
-
-// A board object's command, but not a participant's claim of an id range.
-bool isBoardObjectCmd(const CWStateSyncCmd *state)
-{
-    if (!state || state->cw_cmd_type != 1)
-        return false;
-    const auto *event = dynamic_cast<const BoardSyncEvent *>(state);
-    return event && event->object_type != 0;
-}
 } // namespace
 
 CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_(mode)
@@ -62,16 +50,6 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     PCourseManager::getInstance()->setRemoteScreenShown(false);
     resetCounters();
-    // Media and animation triggers inside a deck page travel as control messages.
-    connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_ctrl_message, this,
-            [this](uint, uint, uchar, QByteArray txt) {
-                const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
-                const auto *trigger = cmd && cmd->type == 30 ? dynamic_cast<const PPTTriggerSyncCommand *>(cmd.get()) : nullptr;
-                if (!trigger || trigger->cw_id < 0 || trigger->cw_id > 0xffff)
-                    return;
-                if (auto *deck = qobject_cast<PPTWebEngineView *>(GetCourseware(quint16(trigger->cw_id))))
-                    deck->HandlePPTTriggerCmd(*trigger);
-            });
     setAcceptDrops(true);
     if (mode_ == ClassModeLive)
         CreateChatView();
@@ -434,6 +412,11 @@ void CanvasView::ClearCanvas()
     }
     BoardViewManager::getInstance()->clear();
     clearParticipants();
+    m_answerSheetBoardData.clear();
+    m_answerSheetBoardId = 0;
+    if (m_pkObject)
+        m_pkObject->deleteLater();
+    m_pkButtonOn = false;
     PrepareRebuild();
 }
 
@@ -471,113 +454,6 @@ void CanvasView::restack()
     });
     for (CoursewareBaseWidget *view : list)
         view->raise();
-}
-
-void CanvasView::raiseCounters(const CWMetaSyncCmd &meta)
-{
-    const quint16 id = quint16(meta.cw_id);
-    const quint16 z = quint16(meta.cw_zorder);
-    if (id > GetMaxCoursewareId())
-        SetMaxCoursewareId(id);
-    else
-        LOG_INFO(QStringLiteral("Handle cw meta data exception, cw id not max!!"));
-    if (z > GetMaxZOrder())
-        SetMaxZOrder(z);
-    else
-        LOG_INFO(QStringLiteral("Handle cw meta data exception, zorder id not max!!"));
-}
-
-void CanvasView::handleMeta(const CWMetaSyncCmd &meta)
-{
-    const CoursewareInfo info = MakeCoursewareInfo(meta);
-    if (CoursewareBaseWidget *view = GetCourseware(info.id)) {
-        CoursewareInfo updated = info;
-        PreferConvertedMediaUrl(updated);
-        view->UpdateMetaData(updated);
-        restack();
-        return;
-    }
-    raiseCounters(meta);
-    OpenCourseware(info);
-}
-
-void CanvasView::HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total)
-{
-    if (const auto *t = total && total->type == 6 ? dynamic_cast<const CWTotalStateSyncCmd *>(total.get()) : nullptr) {
-        if (quint16(t->max_id) > GetMaxCoursewareId())
-            SetMaxCoursewareId(quint16(t->max_id));
-    }
-    for (const CmdPtr &cmd : metas) {
-        if (const auto *meta = cmd && cmd->type == 4 ? dynamic_cast<const CWMetaSyncCmd *>(cmd.get()) : nullptr)
-            handleMeta(*meta);
-    }
-    // One batch of board commands per board, in the order the room gave them.
-    QMap<quint16, std::vector<CmdPtr>> boards;
-    for (const CmdPtr &cmd : states) {
-        const CWStateSyncCmd *state = asState(cmd);
-        if (!state)
-            continue;
-        if (state->cw_cmd_type == 1) {
-            if (isBoardObjectCmd(state))
-                boards[quint16(state->cw_id)].push_back(cmd);
-            continue;
-        }
-        if (CoursewareBaseWidget *view = GetCourseware(quint16(state->cw_id)))
-            view->HandleInitStateCmd(cmd);
-    }
-    for (auto it = boards.constBegin(); it != boards.constEnd(); ++it) {
-        if (CoursewareBaseWidget *view = GetCourseware(it.key()))
-            view->HandleInitBoardCmds(it.value());
-    }
-    restack();
-    m_synced = true;
-}
-
-void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
-{
-    Q_UNUSED(key)
-    if (!cmd)
-        return;
-    if (cmd->type == 4) {
-        if (const auto *meta = dynamic_cast<const CWMetaSyncCmd *>(cmd.get()))
-            handleMeta(*meta);
-        return;
-    }
-    if (cmd->type == 6) {
-        if (const auto *t = dynamic_cast<const CWTotalStateSyncCmd *>(cmd.get())) {
-            if (quint16(t->max_id) > GetMaxCoursewareId())
-                SetMaxCoursewareId(quint16(t->max_id));
-        }
-        return;
-    }
-    const CWStateSyncCmd *state = asState(cmd);
-    if (!state)
-        return;
-    CoursewareBaseWidget *view = GetCourseware(quint16(state->cw_id));
-    if (!view)
-        return;
-    if (state->cw_cmd_type == 1) {
-        if (isBoardObjectCmd(state))
-            view->HandleBoardCmd(cmd);
-        return;
-    }
-    view->HandleStateCmd(cmd);
-    restack();
-}
-
-void CanvasView::HandleKVDelete(uint key)
-{
-    switch (RoomKey::kindOf(key)) {
-    case RoomKey::BoardObject: {
-        const int objectId = RoomKey::boardObjectIdOf(key);
-        for (CoursewareBaseWidget *view : GetCoursewares())
-            view->RemoveBoardPageData(objectId);
-        break;
-    }
-    case RoomKey::CoursewareState:
-    case RoomKey::CoursewareMeta: RemoveCoursewareWidget(RoomKey::coursewareIdOf(key), nullptr); break;
-    default: break;
-    }
 }
 
 void CanvasView::onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path)

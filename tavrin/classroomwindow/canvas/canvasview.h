@@ -27,6 +27,7 @@ namespace KX {
 class CoursewareBaseWidget;
 class PublicChatView;
 class ScreenShareView;
+class PKTeacherObject;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
@@ -59,10 +60,49 @@ public:
     // The courseware in front: the highest z-order.
     CoursewareBaseWidget *GetCurrentCourseware() const;
 
-    // The room's first full state and its live changes, in the room's own commands.
-    void HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total);
+    // The room's first full state and its live changes, in the room's own commands
+    // (canvasviewcommands.cpp).
+    void HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total)
+    {
+        HandleCWSyncBatch(metas, states, total);
+    }
+    // A key update of types 4, 5 or 6.
     void HandleKVSet(uint key, const CmdPtr &cmd);
-    void HandleKVDelete(uint key);
+    void HandleKVDelete(uint key) { OnKVDelete(key); }
+
+    void HandleCWCmd(const CmdPtr &cmd);
+    void HandleCWSyncBatch(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total);
+    void HandleCWTotalStateCmd(const CmdPtr &cmd);
+    void OnKVDelete(uint key);
+    void HandlePPTTriggerCmd(const CmdPtr &cmd);
+    void HandleUserCameraStateCmd(const CmdPtr &cmd);
+    void HandlePraiseRankingData(const CmdPtr &cmd);
+    void HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const CmdPtr &board, const CmdPtr &action);
+    void HandleAnswerSheetCmd(const CmdPtr &cmd);
+    // Makes the board of the courseware in front the one that takes input.
+    void ActivateTopBoardView();
+
+    // The two-team contest: its room traffic, and the tool bar's start and stop.
+    void HandlePKMetaCmd(const CmdPtr &cmd);
+    void HandlePKPackage(uint key, const QByteArray &data);
+    void StartPK();
+    void StopPK();
+    void EnsurePKObject();
+    void UpdatePKButton(bool on);
+    PKTeacherObject *GetPKObject() const;
+    bool IsPKButtonOn() const { return m_pkButtonOn; }
+
+    // Board commands of an answer-sheet board (id 1000 or more) from the first full sync, kept
+    // until the answer sheet opens.
+    const std::vector<CmdPtr> &GetAnswerSheetBoardData() const { return m_answerSheetBoardData; }
+    quint16 GetAnswerSheetBoardId() const { return m_answerSheetBoardId; }
+
+    // The canvas's own writes: a record's meta key; a new courseware opened, shown and announced
+    // with its meta and the courseware total.
+    void SyncCoursewareMeta(const CoursewareInfo &info);
+    void OpenAndSyncCW(const CoursewareInfo &info);
+    // Only empty or web URLs are fetched from a meta record another participant wrote.
+    static bool HasSafeUrls(const CWMetaSyncCmd &meta);
 
     // The course shown: SetCourse for a replay, UpdateCourse for a live class (which reloads a
     // teacher's main courseware when its file changed).
@@ -201,6 +241,8 @@ public slots:
     // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
     // exists in the classroom.
     void onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path);
+    // The answer card's room message; handed to the card once the classroom has one.
+    void OnSyncAnswerCard(AnswerCardSyncCmd cmd);
 
 signals:
     void coursewareOpened(quint16 id);
@@ -235,9 +277,9 @@ protected:
     bool event(QEvent *event) override;
 
 private:
-    void handleMeta(const CWMetaSyncCmd &meta);
-    void raiseCounters(const CWMetaSyncCmd &meta);
     void restack();
+    void CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas);
+    void ApplyCWStateBatch(const std::vector<CmdPtr> &states);
 
     void connectWidget(CoursewareBaseWidget *view);
 
@@ -249,6 +291,10 @@ private:
     bool m_penOperable = false;
     QPointer<CoursewareBaseWidget> m_currentCW;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
+    QPointer<PKTeacherObject> m_pkObject;
+    bool m_pkButtonOn = false;
+    std::vector<CmdPtr> m_answerSheetBoardData;
+    quint16 m_answerSheetBoardId = 0;
 };
 
 } // namespace KX

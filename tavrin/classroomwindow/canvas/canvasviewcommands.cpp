@@ -1,0 +1,423 @@
+// The canvas's side of the room's commands: courseware metas and states, the first full
+// sync, deleted keys, the slide trigger, the enlarged tiles and the contest.
+#include "canvasview.h"
+
+#include "boardglobaldata.h"
+#include "boardview.h"
+#include "coursewarebasewidget.h"
+#include "coursewaretype.h"
+#include "klocale.h"
+#include "pcoursemanager.h"
+#include "pkobject.h"
+#include "ploginmanager.h"
+#include "pptwebengineview.h"
+#include "roomkeys.h"
+#include "toastwidget.h"
+#include "wyxlog.h"
+#include "zoneframewrapper.h"
+
+#include <QUrl>
+
+#include <algorithm>
+
+namespace KX {
+
+namespace {
+
+constexpr quint16 kFirstAnswerSheetBoard = 1000;
+constexpr quint32 kAnswerSheetViewKey = 0x3E9;
+
+template <typename T>
+const T *as(const CanvasView::CmdPtr &cmd, qint32 type)
+{
+    return cmd && cmd->type == type ? dynamic_cast<const T *>(cmd.get()) : nullptr;
+}
+
+bool isWebUrl(const QString &text)
+{
+    if (text.isEmpty())
+        return true;
+    const QUrl url(text);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+bool CanvasView::HasSafeUrls(const CWMetaSyncCmd &meta)
+{
+    return isWebUrl(meta.cw_ori_url) && isWebUrl(meta.cw_conv_url) && isWebUrl(meta.cw_package_url);
+}
+
+void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
+{
+    Q_UNUSED(key)
+    if (cmd && cmd->type == 6)
+        HandleCWTotalStateCmd(cmd);
+    else
+        HandleCWCmd(cmd);
+}
+
+void CanvasView::HandleCWCmd(const CmdPtr &cmd)
+{
+    if (!cmd)
+        return;
+    if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4)) {
+        if (!HasSafeUrls(*meta)) {
+            LOG_WARNING(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
+            return;
+        }
+        CoursewareInfo info = MakeCoursewareInfo(*meta);
+        PreferConvertedMediaUrl(info);
+        if (CoursewareBaseWidget *known = GetCourseware(info.id)) {
+            known->UpdateMetaData(info);
+            return;
+        }
+        CoursewareBaseWidget *view = CreateCWWidget(info);
+        if (view)
+            emit coursewareOpened(info.id);
+        if (info.id > GetMaxCoursewareId())
+            SetMaxCoursewareId(info.id);
+        else
+            LOG_WARNING(QStringLiteral("Handle cw meta data exception, cw id not max!!,id=%1,max=%2")
+                            .arg(info.id)
+                            .arg(GetMaxCoursewareId()));
+        if (info.zorder > GetMaxZOrder()) {
+            SetMaxZOrder(info.zorder);
+            SetCurrDisplayWidget(view);
+        } else {
+            LOG_WARNING(QStringLiteral("Handle cw meta data exception, zorder id not max!!,zorder=%1,max=%2")
+                            .arg(info.zorder)
+                            .arg(GetMaxZOrder()));
+        }
+        return;
+    }
+    const auto *state = as<CWStateSyncCmd>(cmd, 5);
+    if (!state)
+        return;
+    CoursewareBaseWidget *view = state->cw_id >= 0 && state->cw_id <= 0xFFFF ? GetCourseware(quint16(state->cw_id)) : nullptr;
+    if (!view) {
+        // Answer-sheet boards have no courseware widget; the sheet takes their commands itself.
+        LOG_DEBUG(QStringLiteral("state for no courseware dropped:cw_id=%1,cw_cmd_type=%2")
+                      .arg(state->cw_id)
+                      .arg(state->cw_cmd_type));
+        return;
+    }
+    if (state->cw_cmd_type == 1) {
+        // A board object never changes which courseware is in front.
+        view->HandleBoardCmd(cmd);
+        return;
+    }
+    view->HandleStateCmd(cmd);
+    if (state->cw_zorder > int(GetMaxZOrder())) {
+        SetMaxZOrder(quint16(state->cw_zorder));
+        SetCurrDisplayWidget(view);
+    }
+}
+
+void CanvasView::HandleCWTotalStateCmd(const CmdPtr &cmd)
+{
+    const auto *total = as<CWTotalStateSyncCmd>(cmd, 6);
+    if (total && total->max_id >= 0 && total->max_id <= 0xFFFF && quint16(total->max_id) >= GetMaxCoursewareId())
+        SetMaxCoursewareId(quint16(total->max_id));
+}
+
+void CanvasView::CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas)
+{
+    std::vector<const CWMetaSyncCmd *> sorted;
+    for (const CmdPtr &cmd : metas) {
+        if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4))
+            sorted.push_back(meta);
+    }
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [](const CWMetaSyncCmd *a, const CWMetaSyncCmd *b) { return quint16(a->cw_id) < quint16(b->cw_id); });
+    for (const CWMetaSyncCmd *meta : sorted) {
+        if (!HasSafeUrls(*meta)) {
+            LOG_WARNING(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
+            continue;
+        }
+        CoursewareInfo info = MakeCoursewareInfo(*meta);
+        PreferConvertedMediaUrl(info);
+        if (GetCourseware(info.id))
+            continue;
+        if (CoursewareBaseWidget *view = CreateCWWidget(info)) {
+            view->show();
+            emit coursewareOpened(info.id);
+        }
+    }
+}
+
+void CanvasView::ApplyCWStateBatch(const std::vector<CmdPtr> &states)
+{
+    const qint32 local = PLoginManager::getInstance()->getInfo().uid;
+    int maxId = -1;
+    int maxLimit = -1;
+    std::map<quint16, std::vector<CmdPtr>> boards;
+    for (const CmdPtr &cmd : states) {
+        const auto *state = as<CWStateSyncCmd>(cmd, 5);
+        if (!state || state->cw_id < 0 || state->cw_id > 0xFFFF)
+            continue;
+        const quint16 id = quint16(state->cw_id);
+        if (state->cw_cmd_type == 1) {
+            boards[id].push_back(cmd);
+            const auto *event = dynamic_cast<const BoardSyncEvent *>(state);
+            if (event && event->creator_id == local) {
+                maxId = std::max(maxId, int(event->object_id));
+                if (const auto *tag = event->object_type == 0 ? dynamic_cast<const BoardTagSyncEvent *>(event) : nullptr)
+                    maxLimit = std::max(maxLimit, int(tag->limit));
+            }
+            continue;
+        }
+        if (CoursewareBaseWidget *view = GetCourseware(id))
+            view->HandleInitStateCmd(cmd);
+    }
+    BoardGlobalData::getInstance()->setIdRange(maxId, maxLimit);
+    if (ZoneFrameWrapper::instance()->IsLocalTeacher() && !BoardGlobalData::getInstance()->hasIdRange())
+        ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
+    for (auto &entry : boards) {
+        if (CoursewareBaseWidget *view = GetCourseware(entry.first)) {
+            view->HandleInitBoardCmds(entry.second);
+        } else if (entry.first >= kFirstAnswerSheetBoard) {
+            // Ascending ids: the highest answer-sheet board is the one kept.
+            m_answerSheetBoardId = entry.first;
+            m_answerSheetBoardData = std::move(entry.second);
+        }
+    }
+}
+
+void CanvasView::HandleCWSyncBatch(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states,
+                                   const CmdPtr &total)
+{
+    m_synced = true;
+    CreateCoursewaresFromMeta(metas);
+    ApplyCWStateBatch(states);
+    const QList<CoursewareBaseWidget *> views = GetCoursewares();
+    if (!views.isEmpty()) {
+        for (CoursewareBaseWidget *view : views)
+            view->hide();
+        CoursewareBaseWidget *top = GetTopCourseware();
+        SetCurrDisplayWidget(top);
+        SetMaxZOrder(top->GetZOrder());
+    }
+    HandleCWTotalStateCmd(total);
+    if (mode_ == ClassModeReplay)
+        return;
+    bool haveBoard = false;
+    bool haveMain = false;
+    for (const CmdPtr &cmd : metas) {
+        if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4)) {
+            haveBoard = haveBoard || (meta->cw_flags & 0x1);
+            haveMain = haveMain || (meta->cw_flags & 0x2);
+        }
+    }
+    if (!haveBoard)
+        CreateBlankBoard();
+    if (haveMain)
+        ReloadMainCourseware();
+    else
+        CreateMainCW();
+}
+
+void CanvasView::OnKVDelete(uint key)
+{
+    switch (RoomKey::kindOf(key)) {
+    case RoomKey::CoursewareState: RemoveCoursewareWidget(RoomKey::coursewareIdOf(key), nullptr); break;
+    case RoomKey::LegacyBoardObject:
+        if (CoursewareBaseWidget *view = GetCourseware(quint16(key & 0xFFF)))
+            view->RemoveBoardPageData(int((key >> 12) & 0xFFF));
+        break;
+    case RoomKey::UserCamera:
+        // The tiles stay where they are; only the published layout goes.
+        PCourseManager::getInstance()->resetBigViewLayout();
+        break;
+    case RoomKey::PraiseRanking: LOG_DEBUG(QStringLiteral("praise ranking closed, no ranking window")); break;
+    case RoomKey::AnswerSheet:
+        if ((key & 0xFFFFFF) == kAnswerSheetViewKey)
+            LOG_DEBUG(QStringLiteral("answer sheet closed, no answer sheet view"));
+        break;
+    case RoomKey::PKMeta:
+        if (m_pkObject && m_pkObject->isAvailable())
+            StopPK();
+        break;
+    case RoomKey::BoardObject: {
+        const int objectId = int(key & 0xFFFFFF);
+        for (CoursewareBaseWidget *view : GetCoursewares())
+            view->RemoveBoardPageData(objectId);
+        break;
+    }
+    default: break;
+    }
+}
+
+void CanvasView::HandlePPTTriggerCmd(const CmdPtr &cmd)
+{
+    const auto *trigger = as<PPTTriggerSyncCommand>(cmd, 30);
+    if (!trigger)
+        return;
+    CoursewareBaseWidget *view = trigger->cw_id >= 0 && trigger->cw_id <= 0xFFFF ? GetCourseware(quint16(trigger->cw_id)) : nullptr;
+    if (!view) {
+        LOG_WARNING(QStringLiteral("not found,cw_id=%1").arg(trigger->cw_id));
+        return;
+    }
+    if (auto *deck = qobject_cast<PPTWebEngineView *>(view))
+        deck->HandlePPTTriggerCmd(*trigger);
+    else
+        LOG_WARNING(QStringLiteral("Can't find the target ppt view for ppt trigger cmd: %1").arg(trigger->cw_id));
+}
+
+void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)
+{
+    const auto *layout = as<UserCameraStateCmd>(cmd, 9);
+    if (!layout)
+        return;
+    auto entries = QSharedPointer<PBigViewLayout>::create();
+    for (const BigViewState &s : layout->data)
+        entries->append(PBigViewEntry{s.uid, s.x, s.y, s.index, s.state, s.width, s.height, s.position});
+    PCourseManager::getInstance()->setBigViewLayout(entries);
+    // The tiles of the canvas take their place when they are made from the stored layout.
+    LOG_DEBUG(QStringLiteral("big view layout stored:count=%1").arg(entries->size()));
+}
+
+void CanvasView::HandlePraiseRankingData(const CmdPtr &cmd)
+{
+    if (cmd)
+        LOG_DEBUG(QStringLiteral("praise ranking not shown, no ranking window:type=%1").arg(cmd->type));
+}
+
+void CanvasView::HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const CmdPtr &board, const CmdPtr &action)
+{
+    LOG_DEBUG(QStringLiteral("answer sheet batch not shown, no answer sheet:users=%1,board=%2,action=%3")
+                  .arg(users.size())
+                  .arg(board != nullptr)
+                  .arg(action != nullptr));
+}
+
+void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
+{
+    if (cmd)
+        LOG_DEBUG(QStringLiteral("answer sheet command not shown, no answer sheet:type=%1").arg(cmd->type));
+}
+
+void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
+{
+    LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
+}
+
+void CanvasView::ActivateTopBoardView()
+{
+    if (CoursewareBaseWidget *top = GetCurrDisplayWidget()) {
+        if (BoardView *board = top->GetBoardView())
+            board->activate();
+    }
+}
+
+PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }
+
+void CanvasView::EnsurePKObject()
+{
+    if (!m_pkObject)
+        m_pkObject = new PKTeacherObject(this);
+}
+
+void CanvasView::UpdatePKButton(bool on)
+{
+    m_pkButtonOn = on;
+    LOG_DEBUG(QStringLiteral("pk button:on=%1").arg(on));
+}
+
+void CanvasView::HandlePKMetaCmd(const CmdPtr &cmd)
+{
+    const auto *meta = as<PKMetaSyncCmd>(cmd, 44);
+    if (!meta || mode_ == ClassModeReplay)
+        return;
+    EnsurePKObject();
+    m_pkObject->handleMetaSync(meta);
+    if (m_pkObject->isAvailable())
+        UpdatePKButton(true);
+}
+
+void CanvasView::HandlePKPackage(uint key, const QByteArray &data)
+{
+    if (mode_ == ClassModeReplay)
+        return;
+    EnsurePKObject();
+    m_pkObject->handleKVChange(key, data);
+}
+
+void CanvasView::StartPK()
+{
+    if (mode_ == ClassModeReplay || !ZoneFrameWrapper::instance()->IsLocalTeacher())
+        return;
+    // The students in the room, until the answer sheet's own count joins the canvas.
+    const int students = ZoneFrameWrapper::instance()->GetStudentCount(false);
+    const int y = this->y() + 20;
+    const auto toast = [this, y](const char *id) {
+        ToastWidget::showToastAt(this, Locale::GetInstance().GetStringFromID(QLatin1String(id)), y, 3000);
+    };
+    if (students < 2) {
+        toast("IDS_PK_LOWER_BOUND");
+        return;
+    }
+    if (students > 100) {
+        toast("IDS_PK_UPPER_BOUND");
+        return;
+    }
+    if (m_pkObject && !m_pkObject->isAvailable()) {
+        toast("IDS_ONCE_PK_IN_CLASS");
+        return;
+    }
+    EnsurePKObject();
+    m_pkObject->start();
+    UpdatePKButton(true);
+}
+
+void CanvasView::StopPK()
+{
+    if (mode_ == ClassModeReplay)
+        return;
+    if (m_pkObject) {
+        m_pkObject->stop();
+        if (m_pkObject->isAvailable())
+            delete m_pkObject.data();
+    }
+    UpdatePKButton(false);
+}
+
+void CanvasView::SyncCoursewareMeta(const CoursewareInfo &info)
+{
+    CWMetaSyncCmd meta;
+    meta.ver = 1;
+    meta.to_uid = 0;
+    meta.cw_id = info.id;
+    meta.cw_zorder = info.zorder;
+    meta.cw_type = info.type;
+    meta.cw_flags = info.flags;
+    meta.uid = info.uid;
+    meta.cw_name = info.file_name;
+    meta.cw_netpath = info.net_path;
+    meta.cw_ori_url = info.original_file_url;
+    meta.cw_conv_url = info.converted_file_url;
+    // Only a slide deck travels with its package.
+    if (info.type == CoursewareSlides)
+        meta.cw_package_url = info.zip_file_url;
+    for (const CoursewareBookmark &mark : info.bookmark_vec)
+        meta.bookmark.append(CWBookmark{mark.pos, mark.desc});
+    ZoneFrameWrapper::instance()->KVSet(RoomKey::coursewareMetaKey(info.id), &meta);
+}
+
+void CanvasView::OpenAndSyncCW(const CoursewareInfo &info)
+{
+    LOG_INFO(QStringLiteral("open courseware:file_name=%1").arg(info.file_name));
+    CoursewareBaseWidget *view = CreateCWWidget(info);
+    if (view)
+        emit coursewareOpened(info.id);
+    SetCurrDisplayWidget(view);
+    SyncCoursewareMeta(info);
+    CWTotalStateSyncCmd total;
+    total.ver = 1;
+    total.to_uid = 0;
+    total.max_id = GetMaxCoursewareId();
+    ZoneFrameWrapper::instance()->KVSet(RoomKey::kCoursewareTotalKey, &total);
+}
+
+} // namespace KX

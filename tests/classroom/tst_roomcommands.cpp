@@ -1,0 +1,813 @@
+// Room commands reaching the classroom: courseware metas and states, the first full state,
+// deleted keys, control messages with their senders, stroke events and id blocks. The local
+// window and puppets of the room stand-in share one room.
+#include "boardglobaldata.h"
+#include "boardscene.h"
+#include "boardview.h"
+#include "boardviewmanager.h"
+#include "boardwritinglayer.h"
+#include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "klocale.h"
+#include "logcapture.h"
+#include "pcoursemanager.h"
+#include "pkobject.h"
+#include "ploginmanager.h"
+#include "pstagemanager.h"
+#include "roomkeys.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "toastwidget.h"
+#include "testservice.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 200;
+const quint32 kStudent = 300;
+// Each test case gets a room of its own: the room keeps its keys for those who join later.
+quint32 s_room = 7200;
+quint32 currentRoom() { return s_room; }
+const char kCourse[] = "c-cmds";
+
+TestService::Reply roomConnect(int identity, const QString &mainFile = QString())
+{
+    QJsonObject base{{"course_id", kCourse}, {"course_name", "Commands"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
+    QJsonObject info{{"course_base_info", base}};
+    if (!mainFile.isEmpty())
+        info.insert("course_ware_info", QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
+    return ok({{"course_info", info},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+}
+
+CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
+{
+    return new CoursewareBaseWidget(mode, info, parent);
+}
+
+QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
+
+QByteArray metaJson(int id, int z, const QString &url = QStringLiteral("https://files/deck.pdf"), int flags = 0,
+                    int type = CoursewarePdf)
+{
+    CWMetaSyncCmd meta;
+    meta.cw_id = id;
+    meta.cw_zorder = z;
+    meta.cw_type = type;
+    meta.cw_flags = flags;
+    meta.uid = int(kTeacher);
+    meta.cw_name = QStringLiteral("deck %1").arg(id);
+    meta.cw_ori_url = url;
+    return json(meta);
+}
+
+// A board-object command of a courseware: an id block claim, the smallest of them.
+QByteArray boardJson(int cwId, int objectId, qint32 creator, int zorder = 0, int limit = 0)
+{
+    BoardTagSyncEvent tag;
+    tag.cw_id = cwId;
+    tag.cw_zorder = zorder;
+    tag.object_id = qint16(objectId);
+    tag.creator_id = creator;
+    tag.base = objectId;
+    tag.limit = limit;
+    return json(tag);
+}
+
+QByteArray totalJson(int maxId)
+{
+    CWTotalStateSyncCmd total;
+    total.max_id = maxId;
+    return json(total);
+}
+
+// A board view that keeps the graph records it is handed.
+class RecordingBoard : public BoardView
+{
+public:
+    RecordingBoard() : BoardView(false, Qt::white) {}
+    QPointF toScenePos(const BoardPosition &position) const override { return position.point; }
+    BoardPosition fromScenePos(const QPointF &point, int page = -1) const override
+    {
+        return BoardPosition{page < 0 ? 0 : page, point};
+    }
+    void handleGraphEvent(const QByteArray &record) override { records.append(record); }
+    QList<QByteArray> records;
+};
+
+// A writing segment as a participant sends it: type 11, its version, then its fields.
+QByteArray segment(int version, int size = 30)
+{
+    QByteArray d(size, '\0');
+    d[0] = 11;
+    d[1] = char(version);
+    for (int i = 2; i < size; ++i)
+        d[i] = char(i == 2 || i == 3 ? 0 : 0x40 + i); // board 0, then recognisable bytes
+    return d;
+}
+
+// The record the board must get for a segment of the given version from the sender.
+QByteArray drawingOf(const QByteArray &seg, int version, quint32 sender)
+{
+    uchar d[34] = {11, 2};
+    const int n = version >= 2 ? 30 : version == 1 ? 28 : 0;
+    for (int i = 0; i < n; ++i)
+        d[i] = uchar(seg[i]);
+    qToLittleEndian<quint32>(sender, d + 30);
+    return QByteArray(reinterpret_cast<const char *>(d), 34);
+}
+} // namespace
+
+class TestRoomCommands : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    void settle()
+    {
+        for (RoomPuppet *p : {m_teacher.get(), m_student.get()}) {
+            if (p)
+                p->settle();
+        }
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+    }
+
+    // The local program joins as the given identity; returns once the full state is applied.
+    ClassroomWindow *openAs(int identity, const QString &mainFile = QString())
+    {
+        m_service.setReply("/course/room/connect", roomConnect(identity, mainFile));
+        PCourseManager *courses = PCourseManager::getInstance();
+        courses->uninitialize();
+        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
+        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        // Answers of an earlier window's tool requests may still come in first.
+        if (!QTest::qWaitFor([&] {
+                return std::any_of(answered.begin(), answered.end(),
+                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
+            }, 5000)) {
+            qWarning() << "no room connect answer";
+            return nullptr;
+        }
+        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !window->GetCanvasView()) {
+            qWarning() << "no window";
+            return nullptr;
+        }
+        if (!QTest::qWaitFor([&] { return window->GetCanvasView()->IsSynced() && knows(kTeacher) && knows(kStudent); },
+                             5000)) {
+            qWarning() << "not ready: synced" << window->GetCanvasView()->IsSynced() << "teacher" << knows(kTeacher)
+                       << "student" << knows(kStudent);
+            return nullptr;
+        }
+        return window;
+    }
+
+    bool knows(quint32 uid)
+    {
+        MultiSdk::UserInfo info;
+        return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
+    }
+
+    std::optional<RoomRecord> keySeen(RoomPuppet &puppet, quint32 key)
+    {
+        std::optional<RoomRecord> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (const RoomRecord &r : puppet.records(QStringLiteral("on_kv_op_notify"))) {
+                    if (r.args.value(0) == MultiSdk::kv_op_set && quint32(r.args.value(1)) == key)
+                        found = r;
+                }
+                return bool(found);
+            },
+            5000);
+        return found;
+    }
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    std::unique_ptr<RoomPuppet> m_teacher;
+    std::unique_ptr<RoomPuppet> m_student;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        m_service.setReply("/course/room/echo/report", ok({}));
+        m_service.setReply("/course/tool", ok({}));
+        m_service.setReply("/course/tool/card/info", ok({}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("local");
+        PLoginManager::getInstance()->setInfo(login);
+        CanvasView::SetViewFactory(CoursewareBoard, plainView);
+        CanvasView::SetViewFactory(CoursewarePdf, plainView);
+        ++s_room;
+        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
+        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_teacher->join());
+        QVERIFY(m_student->join());
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        m_teacher.reset();
+        m_student.reset();
+        settle();
+        PUserManager::getInstance()->uninitialize();
+        CanvasView::SetViewFactory(CoursewareBoard, {});
+        CanvasView::SetViewFactory(CoursewarePdf, {});
+        m_home.reset();
+    }
+
+    // The local teacher opens a courseware: the others learn its meta and the new total.
+    void teacherOpensCourseware()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareInfo info;
+        info.id = NextCoursewareId();
+        info.zorder = NextZOrder();
+        info.type = CoursewarePdf;
+        info.file_name = QStringLiteral("lesson.pdf");
+        info.original_file_url = QStringLiteral("https://files/lesson.pdf");
+        canvas->OpenAndSyncCW(info);
+        QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(info.id));
+
+        const auto meta = keySeen(*m_student, RoomKey::coursewareMetaKey(info.id));
+        QVERIFY(meta);
+        const auto cmd = ConvertJsonToSyncCmd(meta->data);
+        const auto *read = dynamic_cast<const CWMetaSyncCmd *>(cmd.get());
+        QVERIFY(read);
+        QCOMPARE(read->cw_zorder, int(info.zorder));
+        QCOMPARE(read->cw_name, info.file_name);
+        QVERIFY(read->cw_package_url.isEmpty());
+        const auto total = keySeen(*m_student, RoomKey::kCoursewareTotalKey);
+        QVERIFY(total);
+        const auto totalCmd = ConvertJsonToSyncCmd(total->data);
+        QVERIFY(dynamic_cast<const CWTotalStateSyncCmd *>(totalCmd.get()));
+        QCOMPARE(dynamic_cast<const CWTotalStateSyncCmd *>(totalCmd.get())->max_id, int(info.id));
+    }
+
+    void puppetMeta_data()
+    {
+        QTest::addColumn<int>("zAbove"); // added to the current top z-order; negative: z-order 1
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<bool>("opened");
+        QTest::addColumn<bool>("shown");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("above the top") << 5 << QStringLiteral("https://files/a.pdf") << true << true << QString();
+        QTest::newRow("below the top") << -1 << QStringLiteral("https://files/a.pdf") << true << false
+                                       << QStringLiteral("Handle cw meta data exception, zorder id not max!!");
+        QTest::newRow("no url") << 5 << QString() << true << true << QString();
+        QTest::newRow("file url") << 5 << QStringLiteral("file:///etc/passwd") << false << false
+                                  << QStringLiteral("cw meta refused, not a web url:cw_id=11");
+        QTest::newRow("other scheme") << 5 << QStringLiteral("smb://host/share/a.pdf") << false << false
+                                      << QStringLiteral("cw meta refused, not a web url:cw_id=11");
+    }
+
+    // A teacher puppet's meta: shown when above the top, hidden behind it otherwise.
+    void puppetMeta()
+    {
+        QFETCH(int, zAbove);
+        QFETCH(QString, url);
+        QFETCH(bool, opened);
+        QFETCH(bool, shown);
+        QFETCH(QString, logged);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareBaseWidget *before = canvas->GetCurrDisplayWidget();
+        QVERIFY(before);
+        LogCapture log;
+        const int z = zAbove < 0 ? 1 : GetMaxZOrder() + zAbove;
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(11), metaJson(11, z, url)), 0);
+        if (opened)
+            QTRY_VERIFY(canvas->GetCourseware(11));
+        else
+            QTRY_VERIFY(log.contains(logged));
+        QCOMPARE(canvas->GetCourseware(11) != nullptr, opened);
+        QCOMPARE(canvas->GetCurrDisplayWidget() == canvas->GetCourseware(11) && opened, shown);
+        if (!shown)
+            QCOMPARE(canvas->GetCurrDisplayWidget(), before);
+        if (!logged.isEmpty())
+            QVERIFY(log.contains(logged));
+        QCOMPARE(GetMaxCoursewareId(), opened ? quint16(11) : quint16(10));
+    }
+
+    // Board objects never bring their courseware to the front, whatever their z-order says.
+    void boardCommandKeepsTheDisplay()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(11), metaJson(11, GetMaxZOrder() + 1)), 0);
+        QTRY_COMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+        const quint16 top = GetMaxZOrder();
+        QCOMPARE(m_teacher->kvSet(RoomKey::boardObjectKey(9), boardJson(1, 9, kTeacher, 999)), 0);
+        // Keys arrive in order: once the next meta is here, the board command was handled.
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, 1)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(12));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+        QCOMPARE(GetMaxZOrder(), top);
+    }
+
+    // An empty room: the default whiteboard, then the course's main courseware on top of it.
+    void fullStateWithoutMetas()
+    {
+        ClassroomWindow *window = openAs(6, QStringLiteral("lesson.pdf"));
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareBaseWidget *board = canvas->GetCourseware(1);
+        CoursewareBaseWidget *main = canvas->GetCourseware(2);
+        QVERIFY(board);
+        QVERIFY(main);
+        QVERIFY(main->GetZOrder() > board->GetZOrder());
+        QCOMPARE(canvas->GetCurrDisplayWidget(), main);
+        QVERIFY(keySeen(*m_teacher, RoomKey::coursewareMetaKey(1)));
+        QVERIFY(keySeen(*m_teacher, RoomKey::coursewareMetaKey(2)));
+    }
+
+    // One state with the duplicates a long class leaves: the highest key of a kind counts.
+    void fullStateKeepsTheLastOfAKind()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        canvas->ClearCanvas();
+        QMap<uint, QByteArray> state;
+        state.insert(RoomKey::coursewareMetaKey(1), metaJson(1, 3, QString(), 0x1, CoursewareBoard));
+        state.insert(RoomKey::coursewareMetaKey(11), metaJson(11, 7));
+        state.insert(RoomKey::coursewareMetaKey(12), metaJson(12, 5));
+        state.insert(RoomKey::kCoursewareTotalKey, totalJson(40));
+        state.insert(RoomKey::kCoursewareTotalKey + 1, totalJson(30));
+        state.insert(RoomKey::coursewareStateKey(5), QByteArray("{\"type\":5,\"data\":"));
+        // Answer-sheet boards: only the higher id's commands are kept.
+        state.insert(RoomKey::boardObjectKey(20), boardJson(1000, 20, kTeacher));
+        state.insert(RoomKey::boardObjectKey(21), boardJson(1001, 21, kTeacher));
+        state.insert(RoomKey::boardObjectKey(22), boardJson(1001, 22, kTeacher));
+        state.insert(RoomKey::boardObjectKey(23), boardJson(1000, 23, kTeacher));
+        // The local user's own objects and block: its ids go on from there.
+        state.insert(RoomKey::boardObjectKey(300), boardJson(1, 300, kLocal, 0, 499));
+        state.insert(RoomKey::pkPackageKey(1), QByteArray("\x01first", 6));
+        state.insert(RoomKey::pkPackageKey(2), QByteArray("\x02last", 5));
+        PKMetaSyncCmd pk;
+        state.insert(RoomKey::kPKMetaKey, json(pk));
+
+        LogCapture log;
+        window->OnKVSyncNotify(state);
+        QVERIFY(log.contains(QStringLiteral("parse kv sync json data failed: {\"type\":5,\"data\":")));
+        QVERIFY(canvas->GetCourseware(1));
+        QVERIFY(canvas->GetCourseware(12));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+        QCOMPARE(GetMaxZOrder(), quint16(7));
+        QCOMPARE(GetMaxCoursewareId(), quint16(30));
+        QCOMPARE(canvas->GetAnswerSheetBoardId(), quint16(1001));
+        QCOMPARE(int(canvas->GetAnswerSheetBoardData().size()), 2);
+        QVERIFY(canvas->GetPKObject());
+        QCOMPARE(canvas->GetPKObject()->packageCount(), 1);
+        QCOMPARE(canvas->GetPKObject()->lastPackageKey(), RoomKey::pkPackageKey(2) << 8);
+        QCOMPARE(canvas->GetPKObject()->lastPackage(), QByteArray("\x02last", 5));
+        QVERIFY(canvas->IsPKButtonOn());
+        QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    }
+
+    void deletedKey_data()
+    {
+        QTest::addColumn<uint>("key");
+        QTest::addColumn<bool>("coursewareStays");
+        QTest::addColumn<bool>("layoutStays");
+        QTest::addColumn<bool>("contestStays");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("0: its courseware") << 0x0000000Cu << false << true << true << QString();
+        QTest::newRow("0: another id") << 0x0000000Du << true << true << true << QString();
+        QTest::newRow("1: meta, not handled") << 0x0100000Cu << true << true << true << QString();
+        QTest::newRow("3: a page of the courseware") << 0x0300700Cu << true << true << true << QString();
+        QTest::newRow("5: enlarged tiles") << 0x05000000u << true << false << true << QString();
+        QTest::newRow("7: praise ranking") << 0x07000000u << true << true << true
+                                           << QStringLiteral("praise ranking closed");
+        QTest::newRow("8: the answer sheet") << 0x080003E9u << true << true << true
+                                             << QStringLiteral("answer sheet closed");
+        QTest::newRow("8: another page") << 0x08000002u << true << true << true << QString();
+        QTest::newRow("9: contest meta") << 0x09000000u << true << true << false << QString();
+        QTest::newRow("0x64: a board object") << 0x64000007u << true << true << true << QString();
+    }
+
+    void deletedKey()
+    {
+        QFETCH(uint, key);
+        QFETCH(bool, coursewareStays);
+        QFETCH(bool, layoutStays);
+        QFETCH(bool, contestStays);
+        QFETCH(QString, logged);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        canvas->HandleCWCmd(ConvertJsonToSyncCmd(metaJson(12, GetMaxZOrder() + 1)));
+        QVERIFY(canvas->GetCourseware(12));
+        UserCameraStateCmd tiles;
+        tiles.data.append(BigViewState{int(kStudent), 1, 2, 0, 1, 300, 200, 0});
+        canvas->HandleUserCameraStateCmd(std::make_shared<UserCameraStateCmd>(tiles));
+        PKMetaSyncCmd pk;
+        canvas->HandlePKMetaCmd(std::make_shared<PKMetaSyncCmd>(pk));
+        QVERIFY(canvas->IsPKButtonOn());
+
+        LogCapture log;
+        window->OnKVOpNotify(MultiSdk::kv_op_delete, key, QByteArray());
+        QCoreApplication::processEvents();
+        QCOMPARE(canvas->GetCourseware(12) != nullptr, coursewareStays);
+        PBigViewEntry entry;
+        QCOMPARE(PCourseManager::getInstance()->getBigViewRect(int(kStudent), entry), layoutStays);
+        QCOMPARE(canvas->IsPKButtonOn(), contestStays);
+        QCOMPARE(canvas->GetPKObject() != nullptr, contestStays);
+        QVERIFY(canvas->GetCourseware(1));
+        if (!logged.isEmpty())
+            QVERIFY(log.contains(logged));
+        else
+            QVERIFY(!log.contains(QStringLiteral("answer sheet closed")));
+    }
+
+    // Deleting the rotation key stops the rotation here, without writing anything back.
+    void deletedRotationStopsWithoutWriting()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        PStageManager *stage = PStageManager::getInstance();
+        stage->setRotating(true, false);
+        settle();
+        m_student->clear();
+        window->OnKVOpNotify(MultiSdk::kv_op_delete, RoomKey::kRotateStageKey, QByteArray());
+        QVERIFY(!stage->isRotating());
+        // A control message after it: once that is here, a write would have been too.
+        QCOMPARE(frame()->send_ctrl_msg(0, 0, reinterpret_cast<const unsigned char *>("x"), 1), 0);
+        QVERIFY(m_student->waitFor(QStringLiteral("on_ctrl_message")));
+        for (const RoomRecord &r : m_student->records(QStringLiteral("on_kv_op_notify")))
+            QVERIFY(quint32(r.args.value(1)) != RoomKey::kRotateStageKey);
+    }
+
+    void ctrlSender_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<bool>("fromStudent");
+        QTest::addColumn<bool>("fromTeacher");
+        const auto withUid = [](auto cmd, qint32 uid) {
+            cmd.uid = uid;
+            return json(cmd);
+        };
+        const int s = int(kStudent);
+        QTest::newRow("2 hand-up, the student's") << withUid(HandupCmd(), s) << true << false;
+        // Only ever received, so written here by hand.
+        QTest::newRow("43 away, the student's")
+            << QByteArray("{\"type\":43,\"data\":{\"uid\":300,\"state\":1}}") << true << false;
+        QTest::newRow("7 praise") << withUid(PraiseCmd(), s) << false << true;
+        QTest::newRow("8 echo") << withUid(ReportEchoCmd(), int(kLocal)) << false << true;
+        QTest::newRow("13 score") << withUid(ScoreSyncCmd(), quint32(s)) << false << true;
+        QTest::newRow("20 gadget closed") << json(GadgetDestroyCmd()) << false << true;
+        QTest::newRow("21 dice") << json(DiceGadgetPlayCmd()) << false << true;
+        QTest::newRow("23 race finished") << withUid(RaceGadgetFinishCmd(), s) << false << true;
+        QTest::newRow("24 timer") << json(TimerGadgetStartCmd()) << false << true;
+        QTest::newRow("46 pre-open camera") << json(PreOpenCameraCmd()) << false << true;
+        RaceGadgetStartCmd start;
+        start.uid = s;
+        QTest::newRow("22 race start") << json(start) << false << true;
+        start.student = 1;
+        QTest::newRow("22 race press, the student's") << json(start) << true << false;
+        AnswerCardSyncCmd card;
+        card.type = 1;
+        QTest::newRow("12 card committed") << json(card) << true << true;
+        card.type = 2;
+        QTest::newRow("12 card other state") << json(card) << false << true;
+        PPTTriggerSyncCommand trigger;
+        trigger.cw_id = 77;
+        QTest::newRow("30 slide trigger") << json(trigger) << false << true;
+        QTest::newRow("45 device state") << json(UserDeviceAuthorizationStateCmd()) << true << true;
+    }
+
+    // Every sender rule, fed to the dispatch as from a student and from a teacher.
+    void ctrlSender()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(bool, fromStudent);
+        QFETCH(bool, fromTeacher);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        const int type = ConvertJsonToSyncCmd(body)->type;
+        for (const auto &[sender, acts] : {std::pair<quint32, bool>{kStudent, fromStudent}, {kTeacher, fromTeacher}}) {
+            LogCapture log;
+            window->OnCtrlMessage(sender, 0, 0, body);
+            const QString refused = QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender).arg(type);
+            QVERIFY2(log.contains(refused) != acts, qPrintable(QStringLiteral("sender %1").arg(sender)));
+        }
+    }
+
+    // A student holding the board may run slide triggers; an unknown sender may do nothing managed.
+    void boardHolderAndStrangers()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        PPTTriggerSyncCommand trigger;
+        trigger.cw_id = 77;
+        QVERIFY(!ClassroomWindow::AcceptsCtrlSender(kStudent, trigger));
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
+        QTRY_VERIFY(([&] {
+            MultiSdk::UserInfo info;
+            return ZoneFrameWrapper::instance()->GetUserInfo(kStudent, &info) && (info.state_bits & MultiSdk::auth);
+        }()));
+        LogCapture log;
+        window->OnCtrlMessage(kStudent, 0, 0, json(trigger));
+        QVERIFY(!log.contains(QStringLiteral("ctrl message refused")));
+        QVERIFY(log.contains(QStringLiteral("not found,cw_id=77")));
+        PraiseCmd praise;
+        QVERIFY(!ClassroomWindow::AcceptsCtrlSender(4242, praise));
+    }
+
+    // Through the room: what the room refuses never arrives, what it passes acts.
+    void roomPassesWhatTheTableAccepts()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
+        QSignalSpy praised(room, &ZoneFrameWrapper::signal_on_user_praised);
+        QSignalSpy handup(room, &ZoneFrameWrapper::signal_on_user_handup);
+        QSignalSpy devices(room, &ZoneFrameWrapper::signal_on_user_dev_auth_state_changed);
+        PraiseCmd praise;
+        praise.uid = int(kStudent);
+        (void)m_student->sendCtrl(0, 0, json(praise));
+        HandupCmd hand;
+        hand.uid = int(kStudent);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(hand)), 0);
+        QTRY_COMPARE(handup.size(), 1);
+        QCOMPARE(handup.first().first().toUInt(), kStudent);
+        QCOMPARE(praised.size(), 0);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(praise)), 0);
+        QTRY_COMPARE(praised.size(), 1);
+        QCOMPARE(praised.first().first().toUInt(), kStudent);
+        QCOMPARE(m_student->sendCtrl(0, 0, "{\"type\":45,\"data\":{\"state_bits\":5}}"), 0);
+        QTRY_COMPARE(devices.size(), 1);
+        QCOMPARE(devices.first().at(0).toUInt(), kStudent);
+        QCOMPARE(devices.first().at(1).toUInt(), 5u);
+    }
+
+    // The echo report is the local user's, and only in a live class.
+    void echoReport()
+    {
+        QPointer<ClassroomWindow> window = openAs(6);
+        QVERIFY(window);
+        ReportEchoCmd echo;
+        echo.uid = int(kStudent);
+        window->OnCtrlMessage(kTeacher, 0, 0, json(echo));
+        echo.uid = int(kLocal);
+        window->OnCtrlMessage(kTeacher, 0, 0, json(echo));
+        QTRY_COMPARE(m_service.requests("/course/room/echo/report").size(), 1);
+        {
+            // A replay window of the same user: the sender is still known, the report is not made.
+            ClassroomWindow replay(ClassModeReplay);
+            replay.OnCtrlMessage(kTeacher, 0, 0, json(echo));
+        }
+        QTest::qWait(50); // a request would be under way by now
+        QCOMPARE(m_service.requests("/course/room/echo/report").size(), 1);
+        // Made beside the live window, the replay window took its place as the current one.
+        window->close();
+        QTRY_VERIFY(([&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return window.isNull();
+        }()));
+    }
+
+    void strokeEvent_data()
+    {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QByteArray>("expected"); // empty: dropped
+        const QByteArray v2 = segment(2);
+        const QByteArray v1 = segment(1);
+        const QByteArray v0 = segment(0);
+        QTest::newRow("version 2") << v2 << drawingOf(v2, 2, kTeacher);
+        QTest::newRow("version 1: bytes 28-29 zero") << v1 << drawingOf(v1, 1, kTeacher);
+        QTest::newRow("version 1 of 28 bytes") << v1.left(28) << drawingOf(v1, 1, kTeacher);
+        QTest::newRow("version 0: nothing copied") << v0 << drawingOf(v0, 0, kTeacher);
+        QTest::newRow("version 2, short") << v2.left(29) << QByteArray();
+        QTest::newRow("version 1, short") << v1.left(27) << QByteArray();
+        QTest::newRow("no version byte") << v2.left(1) << QByteArray();
+        QByteArray erase(12, '\0');
+        erase[0] = 12;
+        erase[1] = 1;
+        erase[4] = 9;
+        QTest::newRow("erase: as received") << erase << erase;
+    }
+
+    void strokeEvent()
+    {
+        QFETCH(QByteArray, data);
+        QFETCH(QByteArray, expected);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        RecordingBoard board;
+        board.setBoardId(0);
+        LogCapture log;
+        window->OnGraphData(kTeacher, data);
+        if (expected.isEmpty()) {
+            QVERIFY(board.records.isEmpty());
+            QVERIFY(log.contains(QStringLiteral("short graph event dropped:sender_id=%1").arg(kTeacher)));
+            QCOMPARE(BoardViewManager::getInstance()->pendingPenCount(0), 0);
+        } else {
+            QCOMPARE(board.records.size(), 1);
+            QCOMPARE(board.records.first().toHex(), expected.toHex());
+        }
+    }
+
+    // A granted id block is claimed in the room at the key of its base, and held locally.
+    void idBlockIsClaimed()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        window->OnAtomicIdNotify(MultiSdk::atomic_board_object_ids, 3000, 3199);
+        const auto seen = keySeen(*m_teacher, 0x64000000u | 3000u);
+        QVERIFY(seen);
+        const auto cmd = ConvertJsonToSyncCmd(seen->data);
+        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
+        QVERIFY(tag);
+        QCOMPARE(tag->object_type, quint8(0));
+        QCOMPARE(tag->base, 3000);
+        QCOMPARE(tag->limit, 3199);
+        QCOMPARE(tag->creator_id, int(kLocal));
+        QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    }
+
+    // After a rebuild the mask goes a second after the full state, with a short fade.
+    void rebuildMaskFadesAfterTheFullState()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        window->OnKVSyncNotify({});
+        QVERIFY(!window->maskFadeTimer()->isActive());
+        window->ShowRebuildMask();
+        QPointer<QWidget> mask = window->rebuildMask();
+        QVERIFY(mask);
+        window->OnKVSyncNotify({});
+        QVERIFY(window->maskFadeTimer()->isActive());
+        QCOMPARE(window->maskFadeTimer()->interval(), 1000);
+        window->maskFadeTimer()->stop();
+        emit window->maskFadeTimer()->timeout({});
+        // The fade has run to its end when the call returns.
+        QVERIFY(!window->rebuildMask());
+        QTRY_VERIFY(mask.isNull());
+    }
+
+    // The teacher's contest needs two students; one contest per class.
+    void contestStartAndStop()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        const auto toasts = [canvas] {
+            QStringList texts;
+            for (ToastWidget *t : canvas->findChildren<ToastWidget *>())
+                texts << t->text();
+            return texts;
+        };
+        canvas->StartPK();
+        QVERIFY(!canvas->GetPKObject());
+        QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PK_LOWER_BOUND"))));
+
+        RoomPuppet second(s_room, kStudent + 1, 6, QStringLiteral("second"));
+        QVERIFY(second.join());
+        QTRY_VERIFY(knows(kStudent + 1));
+        canvas->StartPK();
+        QVERIFY(canvas->GetPKObject());
+        QVERIFY(canvas->GetPKObject()->isRunning());
+        QVERIFY(canvas->IsPKButtonOn());
+        canvas->StopPK();
+        QVERIFY(!canvas->GetPKObject());
+        QVERIFY(!canvas->IsPKButtonOn());
+
+        // The room says the class's contest is used up.
+        PKMetaSyncCmd used;
+        used.available = false;
+        canvas->HandlePKMetaCmd(std::make_shared<PKMetaSyncCmd>(used));
+        QVERIFY(canvas->GetPKObject());
+        QVERIFY(!canvas->IsPKButtonOn());
+        canvas->StartPK();
+        QVERIFY(!canvas->GetPKObject()->isRunning());
+        QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_ONCE_PK_IN_CLASS"))));
+    }
+
+    // A student given the board asks for object ids, and claims the block the room grants.
+    void boardAuthorisationBringsAnIdBlock()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        QVERIFY(!BoardGlobalData::getInstance()->hasIdRange());
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+        std::optional<RoomRecord> claim;
+        QTRY_VERIFY(([&] {
+            for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify"))) {
+                if (RoomKey::kindOf(quint32(r.args.value(1))) == RoomKey::BoardObject)
+                    claim = r;
+            }
+            return bool(claim);
+        }()));
+        const auto cmd = ConvertJsonToSyncCmd(claim->data);
+        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
+        QVERIFY(tag);
+        QCOMPARE(quint32(claim->args.value(1)), 0x64000000u | quint32(tag->base));
+        QCOMPARE(tag->creator_id, int(kLocal));
+    }
+
+    // The room's microphone flag follows bit 9 of the room mode, at join and on change.
+    void roomModeMicrophoneBit()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        PCourseManager *courses = PCourseManager::getInstance();
+        QVERIFY(!courses->isRoomMicOpen());
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_mic_open), 0);
+        QTRY_VERIFY(courses->isRoomMicOpen());
+        window->OnRoomStateChangeNotify(currentRoom(), 0x100, 0);
+        QVERIFY(!courses->isRoomMicOpen());
+    }
+
+    // A student's window showing the board a teacher puppet opened.
+    void screenshotOfAPuppetsCourseware()
+    {
+        CanvasView::SetViewFactory(CoursewareBoard, {});
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(11),
+                                  metaJson(11, GetMaxZOrder() + 1, QString(), 0, CoursewareBoard)),
+                 0);
+        QTRY_VERIFY(canvas->GetCourseware(11));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+        // The teacher writes on it: a wave across the page.
+        for (int j = 0; j < 40; ++j) {
+            uchar d[30] = {11, 2};
+            qToLittleEndian<qint16>(11, d + 2);
+            d[4] = 1;
+            d[7] = 1;
+            qToLittleEndian<qint32>(1, d + 8);
+            qToLittleEndian<qint32>(2000 + j * 400, d + 12);
+            qToLittleEndian<qint32>(5000 + (j % 2) * 1500, d + 16);
+            qToLittleEndian<qint32>(2400 + j * 400, d + 20);
+            qToLittleEndian<qint32>(5000 + ((j + 1) % 2) * 1500, d + 24);
+            d[28] = 50;
+            QCOMPARE(m_teacher->sendGraph(1, QByteArray(reinterpret_cast<const char *>(d), 30)), 0);
+        }
+        QVERIFY(m_teacher->settle());
+        BoardView *board = canvas->GetCourseware(11)->GetBoardView();
+        QVERIFY(board);
+        QTRY_VERIFY(([&] {
+            BoardAbstractWritingUnit *unit = board->boardScene()->writingLayer()->unit((quint64(1) << 32) | kTeacher);
+            return unit && unit->lines().size() == 40;
+        }()));
+        const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(canvas->GetCourseware(11)->isVisible());
+        QDir().mkpath(dir);
+        QCoreApplication::processEvents();
+        QVERIFY(window->grab().save(dir + QStringLiteral("/student-sees-teacher-board.png")));
+    }
+};
+
+QTEST_MAIN(TestRoomCommands)
+#include "tst_roomcommands.moc"
