@@ -74,7 +74,10 @@ private slots:
         const QStringList loaded = mappedLibraries(program.processId());
         QVERIFY2(!loaded.filter(QRegularExpression(QStringLiteral("^libQt5Widgets\\.so"))).isEmpty(),
                  qPrintable(loaded.join(u' ')));
-        const QStringList deferred{QStringLiteral("libmpv.so")};
+        const QStringList deferred{QStringLiteral("libmpv.so"), QStringLiteral("libavcodec.so"),
+                                   QStringLiteral("libavformat.so"), QStringLiteral("libswscale.so"),
+                                   QStringLiteral("libpulse-simple.so"), QStringLiteral("libx264.so"),
+                                   QStringLiteral("libScreenAudioRecorder.so")};
         QStringList found;
         for (const QString &name : loaded) {
             for (const QString &prefix : deferred)
