@@ -12,11 +12,20 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QProcess>
 #include <QTextStream>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace KX {
 namespace {
@@ -49,6 +58,43 @@ void forwardCrash(const std::string &crash_info, const std::string &dump_file_pa
         return;
     Log::GetInstance().OnCrashHandler(crash_info, dump_file_path);
 }
+// Starts a program detached, in a session of its own, with the default signal dispositions.
+// posix_spawn does not copy the address space, which fork does page table by page table with
+// every library of the program mapped: that made starting the uploader a noticeable part of
+// the program's start. A thread of its own collects the child when it ends.
+bool spawnDetached(const QString &program, const QStringList &arguments)
+{
+    std::vector<QByteArray> args;
+    args.push_back(QFile::encodeName(program));
+    for (const QString &argument : arguments)
+        args.push_back(QFile::encodeName(argument));
+    std::vector<char *> argv;
+    for (QByteArray &arg : args)
+        argv.push_back(arg.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    if (posix_spawnattr_init(&attr) != 0)
+        return false;
+    sigset_t none, all;
+    sigemptyset(&none);
+    sigfillset(&all);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &all);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    pid_t pid = -1;
+    const int rc = posix_spawn(&pid, argv[0], nullptr, &attr, argv.data(), environ);
+    posix_spawnattr_destroy(&attr);
+    if (rc != 0)
+        return false;
+    std::thread([pid] {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+    return true;
+}
+
 } // namespace
 
 Log &Log::GetInstance()
@@ -203,7 +249,7 @@ void Log::StartUploadProc()
 {
     const QString path = UploaderPath();
     const bool ret = !m_dbPath.isEmpty() && QFileInfo(path).isExecutable()
-        && QProcess::startDetached(path, QStringList{m_dbPath});
+        && spawnDetached(path, QStringList{m_dbPath});
     LOG_INFO(QStringLiteral("Start log process:uploadProcPath=%1,log_upload_record_db_path_=%2,ret=%3")
                  .arg(path, m_dbPath, ret ? QStringLiteral("true") : QStringLiteral("false")));
 }

@@ -215,13 +215,16 @@ double median(std::vector<double> values)
     return values[values.size() / 2];
 }
 
+double fastest(const std::vector<double> &values) { return *std::min_element(values.begin(), values.end()); }
+
 void usage(FILE *to)
 {
     std::fprintf(to, "usage: bench_startup [runs]\n"
                      "  Starts the program (noCheckUpdate) and a bare Qt widgets window in turn, each as a\n"
                      "  whole process under an Xvfb of its own, in a fresh home; times each to its first\n"
                      "  window on screen and to its end (the program is ended with \"app_exit\"), and prints\n"
-                     "  the medians and the ratio program/bare. One untimed run of each warms the caches.\n"
+                     "  the medians, the ratio program/bare and that of the fastest runs. One untimed run of\n"
+                     "  each warms the caches.\n"
                      "  Default: 5 runs. Needs Xvfb.\n");
 }
 
@@ -292,5 +295,8 @@ int main(int argc, char **argv)
                 median(programWindow), median(programWhole), median(bareWindow), median(bareWhole));
     std::printf("ratio program/bare to the window: %.2f\n", median(programWindow) / median(bareWindow));
     std::printf("ratio program/bare, whole process: %.2f\n", median(programWhole) / median(bareWhole));
+    // Other work on the machine only ever adds time: the fastest runs show what is left of it.
+    std::printf("fastest: program %.3f s to window, bare %.3f s; ratio %.2f\n", fastest(programWindow),
+                fastest(bareWindow), fastest(programWindow) / fastest(bareWindow));
     return allOk ? 0 : 1;
 }

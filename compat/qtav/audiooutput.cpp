@@ -3,7 +3,7 @@
 #include "avplayer.h"
 #include "avplayer_p.h"
 
-#include <mpv/client.h>
+#include "mpvlibrary_p.h"
 
 namespace QtAV {
 
@@ -24,7 +24,7 @@ void AudioOutput::setVolume(qreal volume)
     volume = qBound<qreal>(0, volume, 1.3);
     if (m_player->d->mpv) {
         double percent = volume * 100;
-        mpv_set_property(m_player->d->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
+        m_player->d->api->set_property(m_player->d->mpv, "volume", MPV_FORMAT_DOUBLE, &percent);
     }
     if (qFuzzyCompare(volume, m_volume))
         return;

@@ -2,6 +2,7 @@
 
 #include "audiooutput.h"
 #include "avplayer_p.h"
+#include "mpvlibrary_p.h"
 #include "rendererslot_p.h"
 #include "videorenderer.h"
 
@@ -9,9 +10,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QtDebug>
-
-#include <mpv/client.h>
-#include <mpv/render.h>
 
 #include <clocale>
 
@@ -52,7 +50,12 @@ AVPlayerPrivate::AVPlayerPrivate(AVPlayer *owner) : q(owner), slot(std::make_sha
     // The back end refuses to start unless numbers are read and written the C way; the
     // application object sets the user's locale when it is created.
     std::setlocale(LC_NUMERIC, "C");
-    mpv = mpv_create();
+    api = mpvApi();
+    if (!api) {
+        qWarning().noquote() << "[QtAV] no media back end:" << mpvLoadError();
+        return;
+    }
+    mpv = api->create();
     if (!mpv) {
         qWarning().noquote() << "[QtAV] the media back end could not be created";
         return;
@@ -89,39 +92,39 @@ AVPlayerPrivate::AVPlayerPrivate(AVPlayer *owner) : q(owner), slot(std::make_sha
         {"tls-verify", "yes"},
     };
     for (const auto &option : options) {
-        if (mpv_set_option_string(mpv, option[0], option[1]) < 0)
+        if (api->set_option_string(mpv, option[0], option[1]) < 0)
             qInfo().noquote() << "[QtAV] option not taken:" << option[0];
     }
-    if (mpv_initialize(mpv) < 0) {
+    if (api->initialize(mpv) < 0) {
         qWarning().noquote() << "[QtAV] the media back end could not be initialised";
-        mpv_terminate_destroy(mpv);
+        api->terminate_destroy(mpv);
         mpv = nullptr;
         return;
     }
-    mpv_request_log_messages(mpv, "warn");
+    api->request_log_messages(mpv, "warn");
 
     char apiType[] = MPV_RENDER_API_TYPE_SW;
     mpv_render_param params[] = {
         {MPV_RENDER_PARAM_API_TYPE, apiType},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    if (mpv_render_context_create(&render, mpv, params) < 0) {
+    if (api->render_context_create(&render, mpv, params) < 0) {
         qWarning().noquote() << "[QtAV] no software video output: video is not shown";
         render = nullptr;
     }
-    mpv_observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
-    mpv_observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    api->observe_property(mpv, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    api->observe_property(mpv, Duration, "duration", MPV_FORMAT_DOUBLE);
+    api->observe_property(mpv, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    api->observe_property(mpv, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
 
     if (render) {
-        output.reset(new MpvOutputThread(mpv, render, slot));
-        mpv_render_context_set_update_callback(render, onRenderUpdate, output.get());
+        output.reset(new MpvOutputThread(*api, mpv, render, slot));
+        api->render_context_set_update_callback(render, onRenderUpdate, output.get());
         output->start();
     }
     MpvOutputThread *out = output.get();
     events.reset(new MpvEventThread(
-        mpv,
+        *api, mpv,
         [this, out](const MpvEvent &e) {
             if (out && e.id == MPV_EVENT_PROPERTY_CHANGE && e.reply == TimePos && e.hasValue)
                 out->setTimePos(e.number);
@@ -142,29 +145,29 @@ AVPlayerPrivate::~AVPlayerPrivate()
     }
     if (!mpv)
         return;
-    mpv_command_string(mpv, "stop");
+    api->command_string(mpv, "stop");
     events->quit();
     events->wait();
     if (render) {
         // The update callback must be gone before the thread it wakes.
-        mpv_render_context_set_update_callback(render, nullptr, nullptr);
+        api->render_context_set_update_callback(render, nullptr, nullptr);
         output->quit();
         output->wait();
-        mpv_render_context_free(render);
+        api->render_context_free(render);
     }
-    mpv_terminate_destroy(mpv);
+    api->terminate_destroy(mpv);
 }
 
 void AVPlayerPrivate::setFlag(const char *name, bool on)
 {
     int value = on ? 1 : 0;
-    mpv_set_property(mpv, name, MPV_FORMAT_FLAG, &value);
+    api->set_property(mpv, name, MPV_FORMAT_FLAG, &value);
 }
 
 qint64 AVPlayerPrivate::readDuration() const
 {
     double seconds = 0;
-    if (mpv_get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
+    if (api->get_property(mpv, "duration", MPV_FORMAT_DOUBLE, &seconds) < 0)
         return 0;
     return qint64(seconds * 1000 + 0.5);
 }
@@ -228,7 +231,7 @@ void AVPlayerPrivate::trustDefaultCertificates()
     if (!out.open(QIODevice::WriteOnly) || out.write(pem) != pem.size())
         return;
     out.close();
-    if (mpv_set_property_string(mpv, "tls-ca-file", QFile::encodeName(path).constData()) >= 0)
+    if (api->set_property_string(mpv, "tls-ca-file", QFile::encodeName(path).constData()) >= 0)
         writtenCertificates = pem;
 }
 
@@ -239,7 +242,8 @@ bool AVPlayerPrivate::open(bool start)
     if (file.isEmpty())
         return false;
     if (!mpv) {
-        fail(AVError::OpenError, 0, QStringLiteral("no media back end"));
+        fail(AVError::OpenError, 0,
+             api ? QStringLiteral("no media back end") : QStringLiteral("no media back end: ") + mpvLoadError());
         return false;
     }
     if (file.startsWith(QLatin1String("https://"), Qt::CaseInsensitive))
@@ -250,13 +254,13 @@ bool AVPlayerPrivate::open(bool start)
         QMutexLocker lock(&slot->mutex);
         slot->accepting = true;
     }
-    mpv_set_property_string(mpv, "vid", slot->renderer ? "auto" : "no");
+    api->set_property_string(mpv, "vid", slot->renderer ? "auto" : "no");
     const QByteArray path = file.toUtf8();
     const char *args[] = {"loadfile", path.constData(), "replace", nullptr};
     mpv_node result;
-    const int err = mpv_command_ret(mpv, args, &result);
+    const int err = api->command_ret(mpv, args, &result);
     if (err < 0) {
-        fail(AVError::OpenError, err, QString::fromUtf8(mpv_error_string(err)));
+        fail(AVError::OpenError, err, QString::fromUtf8(api->error_string(err)));
         return false;
     }
     expectedEntry = -1;
@@ -267,7 +271,7 @@ bool AVPlayerPrivate::open(bool start)
                 expectedEntry = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    api->free_node_contents(&result);
     entryActive = false;
     isLoaded = false;
     startOnLoad = start;
@@ -289,7 +293,7 @@ void AVPlayerPrivate::stopInternal(bool clearPicture)
 {
     const bool wasActive = expectedEntry != 0 || state != AVPlayer::StoppedState;
     if (mpv && wasActive)
-        mpv_command_string(mpv, "stop");
+        api->command_string(mpv, "stop");
     expectedEntry = 0;
     entryActive = false;
     isLoaded = false;
@@ -313,7 +317,7 @@ void AVPlayerPrivate::onFileLoaded()
     if (pendingSeek >= 0) {
         const QByteArray target = QByteArray::number(pendingSeek / 1000.0, 'f', 3);
         const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-        mpv_command(mpv, args);
+        api->command(mpv, args);
         position = pendingSeek;
         pendingSeek = -1;
         seeking = true;
@@ -335,7 +339,7 @@ void AVPlayerPrivate::onEndOfMedia()
     }
     setStatus(EndOfMedia);
     if (endAction != MediaEndAction_KeepDisplay) {
-        mpv_command_string(mpv, "stop");
+        api->command_string(mpv, "stop");
         clearRenderer();
     }
     // With the picture kept the back end stays paused on the last frame until the next open.
@@ -362,7 +366,7 @@ void AVPlayerPrivate::handle(const MpvEvent &e)
         if (!entryActive || e.entryId != expectedEntry)
             return;
         if (e.endReason == MPV_END_FILE_REASON_ERROR)
-            fail(codeForBackendError(e.error), e.error, QString::fromUtf8(mpv_error_string(e.error)));
+            fail(codeForBackendError(e.error), e.error, QString::fromUtf8(api->error_string(e.error)));
         else if (e.endReason == MPV_END_FILE_REASON_EOF && isLoaded)
             onEndOfMedia();
         else if (e.endReason == MPV_END_FILE_REASON_EOF)
@@ -371,7 +375,7 @@ void AVPlayerPrivate::handle(const MpvEvent &e)
     case MPV_EVENT_PLAYBACK_RESTART:
         if (entryActive && isLoaded && seeking) {
             double seconds = 0;
-            if (mpv_get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0) {
+            if (api->get_property(mpv, "time-pos", MPV_FORMAT_DOUBLE, &seconds) >= 0) {
                 const qint64 now = qint64(seconds * 1000 + 0.5);
                 // The restart of the start of playback may come after a seek was asked for:
                 // only one near the target, or the next one, ends the seek.
@@ -452,7 +456,7 @@ void AVPlayer::setRenderer(VideoRenderer *renderer)
     if (renderer)
         renderer->m_slot = d->slot;
     if (d->mpv && d->expectedEntry != 0)
-        mpv_set_property_string(d->mpv, "vid", renderer ? "auto" : "no");
+        d->api->set_property_string(d->mpv, "vid", renderer ? "auto" : "no");
 }
 
 VideoRenderer *AVPlayer::renderer() const
@@ -468,7 +472,7 @@ void AVPlayer::setInterruptTimeout(qint64 ms)
     d->interruptTimeout = ms;
     if (d->mpv) {
         double seconds = ms > 0 ? ms / 1000.0 : 0;
-        mpv_set_property(d->mpv, "network-timeout", MPV_FORMAT_DOUBLE, &seconds);
+        d->api->set_property(d->mpv, "network-timeout", MPV_FORMAT_DOUBLE, &seconds);
     }
 }
 qint64 AVPlayer::interruptTimeout() const { return d->interruptTimeout; }
@@ -492,7 +496,7 @@ void AVPlayer::setTimingEnabled(bool on)
     if (!d->mpv)
         return;
     d->setFlag("untimed", !on);
-    mpv_set_property_string(d->mpv, "framedrop", on ? "vo" : "no");
+    d->api->set_property_string(d->mpv, "framedrop", on ? "vo" : "no");
 }
 
 AVPlayer::State AVPlayer::state() const { return d->state; }
@@ -508,8 +512,8 @@ qint64 AVPlayer::droppedFrameCount() const
     if (!d->mpv)
         return 0;
     int64_t vo = 0, decoder = 0;
-    mpv_get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &vo);
-    mpv_get_property(d->mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoder);
+    d->api->get_property(d->mpv, "frame-drop-count", MPV_FORMAT_INT64, &vo);
+    d->api->get_property(d->mpv, "decoder-frame-drop-count", MPV_FORMAT_INT64, &decoder);
     return vo + decoder;
 }
 
@@ -562,7 +566,7 @@ void AVPlayer::seek(qint64 ms)
     if (d->isLoaded && d->state != StoppedState) {
         const QByteArray target = QByteArray::number(ms / 1000.0, 'f', 3);
         const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-        if (mpv_command(d->mpv, args) >= 0) {
+        if (d->api->command(d->mpv, args) >= 0) {
             d->position = ms;
             d->seeking = true;
             d->restartsSinceSeek = 0;
@@ -572,7 +576,7 @@ void AVPlayer::seek(qint64 ms)
         if (d->isLoaded && d->mpv) {
             const QByteArray target = QByteArray::number(ms / 1000.0, 'f', 3);
             const char *args[] = {"seek", target.constData(), "absolute+exact", nullptr};
-            mpv_command(d->mpv, args);
+            d->api->command(d->mpv, args);
             d->position = ms;
             d->seeking = true;
             d->restartsSinceSeek = 0;
@@ -587,7 +591,7 @@ void AVPlayer::setSpeed(qreal speed)
     speed = qBound<qreal>(0.01, speed, 100.0);
     if (d->mpv) {
         double value = speed;
-        mpv_set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &value);
+        d->api->set_property(d->mpv, "speed", MPV_FORMAT_DOUBLE, &value);
     }
     if (qFuzzyCompare(speed, d->speed))
         return;

@@ -13,6 +13,7 @@ struct mpv_render_context;
 
 namespace QtAV {
 
+struct MpvApi;
 struct RendererSlot;
 
 class AVPlayerPrivate
@@ -36,6 +37,8 @@ public:
     qint64 readDuration() const;
 
     AVPlayer *q;
+    // Null when the back end's library could not be loaded; every player then fails to open.
+    const MpvApi *api = nullptr;
     mpv_handle *mpv = nullptr;
     mpv_render_context *render = nullptr;
     std::shared_ptr<RendererSlot> slot;

@@ -1,20 +1,19 @@
 #include "mpvthreads_p.h"
 
+#include "mpvlibrary_p.h"
 #include "rendererslot_p.h"
 #include "videorenderer.h"
 
 #include <QImage>
 #include <QtDebug>
 
-#include <mpv/client.h>
-#include <mpv/render.h>
-
 #include <cstdlib>
 
 namespace QtAV {
 
-MpvEventThread::MpvEventThread(mpv_handle *mpv, Sink sink, std::function<void(int, int)> videoSize)
-    : m_mpv(mpv), m_sink(std::move(sink)), m_videoSize(std::move(videoSize))
+MpvEventThread::MpvEventThread(const MpvApi &api, mpv_handle *mpv, Sink sink,
+                               std::function<void(int, int)> videoSize)
+    : m_api(api), m_mpv(mpv), m_sink(std::move(sink)), m_videoSize(std::move(videoSize))
 {
     setObjectName(QStringLiteral("QtAV events"));
 }
@@ -22,13 +21,13 @@ MpvEventThread::MpvEventThread(mpv_handle *mpv, Sink sink, std::function<void(in
 void MpvEventThread::quit()
 {
     m_quit = true;
-    mpv_wakeup(m_mpv);
+    m_api.wakeup(m_mpv);
 }
 
 void MpvEventThread::run()
 {
     while (!m_quit) {
-        mpv_event *ev = mpv_wait_event(m_mpv, -1);
+        mpv_event *ev = m_api.wait_event(m_mpv, -1);
         if (ev->event_id == MPV_EVENT_NONE)
             continue;
         if (ev->event_id == MPV_EVENT_SHUTDOWN)
@@ -46,8 +45,8 @@ void MpvEventThread::run()
         }
         if (ev->event_id == MPV_EVENT_VIDEO_RECONFIG) {
             int64_t w = 0, h = 0;
-            mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w);
-            mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h);
+            m_api.get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &w);
+            m_api.get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &h);
             m_videoSize(int(w), int(h));
             continue;
         }
@@ -76,9 +75,9 @@ void MpvEventThread::run()
     }
 }
 
-MpvOutputThread::MpvOutputThread(mpv_handle *mpv, mpv_render_context *render,
+MpvOutputThread::MpvOutputThread(const MpvApi &api, mpv_handle *mpv, mpv_render_context *render,
                                  std::shared_ptr<RendererSlot> slot)
-    : m_mpv(mpv), m_render(render), m_slot(std::move(slot))
+    : m_api(api), m_mpv(mpv), m_render(render), m_slot(std::move(slot))
 {
     setObjectName(QStringLiteral("QtAV video output"));
 }
@@ -114,7 +113,7 @@ void MpvOutputThread::run()
                 return;
             m_pending = false;
         }
-        if (mpv_render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
+        if (m_api.render_context_update(m_render) & MPV_RENDER_UPDATE_FRAME)
             renderFrame();
     }
 }
@@ -130,8 +129,8 @@ void MpvOutputThread::renderFrame()
     if (w <= 0 || h <= 0) {
         // The size report may still be on its way: ask directly.
         int64_t qw = 0, qh = 0;
-        mpv_get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &qw);
-        mpv_get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &qh);
+        m_api.get_property(m_mpv, "dwidth", MPV_FORMAT_INT64, &qw);
+        m_api.get_property(m_mpv, "dheight", MPV_FORMAT_INT64, &qh);
         w = int(qw);
         h = int(qh);
     }
@@ -154,7 +153,7 @@ void MpvOutputThread::renderFrame()
         {MPV_RENDER_PARAM_SW_POINTER, pixels},
         {MPV_RENDER_PARAM_INVALID, nullptr},
     };
-    const int rc = mpv_render_context_render(m_render, params);
+    const int rc = m_api.render_context_render(m_render, params);
     // Format_RGB32 is B, G, R, X in memory on this (little-endian) machine, as "bgr0" writes.
     QImage image(static_cast<uchar *>(pixels), w, h, int(stride), QImage::Format_RGB32, freeAligned,
                  pixels);

@@ -14,6 +14,7 @@ struct mpv_render_context;
 
 namespace QtAV {
 
+struct MpvApi;
 struct RendererSlot;
 
 // One event of the back end, copied out of its buffers so that it can cross threads.
@@ -35,13 +36,14 @@ class MpvEventThread : public QThread
 {
 public:
     using Sink = std::function<void(const MpvEvent &)>;
-    MpvEventThread(mpv_handle *mpv, Sink sink, std::function<void(int, int)> videoSize);
+    MpvEventThread(const MpvApi &api, mpv_handle *mpv, Sink sink, std::function<void(int, int)> videoSize);
     void quit();
 
 protected:
     void run() override;
 
 private:
+    const MpvApi &m_api;
     mpv_handle *m_mpv;
     Sink m_sink;
     std::function<void(int, int)> m_videoSize;
@@ -53,7 +55,7 @@ private:
 class MpvOutputThread : public QThread
 {
 public:
-    MpvOutputThread(mpv_handle *mpv, mpv_render_context *render, std::shared_ptr<RendererSlot> slot);
+    MpvOutputThread(const MpvApi &api, mpv_handle *mpv, mpv_render_context *render, std::shared_ptr<RendererSlot> slot);
     // Called from the back end's threads when a frame is waiting; only wakes the thread.
     void wake();
     void quit();
@@ -67,6 +69,7 @@ protected:
 private:
     void renderFrame();
 
+    const MpvApi &m_api;
     mpv_handle *m_mpv;
     mpv_render_context *m_render;
     std::shared_ptr<RendererSlot> m_slot;

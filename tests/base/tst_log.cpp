@@ -8,6 +8,8 @@
 #include <QSqlDatabase>
 #include <QtTest>
 
+#include <unistd.h>
+
 using KX::Log;
 
 namespace {
@@ -315,6 +317,38 @@ private slots:
         log.StartUploadProc();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
         QCOMPARE(QString::fromUtf8(readAll(seen)), log.UploadRecordPath() + QLatin1Char('|'));
+        log.UnInit();
+        log.SetUploaderPath(QString());
+    }
+
+    // The uploader runs in a session of its own and, once it has ended, is gone: no zombie
+    // is left behind for the rest of the program's run.
+    void uploaderIsDetachedAndCollected()
+    {
+        TempHome home;
+        const QString seen = home.path() + QStringLiteral("/uploader-session");
+        const QString script = home.path() + QStringLiteral("/uploader.sh");
+        QFile file(script);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(QStringLiteral("#!/bin/sh\nawk '{print $1, $6}' /proc/$$/stat > '%1.tmp' && mv '%1.tmp' '%1'\n")
+                       .arg(seen)
+                       .toUtf8());
+        file.close();
+        QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner));
+        Log &log = Log::GetInstance();
+        log.SetUploaderPath(script);
+        QVERIFY(log.Init());
+        log.StartUploadProc();
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
+        const QStringList fields = QString::fromUtf8(readAll(seen)).simplified().split(u' ');
+        QCOMPARE(fields.size(), 2);
+        const qint64 pid = fields.at(0).toLongLong();
+        const qint64 session = fields.at(1).toLongLong();
+        QVERIFY(pid > 0);
+        QCOMPARE(session, pid);
+        QVERIFY(session != qint64(getsid(0)));
+        // An ended child that nobody collects keeps its entry as a zombie.
+        QTRY_VERIFY_WITH_TIMEOUT(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)), 10000);
         log.UnInit();
         log.SetUploaderPath(QString());
     }

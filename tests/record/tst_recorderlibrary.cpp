@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -152,6 +153,23 @@ private:
     QTemporaryDir m_dir;
 
 private slots:
+    // First: the library is loaded by this test's first recorder, after the callback was set.
+    void logCallbackReachesTheLibrary()
+    {
+        static QStringList lines;
+        static std::mutex mutex;
+        MR_SetLogCallBack([](int level, const wchar_t *text) {
+            std::lock_guard<std::mutex> lock(mutex);
+            lines << QStringLiteral("%1 %2").arg(level).arg(QString::fromWCharArray(text));
+        });
+        RecorderPtr recorder(CreateMediaFileRecorder());
+        const RECORD_INFO info = makeInfo(m_dir.filePath(QStringLiteral("none.mp4")), RECORD_FORMAT_MP4, false, false);
+        QCOMPARE(recorder->Init(&info), -1);
+        MR_SetLogCallBack(nullptr);
+        std::lock_guard<std::mutex> lock(mutex);
+        QCOMPARE(lines, QStringList{QStringLiteral("3 recorder: nothing to record")});
+    }
+
     void framesAndSoundFromThreeThreads_data()
     {
         QTest::addColumn<int>("format");
