@@ -1,6 +1,5 @@
 #include "classroomwindow.h"
 
-#include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
