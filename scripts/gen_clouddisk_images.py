@@ -232,6 +232,29 @@ def main():
                                      (rect(0, 80, 140, 140), (0, 0, 0, 0)), (circle(70, 96, 8), rgba("#D3D9E1")),
                                      (segment(30, 30, 110, 118, 8), rgba("#FF4F4F"))])
 
+    # Option bar and path trail.
+    def upload_arrow(c):
+        return [(segment(8, 3.5, 8, 11.5, 1.6), rgba(c)), (segment(8, 3.2, 4.6, 6.6, 1.6), rgba(c)),
+                (segment(8, 3.2, 11.4, 6.6, 1.6), rgba(c)), (rect(2.5, 12, 13.5, 13.6, 0.6), rgba(c))]
+    png("icon_icloud_upload", 16, 16, upload_arrow("#FFFFFF"))
+    png("icon_icloud_upload_black", 16, 16, upload_arrow("#333333"))
+
+    def folder_plus(c):
+        return [(polygon([(1.5, 4), (6, 4), (7.5, 5.5), (14.5, 5.5), (14.5, 13.5), (1.5, 13.5)]), rgba(c)),
+                (rect(2.8, 6.8, 13.2, 12.2, 0.5), rgba("#FFFFFF")),
+                (segment(8, 7.6, 8, 11.4, 1.3), rgba(c)), (segment(6.1, 9.5, 9.9, 9.5, 1.3), rgba(c))]
+    png("icon_icould_newfolder", 16, 16, folder_plus("#333333"))
+    png("icon_cloud_newdir_disable", 16, 16, folder_plus("#BBBBBB"))
+
+    def bin_(c):
+        return [(rect(3, 3.2, 13, 4.6, 0.5), rgba(c)), (rect(6.3, 1.8, 9.7, 3.4, 0.5), rgba(c)),
+                (polygon([(4, 5.4), (12, 5.4), (11.2, 14.2), (4.8, 14.2)]), rgba(c)),
+                (segment(6.6, 7.2, 6.8, 12.4, 1.0), rgba("#FFFFFF")), (segment(9.4, 7.2, 9.2, 12.4, 1.0), rgba("#FFFFFF"))]
+    png("icon_icould_delete", 16, 16, bin_("#333333"))
+    png("icon_cloud_delete_disable", 16, 16, bin_("#BBBBBB"))
+    png("icon_cloud_path", 10, 10, [(segment(3.5, 1.8, 7, 5, 1.4), rgba("#999999")),
+                                    (segment(7, 5, 3.5, 8.2, 1.4), rgba("#999999"))])
+
     def spinner(size, colour, frames=8, r_in=0.28, r_out=0.45, width=0.09):
         out_frames = []
         c = size / 2

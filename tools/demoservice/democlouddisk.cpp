@@ -123,6 +123,117 @@ void DemoCloudDisk::addRoutes(DemoApi &api, DemoScenario &scenario)
         setTree(scenario, t);
         return DemoApi::Result();
     });
+    api.addRoute("/netdisk/dir/create", true, [&scenario](const DemoApi::Call &c) {
+        QString path = c.body.value(QStringLiteral("path")).toString();
+        const int publicMode = c.body.value(QStringLiteral("public_mode")).toInt();
+        if (publicMode != 0)
+            return DemoApi::Result::fail(kReadOnly, QStringLiteral("共享资源不能操作"));
+        if (!path.startsWith(QLatin1Char('/')) || path == QLatin1String("/"))
+            return DemoApi::Result::fail(kNoSuchFolder, QStringLiteral("文件夹不存在"));
+        if (!path.endsWith(QLatin1Char('/')))
+            path += QLatin1Char('/');
+        QJsonObject t = tree(scenario);
+        QJsonArray dirs = t.value(kDirs).toArray();
+        if (!hasFolder(dirs, parentOf(path), 0))
+            return DemoApi::Result::fail(kNoSuchFolder, QStringLiteral("文件夹不存在"));
+        if (hasFolder(dirs, path, 0))
+            return DemoApi::Result::fail(kTargetExists, QStringLiteral("文件夹已存在"));
+        dirs.append(QJsonObject{{QStringLiteral("dir_id"), QStringLiteral("d-new-%1").arg(dirs.size() + 1)},
+                                {QStringLiteral("dir"), path}, {QStringLiteral("public_mode"), 0},
+                                {QStringLiteral("create_time"), 1765000000}});
+        t.insert(kDirs, dirs);
+        setTree(scenario, t);
+        return DemoApi::Result();
+    });
+    api.addRoute("/netdisk/rename", true, [&scenario](const DemoApi::Call &c) {
+        const QString id = c.body.value(QStringLiteral("id")).toString();
+        const QString path = c.body.value(QStringLiteral("path")).toString();
+        const int publicMode = c.body.value(QStringLiteral("public_mode")).toInt();
+        if (publicMode != 0)
+            return DemoApi::Result::fail(kReadOnly, QStringLiteral("共享资源不能操作"));
+        QJsonObject t = tree(scenario);
+        QJsonArray files = t.value(kFiles).toArray();
+        int at = -1;
+        for (int i = 0; i < files.size(); ++i)
+            if (files.at(i).toObject().value(QStringLiteral("file_id")).toString() == id)
+                at = i;
+        if (at < 0)
+            return DemoApi::Result::fail(kNoSuchFile, QStringLiteral("文件不存在"));
+        QJsonObject file = files.at(at).toObject();
+        if (parentOf(path) != file.value(QStringLiteral("dir")).toString() || path.endsWith(QLatin1Char('/')))
+            return DemoApi::Result::fail(kNoSuchFolder, QStringLiteral("文件夹不存在"));
+        if (indexOfFile(files, path, 0) >= 0)
+            return DemoApi::Result::fail(kTargetExists, QStringLiteral("目标文件已存在"));
+        file.insert(QStringLiteral("file_path"), path);
+        files.replace(at, file);
+        t.insert(kFiles, files);
+        setTree(scenario, t);
+        return DemoApi::Result();
+    });
+    api.addRoute("/netdisk/del", true, [&scenario](const DemoApi::Call &c) {
+        const QJsonArray list = c.body.value(QStringLiteral("list")).toArray();
+        if (list.isEmpty())
+            return DemoApi::Result::fail(kNoSuchFile, QStringLiteral("文件不存在"));
+        QJsonObject t = tree(scenario);
+        QJsonArray files = t.value(kFiles).toArray();
+        QJsonArray dirs = t.value(kDirs).toArray();
+        for (const QJsonValue &v : list) {
+            const QJsonObject entry = v.toObject();
+            if (entry.value(QStringLiteral("public_mode")).toInt() != 0)
+                return DemoApi::Result::fail(kReadOnly, QStringLiteral("共享资源不能操作"));
+        }
+        for (const QJsonValue &v : list) {
+            const QJsonObject entry = v.toObject();
+            QString path = entry.value(QStringLiteral("path")).toString();
+            if (entry.value(QStringLiteral("file_mode")).toInt() == 0) {
+                // A folder goes with everything under it.
+                if (!path.endsWith(QLatin1Char('/')))
+                    path += QLatin1Char('/');
+                for (int i = dirs.size() - 1; i >= 0; --i)
+                    if (dirs.at(i).toObject().value(QStringLiteral("dir")).toString().startsWith(path))
+                        dirs.removeAt(i);
+                for (int i = files.size() - 1; i >= 0; --i)
+                    if (files.at(i).toObject().value(QStringLiteral("dir")).toString().startsWith(path))
+                        files.removeAt(i);
+            } else {
+                const int at = indexOfFile(files, path, 0);
+                if (at >= 0)
+                    files.removeAt(at);
+            }
+        }
+        t.insert(kFiles, files);
+        t.insert(kDirs, dirs);
+        setTree(scenario, t);
+        return DemoApi::Result();
+    });
+    // The main courseware of a course: a file of the cloud disk.
+    api.addRoute("/course/courseware/update", true, [&scenario](const DemoApi::Call &c) {
+        const QString courseId = c.body.value(QStringLiteral("course_id")).toString();
+        const QString path = c.body.value(QStringLiteral("path")).toString();
+        const int publicMode = c.body.value(QStringLiteral("public_mode")).toInt();
+        const QJsonArray files = tree(scenario).value(kFiles).toArray();
+        const int at = indexOfFile(files, path, publicMode);
+        if (at < 0)
+            return DemoApi::Result::fail(kNoSuchFile, QStringLiteral("文件不存在"));
+        const QJsonObject file = files.at(at).toObject();
+        QJsonArray courses = scenario.item(QStringLiteral("courses")).toArray();
+        for (int i = 0; i < courses.size(); ++i) {
+            QJsonObject course = courses.at(i).toObject();
+            if (course.value(QStringLiteral("course_base_info")).toObject().value(QStringLiteral("course_id")).toString()
+                != courseId)
+                continue;
+            const QJsonObject ware{{QStringLiteral("file_id"), file.value(QStringLiteral("file_id"))},
+                                   {QStringLiteral("file_path"), path},
+                                   {QStringLiteral("file_url"), file.value(QStringLiteral("file_url"))}};
+            course.insert(QStringLiteral("course_ware_info"), ware);
+            courses.replace(i, course);
+            scenario.setItem(QStringLiteral("courses"), courses);
+            DemoApi::Result r;
+            r.data = QJsonObject{{QStringLiteral("course_ware_info"), ware}};
+            return r;
+        }
+        return DemoApi::Result::fail(1, QStringLiteral("no such course"));
+    });
 }
 
 bool DemoCloudDisk::control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenario, DemoPush &push,

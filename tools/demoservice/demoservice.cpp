@@ -1,5 +1,7 @@
 #include "demoservice.h"
 
+#include "demosamples.h"
+
 #include "demofileservice.h"
 #include "demoupdateoffers.h"
 #include "demopush.h"
@@ -108,6 +110,8 @@ bool DemoService::start(const QString &folder, const Options &options)
         logRequest(QStringLiteral("push"), frame);
     });
     m_scenario.resolveAddresses(apiUrl(), filesUrl());
+    m_samples = new DemoSamples(m_scenario, QDir(folder).absoluteFilePath(QStringLiteral("samples")), this);
+    m_samples->install(filesUrl());
     m_scenario.setItem(QStringLiteral("monitor_addr"), QStringLiteral("127.0.0.1:%1").arg(m_peek->port()));
     for (const auto &s : options.switches)
         m_scenario.setSwitch(s.first, s.second);

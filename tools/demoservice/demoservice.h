@@ -17,6 +17,7 @@
 class DemoFileService;
 class DemoPeek;
 class DemoPush;
+class DemoSamples;
 class QTcpSocket;
 class TlsTestServer;
 
@@ -79,6 +80,7 @@ private:
     TlsTestServer *m_apiServer = nullptr;
     TlsTestServer *m_filesServer = nullptr;
     DemoPush *m_push = nullptr;
+    DemoSamples *m_samples = nullptr;
     DemoFileService *m_fileService = nullptr;
     DemoPeek *m_peek = nullptr;
     QByteArray m_controlToken;

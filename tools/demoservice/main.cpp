@@ -4,7 +4,7 @@
 #include "demoservice.h"
 
 #include <QCommandLineParser>
-#include <QCoreApplication>
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
 
@@ -35,7 +35,9 @@ bool parseSwitch(const QString &text, QByteArray *path, int *value)
 
 int main(int argc, char *argv[])
 {
-    QCoreApplication app(argc, argv);
+    // A service shows no window: the GUI part of Qt only draws its sample files.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("demoservice"));
     QCommandLineParser parser;
     parser.setApplicationDescription(QStringLiteral("The local demo service of tavrin."));

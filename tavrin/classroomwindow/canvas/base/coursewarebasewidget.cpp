@@ -280,6 +280,13 @@ void CoursewareBaseWidget::OnDownloadSucceed(const QString &file_path)
 
 void CoursewareBaseWidget::OpenFile() {}
 
+void CoursewareBaseWidget::OnShown()
+{
+    if (board_view_)
+        connect(board_view_, &BoardView::snapshotToBeUploaded, this,
+                &CoursewareBaseWidget::onBoardViewSnapshotToBeUploaded, Qt::UniqueConnection);
+}
+
 void CoursewareBaseWidget::OpenFileOnDownloadSucceed(const QString &file_path)
 {
     Q_UNUSED(file_path)

@@ -61,6 +61,8 @@ public:
     virtual void ResizeBoardView(const QSize &size, bool refit);
     virtual void OnDownloadSucceed(const QString &file_path);
     virtual void OpenFile();
+    // Called by a window that shows the view on its own, outside the canvas, once it is shown.
+    virtual void OnShown();
     virtual void OpenFileOnDownloadSucceed(const QString &file_path);
     virtual CWMetaSyncCmd MakeMetaSyncCmd() const;
     virtual void LoadFile();

@@ -196,6 +196,14 @@ void PPTWebEngineView::OnBringToForeground()
         m_switcher->switchIn();
 }
 
+void PPTWebEngineView::OnShown()
+{
+    CoursewareBaseWidget::OnShown();
+    // Outside the canvas nobody brings the deck to the front: its page starts loading here.
+    if (!m_switcher->isSwitchInState() && !(GetDownloadStatusView() && GetDownloadStatusView()->isVisible()))
+        m_switcher->switchIn();
+}
+
 void PPTWebEngineView::OnBringToBackground()
 {
     CoursewareBaseWidget::OnBringToBackground();

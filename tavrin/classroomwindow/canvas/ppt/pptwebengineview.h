@@ -41,6 +41,7 @@ public:
     void Sync() override;
     void OnCWConverted(const QString &converted_url) override;
     void OnBringToForeground() override;
+    void OnShown() override;
     void OnBringToBackground() override;
     void OpenFile() override;
     void OpenFileOnDownloadSucceed(const QString &file_path) override;

@@ -38,8 +38,8 @@ FileSystemUploadTableDelegate::FileSystemUploadTableDelegate(QObject *parent) : 
 
 FileSystemUploadTableDelegate::~FileSystemUploadTableDelegate()
 {
-    delete m_bar;
-    delete m_button;
+    delete m_bar.data();
+    delete m_button.data();
 }
 
 QRect FileSystemUploadTableDelegate::barRect(const QRect &cell) { return QRect(cell.left(), cell.top() + 19, 140, 6); }

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QStyledItemDelegate>
 
 class QProgressBar;
@@ -31,8 +34,9 @@ signals:
     void signalRetryBtnClicked(int row);
 
 private:
-    QProgressBar *m_bar = nullptr;
-    QPushButton *m_button = nullptr;
+    // Style sources, never shown: parentless, so whoever closes every window may delete them first.
+    QPointer<QProgressBar> m_bar;
+    QPointer<QPushButton> m_button;
 };
 
 } // namespace KX

@@ -134,9 +134,12 @@ void CourseInfoBoxWidget::enterCourse()
 
 void CourseInfoBoxWidget::onOptionMate()
 {
-    // The chooser offers no file selection yet; until it does the option has nothing to open.
-    if (m_mateLocked || !CourseMateWidget::instance())
+    CourseMateWidget *chooser = CourseMateWidget::instance();
+    if (m_mateLocked || !chooser || !m_course)
         return;
+    chooser->openForCourse(m_course->getBaseInfo().course_id);
+    connect(chooser, &CourseMateWidget::signal_fileSelected, this, &CourseInfoBoxWidget::slotMateSelected,
+            Qt::UniqueConnection);
 }
 
 void CourseInfoBoxWidget::slotMateSelected(QString ownerId, QString netPath, bool isPublic)

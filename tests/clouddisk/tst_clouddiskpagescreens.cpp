@@ -1,0 +1,190 @@
+// Pictures of the cloud-disk page and its previews on the shared display, against the demo
+// service and its sample files, in TAVRIN_SCREENSHOT_DIR: the page with rows and trail, the
+// new-folder and rename dialogs with a tip, the picture viewer, a PDF preview, the audio
+// preview with its cover and the main courseware chooser.
+#include "appinit.h"
+#include "coursematewidget.h"
+#include "demoserviceprocess.h"
+#include "fileitem.h"
+#include "filesystemoptionwidget.h"
+#include "filesystemtablemodel.h"
+#include "filesystemtableview.h"
+#include "filesystemwidget.h"
+#include "globalnetworkmanager.h"
+#include "klocale.h"
+#include "paccountsessionprovider.h"
+#include "paudiopreviewdialog.h"
+#include "pfilepreviewdialog.h"
+#include "pfilepreviewwidget.h"
+#include "pfilesysteminputdlg.h"
+#include "pimagepreview.h"
+#include "ploginmanager.h"
+#include "servicetrust.h"
+#include "temphome.h"
+
+#include <QApplication>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace KX;
+
+namespace {
+int shades(const QPixmap &picture)
+{
+    const QImage image = picture.toImage();
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+template <typename T> T *live(const QList<QPointer<T>> &dialogs)
+{
+    for (const QPointer<T> &d : dialogs)
+        if (d)
+            return d.data();
+    return nullptr;
+}
+} // namespace
+
+class TestCloudDiskPageScreens : public QObject
+{
+    Q_OBJECT
+private:
+    TempHome m_home;
+    DemoServiceProcess m_demo;
+    QString m_dir;
+    QScopedPointer<QWidget> m_window;
+    FileSystemWidget *m_page = nullptr;
+
+    FileSystemTableView *view() const { return m_page->tableView(); }
+    int rowOf(const QString &name) const
+    {
+        for (int row = 0; row < view()->rowCount(); ++row)
+            if (view()->itemAt(row)->name == name)
+                return row;
+        return -1;
+    }
+    void click(const QString &name) { emit view()->rowClicked(view()->fsModel()->index(rowOf(name), 1)); }
+    void save(const QPixmap &picture, const QString &name)
+    {
+        QVERIFY(!picture.isNull());
+        QVERIFY2(shades(picture) > 4, qPrintable(name));
+        const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(picture.save(path), qPrintable(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        QVERIFY(!m_dir.isEmpty());
+        QVERIFY(QDir().mkpath(m_dir));
+        qApp->setStyleSheet(ApplicationStyleSheet());
+        QVERIFY2(m_demo.start(), qPrintable(m_demo.errorString()));
+        qputenv("TAVRIN_SERVICE_FILE", m_demo.descriptionFile().toUtf8());
+        QVERIFY(InstallServiceTrust());
+        PAccountSessionProvider::install();
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        GlobalNetworkManager::instance()->startThread();
+        PLoginManager::LoginInfo info;
+        info.uid = 10001;
+        info.phone = m_demo.account().value(QStringLiteral("phone")).toString();
+        info.token = m_demo.signIn();
+        PLoginManager::getInstance()->setInfo(info);
+
+        m_window.reset(new QWidget);
+        m_window->setObjectName(QStringLiteral("ContentWidget"));
+        m_window->setGeometry(30, 30, 1000, 660);
+        m_page = new FileSystemWidget(m_window.data());
+        m_page->setGeometry(m_window->rect());
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.data()));
+        QSignalSpy listed(view()->fsModel(), &FileSystemTableModel::pathChanged);
+        view()->cdDir(QStringLiteral("/"), false);
+        QVERIFY(listed.wait(15000));
+    }
+    void cleanupTestCase()
+    {
+        m_window.reset();
+        GlobalNetworkManager::instance()->exitThread();
+    }
+
+    void page()
+    {
+        QSignalSpy listed(view()->fsModel(), &FileSystemTableModel::pathChanged);
+        view()->cdDir(QStringLiteral("/课件/"), false);
+        QVERIFY(listed.wait(15000));
+        save(m_window->grab(), QStringLiteral("page"));
+        view()->cdDir(QStringLiteral("/"), false);
+        QVERIFY(listed.wait(15000));
+    }
+
+    void dialogs()
+    {
+        m_page->optionWidget()->newButton()->click();
+        PFileSystemInputDlg *newDir = m_page->newDirDialog();
+        emit newDir->sigOK(QStringLiteral("a b"));
+        QVERIFY(QTest::qWaitForWindowExposed(newDir));
+        save(newDir->grab(), QStringLiteral("new_folder_tip"));
+        newDir->close();
+        emit view()->sigFileRename(rowOf(QStringLiteral("几何.pdf")));
+        PFileSystemInputDlg *rename = m_page->renameDialog();
+        emit rename->sigOK(QString(101, QChar(0x8BFE)));
+        QVERIFY(QTest::qWaitForWindowExposed(rename));
+        save(rename->grab(), QStringLiteral("rename_tip"));
+        rename->close();
+    }
+
+    void pictureViewer()
+    {
+        click(QStringLiteral("黑板.png"));
+        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        QVERIFY(dialog);
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->previewWidget()->imagePreview()
+                                     && !dialog->previewWidget()->imagePreview()->image().isNull(), 15000);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        save(dialog->grab(), QStringLiteral("picture_viewer"));
+        dialog->close();
+    }
+
+    void pdfPreview()
+    {
+        QTRY_VERIFY(m_page->filePreviews().isEmpty() || !live(m_page->filePreviews()));
+        click(QStringLiteral("几何.pdf"));
+        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        QVERIFY(dialog && dialog->previewWidget()->currentView());
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        // The pages are drawn once the file has arrived and been read.
+        QTRY_VERIFY_WITH_TIMEOUT(shades(dialog->grab()) > 40, 30000);
+        save(dialog->grab(), QStringLiteral("pdf_preview"));
+        dialog->close();
+    }
+
+    void audioPreview()
+    {
+        click(QStringLiteral("朗读.mp3"));
+        PAudioPreviewDialog *dialog = live(m_page->audioPreviews());
+        QVERIFY(dialog);
+        // The demo makes the file with ffmpeg at its start.
+        QTRY_VERIFY_WITH_TIMEOUT(dialog->currentPage() == 1 && dialog->hasCover(), 30000);
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        save(dialog->grab(), QStringLiteral("audio_preview"));
+        dialog->close();
+    }
+
+    void chooser()
+    {
+        CourseMateWidget *chooser = CourseMateWidget::createInstance(m_window.data());
+        QSignalSpy listed(chooser->table()->fsModel(), &FileSystemTableModel::pathChanged);
+        chooser->openForCourse(QStringLiteral("c-1001"));
+        QVERIFY(listed.wait(15000));
+        QVERIFY(QTest::qWaitForWindowExposed(chooser));
+        save(chooser->grab(), QStringLiteral("chooser"));
+        chooser->close();
+        CourseMateWidget::destroyInstance();
+    }
+};
+
+QTEST_MAIN(TestCloudDiskPageScreens)
+#include "tst_clouddiskpagescreens.moc"
