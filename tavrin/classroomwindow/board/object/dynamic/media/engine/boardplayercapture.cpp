@@ -4,6 +4,7 @@
 #include "wyxlog.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QPainter>
 #include <QPainterPath>
@@ -43,35 +44,41 @@ QPixmap BoardPlayerCapture::makeThumbnail(const QPixmap &frame)
 
 QString BoardPlayerCapture::snapshotPath(const QString &time)
 {
-    PPathManager *paths = PPathManager::getInstance();
-    QString path = paths->joinCachePath(QStringLiteral("VideoSnapshot_%1.png").arg(time));
+    // Without a cache folder there is no place for it (never the file system's root).
+    const QString folder = PPathManager::getInstance()->getCachePath();
+    if (folder.isEmpty())
+        return QString();
+    const QDir dir(folder);
+    QString path = dir.filePath(QStringLiteral("VideoSnapshot_%1.png").arg(time));
     // Two videos captured within one second keep their own thumbnails.
     for (int n = 1; QFileInfo::exists(path); ++n)
-        path = paths->joinCachePath(QStringLiteral("VideoSnapshot_%1_%2.png").arg(time).arg(n));
+        path = dir.filePath(QStringLiteral("VideoSnapshot_%1_%2.png").arg(time).arg(n));
     return path;
+}
+
+void BoardPlayerCapture::takeFrame(const QImage &image)
+{
+    LOG_INFO(QStringLiteral("frame.width()=%1").arg(image.width()));
+    if (m_done || !m_pixmap.isNull())
+        return;
+    const QString file = snapshotPath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
+    m_pixmap = makeThumbnail(QPixmap::fromImage(image));
+    if (file.isEmpty() || !m_pixmap.save(file, "png")) {
+        LOG_WARNING(QStringLiteral("[Board][Player] snapshot not saved,file=%1").arg(file));
+        m_pixmap = QPixmap(); // the next frame tries again
+        return;
+    }
+    m_done = true;
+    emit finished(file);
 }
 
 bool BoardPlayerCapture::receiveFrame(const QtAV::VideoFrame &frame)
 {
-    LOG_INFO(QStringLiteral("frame.width()=%1").arg(frame.width()));
     if (m_done || !frame.isValid())
         return true;
-    // QPixmap belongs to the GUI thread; the frame is taken as an image here.
+    // QPixmap and the log belong to the GUI thread; the frame is taken as an image here.
     const QImage image = frame.toImage();
-    QMetaObject::invokeMethod(this, [this, image] {
-        if (m_done || !m_pixmap.isNull())
-            return;
-        const QString file =
-            snapshotPath(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmss")));
-        m_pixmap = makeThumbnail(QPixmap::fromImage(image));
-        if (!m_pixmap.save(file, "png")) {
-            LOG_WARNING(QStringLiteral("[Board][Player] snapshot not saved,file=%1").arg(file));
-            m_pixmap = QPixmap(); // the next frame tries again
-            return;
-        }
-        m_done = true;
-        emit finished(file);
-    }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "takeFrame", Qt::QueuedConnection, Q_ARG(QImage, image));
     return true;
 }
 

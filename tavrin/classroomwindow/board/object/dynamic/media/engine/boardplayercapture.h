@@ -6,6 +6,8 @@
 #include <QPixmap>
 #include <QString>
 
+#include <atomic>
+
 namespace KX {
 
 // Turns the first decoded frame of a video into a 512 x 288 thumbnail file with rounded corners.
@@ -28,9 +30,13 @@ signals:
 protected:
     bool receiveFrame(const QtAV::VideoFrame &frame) override;
 
+private slots:
+    void takeFrame(const QImage &image);
+
 private:
     QPixmap m_pixmap;
-    bool m_done = false;
+    // Read on the output thread too.
+    std::atomic_bool m_done{false};
 };
 
 } // namespace KX

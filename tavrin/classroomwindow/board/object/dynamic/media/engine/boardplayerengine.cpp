@@ -11,6 +11,7 @@
 #include "wyxlog.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -48,8 +49,13 @@ QString BoardPlayerEngine::audioCachePath(const QString &url)
         return QString();
     const QString md5 =
         QString::fromLatin1(QCryptographicHash::hash(url.toLocal8Bit(), QCryptographicHash::Md5).toHex());
-    return PPathManager::getInstance()->joinCacheSubPath(QStringLiteral("media"),
-                                                         QStringLiteral("%1.%2").arg(md5, QStringLiteral("media")));
+    PPathManager *paths = PPathManager::getInstance();
+    const QString cache = paths->getCachePath();
+    const QString path = paths->joinCacheSubPath(QStringLiteral("media"), QStringLiteral("%1.%2").arg(md5, QStringLiteral("media")));
+    // A cache folder that cannot be made gives a path outside it: such audio streams uncached.
+    if (cache.isEmpty() || QFileInfo(path).absolutePath() != QDir(cache).filePath(QStringLiteral("media")))
+        return QString();
+    return path;
 }
 
 void BoardPlayerEngine::setFile(const QString &url)

@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsDropShadowEffect>
@@ -343,7 +344,9 @@ QString BoardVideoMediaObject::iconCacheName(const QString &url)
 QString BoardVideoMediaObject::iconCachePath() const
 {
     const QString name = iconCacheName(m_iconUrl);
-    return name.isEmpty() ? QString() : PPathManager::getInstance()->joinCachePath(name);
+    const QString cache = PPathManager::getInstance()->getCachePath();
+    // No cache folder, no thumbnail file (never one at the file system's root).
+    return name.isEmpty() || cache.isEmpty() ? QString() : QDir(cache).filePath(name);
 }
 
 void BoardVideoMediaObject::showThumbnail(const QString &file)
