@@ -21,7 +21,8 @@ BoardPlayerMediaObject::BoardPlayerMediaObject(BoardLayer *layer)
 {
     m_playerWidget = static_cast<BoardPlayerMediaWidget *>(mediaWidget());
     m_renderer = new BoardPlayerRenderer(this);
-    applyShadow(0, 10, 45, QColor(0x00, 0x00, 0x00, 0x60));
+    // No drop shadow here: a graphics effect on this item or on the video surface caches the
+    // window and leaves the surface's frames out of the picture.
     m_renderer->setAspectSize(QSize(16, 9));
     installSceneEventFilter(m_playerWidget);
     m_renderer->setZValue(0);
