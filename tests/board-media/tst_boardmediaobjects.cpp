@@ -70,6 +70,7 @@ private slots:
     void playAfterTheEndIsASeekToZero();
     void creatorCardOutOfViewPausesForEverybody();
     void replayPauseAndResume();
+    void draggedCardStaysOnScreen();
     void othersAddressesOnlyHttp_data();
     void othersAddressesOnlyHttp();
     void thumbnailCacheName_data();
@@ -361,6 +362,24 @@ void TestBoardMediaObjects::replayPauseAndResume()
     QVERIFY(audio->isPlaying());
     QCOMPARE(played.count(), 2);
     QCOMPARE(changed.count(), 1); // no change goes out on resume
+}
+
+void TestBoardMediaObjects::draggedCardStaysOnScreen()
+{
+    auto *audio = add<BoardAudioMediaObject>(kLocal, 112);
+    const QRectF shown = scene()->multimediaLayer()->fromScene(QRectF(m_view->visibleSceneRect()));
+    const QSizeF size = audio->rect().size();
+    QCOMPARE(size, QSizeF(522, 104));
+    audio->setBoardPos(QPointF(5000, -300)); // not selected: the base class decides
+    QCOMPARE(audio->boardPos(), QPointF(5000, -300));
+    audio->setSelected(true);
+    QVERIFY(audio->isSelected());
+    audio->setBoardPos(QPointF(4000, -200));
+    QCOMPARE(audio->boardPos(), QPointF(shown.right() - size.width(), shown.top()));
+    audio->setBoardPos(QPointF(-40, 5000));
+    QCOMPARE(audio->boardPos(), QPointF(shown.left(), shown.bottom() - size.height()));
+    audio->setBoardPos(QPointF(200, 300)); // inside: as it is
+    QCOMPARE(audio->boardPos(), QPointF(200, 300));
 }
 
 void TestBoardMediaObjects::othersAddressesOnlyHttp_data()

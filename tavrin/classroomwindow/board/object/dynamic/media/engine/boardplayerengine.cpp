@@ -135,8 +135,12 @@ void BoardPlayerEngine::onDownloadStatus(const WYXHttp::DownloadStatusData &data
 void BoardPlayerEngine::onDownloadFileSucceed(const QString &file_path)
 {
     m_switching = true;
-    QFile::remove(m_cacheFilePath);
-    const bool renamed = QFile::rename(file_path, m_cacheFilePath);
+    // Another engine of the same address may have moved the file into place already.
+    bool renamed = QFileInfo(m_cacheFilePath).isFile();
+    if (renamed)
+        QFile::remove(file_path);
+    else
+        renamed = QFile::rename(file_path, m_cacheFilePath);
     LOG_INFO(QStringLiteral("rename file") + QStringLiteral(":") + QStringLiteral("ret=%1").arg(renamed)
              + QStringLiteral(",") + QStringLiteral("file_path=%1").arg(file_path) + QStringLiteral(",")
              + QStringLiteral("m_filePath=%1").arg(m_cacheFilePath));

@@ -163,8 +163,9 @@ void BoardPlayerMediaObject::onBoundingBoxResizing()
 
 void BoardPlayerMediaObject::onCloseButtonClicked()
 {
-    // Gone for everybody: the board's handler takes it out of the room.
-    remove();
+    // Gone for everybody: the board's handler takes it out of the room. Not inside the button's
+    // own click, as the window takes its widget with it.
+    QMetaObject::invokeMethod(this, &BoardPlayerMediaObject::remove, Qt::QueuedConnection);
 }
 
 void BoardPlayerMediaObject::onReplayButtonClicked()
