@@ -1,30 +1,65 @@
 #pragma once
 
 #include "boardmediaobject.h"
+#include "boardplayermediawidget.h"
 
 namespace KX {
 
 class BoardPlayerRenderer;
 
-// The window that shows a playing video.
+// The window that shows a playing video, with the creator's controls over it.
 class BoardPlayerMediaObject : public BoardMediaObject
 {
     Q_OBJECT
 public:
-    explicit BoardPlayerMediaObject(BoardLayer *layer) : BoardMediaObject(false, layer) {}
+    explicit BoardPlayerMediaObject(BoardLayer *layer);
 
-    quint16 mediaId() const override { return m_sourceId; }
-    void setSourceId(quint16 id) { m_sourceId = id; }
-    quint16 sourceId() const { return m_sourceId; }
-    // Null until a player back end renders video.
-    BoardPlayerRenderer *renderer() const { return nullptr; }
-    void centreInView() { moveToViewCentre(); }
+    quint16 mediaId() const override { return m_mid; }
+    void setMid(quint16 mid) { m_mid = mid; }
+    quint16 mid() const { return m_mid; }
+    void setSourceId(quint16 id) { setMid(id); }
+    quint16 sourceId() const { return m_mid; }
+    BoardPlayerRenderer *renderer() const { return m_renderer; }
+    BoardPlayerMediaWidget *playerWidget() const { return m_playerWidget; }
 
-    QRectF rect() const override { return QRectF(0, 0, 640, 360); }
+    void setMaximized(bool maximized);
+    bool isMaximized() const { return m_max; }
+    // In logical units unless sceneUnits is set.
+    void setContentSize(const QSizeF &size, bool sceneUnits);
+    QSizeF contentSize() const { return m_size; }
+    QSizeF logicalContentSize() const;
+    void resetContentSize();
+    QRectF restoreRect() const { return m_restoreRect; }
+    // A window without a size yet gets the standard one, centred.
+    void centreInView();
+
+    QRectF rect() const override { return QRectF(QPointF(0, 0), m_size); }
+    void paint(QPainter *) override {}
+    using BoardMediaObject::paint;
+    void onEditableChanged(bool editable) override;
     BoardBoundingBox *createBoundingBox() override;
 
+protected:
+    void hoverEnterEvent(QGraphicsSceneHoverEvent *event) override;
+    void hoverLeaveEvent(QGraphicsSceneHoverEvent *event) override;
+
+private slots:
+    void onBoundingBoxResized() {}
+    void onBoundingBoxResizing();
+    void onCloseButtonClicked();
+    void onReplayButtonClicked();
+    void onEnterMaxButtonClicked();
+    void onLeaveMaxButtonClicked();
+
 private:
-    quint16 m_sourceId = 0;
+    void applySize(const QSizeF &size);
+
+    bool m_max = false;
+    quint16 m_mid = 0;
+    QSizeF m_size;
+    QRectF m_restoreRect;
+    BoardPlayerRenderer *m_renderer = nullptr;
+    QPointer<BoardPlayerMediaWidget> m_playerWidget;
 };
 
 } // namespace KX
