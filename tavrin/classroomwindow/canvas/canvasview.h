@@ -19,6 +19,8 @@ class PCourse;
 namespace KX {
 
 class CoursewareBaseWidget;
+class CoursewareSourceWidget;
+class FileItem;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
@@ -110,6 +112,14 @@ public:
     void SetPenInputAccepted(bool accepted) { pen_accepted_ = accepted; }
     bool IsPenInputAccepted() const { return pen_accepted_; }
 
+    // The courseware source picker: made on first use as the canvas's child, kept while open.
+    CoursewareSourceWidget *ShowCoursewareSource();
+    CoursewareSourceWidget *CoursewareSource() const;
+    // A cloud-disk file picked: opened as a new courseware in front.
+    CoursewareBaseWidget *OpenCloudFile(const FileItem &item);
+    // An extension courseware picked; only one may be open at a time.
+    CoursewareBaseWidget *OpenWebCourseware(const QString &url, const QString &courseName, int gameType);
+
 public slots:
     // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
     // exists in the classroom.
@@ -141,6 +151,7 @@ private:
     QPointer<CoursewareBaseWidget> m_currentCW;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
     std::atomic<bool> pen_accepted_{true};
+    QPointer<CoursewareSourceWidget> m_sourcePicker;
 };
 
 } // namespace KX
