@@ -336,7 +336,8 @@ void TestSourcePicker::sourceListOncePerSwitch()
 {
     if (!kTeacher)
         QSKIP("only the teacher reaches the extension page");
-    serveSources({"a"});
+    // A source no other case loads: its page requests cannot leak into another case.
+    serveSources({"z"});
     QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     m_picker->rightTab()->click();
     QCOMPARE(m_picker->currentPage(), 1);
@@ -354,7 +355,8 @@ void TestSourcePicker::emptySourceListShowsPicture()
 {
     if (!kTeacher)
         QSKIP("only the teacher reaches the extension page");
-    serveSources({"a"});
+    // A source no other case loads: its page requests cannot leak into another case.
+    serveSources({"z"});
     QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     m_picker->rightTab()->click();
     QVERIFY(answered.wait(10000));
@@ -386,8 +388,10 @@ void TestSourcePicker::sameTabLoadsOnce()
     QCOMPARE(int(tabs.size()), 2);
     QTest::mouseClick(tabs.at(0), Qt::LeftButton);
     QCOMPARE(m_picker->currentSource().path(), QStringLiteral("/src/a"));
+    QSignalSpy loaded(m_picker->sourceWebView(), &QWebEngineView::loadFinished);
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/src/b").size(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && m_picker->sourceWebView()->url().path() == "/src/b", 15000);
     // Had the click on the shown source reloaded it, that request would have come first.
     QCOMPARE(m_service.requests("/src/a").size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!tabs.at(1)->icon().isNull(), 10000);
