@@ -30,7 +30,7 @@ QString TabWidget::sourceUrl() const
     return CoursewareSourceUrlMaker::makeSourceCommonUrl(QUrl(m_source.url)).toString();
 }
 
-QString TabWidget::iconCachePath(const QString &iconUrl)
+QString TabWidget::iconCacheName(const QString &iconUrl)
 {
     QString name = QUrl(iconUrl).fileName(QUrl::FullyDecoded);
     // A decoded "%2F" or "%5C" is a separator again: only what follows the last one is a name.
@@ -42,7 +42,12 @@ QString TabWidget::iconCachePath(const QString &iconUrl)
             c = QLatin1Char('_');
     if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
         name = QStringLiteral("icon_") + md5Hex(iconUrl);
-    return PPathManager::getInstance()->joinCachePath(name);
+    return name;
+}
+
+QString TabWidget::iconCachePath(const QString &iconUrl)
+{
+    return PPathManager::getInstance()->joinCachePath(iconCacheName(iconUrl));
 }
 
 void TabWidget::downloadIcons()

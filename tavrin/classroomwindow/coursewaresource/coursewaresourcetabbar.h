@@ -32,8 +32,9 @@ public:
     void downloadIcons();
     void onIconDownloadStatus(WYXHttp::DownloadStatusData data);
 
-    // The cache file an icon address is saved to. Only the last segment of the decoded name
-    // is kept, so no address can name a file outside the cache folder.
+    // The cache file name of an icon address: only the last segment of the decoded name, so no
+    // address can name a file outside the cache folder.
+    static QString iconCacheName(const QString &iconUrl);
     static QString iconCachePath(const QString &iconUrl);
 
 public slots:

@@ -258,26 +258,40 @@ CustomWebEngineView *CoursewareSourceWidget::sourceWebView()
     return m_sourceWebView;
 }
 
-void CoursewareSourceWidget::onSourceUrlRecived(WYX_DEFINES::H5Cmd cmd, QString json)
+CoursewareSourceWidget::PageChoice CoursewareSourceWidget::readPageMessage(WYX_DEFINES::H5Cmd cmd,
+                                                                          const QString &text)
 {
+    PageChoice choice;
     if (cmd == kSourcePickCmd) {
-        const QJsonDocument doc = QJsonDocument::fromJson(json.toUtf8());
+        const QJsonDocument doc = QJsonDocument::fromJson(text.toUtf8());
         if (!doc.isObject())
-            return;
+            return choice;
         const QJsonObject object = doc.object();
-        const QString url = PJsonUtils::getJsonValue(object, QStringLiteral("url"), false).toString();
-        const QString name = PJsonUtils::getJsonValue(object, QStringLiteral("name"), false).toString();
-        openWebCourseware(url, name, 0);
-        return;
+        choice.picked = true;
+        choice.url = PJsonUtils::getJsonValue(object, QStringLiteral("url"), false).toString();
+        choice.courseName = PJsonUtils::getJsonValue(object, QStringLiteral("name"), false).toString();
+        return choice;
     }
     static const FieldConverterTable<WebCourseInfoMsg> table = [] {
         FieldConverterTable<WebCourseInfoMsg> t;
         WebCourseInfoMsg::fieldConverters(t);
         return t;
     }();
+    // Whatever the text holds, the canvas hears of it and decides.
     WebCourseInfoMsg msg;
-    readFields(json, table, &msg);
-    openWebCourseware(msg.url, msg.courseName, msg.gameType);
+    readFields(text, table, &msg);
+    choice.picked = true;
+    choice.url = msg.url;
+    choice.courseName = msg.courseName;
+    choice.gameType = msg.gameType;
+    return choice;
+}
+
+void CoursewareSourceWidget::onSourceUrlRecived(WYX_DEFINES::H5Cmd cmd, QString json)
+{
+    const PageChoice choice = readPageMessage(cmd, json);
+    if (choice.picked)
+        openWebCourseware(choice.url, choice.courseName, choice.gameType);
 }
 
 void CoursewareSourceWidget::openWebCourseware(const QString &url, const QString &courseName, int gameType)

@@ -28,7 +28,18 @@ class CoursewareSourceWidget : public PUContentDialog
 {
     Q_OBJECT
 public:
+    // What a source page's message picks; nothing is picked when the message is to be ignored.
+    struct PageChoice
+    {
+        bool picked = false;
+        QString url;
+        QString courseName;
+        int gameType = 0;
+    };
+
     explicit CoursewareSourceWidget(QWidget *parent = nullptr);
+
+    static PageChoice readPageMessage(WYX_DEFINES::H5Cmd cmd, const QString &text);
 
     void showOnlyOneWebCoursewareTip();
     // Made on the first use, then kept.
