@@ -131,6 +131,7 @@ private slots:
     void chooserColumnAndFolders();
     void sourceListOncePerSwitch();
     void emptySourceListShowsPicture();
+    void sourceListFailureShowsServerText();
     void sameTabLoadsOnce();
     void pageMessages_data();
     void pageMessages();
@@ -374,6 +375,23 @@ void TestSourcePicker::emptySourceListShowsPicture()
 
     m_picker->leftTab()->click();
     QVERIFY(!picture->isVisible());
+}
+
+void TestSourcePicker::sourceListFailureShowsServerText()
+{
+    if (!kTeacher)
+        QSKIP("only the teacher reaches the extension page");
+    m_service.setReply("/course/external/source", Reply::json(R"({"code":3001,"msg":"来源暂不可用"})"));
+    QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
+    m_picker->rightTab()->click();
+    QVERIFY(answered.wait(10000));
+    QTRY_COMPARE(lastToast(m_picker), QStringLiteral("来源暂不可用"));
+    QVERIFY(m_picker->tabBar()->tabs().empty());
+    // No longer pending: the next switch asks again.
+    m_picker->leftTab()->click();
+    m_picker->rightTab()->click();
+    QVERIFY(answered.wait(10000));
+    QCOMPARE(sourceRequests(), 2);
 }
 
 void TestSourcePicker::sameTabLoadsOnce()
