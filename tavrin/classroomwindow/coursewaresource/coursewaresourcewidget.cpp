@@ -58,7 +58,7 @@ CoursewareSourceWidget::CoursewareSourceWidget(QWidget *parent) : PUContentDialo
     setContentMargin(0);
 
     m_fileSystem = new FileSystemWidget(this);
-    // The full cloud-disk page adds here: setInClassStyle(0), setChooserMode(false).
+    // With the full cloud-disk page: m_fileSystem->setPreviewOnClick(false); m_fileSystem->setInClassStyle(0);
     m_fileSystem->tableView()->setChooserMode(true);
 
     m_sourceStack = new QStackedLayout;
