@@ -28,6 +28,8 @@ class CoursewareBaseWidget;
 class PublicChatView;
 class ScreenShareView;
 class PKTeacherObject;
+class CoursewareSourceWidget;
+class FileItem;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
@@ -237,6 +239,14 @@ private:
     std::atomic<bool> m_answerSheetOpen{false};
     // ---- end of participants ----
 
+    // The courseware source picker: made on first use as the canvas's child, kept while open.
+    CoursewareSourceWidget *ShowCoursewareSource();
+    CoursewareSourceWidget *CoursewareSource() const;
+    // A cloud-disk file picked: opened as a new courseware in front.
+    CoursewareBaseWidget *OpenCloudFile(const FileItem &item);
+    // An extension courseware picked; only one may be open at a time.
+    CoursewareBaseWidget *OpenWebCourseware(const QString &url, const QString &courseName, int gameType);
+
 public slots:
     // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
     // exists in the classroom.
@@ -295,6 +305,7 @@ private:
     bool m_pkButtonOn = false;
     std::vector<CmdPtr> m_answerSheetBoardData;
     quint16 m_answerSheetBoardId = 0;
+    QPointer<CoursewareSourceWidget> m_sourcePicker;
 };
 
 } // namespace KX
