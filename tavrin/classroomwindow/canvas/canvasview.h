@@ -239,6 +239,7 @@ private:
     std::atomic<bool> m_answerSheetOpen{false};
     // ---- end of participants ----
 
+public:
     // The courseware source picker: made on first use as the canvas's child, kept while open.
     CoursewareSourceWidget *ShowCoursewareSource();
     CoursewareSourceWidget *CoursewareSource() const;
