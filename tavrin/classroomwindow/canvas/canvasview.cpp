@@ -4,6 +4,8 @@
 #include "boardviewmanager.h"
 #include "coursewaretype.h"
 #include "klocale.h"
+#include "maintabbarview.h"
+#include "maintoolbarview.h"
 #include "pclientmanager.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -70,6 +72,7 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
                 if (auto *deck = qobject_cast<PPTWebEngineView *>(GetCourseware(quint16(trigger->cw_id))))
                     deck->HandlePPTTriggerCmd(*trigger);
             });
+    CreateBars();
     setAcceptDrops(true);
 }
 
@@ -153,7 +156,7 @@ CoursewareBaseWidget *CanvasView::OpenCourseware(const CoursewareInfo &record)
 
 void CanvasView::connectWidget(CoursewareBaseWidget *view)
 {
-    connect(view, &CoursewareBaseWidget::shouldClose, this, [this](short id) { CloseCourseware(quint16(id)); });
+    connect(view, &CoursewareBaseWidget::shouldClose, this, &CanvasView::onCoursewareShouldClose);
     connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, &CanvasView::changeToolBarFaded);
     connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, &CanvasView::sigSyncSlideChangedTip);
 }
@@ -174,7 +177,10 @@ CoursewareBaseWidget *CanvasView::CreateCWWidget(const CoursewareInfo &info)
             old->deleteLater();
     }
     views_.insert(info.id, view);
+    if (m_tabbar)
+        m_tabbar->insertTab(short(info.id), info.file_name, info.flags);
     connectWidget(view);
+    ConnectWidgetActions(view);
     return view;
 }
 
@@ -189,8 +195,14 @@ void CanvasView::SetCurrDisplayWidget(CoursewareBaseWidget *widget)
     widget->raise();
     widget->show();
     m_currentCW = widget;
+    if (m_tabbar)
+        m_tabbar->setCurrentTab(short(widget->GetId()));
     widget->OnBringToForeground();
     LOG_INFO(QStringLiteral("widget->GetCoursewareInfo()=%1,%2").arg(widget->GetId()).arg(widget->GetType()));
+    if (m_toolbar) {
+        m_toolbar->setSaveDataEnable(true);
+        RefreshUndoRedoButtons();
+    }
 }
 
 CoursewareBaseWidget *CanvasView::GetCurrDisplayWidget() const { return m_currentCW.data(); }
@@ -228,6 +240,8 @@ void CanvasView::RemoveCoursewareWidget(quint16 id, bool *wasExtension)
         view->hide();
         view->deleteLater();
     }
+    if (m_tabbar)
+        m_tabbar->closeTab(short(id));
     emit coursewareClosed(id);
     CoursewareBaseWidget *top = GetTopCourseware();
     if (top != m_currentCW) {
@@ -344,12 +358,7 @@ void CanvasView::ReloadMainCourseware()
     CreateMainCW();
 }
 
-bool CanvasView::HasBars() const
-{
-    // The tool bar and tab bar come with the classroom's bars; until then the canvas runs
-    // without them, as in a replay.
-    return false;
-}
+bool CanvasView::HasBars() const { return m_tabbar && m_toolbar; }
 
 void CanvasView::SetOperable(int stateBits, bool teacher)
 {
@@ -358,10 +367,20 @@ void CanvasView::SetOperable(int stateBits, bool teacher)
         return;
     if (teacher) {
         m_operable = m_penOperable = true;
+        m_toolbar->setOperationMode(MainToolbarView::FullOperationMode);
     } else {
         m_operable = (stateBits & 0x10) != 0;
         m_penOperable = (stateBits & 0x50) != 0;
+        if (m_operable)
+            m_toolbar->setOperationMode(MainToolbarView::FullOperationMode);
+        else if (m_penOperable)
+            m_toolbar->setOperationMode(MainToolbarView::PenOperationMode);
+        else
+            m_toolbar->resetTools();
     }
+    m_tabbar->setOperable(m_operable);
+    UpdateTabbarVisible(m_operable);
+    m_toolbar->setVisible(m_penOperable);
     for (CoursewareBaseWidget *view : GetCoursewares()) {
         view->SetOperable(m_operable);
         view->SetPenOperable(m_penOperable);
@@ -419,10 +438,10 @@ void CanvasView::ClearCanvas()
         emit coursewareClosed(id);
     }
     BoardViewManager::getInstance()->clear();
+    if (m_tabbar)
+        m_tabbar->clearTabs();
     PrepareRebuild();
 }
-
-void CanvasView::LayoutBars() {}
 
 void CanvasView::PositionChatView() {}
 
@@ -578,6 +597,7 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     for (CoursewareBaseWidget *view : GetCoursewares())
         view->SetViewSize(event->size());
     QWidget::resizeEvent(event);
+    OnBarsResized();
 }
 
 } // namespace KX
