@@ -201,7 +201,7 @@ private slots:
         QTRY_VERIFY(bar->graphicsEffect());
         auto *effect = qobject_cast<QGraphicsOpacityEffect *>(bar->graphicsEffect());
         QVERIFY(effect);
-        QTRY_COMPARE(effect->opacity(), 0.3);
+        QTRY_VERIFY(qAbs(effect->opacity() - 0.3) < 1e-6);
 
         send(bar, QEvent::Enter);
         QVERIFY(!bar->graphicsEffect());

@@ -5,6 +5,7 @@
 #include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QVariant>
 
 namespace KX {
 
@@ -26,6 +27,7 @@ MainTabView::MainTabView(MainTabKind kind, QWidget *parent)
         m_layout->addSpacing(10);
     } else {
         m_tabButton->setFixedSize(kindSize(kind));
+        m_tabButton->setProperty("compact", true); // the style sheet centres its short text
         m_layout->addWidget(m_tabButton, 0, Qt::AlignHCenter);
     }
     m_animation = new MainTabAnimation(this);
