@@ -1,6 +1,8 @@
 // What the user does on the live canvas: tool ids, the sheet and share tools, hand-up through
 // the room, paste, drag and drop, and the naming of waiting pictures.
 #include "barsfixture.h"
+#include "boardeventhandler.h"
+#include "boardview.h"
 #include "boardviewmanager.h"
 #include "canvasview.h"
 #include "classroomuploadwidget.h"
@@ -26,6 +28,7 @@
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUndoStack>
 #include <QUrl>
 #include <QtTest>
 
@@ -220,6 +223,45 @@ private slots:
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), first);
     }
 
+    void undoAndRedoFollowTheCurrentBoard()
+    {
+        Live live;
+        CoursewareInfo info;
+        info.type = CoursewareBoard;
+        info.id = 1;
+        info.flags = 0x1;
+        CoursewareBaseWidget *first = live.canvas->CreateCWWidget(info);
+        info.id = 11;
+        info.flags = 0;
+        CoursewareBaseWidget *second = live.canvas->CreateCWWidget(info);
+        QVERIFY(first && second);
+        QTRY_VERIFY(first->GetBoardView() && first->GetBoardView()->eventHandler());
+        QTRY_VERIFY(second->GetBoardView() && second->GetBoardView()->eventHandler());
+        QUndoStack *stack = first->GetBoardView()->eventHandler()->undoStack();
+        QPushButton *undo = live.canvas->Toolbar()->undoButton();
+        QPushButton *redo = live.canvas->Toolbar()->redoButton();
+
+        live.canvas->SetCurrDisplayWidget(first);
+        QVERIFY(!undo->isEnabled());
+        stack->push(new QUndoCommand(QStringLiteral("mark")));
+        QVERIFY(undo->isEnabled());
+        QVERIFY(!redo->isEnabled());
+
+        live.canvas->onTabbarTabClicked(11);
+        QVERIFY(!undo->isEnabled());
+        live.canvas->onToolbarButtonClicked(700); // the other board: nothing to undo
+        QCOMPARE(stack->index(), 1);
+
+        live.canvas->onTabbarTabClicked(1);
+        QVERIFY(undo->isEnabled());
+        live.canvas->onToolbarButtonClicked(700);
+        QCOMPARE(stack->index(), 0);
+        QVERIFY(!undo->isEnabled());
+        QVERIFY(redo->isEnabled());
+        live.canvas->onToolbarButtonClicked(701);
+        QCOMPARE(stack->index(), 1);
+    }
+
     void pasteFromClipboard_data()
     {
         QTest::addColumn<int>("files");
@@ -290,6 +332,35 @@ private slots:
         live.canvas->ReleasePictureName(a);
         const QString c = live.canvas->ReservePictureName(QStringLiteral("p"));
         QVERIFY(c != b);
+    }
+
+    void screenshotSavedUnlessTooSmall_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("saved");
+        QTest::newRow("big enough") << QSize(15, 15) << true;
+        QTest::newRow("too narrow") << QSize(14, 200) << false;
+        QTest::newRow("too low") << QSize(200, 14) << false;
+    }
+
+    void screenshotSavedUnlessTooSmall()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, saved);
+        Live live;
+        QSignalSpy pictures(live.canvas, &CanvasView::pictureToBeUploaded);
+        QPixmap shot(size);
+        shot.fill(Qt::green);
+        live.canvas->onScreenshotTaken(shot);
+        QCOMPARE(pictures.count(), saved ? 1 : 0);
+        if (saved) {
+            const QString name = QFileInfo(pictures.first().first().toString()).fileName();
+            QVERIFY(name.startsWith(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHOT")) + '-'));
+            QCOMPARE(QImage(pictures.first().first().toString()).size(), size);
+        } else {
+            QCOMPARE(toastText(live.canvas),
+                     Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHOT_TOO_SMALL")));
+        }
     }
 
     void dragEnter_data()
