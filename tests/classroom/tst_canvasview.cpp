@@ -132,7 +132,6 @@ private slots:
     {
         QTest::addColumn<int>("mode");
         QTest::newRow("replay") << int(ClassModeReplay);
-        QTest::newRow("live without bars yet") << int(ClassModeLive);
     }
 
     void rightsChangeOnlyWithBars()

@@ -4,6 +4,9 @@
 #include "boardviewmanager.h"
 #include "coursewaretype.h"
 #include "klocale.h"
+#include "mainbottombarview.h"
+#include "maintabbarview.h"
+#include "maintoolbarview.h"
 #include "pclientmanager.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -50,6 +53,7 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     PCourseManager::getInstance()->setRemoteScreenShown(false);
     resetCounters();
+    CreateBars();
     setAcceptDrops(true);
     if (mode_ == ClassModeLive)
         CreateChatView();
@@ -138,7 +142,7 @@ CoursewareBaseWidget *CanvasView::OpenCourseware(const CoursewareInfo &record)
 
 void CanvasView::connectWidget(CoursewareBaseWidget *view)
 {
-    connect(view, &CoursewareBaseWidget::shouldClose, this, [this](short id) { CloseCourseware(quint16(id)); });
+    connect(view, &CoursewareBaseWidget::shouldClose, this, &CanvasView::onCoursewareShouldClose);
     connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, &CanvasView::changeToolBarFaded);
     connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, &CanvasView::sigSyncSlideChangedTip);
 }
@@ -159,7 +163,10 @@ CoursewareBaseWidget *CanvasView::CreateCWWidget(const CoursewareInfo &info)
             old->deleteLater();
     }
     views_.insert(info.id, view);
+    if (m_tabbar)
+        m_tabbar->insertTab(short(info.id), info.file_name, info.flags);
     connectWidget(view);
+    ConnectWidgetActions(view);
     return view;
 }
 
@@ -174,8 +181,14 @@ void CanvasView::SetCurrDisplayWidget(CoursewareBaseWidget *widget)
     widget->raise();
     widget->show();
     m_currentCW = widget;
+    if (m_tabbar)
+        m_tabbar->setCurrentTab(short(widget->GetId()));
     widget->OnBringToForeground();
     LOG_INFO(QStringLiteral("widget->GetCoursewareInfo()=%1,%2").arg(widget->GetId()).arg(widget->GetType()));
+    if (m_toolbar) {
+        m_toolbar->setSaveDataEnable(true);
+        RefreshUndoRedoButtons();
+    }
 }
 
 CoursewareBaseWidget *CanvasView::GetCurrDisplayWidget() const { return m_currentCW.data(); }
@@ -213,6 +226,8 @@ void CanvasView::RemoveCoursewareWidget(quint16 id, bool *wasExtension)
         view->hide();
         view->deleteLater();
     }
+    if (m_tabbar)
+        m_tabbar->closeTab(short(id));
     emit coursewareClosed(id);
     CoursewareBaseWidget *top = GetTopCourseware();
     if (top != m_currentCW) {
@@ -329,12 +344,7 @@ void CanvasView::ReloadMainCourseware()
     CreateMainCW();
 }
 
-bool CanvasView::HasBars() const
-{
-    // The tool bar and tab bar come with the classroom's bars; until then the canvas runs
-    // without them, as in a replay.
-    return false;
-}
+bool CanvasView::HasBars() const { return m_tabbar && m_toolbar; }
 
 void CanvasView::SetOperable(int stateBits, bool teacher)
 {
@@ -343,10 +353,20 @@ void CanvasView::SetOperable(int stateBits, bool teacher)
         return;
     if (teacher) {
         m_operable = m_penOperable = true;
+        m_toolbar->setOperationMode(MainToolbarView::FullOperationMode);
     } else {
         m_operable = (stateBits & 0x10) != 0;
         m_penOperable = (stateBits & 0x50) != 0;
+        if (m_operable)
+            m_toolbar->setOperationMode(MainToolbarView::FullOperationMode);
+        else if (m_penOperable)
+            m_toolbar->setOperationMode(MainToolbarView::PenOperationMode);
+        else
+            m_toolbar->resetTools();
     }
+    m_tabbar->setOperable(m_operable);
+    UpdateTabbarVisible(m_operable);
+    m_toolbar->setVisible(m_penOperable);
     for (CoursewareBaseWidget *view : GetCoursewares()) {
         view->SetOperable(m_operable);
         view->SetPenOperable(m_penOperable);
@@ -417,12 +437,18 @@ void CanvasView::ClearCanvas()
     if (m_pkObject)
         m_pkObject->deleteLater();
     m_pkButtonOn = false;
+    if (m_tabbar)
+        m_tabbar->clearTabs();
     PrepareRebuild();
 }
 
-void CanvasView::LayoutBars() {}
-
-void CanvasView::PositionChatView() {}
+void CanvasView::PositionChatView()
+{
+    if (!m_bottombar || !m_chatView)
+        return;
+    const QPoint p = m_bottombar->mapButtonTo(MainBottombarView::ChatButton, window());
+    m_chatView->move(p.x() - 260, p.y() - m_chatView->height() - 10);
+}
 
 CoursewareBaseWidget *CanvasView::GetCourseware(quint16 id) const { return views_.value(id); }
 
@@ -475,6 +501,7 @@ void CanvasView::resizeEvent(QResizeEvent *event)
         m_screenShareView->adjustGeometry();
     }
     m_bigViewTimer->start();
+    OnBarsResized();
 }
 
 } // namespace KX

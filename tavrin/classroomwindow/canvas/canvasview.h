@@ -9,8 +9,10 @@
 #include <QMap>
 #include <QMutex>
 #include <QPointer>
+#include <QSet>
 #include <QSharedPointer>
 #include <QVariant>
+#include <QUuid>
 #include <QWidget>
 
 #include <atomic>
@@ -21,15 +23,22 @@
 class PCourse;
 class PPeerVideoView;
 class QTimer;
+class PUserListDialog;
+class QMimeData;
 
 namespace KX {
 
+class BoardView;
+class ClassRoomUploadWidget;
 class CoursewareBaseWidget;
 class PublicChatView;
 class ScreenShareView;
 class PKTeacherObject;
 class CoursewareSourceWidget;
 class FileItem;
+class MainBottombarView;
+class MainTabbarView;
+class MainToolbarView;
 struct PenData;
 
 // The classroom's shared surface: it opens one courseware view per record the room holds,
@@ -307,6 +316,76 @@ private:
     std::vector<CmdPtr> m_answerSheetBoardData;
     quint16 m_answerSheetBoardId = 0;
     QPointer<CoursewareSourceWidget> m_sourcePicker;
+
+    // ---- The bars and the user's actions on the canvas (live mode; canvasviewactions.cpp) ----
+public:
+    MainTabbarView *Tabbar() const;
+    MainToolbarView *Toolbar() const { return m_toolbar; }
+    MainBottombarView *Bottombar() const { return m_bottombar; }
+    ClassRoomUploadWidget *UploadWidget() const { return m_uploadWidget; }
+    PUserListDialog *UserListView() const { return user_list_view_; }
+    QWidget *SourcePanel() const { return m_sourceWidget.data(); }
+    // The panel the tab bar's add button opens: the courseware source picker unless one is installed.
+    using SourcePanelFactory = std::function<QWidget *(CanvasView *canvas)>;
+    static void SetSourcePanelFactory(SourcePanelFactory factory);
+    // While an answer sheet is open, drops, pastes into it and the sheet tool are refused.
+    void SetAnswerSheetView(QWidget *sheet) { m_answerSheetView = sheet; }
+    QWidget *AnswerSheetView() const { return m_answerSheetView.data(); }
+
+    BoardView *getCurrentBoardView() const;
+    BoardView *getCurrentView() const;
+    BoardView *GetMainBoardView() const;
+    void ActivateTopBoardView();
+    void CloseExtensionCourseware();
+    void HideMouseIndicators();
+    void RefreshUndoRedoButtons();
+    void UpdateTabbarVisible(bool show);
+    // The cache file name a pasted picture or screenshot gets; taken until ReleasePictureName.
+    QString ReservePictureName(const QString &prefix);
+    void ReleasePictureName(const QString &fileName);
+    QUuid SheetInfoRequestId() const { return m_sheetInfoRequestId; }
+
+public slots:
+    void onToolbarButtonClicked(int id);
+    void onBottombarButtonClicked(int id);
+    void onTabbarAdded();
+    void onTabbarTabClicked(short id);
+    void onChatProhibitButtonClicked(bool prohibit);
+    void onCoursewareShouldClose(short id);
+    void slotCanUndoChanged(bool canUndo);
+    void slotCanRedoChanged(bool canRedo);
+    void onScreenshotTaken(const QPixmap &picture);
+
+signals:
+    // A picture saved in the cache that waits for its upload to the board.
+    void pictureToBeUploaded(QString path);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateBars();
+    void ConnectWidgetActions(CoursewareBaseWidget *view);
+    void OnBarsResized();
+    void StartRegionScreenshot(bool hideWindow);
+    void SavePicture(const QImage &image, const QString &prefix);
+    void EnsureUserListView();
+    void EnsureCoursewareSourceWidget();
+    void EnsureUploadWidget();
+
+    QPointer<MainTabbarView> m_tabbar;
+    MainToolbarView *m_toolbar = nullptr;
+    MainBottombarView *m_bottombar = nullptr;
+    ClassRoomUploadWidget *m_uploadWidget = nullptr;
+    PUserListDialog *user_list_view_ = nullptr;
+    QPointer<QWidget> m_sourceWidget;
+    QPointer<QWidget> m_answerSheetView;
+    QUuid m_sheetInfoRequestId;
+    QSet<QString> m_pendingPictureNames;
 };
 
 } // namespace KX

@@ -1,5 +1,6 @@
 #include "canvasview.h"
 
+#include "mainbottombarview.h"
 #include "publicchatview.h"
 #include "synctypeconvert.h"
 #include "wyxlog.h"
@@ -29,8 +30,11 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
         return;
     if (uint(event->uid) != senderId)
         LOG_WARNING(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
-    if (m_chatView->isHidden())
+    if (m_chatView->isHidden()) {
         emit chatMessageUnread();
+        if (m_bottombar)
+            m_bottombar->increaseUnreadChatCount();
+    }
     m_chatView->appendMessage(senderId, QString::fromUtf8(event->msg, int(qstrnlen(event->msg, sizeof(event->msg)))),
                               senderGid);
 }

@@ -1,0 +1,145 @@
+// Pictures of the tab bar, the bottom bar and the hand-up settings, and of a teacher's classroom
+// window with its bars, on the shared X display; saved in the folder named by
+// TAVRIN_SCREENSHOT_DIR.
+#include "../classroom/classroomfixture.h"
+#include "appinit.h"
+#include "canvasview.h"
+#include "klocale.h"
+#include "mainbottombarview.h"
+#include "maintabbarview.h"
+#include "maintabview.h"
+#include "phandupsettingwidget.h"
+#include "puengine.h"
+#include "temphome.h"
+
+#include <QDir>
+#include <QPushButton>
+#include <QSet>
+#include <QtTest>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+int shades(const QImage &image)
+{
+    QSet<QRgb> seen;
+    for (int y = 0; y < image.height(); y += 2)
+        for (int x = 0; x < image.width(); x += 2)
+            seen.insert(image.pixel(x, y));
+    return seen.size();
+}
+} // namespace
+
+class TestBarsScreens : public QObject
+{
+    Q_OBJECT
+    QString m_dir;
+    QScopedPointer<TempHome> m_home;
+
+    void save(QWidget *widget, const QString &name, int minShades = 4)
+    {
+        QTest::qWait(50);
+        const QPixmap picture = widget->grab();
+        QVERIFY(!picture.isNull());
+        const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(picture.save(path), qPrintable(path));
+        QVERIFY2(shades(picture.toImage()) >= minShades, qPrintable(name));
+    }
+
+    static QJsonObject info() { return courseInfo(QStringLiteral("c-1"), QStringLiteral("三年级数学"), QStringLiteral("482913")); }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/classroom/bars"));
+        QVERIFY(QDir().mkpath(m_dir));
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        PUEngine::initThemeColors();
+        qApp->setStyleSheet(KX::ApplicationStyleSheet());
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        makeCurrent(info());
+        joinAs(9, 500, QStringLiteral("王老师"));
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        PUserManager::getInstance()->uninitialize();
+        m_home.reset();
+    }
+
+    void tabbar()
+    {
+        QWidget background;
+        background.setStyleSheet(QStringLiteral("background:#F6F6F6;"));
+        background.resize(640, 45);
+        auto *bar = new MainTabbarView(&background);
+        bar->move(0, 5);
+        bar->insertTab(1, QStringLiteral("白板"), 0x1);
+        bar->insertTab(2, QStringLiteral("三年级数学第五单元课件.pptx"), 0x2);
+        bar->insertTab(11, QStringLiteral("练习题.pdf"), 0);
+        bar->insertTab(12, QStringLiteral("a very long courseware name for the tab bar.pdf"), 0);
+        bar->setCurrentTab(11);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        QTRY_COMPARE(bar->tab(12)->width(), 142);
+        save(&background, QStringLiteral("tabbar"));
+    }
+
+    void bottombarWithBadge()
+    {
+        QWidget background;
+        background.setStyleSheet(QStringLiteral("background:#F6F6F6;"));
+        background.resize(240, 90);
+        auto *bar = new MainBottombarView(&background);
+        bar->applyLocalRole(9);
+        bar->adjustSize();
+        bar->move(background.width() - bar->width(), background.height() - bar->height());
+        for (int i = 0; i < 12; ++i)
+            bar->increaseUnreadChatCount();
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        save(&background, QStringLiteral("bottombar_badge"));
+    }
+
+    void handupSettings()
+    {
+        PHandupSettingWidget popup;
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        save(&popup, QStringLiteral("handup_settings"));
+        popup.onClicked(PUClickedWidget::ID());
+        save(&popup, QStringLiteral("handup_settings_checked"));
+    }
+
+    void teacherWindowWithBars()
+    {
+        PCourseManager::getInstance()->setCurrentCourseEnterType(true);
+        PUserManager::getInstance()->on_remote_user_add(user(501, 6, QStringLiteral("小明")));
+        ClassroomWindow::OpenForCourse(course(info()), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas && canvas->Tabbar());
+        canvas->SetOperable(0, true);
+        canvas->Bottombar()->applyLocalRole(9);
+        canvas->Bottombar()->show();
+        if (!canvas->GetCourseware(1))
+            canvas->CreateBlankBoard();
+        canvas->LayoutBars();
+        canvas->Bottombar()->increaseUnreadChatCount();
+        canvas->Tabbar()->show(); // no room here to say the user is the teacher
+        canvas->Tabbar()->raise();
+        QTRY_VERIFY(canvas->Tabbar()->tab(1) && canvas->Tabbar()->tab(1)->tabButton()->isVisible());
+        save(window, QStringLiteral("teacher_window"), 10);
+    }
+};
+
+QTEST_MAIN(TestBarsScreens)
+#include "tst_barsscreens.moc"
