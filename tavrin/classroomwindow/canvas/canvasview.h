@@ -90,8 +90,6 @@ public:
     void HandlePraiseRankingData(const CmdPtr &cmd);
     void HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const CmdPtr &board, const CmdPtr &action);
     void HandleAnswerSheetCmd(const CmdPtr &cmd);
-    // Makes the board of the courseware in front the one that takes input.
-    void ActivateTopBoardView();
 
     // The two-team contest: its room traffic, and the tool bar's start and stop.
     void HandlePKMetaCmd(const CmdPtr &cmd);
@@ -285,8 +283,6 @@ public:
 signals:
     // A line arrived while the panel was hidden: one more unread for the bottom bar's badge.
     void chatMessageUnread();
-private slots:
-    void onChatProhibitButtonClicked(bool prohibit);
 private:
     void CreateChatView();
     QPointer<PublicChatView> m_chatView;

@@ -7,6 +7,7 @@
 #include "classroomuploadwidget.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
+#include "coursewaresourcewidget.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
@@ -290,7 +291,7 @@ void CanvasView::EnsureCoursewareSourceWidget()
 {
     if (m_sourceWidget)
         return;
-    m_sourceWidget = sourcePanelFactory() ? sourcePanelFactory()(this) : ShowCoursewareSource();
+    m_sourceWidget = sourcePanelFactory() ? sourcePanelFactory()(this) : static_cast<QWidget *>(ShowCoursewareSource());
     if (m_sourceWidget)
         m_sourceWidget->installEventFilter(this);
 }

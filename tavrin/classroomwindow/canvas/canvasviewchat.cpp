@@ -72,6 +72,5 @@ void CanvasView::ToggleChatView()
     m_chatView->setFocus();
 }
 
-void CanvasView::onChatProhibitButtonClicked(bool prohibit) { ZoneFrameWrapper::instance()->SetChatProhibited(prohibit); }
 
 } // namespace KX

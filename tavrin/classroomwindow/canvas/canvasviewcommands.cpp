@@ -303,14 +303,6 @@ void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
     LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
 }
 
-void CanvasView::ActivateTopBoardView()
-{
-    if (CoursewareBaseWidget *top = GetCurrDisplayWidget()) {
-        if (BoardView *board = top->GetBoardView())
-            board->activate();
-    }
-}
-
 PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }
 
 void CanvasView::EnsurePKObject()
