@@ -18,6 +18,7 @@
 #include "publicchatview.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
+#include "superswineman.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
 #include "testservice.h"
@@ -312,6 +313,22 @@ private slots:
         QVERIFY(chat->isHidden());
         QVERIFY(m_puppet->waitFor(QStringLiteral("on_chat_message")));
         QCOMPARE(chatfixture::shownMessages(chat->displayView()), QStringList{ids("IDS_HAVE_A_RELAX")});
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        QCOMPARE(window->findChildren<SuperSwineMan *>().size(), 1);
+        QPointer<SuperSwineMan> game = window->findChild<SuperSwineMan *>();
+        QVERIFY(game->isVisible() && !game->isGameOver());
+
+        // Said again while the game runs: sent again, still the one game.
+        window->GetCanvasView()->ToggleChatView();
+        QVERIFY(chat->isVisible());
+        chatfixture::type(chat->inputView(), ids("IDS_HAVE_A_RELAX"));
+        QTest::keyClick(chat->inputView(), Qt::Key_Return);
+        QVERIFY(chat->isHidden());
+        QTRY_COMPARE(m_puppet->records(QStringLiteral("on_chat_message")).size(), 2);
+        QCOMPARE(window->findChildren<SuperSwineMan *>().size(), 1);
+        QCOMPARE(window->findChild<SuperSwineMan *>(), game.data());
+        game->close();
+        QTRY_VERIFY(game.isNull());
     }
 
     void studentBans()
