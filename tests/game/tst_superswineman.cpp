@@ -1,3 +1,4 @@
+#include "avplayer.h"
 #include "globalconfig.h"
 #include "klocale.h"
 #include "superswineman.h"
@@ -209,6 +210,21 @@ private slots:
         QCOMPARE(game->pigLabel()->pos(), QPoint(56, 504));
         QCOMPARE(game->jumpAnimation()->state(), QAbstractAnimation::Stopped);
         QVERIFY(game->pigLabel()->pixmap(Qt::ReturnByValue).toImage() != image("pig_jump.png"));
+    }
+
+    void soundsAreFilesTheBackEndCanOpen()
+    {
+        auto game = std::make_unique<SuperSwineMan>();
+        QFile jump(game->jumpPlayer()->file());
+        QVERIFY2(!jump.fileName().startsWith(QLatin1Char(':')) && jump.open(QIODevice::ReadOnly),
+                 qPrintable(jump.fileName()));
+        QFile resource(QStringLiteral(":/sound/jump.wav"));
+        QVERIFY(resource.open(QIODevice::ReadOnly));
+        QCOMPARE(jump.readAll(), resource.readAll());
+        QCOMPARE(game->musicPlayer()->repeat(), -1);
+        QCOMPARE(game->musicPlayer()->file(),
+                 QCoreApplication::applicationDirPath() + QStringLiteral("/Assets/Sound/background.mp3"));
+        QVERIFY(QFileInfo(game->musicPlayer()->file()).size() > 0);
     }
 
     void showingAgainKeepsTheGame()

@@ -7,6 +7,7 @@
 #include "superswinerules.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPaintEvent>
@@ -14,6 +15,7 @@
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTemporaryFile>
 #include <QTimer>
 
 namespace KX {
@@ -98,7 +100,14 @@ SuperSwineMan::SuperSwineMan(QWidget *parent) : QFrame(parent)
     }
 
     m_jumpPlayer = new QtAV::AVPlayer(this);
-    m_jumpPlayer->setFile(QStringLiteral("qrc:/sound/jump.wav"));
+    // The media back end reads files only, not the program's resources: it gets a copy.
+    QString jumpSound = QStringLiteral("qrc:/sound/jump.wav");
+    QFile resource(QStringLiteral(":/sound/jump.wav"));
+    if (QTemporaryFile *copy = QTemporaryFile::createNativeFile(resource)) {
+        copy->setParent(this);
+        jumpSound = copy->fileName();
+    }
+    m_jumpPlayer->setFile(jumpSound);
     m_musicPlayer = new QtAV::AVPlayer(this);
     m_musicPlayer->setRepeat(-1);
     m_musicPlayer->setFile(QCoreApplication::applicationDirPath() + QStringLiteral("/Assets/Sound/background.mp3"));

@@ -50,6 +50,7 @@ public:
     QLabel *hintLabel() const { return m_hint; }
     QPropertyAnimation *jumpAnimation() const { return m_jump; }
     SuperSwineManResult *resultDialog() const { return m_result; }
+    QtAV::AVPlayer *jumpPlayer() const { return m_jumpPlayer; }
     QtAV::AVPlayer *musicPlayer() const { return m_musicPlayer; }
     static QPixmap loadImage(const char *name, int width, int height);
 
