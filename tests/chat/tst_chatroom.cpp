@@ -308,6 +308,9 @@ private slots:
         QVERIFY(chat);
         ClassroomWindow::currentWindow()->GetCanvasView()->ToggleChatView();
         QVERIFY(chat->isVisible());
+        // The send interval runs on this clock, so the second line below is not too fast.
+        qint64 now = 1000000;
+        chat->inputView()->setClock([&now] { return now; });
         chatfixture::type(chat->inputView(), ids("IDS_HAVE_A_RELAX"));
         QTest::keyClick(chat->inputView(), Qt::Key_Return);
         QVERIFY(chat->isHidden());
@@ -319,6 +322,7 @@ private slots:
         QVERIFY(game->isVisible() && !game->isGameOver());
 
         // Said again while the game runs: sent again, still the one game.
+        now += 100000;
         window->GetCanvasView()->ToggleChatView();
         QVERIFY(chat->isVisible());
         chatfixture::type(chat->inputView(), ids("IDS_HAVE_A_RELAX"));
@@ -329,6 +333,7 @@ private slots:
         QCOMPARE(window->findChild<SuperSwineMan *>(), game.data());
         game->close();
         QTRY_VERIFY(game.isNull());
+        chat->inputView()->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
     }
 
     void studentBans()
