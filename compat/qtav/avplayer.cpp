@@ -255,6 +255,10 @@ bool AVPlayerPrivate::open(bool start)
         slot->accepting = true;
     }
     api->set_property_string(mpv, "vid", slot->renderer ? "auto" : "no");
+    // The back end loops the file itself, so no end of media is reported between the rounds.
+    const QByteArray loops = repeat < 0 ? QByteArrayLiteral("inf") : repeat == 0 ? QByteArrayLiteral("no")
+                                                                                  : QByteArray::number(repeat);
+    api->set_property_string(mpv, "loop-file", loops.constData());
     const QByteArray path = file.toUtf8();
     const char *args[] = {"loadfile", path.constData(), "replace", nullptr};
     mpv_node result;
@@ -478,6 +482,8 @@ void AVPlayer::setInterruptTimeout(qint64 ms)
 qint64 AVPlayer::interruptTimeout() const { return d->interruptTimeout; }
 void AVPlayer::setInterruptOnTimeout(bool on) { d->interruptOnTimeout = on; }
 bool AVPlayer::isInterruptOnTimeout() const { return d->interruptOnTimeout; }
+void AVPlayer::setRepeat(int max) { d->repeat = max < 0 ? -1 : max; }
+int AVPlayer::repeat() const { return d->repeat; }
 void AVPlayer::setMediaEndAction(MediaEndAction action) { d->endAction = action; }
 MediaEndAction AVPlayer::mediaEndAction() const { return d->endAction; }
 

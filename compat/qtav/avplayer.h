@@ -43,6 +43,9 @@ public:
     qint64 interruptTimeout() const;
     void setInterruptOnTimeout(bool on);
     bool isInterruptOnTimeout() const;
+    // How often a file plays again after its end: 0 once, -1 without end. Applies from the next open.
+    void setRepeat(int max);
+    int repeat() const;
     void setMediaEndAction(MediaEndAction action);
     MediaEndAction mediaEndAction() const;
     // The least time between two positionChanged reports during playback (milliseconds).

@@ -54,6 +54,7 @@ public:
     qint64 duration = 0;
     qreal speed = 1.0;
     int notifyInterval = 100;
+    int repeat = 0;
     qint64 interruptTimeout = 30000;
     bool interruptOnTimeout = true;
     bool timing = true;

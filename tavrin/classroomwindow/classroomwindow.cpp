@@ -19,6 +19,7 @@
 #include "pwebsocketmanager.h"
 #include "pstagemanager.h"
 #include "roomkeys.h"
+#include "superswineman.h"
 #include "synctypeconvert.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
@@ -73,6 +74,15 @@ ClassroomWindow::~ClassroomWindow()
 }
 
 ClassroomWindow *ClassroomWindow::currentWindow() { return s_currentWindow.data(); }
+
+void ClassroomWindow::showSuperSwineMan()
+{
+    if (findChild<SuperSwineMan *>())
+        return;
+    auto *game = new SuperSwineMan(this);
+    game->show();
+    game->raise();
+}
 
 bool ClassroomWindow::hasCurrentWindow() { return currentWindow() != nullptr; }
 

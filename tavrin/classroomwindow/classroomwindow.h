@@ -107,6 +107,9 @@ public:
     QSize canvasSize() const;
     QPoint canvasPos() const;
 
+    // Opens the running-pig game over the window; one at a time.
+    void showSuperSwineMan();
+
 public slots:
     // The base dialog's full-screen and normal operations are the window's own.
     void doFullScreen() override { EnterFullScreen(); }

@@ -18,6 +18,7 @@
 #include "publicchatview.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
+#include "superswineman.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
 #include "testservice.h"
@@ -307,11 +308,32 @@ private slots:
         QVERIFY(chat);
         ClassroomWindow::currentWindow()->GetCanvasView()->ToggleChatView();
         QVERIFY(chat->isVisible());
+        // The send interval runs on this clock, so the second line below is not too fast.
+        qint64 now = 1000000;
+        chat->inputView()->setClock([&now] { return now; });
         chatfixture::type(chat->inputView(), ids("IDS_HAVE_A_RELAX"));
         QTest::keyClick(chat->inputView(), Qt::Key_Return);
         QVERIFY(chat->isHidden());
         QVERIFY(m_puppet->waitFor(QStringLiteral("on_chat_message")));
         QCOMPARE(chatfixture::shownMessages(chat->displayView()), QStringList{ids("IDS_HAVE_A_RELAX")});
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        QCOMPARE(window->findChildren<SuperSwineMan *>().size(), 1);
+        QPointer<SuperSwineMan> game = window->findChild<SuperSwineMan *>();
+        QVERIFY(game->isVisible() && !game->isGameOver());
+
+        // Said again while the game runs: sent again, still the one game.
+        now += 100000;
+        window->GetCanvasView()->ToggleChatView();
+        QVERIFY(chat->isVisible());
+        chatfixture::type(chat->inputView(), ids("IDS_HAVE_A_RELAX"));
+        QTest::keyClick(chat->inputView(), Qt::Key_Return);
+        QVERIFY(chat->isHidden());
+        QTRY_COMPARE(m_puppet->records(QStringLiteral("on_chat_message")).size(), 2);
+        QCOMPARE(window->findChildren<SuperSwineMan *>().size(), 1);
+        QCOMPARE(window->findChild<SuperSwineMan *>(), game.data());
+        game->close();
+        QTRY_VERIFY(game.isNull());
+        chat->inputView()->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
     }
 
     void studentBans()

@@ -102,8 +102,7 @@ void PublicChatView::onInputSent(QString message)
     }
     if (message == tr_("IDS_HAVE_A_RELAX")) {
         if (ClassroomWindow *window = ClassroomWindow::currentWindow()) {
-            // The running-pig game is not part of this build yet.
-            LOG_INFO(QStringLiteral("running-pig game asked for from the chat,window=%1").arg(window->objectName()));
+            window->showSuperSwineMan();
             hide();
         }
     }
