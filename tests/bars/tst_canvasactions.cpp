@@ -13,12 +13,16 @@
 #include "maintoolbarview.h"
 #include "coursewarebasewidget.h"
 #include "ploginmanager.h"
+#include "proomuserlistwidget.h"
 #include "puserlistdialog.h"
+#include "puserlistwidget.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
+#include "userlistitemmodel.h"
+#include "userlistview.h"
 #include "zoneframewrapper.h"
 
 #include <QClipboard>
@@ -463,6 +467,20 @@ private slots:
         live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
         QVERIFY(!live.canvas->UserListView()->isVisible());
         QVERIFY(!bar->button(MainBottombarView::UserListButton)->isChecked());
+
+        // One dialog for the canvas's life; a rebuild of the room state empties its in-room rows.
+        PUserListDialog *dialog = live.canvas->UserListView();
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(live.canvas));
+        live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
+        QCOMPARE(live.canvas->UserListView(), dialog);
+        KX::UserListItemModel *rows = dialog->userListWidget()->roomUserListWidget()->userListView()->model();
+        MultiSdk::UserInfo student;
+        student.uid = 601;
+        student.identity = 6;
+        rows->OnUserAdd(student);
+        QCOMPARE(rows->rowCount(), 1);
+        live.canvas->PrepareRebuild();
+        QCOMPARE(rows->rowCount(), 0);
     }
 
     void sourcePanelHoldsTheTabbarOpaque()

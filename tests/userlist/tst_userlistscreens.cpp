@@ -7,6 +7,8 @@
 #include "pclassuserlistwidget.h"
 #include "pcoursemanager.h"
 #include "pcourseusermanager.h"
+#include "ppinyinengine.h"
+#include "pplatformutils.h"
 #include "proomuserlistwidget.h"
 #include "pstagemanager.h"
 #include "puengine.h"
@@ -34,6 +36,8 @@
 
 namespace {
 const quint32 kLocal = 100;
+
+QString stringText(const QString &id) { return KX::Locale::GetInstance().GetStringFromID(id); }
 
 int shades(const QImage &image)
 {
@@ -91,6 +95,8 @@ private slots:
         QVERIFY(TestCertificates::trustInDefaultConfiguration());
         KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        PPlatformUtils::setStringLookup(&stringText);
+        QVERIFY(PPinYinEngine::getInstance()->init(QStringLiteral(":/Locales/pinyin.txt")));
         PUEngine::initThemeColors();
         qApp->setStyleSheet(KX::ApplicationStyleSheet());
         QVERIFY(KX::ZoneFrameWrapper::instance()->Init(m_folder.path()));
@@ -178,7 +184,8 @@ private slots:
     void dialog()
     {
         QWidget parent;
-        parent.setStyleSheet(QStringLiteral("background:#DDE3EA;"));
+        parent.setObjectName(QStringLiteral("shotBackground"));
+        parent.setStyleSheet(QStringLiteral("QWidget#shotBackground{background:#DDE3EA;}"));
         parent.resize(1280, 800);
         parent.show();
         QVERIFY(QTest::qWaitForWindowExposed(&parent));
