@@ -15,7 +15,9 @@
 #include "maintoolbarview.h"
 #include "coursewarebasewidget.h"
 #include "ploginmanager.h"
+#include "proomuserlistwidget.h"
 #include "puserlistdialog.h"
+#include "puserlistwidget.h"
 #include "roompuppet.h"
 #include "screenshareselectwnd.h"
 #include "serverconfig.h"
@@ -23,6 +25,8 @@
 #include "testservice.h"
 #include "toastwidget.h"
 #include "toolbarfixture.h"
+#include "userlistitemmodel.h"
+#include "userlistview.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
@@ -514,6 +518,20 @@ private slots:
         live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
         QVERIFY(!live.canvas->UserListView()->isVisible());
         QVERIFY(!bar->button(MainBottombarView::UserListButton)->isChecked());
+
+        // One dialog for the canvas's life; a rebuild of the room state empties its in-room rows.
+        PUserListDialog *dialog = live.canvas->UserListView();
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(live.canvas));
+        live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
+        QCOMPARE(live.canvas->UserListView(), dialog);
+        KX::UserListItemModel *rows = dialog->userListWidget()->roomUserListWidget()->userListView()->model();
+        MultiSdk::UserInfo student;
+        student.uid = 601;
+        student.identity = 6;
+        rows->OnUserAdd(student);
+        QCOMPARE(rows->rowCount(), 1);
+        live.canvas->PrepareRebuild();
+        QCOMPARE(rows->rowCount(), 0);
     }
 
     void sourcePanelHoldsTheTabbarOpaque()
