@@ -395,6 +395,8 @@ private slots:
         QTimer *lock = content->refreshLockTimer();
         QVERIFY(lock->isActive());
         QCOMPARE(lock->interval(), 300);
+        // Held by the test while the first listing travels, however slow the machine.
+        lock->start(600000);
         QTRY_VERIFY_WITH_TIMEOUT(requestCount(QStringLiteral("/netdisk/dir/cd")) > before, 15000);
         // A click during the lock does not arrive.
         const int afterFirst = requestCount(QStringLiteral("/netdisk/dir/cd"));

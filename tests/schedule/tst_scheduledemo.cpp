@@ -40,6 +40,8 @@ class TestScheduleDemo : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    // The HTTP thread ends before the statics it reads are destroyed.
+    void cleanupTestCase() { GlobalNetworkManager::instance()->exitThread(); }
     void upcomingDays();
     void finishedPagesJoinTheBoundaryDay();
     void hostPicturesReachTheCards();

@@ -590,7 +590,10 @@ void TestUserManager::praiseByAssistantAndForUserWhoLeft()
     QVERIFY(users->canPraise());
     QVERIFY(users->praiseUser(300));
     QVERIFY(!users->canPraise());
-    QTRY_COMPARE(finished.size(), 2);
+    // Other course requests of the window may finish in between: the give is counted at the
+    // service, its answer by the finish that follows it.
+    QTRY_COMPARE(m_service.requests("/course/praise/give").size(), 1);
+    QTRY_VERIFY(finished.size() >= 2);
     QVERIFY(student->join());
     settle();
     QCOMPARE(users->getUser(300)->getPraiseCount(), 3);
