@@ -9,8 +9,10 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTimer>
 #include <QtDebug>
 
+#include <climits>
 #include <clocale>
 
 namespace QtAV {
@@ -47,6 +49,9 @@ AVError::ErrorCode codeForBackendError(int err)
 
 AVPlayerPrivate::AVPlayerPrivate(AVPlayer *owner) : q(owner), slot(std::make_shared<RendererSlot>())
 {
+    stallTimer = new QTimer(owner);
+    stallTimer->setSingleShot(true);
+    QObject::connect(stallTimer, &QTimer::timeout, owner, [this] { onStallTimeout(); });
     // The back end refuses to start unless numbers are read and written the C way; the
     // application object sets the user's locale when it is created.
     std::setlocale(LC_NUMERIC, "C");
@@ -177,7 +182,19 @@ void AVPlayerPrivate::setStatus(MediaStatus s)
     if (status == s)
         return;
     status = s;
+    if (s == StalledMedia && interruptOnTimeout && interruptTimeout > 0)
+        stallTimer->start(int(qMin<qint64>(interruptTimeout, INT_MAX)));
+    else
+        stallTimer->stop();
     emit q->mediaStatusChanged(s);
+}
+
+void AVPlayerPrivate::onStallTimeout()
+{
+    if (status != StalledMedia || !mpv || expectedEntry == 0)
+        return;
+    api->command_string(mpv, "stop");
+    fail(AVError::ReadError, 0, QStringLiteral("no data within the interrupt time-out"));
 }
 
 void AVPlayerPrivate::setState(AVPlayer::State s)
@@ -193,8 +210,12 @@ void AVPlayerPrivate::fail(AVError::ErrorCode code, int backendCode, const QStri
     expectedEntry = 0;
     entryActive = false;
     isLoaded = false;
-    setStatus(InvalidMedia);
+    // The error is told with the status it came in (a stalled stream, say); a handler that
+    // opened something else meanwhile keeps what it opened.
     emit q->error(AVError(code, detail, backendCode));
+    if (expectedEntry != 0)
+        return;
+    setStatus(InvalidMedia);
     if (state != AVPlayer::StoppedState) {
         setState(AVPlayer::StoppedState);
         emit q->stopped();

@@ -8,6 +8,7 @@
 
 #include <memory>
 
+class QTimer;
 struct mpv_handle;
 struct mpv_render_context;
 
@@ -31,6 +32,7 @@ public:
     void setStatus(MediaStatus status);
     void setState(AVPlayer::State state);
     void fail(AVError::ErrorCode code, int backendCode, const QString &detail);
+    void onStallTimeout();
     void clearRenderer();
     void trustDefaultCertificates();
     void setFlag(const char *name, bool on);
@@ -57,6 +59,8 @@ public:
     int repeat = 0;
     qint64 interruptTimeout = 30000;
     bool interruptOnTimeout = true;
+    // Runs while the stream is stalled: no data within the interrupt time-out is a read error.
+    QTimer *stallTimer = nullptr;
     bool timing = true;
 
     // The playlist entry opened last (-1 while its id is not known yet, 0 for none) and whether

@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMetaEnum>
+#include <QRegularExpression>
 #include <QUrlQuery>
 #include <QWebChannel>
 #include <QWebEngineDownloadItem>
@@ -46,6 +47,12 @@ QString loggableUrl(const QUrl &url)
         for (int i = 0; i < count; ++i)
             query.addQueryItem(QStringLiteral("token"), QString());
         copy.setQuery(query);
+    }
+    // A hash route carries a query of its own ("#/r?uid=1&token=...").
+    if (copy.hasFragment()) {
+        static const QRegularExpression token(QStringLiteral("(^|[?&])(token=)[^&]*"));
+        QString fragment = copy.fragment(QUrl::FullyEncoded);
+        copy.setFragment(fragment.replace(token, QStringLiteral("\\1\\2")), QUrl::StrictMode);
     }
     return copy.toString(QUrl::RemovePassword);
 }

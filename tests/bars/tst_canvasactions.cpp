@@ -14,6 +14,7 @@
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "coursewarebasewidget.h"
+#include "coursewaresourcewidget.h"
 #include "ploginmanager.h"
 #include "proomuserlistwidget.h"
 #include "puserlistdialog.h"
@@ -550,6 +551,36 @@ private slots:
         live.canvas->onTabbarAdded();
         QVERIFY(live.canvas->SourcePanel() && live.canvas->SourcePanel() != panel);
         CanvasView::SetSourcePanelFactory({});
+    }
+
+    void addButtonOpensTheRealPicker()
+    {
+        Live live;
+        live.background.show();
+        MainTabbarView *bar = live.canvas->Tabbar();
+        live.canvas->onTabbarAdded();
+        QPointer<CoursewareSourceWidget> picker = qobject_cast<CoursewareSourceWidget *>(live.canvas->SourcePanel());
+        QVERIFY(picker);
+        QCOMPARE(picker.data(), live.canvas->CoursewareSource());
+        QVERIFY(picker->isVisible());
+        QVERIFY(bar->isHeld());
+        // Hidden and asked for again: the same picker comes back, the bar held again.
+        picker->hide();
+        QVERIFY(!bar->isHeld());
+        live.canvas->onTabbarAdded();
+        QCOMPARE(live.canvas->SourcePanel(), picker.data());
+        QVERIFY(picker->isVisible());
+        QVERIFY(bar->isHeld());
+        // Closed, it goes; the next add makes a new one.
+        picker->close();
+        QVERIFY(!live.canvas->SourcePanel());
+        QVERIFY(!bar->isHeld());
+        QTRY_VERIFY(!picker);
+        live.canvas->onTabbarAdded();
+        auto *next = qobject_cast<CoursewareSourceWidget *>(live.canvas->SourcePanel());
+        QVERIFY(next && next->isVisible());
+        QCOMPARE(next, live.canvas->CoursewareSource());
+        QVERIFY(bar->isHeld());
     }
 };
 

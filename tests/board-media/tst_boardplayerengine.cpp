@@ -44,6 +44,7 @@ private slots:
     void seekBeforeStartIsTheStart();
     void engineWithoutTheRightPauses();
     void replaySpeedOnlyOnAStoppedEngine();
+    void streamCutWhileStalledRestartsOnce();
     void captureMakesOneRoundedThumbnail();
     void failedSaveRetriedAndReportedOnce();
     void snapshotNamesDoNotCollide();
@@ -220,6 +221,48 @@ void TestBoardPlayerEngine::replaySpeedOnlyOnAStoppedEngine()
     engine.play(); // resumes; the speed chosen meanwhile stays
     QTRY_VERIFY(engine.isRunning());
     QCOMPARE(engine.player()->speed(), 1.5);
+}
+
+void TestBoardPlayerEngine::streamCutWhileStalledRestartsOnce()
+{
+    const QByteArray tone = BoardMediaSamples::readAll(m_tone);
+    m_service.setFile("/media/cut.mp3", tone);
+    // The first stream is cut a third of the way in and every attempt to go on from there
+    // stalls; a stream from the start plays whole.
+    bool cut = false;
+    m_service.setFileHook("/media/cut.mp3", [&](const TestService::Request &request, TestService::Reply &reply) {
+        if (!fromPlayer(request))
+            return;
+        if (!cut) {
+            cut = true;
+            reply.cutAfter = tone.size() / 3;
+        } else if (request.header("Range") != "bytes=0-") {
+            reply.delayMs = 60000;
+        }
+    });
+    BoardPlayerEngine engine;
+    engine.setId(1);
+    engine.setActiveId(1);
+    QSignalSpy finished(&engine, &BoardPlayerEngine::finished);
+    QSignalSpy positions(&engine, &BoardPlayerEngine::posChanged);
+    QSignalSpy errors(engine.player(), &QtAV::AVPlayer::error);
+    QSignalSpy statuses(engine.player(), &QtAV::AVPlayer::mediaStatusChanged);
+    const auto fromStart = [this] {
+        int n = 0;
+        for (const TestService::Request &r : m_service.requests("/media/cut.mp3"))
+            n += (fromPlayer(r) && r.header("Range") == "bytes=0-") ? 1 : 0;
+        return n;
+    };
+    engine.setFile(url("/media/cut.mp3") + QStringLiteral("?x=1"));
+    engine.play();
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 20000);
+    QVERIFY(statuses.contains(QVariantList{QVariant::fromValue(QtAV::StalledMedia)}));
+    QCOMPARE(finished.count(), 0); // the cut is no end
+    // One restart from the start, which plays to the end.
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+    QCOMPARE(fromStart(), 2);
+    QCOMPARE(errors.count(), 1);
+    QVERIFY(positions.last().at(0).toInt() >= 5);
 }
 
 void TestBoardPlayerEngine::captureMakesOneRoundedThumbnail()

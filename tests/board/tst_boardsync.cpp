@@ -14,12 +14,16 @@
 #include "logcapture.h"
 #include "boardwritinglayer.h"
 #include "plainboardview.h"
+#include "serverconfig.h"
+#include "testservice.h"
 #include "viewsize.h"
 
 #include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -92,7 +96,9 @@ private slots:
 
 private:
     QList<RoomRecord> graphsSince(int seq) const;
+    QList<int> reportedEvents() const;
 
+    TestService m_service;
     std::unique_ptr<RoomPuppet> m_student;
     std::unique_ptr<ClassroomWindow> m_window;
     std::unique_ptr<PlainBoardView> m_view;
@@ -101,6 +107,11 @@ private:
 void TestBoardSync::initTestCase()
 {
     qRegisterMetaType<BoardWritingData>();
+    // Client event reports go to the test service.
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
     QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
@@ -134,6 +145,14 @@ QList<RoomRecord> TestBoardSync::graphsSince(int seq) const
         if (r.seq > seq)
             out.append(r);
     }
+    return out;
+}
+
+QList<int> TestBoardSync::reportedEvents() const
+{
+    QList<int> out;
+    for (const TestService::Request &r : m_service.requests("/event/report"))
+        out << QJsonDocument::fromJson(r.body).object().value("event_id").toInt();
     return out;
 }
 
@@ -451,7 +470,10 @@ void TestBoardSync::boardFileRoundTrip()
     QCOMPARE(before.size(), 2);
 
     int seq = lastSeq(m_student.get());
+    const int reportsBefore = reportedEvents().count(10044);
     QCOMPARE(m_view->loadDataFromFile(path, true), 10000);
+    // A load shared with the room is reported to the service.
+    QTRY_COMPARE(reportedEvents().count(10044), reportsBefore + 1);
     QCOMPARE(layer->units().size(), 2);
     for (auto *u : layer->units()) {
         QVERIFY(!before.contains(u->uniqueId())); // new unit ids
@@ -476,6 +498,7 @@ void TestBoardSync::boardFileRoundTrip()
     QCOMPARE(countSince(seq, false), 0);
     QCOMPARE(layer->units().size(), 2);
     QVERIFY(m_view->canUndo());
+    QCOMPARE(reportedEvents().count(10044), reportsBefore + 1); // a local load is not reported
 }
 
 void TestBoardSync::damagedBoardFiles_data()

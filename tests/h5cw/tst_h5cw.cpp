@@ -191,6 +191,8 @@ private slots:
     void backgroundMutesPage();
     void overlayByIdentity_data();
     void overlayByIdentity();
+    void loggedUrlsShowNoToken_data();
+    void loggedUrlsShowNoToken();
 
 private:
     QString pageUrl(const QString &host = QStringLiteral("127.0.0.1"), const QString &query = QString()) const;
@@ -693,6 +695,34 @@ void TestH5CW::overlayByIdentity()
             QTRY_VERIFY_WITH_TIMEOUT(runJs(cw.webView(), QStringLiteral("window.scrollY")).toInt() > 0, 10000);
         }
     }
+}
+
+void TestH5CW::loggedUrlsShowNoToken_data()
+{
+    QTest::addColumn<QString>("tail");
+    QTest::newRow("in the query") << "?quiet";
+    QTest::newRow("in a hash route") << "#/r?x=1";
+    QTest::newRow("after the fragment") << "?quiet#/r";
+}
+
+void TestH5CW::loggedUrlsShowNoToken()
+{
+    if (!m_https)
+        QSKIP("the token goes only to a trusted page over HTTPS");
+    QFETCH(QString, tail);
+    QVERIFY(rejoin(6));
+    {
+        H5OperableCourseware cw(ClassModeLive, record(false, pageUrl(QStringLiteral("127.0.0.1"), tail)));
+        LogCapture log;
+        cw.loadCourseware();
+        QVERIFY(waitLoaded(cw.webView()));
+        // The page has the token; no logged address shows it.
+        QVERIFY(cw.webView()->url().toString().contains(QStringLiteral("token=tk-h5")));
+        QVERIFY(!log.lines().filter(QStringLiteral("token=")).isEmpty());
+        for (const QString &line : log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("tk-h5")), qPrintable(line));
+    }
+    QVERIFY(rejoin(9));
 }
 
 int main(int argc, char **argv)

@@ -1,3 +1,4 @@
+#include "coursewaretestsupport.h"
 #include "customwebengineview.h"
 #include "klocale.h"
 #include "loadfailpanel.h"
@@ -6,6 +7,7 @@
 #include "pptwebenginerecoveryhelper.h"
 #include "pptwebengineswitcher.h"
 #include "pptwebengineview.h"
+#include "roomkeys.h"
 #include "temphome.h"
 #include "testservice.h"
 
@@ -20,6 +22,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -29,6 +32,11 @@
 using namespace KX;
 
 namespace {
+// The local user is a student of this room, beside a teacher puppet.
+constexpr quint32 kRoom = 7431;
+constexpr quint32 kStudent = 2431;
+constexpr quint32 kTeacher = 1431;
+
 QByteArray resource(const QString &path)
 {
     QFile file(path);
@@ -112,6 +120,7 @@ private:
 
     TempHome *m_home;
     TestService m_service;
+    std::unique_ptr<RoomPuppet> m_teacher;
     QString m_base;
 };
 
@@ -126,6 +135,10 @@ void TestPPTDeck::initTestCase()
     m_service.setFile("/deck/qwebchannel.js", resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")), js);
     m_service.setFile("/deck/index.html", resource(QStringLiteral(":/ppttest/deck.html")), html);
     PPTWebEngineView::progressDelayMs = 0;
+    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
+    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9);
+    QVERIFY(m_teacher->join());
+    QTRY_VERIFY(CoursewareTest::localKnows(kTeacher));
 }
 
 void TestPPTDeck::loadingAnimation()
@@ -206,20 +219,53 @@ void TestPPTDeck::clickCountsAfterInit()
 
 void TestPPTDeck::studentAppliesPendingPosition()
 {
+    const auto gotos = [](PPTWebEngineView *view) {
+        return pageLog(view->webView()).filter(QStringLiteral("GotoStep"));
+    };
+    QVERIFY(m_teacher->settle());
+    m_teacher->clear();
     auto view = openDeck(deck(false));
     auto cmd = std::make_shared<PPTSyncCommand>();
     cmd->cw_id = 11;
     cmd->slide = 3;
     cmd->step = 2;
-    view->HandlePPTSyncCmd(cmd.get());
+    view->HandleStateCmd(cmd);
     QVERIFY(!view->isLoadingEnd());
     QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 30000);
-    QTRY_VERIFY(pageLog(view->webView()).contains(QStringLiteral("GotoStep:2,3,1")));
-    QCOMPARE(pageLog(view->webView()).filter(QStringLiteral("GotoStep")).size(), 1);
-    // The same position again runs nothing.
-    view->HandlePPTSyncCmd(cmd.get());
-    QTest::qWait(200);
-    QCOMPARE(pageLog(view->webView()).filter(QStringLiteral("GotoStep")).size(), 1);
+    // The position waits for the switcher's timer after the loading end.
+    QTimer *timer = view->switcher()->syncTimer();
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 300);
+    QVERIFY(gotos(view.get()).isEmpty());
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+    QTRY_COMPARE(gotos(view.get()), QStringList{QStringLiteral("GotoStep:2,3,1")});
+    QTRY_COMPARE(view->currentProgress().slide, 3);
+    QCOMPARE(view->currentProgress().step, 2);
+
+    // A position received twice in a row runs once: the next one comes after a single run.
+    PPTSyncCommand next;
+    next.cw_id = 11;
+    next.slide = 4;
+    next.step = 1;
+    view->HandlePPTSyncCmd(&next);
+    view->HandlePPTSyncCmd(&next);
+    next.slide = 5;
+    view->HandlePPTSyncCmd(&next);
+    QTRY_VERIFY(gotos(view.get()).contains(QStringLiteral("GotoStep:1,5,1")));
+    QCOMPARE(gotos(view.get()),
+             (QStringList{"GotoStep:2,3,1", "GotoStep:1,4,1", "GotoStep:1,5,1"}));
+    QTRY_COMPARE(view->currentProgress().slide, 5);
+
+    // The student's courseware wrote none of these positions.
+    QVERIFY(m_teacher->settle());
+    for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify")))
+        QVERIFY(quint32(r.args.value(1)) != RoomKey::coursewareStateKey(11));
+    // A write of the student's would have reached the puppet.
+    view->Sync();
+    QVERIFY(m_teacher->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
+        return quint32(r.args.value(1)) == RoomKey::coursewareStateKey(11);
+    }));
 }
 
 void TestPPTDeck::triggerIdStaysData()

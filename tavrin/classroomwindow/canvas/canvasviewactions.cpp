@@ -292,8 +292,12 @@ void CanvasView::EnsureCoursewareSourceWidget()
     if (m_sourceWidget)
         return;
     m_sourceWidget = sourcePanelFactory() ? sourcePanelFactory()(this) : static_cast<QWidget *>(ShowCoursewareSource());
-    if (m_sourceWidget)
-        m_sourceWidget->installEventFilter(this);
+    if (!m_sourceWidget)
+        return;
+    m_sourceWidget->installEventFilter(this);
+    // The picker shows itself as it is made, before the filter could see it.
+    if (m_tabbar && m_sourceWidget->isVisible())
+        m_tabbar->holdOpaque();
 }
 
 void CanvasView::onTabbarTabClicked(short id)

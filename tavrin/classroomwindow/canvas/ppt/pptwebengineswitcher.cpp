@@ -10,7 +10,15 @@ namespace KX {
 
 int PPTWebEngineSwitcher::syncDelayMs = 300;
 
-PPTWebEngineSwitcher::PPTWebEngineSwitcher(PPTWebEngineView *view) : QObject(view), view_(view) {}
+PPTWebEngineSwitcher::PPTWebEngineSwitcher(PPTWebEngineView *view)
+    : QObject(view), view_(view), sync_timer_(new QTimer(this))
+{
+    sync_timer_->setSingleShot(true);
+    connect(sync_timer_, &QTimer::timeout, this, [this] {
+        if (sync_pending_)
+            syncOnSwitchIn();
+    });
+}
 
 void PPTWebEngineSwitcher::switchIn()
 {
@@ -27,10 +35,7 @@ void PPTWebEngineSwitcher::switchIn()
 
 void PPTWebEngineSwitcher::onLoadFinished()
 {
-    QTimer::singleShot(syncDelayMs, this, [this] {
-        if (sync_pending_)
-            syncOnSwitchIn();
-    });
+    sync_timer_->start(syncDelayMs);
 }
 
 void PPTWebEngineSwitcher::syncOnSwitchIn()

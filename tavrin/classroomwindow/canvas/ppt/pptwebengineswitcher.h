@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+class QTimer;
+
 namespace KX {
 
 class PPTWebEngineView;
@@ -19,6 +21,7 @@ public:
     void switchOut();
     void syncOnSwitchIn();
     bool isSyncPending() const { return sync_pending_; }
+    QTimer *syncTimer() const { return sync_timer_; }
 
     static int syncDelayMs;
 
@@ -27,6 +30,7 @@ public slots:
 
 private:
     PPTWebEngineView *view_;
+    QTimer *sync_timer_;
     bool sync_pending_ = false;
     int switched_out_ = 1;
 };
