@@ -1,7 +1,9 @@
 // The room object's device operations over the scripted devices and over this machine's.
+#include "audiotests.h"
 #include "izoneframe.h"
 #include "scripteddevicebackend.h"
 #include "zonedevices.h"
+#include "wavfile.h"
 #include "zoneframedevices.h"
 
 #include <QtTest>
@@ -95,6 +97,36 @@ public:
     std::vector<unsigned char> row;
     QThread *thread = nullptr;
 };
+
+QByteArray chunk(const char *id, const QByteArray &body)
+{
+    QByteArray out(id, 4);
+    const quint32 n = quint32(body.size());
+    out += char(n & 0xFF);
+    out += char((n >> 8) & 0xFF);
+    out += char((n >> 16) & 0xFF);
+    out += char((n >> 24) & 0xFF);
+    out += body;
+    if (body.size() & 1)
+        out += '\0';
+    return out;
+}
+
+QByteArray pcmFormat(quint16 tag, quint16 channels, quint32 rate, quint16 bits)
+{
+    QByteArray f(16, '\0');
+    auto put16 = [&f](int at, quint16 v) { f[at] = char(v & 0xFF); f[at + 1] = char(v >> 8); };
+    auto put32 = [&](int at, quint32 v) { put16(at, quint16(v & 0xFFFF)); put16(at + 2, quint16(v >> 16)); };
+    put16(0, tag);
+    put16(2, channels);
+    put32(4, rate);
+    put32(8, rate * channels * bits / 8);
+    put16(12, quint16(channels * bits / 8));
+    put16(14, bits);
+    return f;
+}
+
+QByteArray riff(const QByteArray &chunks) { return chunk("RIFF", QByteArray("WAVE") + chunks); }
 
 QString nameOf(MultiSdk::IZoneFrame *frame, DeviceKind kind, int index, int *result)
 {
@@ -309,6 +341,77 @@ private slots:
         QVERIFY(!m_devices->cameraOpen());
         QCOMPARE(m_frame->get_camera_count(), 0);
         QVERIFY(!zedur::set_device_backend(nullptr, m_devices));
+    }
+
+    void wavFiles_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("sampleBytes");
+        const QByteArray fmt = chunk("fmt ", pcmFormat(1, 2, 44100, 16));
+        QTest::newRow("stereo 16-bit") << riff(fmt + chunk("data", QByteArray(8, 'x'))) << true << 2 << 8;
+        QTest::newRow("a partial frame is dropped") << riff(fmt + chunk("data", QByteArray(7, 'x'))) << true << 2 << 4;
+        QTest::newRow("odd chunk before the format")
+            << riff(chunk("LIST", QByteArray(3, 'l')) + fmt + chunk("data", QByteArray(4, 'x'))) << true << 2 << 4;
+        QTest::newRow("data before format") << riff(chunk("data", QByteArray(4, 'x')) + fmt) << false << 0 << 0;
+        QTest::newRow("float samples")
+            << riff(chunk("fmt ", pcmFormat(3, 1, 8000, 32)) + chunk("data", QByteArray(4, 'x'))) << false << 0 << 0;
+        QTest::newRow("no channels")
+            << riff(chunk("fmt ", pcmFormat(1, 0, 8000, 16)) + chunk("data", QByteArray(4, 'x'))) << false << 0 << 0;
+        QTest::newRow("12-bit") << riff(chunk("fmt ", pcmFormat(1, 1, 8000, 12)) + chunk("data", QByteArray(4, 'x')))
+                                << false << 0 << 0;
+        QByteArray cut = riff(fmt + chunk("data", QByteArray(8, 'x')));
+        cut.chop(3);
+        QTest::newRow("data longer than the file") << cut << false << 0 << 0;
+        QTest::newRow("empty data") << riff(fmt + chunk("data", QByteArray())) << false << 0 << 0;
+        QTest::newRow("not a wave") << QByteArray("RIFF\4\0\0\0AVI ") << false << 0 << 0;
+    }
+    void wavFiles()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, ok);
+        QFETCH(int, channels);
+        QFETCH(int, sampleBytes);
+        zedur::WavFile wav;
+        QCOMPARE(zedur::WavFile::parse(file, &wav), ok);
+        if (!ok)
+            return;
+        QCOMPARE(wav.channels, channels);
+        QCOMPARE(wav.samples.size(), sampleBytes);
+    }
+
+    // The test sound the build makes is one the speaker test can read.
+    void builtTestSound()
+    {
+        QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/Assets/Sound/Test.wav"));
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        zedur::WavFile wav;
+        QVERIFY(zedur::WavFile::parse(file.readAll(), &wav));
+        QCOMPARE(wav.bitsPerSample, 16);
+        QVERIFY(wav.samples.size() > wav.sampleRate); // well over a second
+    }
+
+    void microphonePeak_data()
+    {
+        QTest::addColumn<QVector<qint16>>("samples");
+        QTest::addColumn<int>("level");
+        QTest::newRow("silence") << QVector<qint16>{0, 0} << 0;
+        QTest::newRow("half") << QVector<qint16>{100, -16384, 200} << 50;
+        QTest::newRow("lowest sample") << QVector<qint16>{-32768} << 100;
+        QTest::newRow("none") << QVector<qint16>{} << 0;
+    }
+    void microphonePeak()
+    {
+        QFETCH(QVector<qint16>, samples);
+        QFETCH(int, level);
+        QByteArray bytes;
+        for (qint16 v : samples) {
+            bytes += char(quint16(v) & 0xFF);
+            bytes += char(quint16(v) >> 8);
+        }
+        bytes += char(0x7F); // a lone byte at the end is no sample
+        QCOMPARE(int(zedur::MicLoop::peakLevel(bytes)), level);
     }
 
     // This machine has no sound server and no camera: every list is empty and nothing opens.
