@@ -69,6 +69,13 @@ bool MicLoop::start()
     return true;
 }
 
+void MicLoop::setVolume(qreal volume)
+{
+    m_volume = volume;
+    if (m_output)
+        m_output->setVolume(volume);
+}
+
 void MicLoop::onInput()
 {
     const QByteArray block = m_heard->readAll();
@@ -94,6 +101,13 @@ SoundPlayer::~SoundPlayer()
 {
     if (m_output)
         m_output->stop();
+}
+
+void SoundPlayer::setVolume(qreal volume)
+{
+    m_volume = volume;
+    if (m_output)
+        m_output->setVolume(volume);
 }
 
 bool SoundPlayer::start()

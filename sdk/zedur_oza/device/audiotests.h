@@ -27,6 +27,8 @@ public:
     ~MicLoop() override;
 
     bool start();
+    // The playback's volume, 0..1.
+    void setVolume(qreal volume);
     // 0..100, the peak of the last block heard.
     quint16 level() const { return m_level; }
     // The peak of 16-bit samples on 0..100.
@@ -53,6 +55,7 @@ public:
     ~SoundPlayer();
 
     bool start();
+    void setVolume(qreal volume);
 
 private:
     QAudioDeviceInfo m_info;

@@ -83,6 +83,13 @@ bool SystemDeviceBackend::setVolume(DeviceKind kind, int volume)
     if (kind == DeviceKind::Camera || current(kind).isEmpty())
         return false;
     m_volumes[int(kind)] = volume;
+    // A test that plays follows the slider.
+    if (kind == DeviceKind::Speaker) {
+        if (m_player)
+            m_player->setVolume(volume / 255.0);
+        if (m_micLoop)
+            m_micLoop->setVolume(volume / 255.0);
+    }
     return true;
 }
 
