@@ -265,6 +265,16 @@ public:
     virtual int remove_remote_video_filter(IRemoteVideoFilter *filter) = 0;
     virtual int enable_beauty(bool on) = 0;
     virtual int enable_mirror(bool on) = 0;
+    // 0..255, -1 without such a device.
+    virtual int get_mic_volume() = 0;
+    virtual int get_speaker_volume() = 0;
+    // The camera in use; its pictures reach the local video filters on a thread of the room.
+    virtual int open_local_camera(int width, int height) = 0;
+    virtual int close_local_camera() = 0;
+    // Local video filters beside the one of set_local_video_filter; a removed filter is never
+    // called again once the removal has returned.
+    virtual int add_local_video_filter(ILocalVideoFilter *filter) = 0;
+    virtual int remove_local_video_filter(ILocalVideoFilter *filter) = 0;
 
     // Messages longer than 65535 bytes are refused, never cut.
     virtual int send_ctrl_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len) = 0;

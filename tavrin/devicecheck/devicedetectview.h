@@ -1,30 +1,45 @@
 #pragma once
 
-#include <QWidget>
-
-class QLabel;
+#include <QFrame>
 
 namespace KX {
 
-// The device check page as far as this build has it: it keeps whether checks were asked for and
-// reports no finished check, since no check runs here; the stored check outcome stays untouched.
-class DeviceDetectView : public QWidget
+class DeviceDetectMicWidget;
+class DeviceDetectSpeakerWidget;
+class DeviceDetectCameraWidget;
+
+// The device check page: the microphone, speaker and camera checks side by side. The main window
+// refreshes them whenever the page is entered and stops them whenever it is left.
+class DeviceDetectView : public QFrame
 {
     Q_OBJECT
 public:
     explicit DeviceDetectView(QWidget *parent = nullptr);
+    ~DeviceDetectView() override;
 
     void startDetect();
-    // Harmless when no check runs.
     void stopDetect();
-    bool isDetecting() const { return m_detecting; }
+
+    DeviceDetectMicWidget *micWidget() const { return mic_widget_; }
+    DeviceDetectSpeakerWidget *speakerWidget() const { return speaker_widget_; }
+    DeviceDetectCameraWidget *cameraWidget() const { return camera_widget_; }
+
+    static constexpr int kToastMs = 3000;
 
 signals:
     void deviceDetectedFlagChanged();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private slots:
+    void onBeautyOpenStateChanged(bool bopned);
+    void onFaceMirrorStateChanged(bool bopned);
+
 private:
-    QLabel *m_label = nullptr;
-    bool m_detecting = false;
+    DeviceDetectMicWidget *mic_widget_ = nullptr;
+    DeviceDetectSpeakerWidget *speaker_widget_ = nullptr;
+    DeviceDetectCameraWidget *camera_widget_ = nullptr;
 };
 
 } // namespace KX

@@ -8,6 +8,9 @@
 #include "customlineedit.h"
 #include "custommsgbox.h"
 #include "demoserviceprocess.h"
+#include "devicedetectcamerawidget.h"
+#include "devicedetectmicwidget.h"
+#include "devicedetectspeakerwidget.h"
 #include "devicedetectview.h"
 #include "filesystemwidget.h"
 #include "globalconfig.h"
@@ -37,14 +40,18 @@
 #include "puicontexthbutton.h"
 #include "reliable.h"
 #include "roundimglabel.h"
+#include "scripteddevicebackend.h"
 #include "serverconfig.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "toastwidget.h"
 #include "usersettingwidget.h"
+#include "zoneframedevices.h"
+#include "zoneframewrapper.h"
 
 #include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPropertyAnimation>
@@ -359,27 +366,51 @@ private slots:
         }
     }
 
+    // Entering the device check page refreshes its checks and leaving it stops them; once all
+    // three devices passed, the marker on its entry goes.
     void deviceChecksFollowThePage()
     {
+        QVERIFY(ZoneFrameWrapper::instance()->isInited()
+                || ZoneFrameWrapper::instance()->Init(m_home->path() + QStringLiteral("/room")));
+        auto devices = std::make_shared<zedur::ScriptedDeviceBackend>();
+        QVERIFY(zedur::set_device_backend(ZoneFrameWrapper::instance()->GetZoneFrame(), devices));
         MainWindow *window = openWindow();
         ContentWidget *content = window->contentWidget();
         DeviceDetectView *device = content->deviceDetectPage();
         PMainWindowTitleBar *bar = content->titleBar();
+        NavWidget *nav = window->navWidget();
+        QVERIFY(nav->button(3)->showDot());
+        devices->setDevices(zedur::DeviceKind::Mic, {QStringLiteral("M")});
+        devices->setDevices(zedur::DeviceKind::Speaker, {QStringLiteral("S")});
+        devices->setDevices(zedur::DeviceKind::Camera, {QStringLiteral("C")});
         content->navTo(2); // a stop with no check running
-        QVERIFY(!device->isDetecting());
+        QCOMPARE(device->micWidget()->deviceCombo()->count(), 0); // not refreshed yet
         content->navTo(3);
-        QVERIFY(device->isDetecting());
+        QCOMPARE(device->micWidget()->deviceCombo()->count(), 1);
+        QCOMPARE(content->stack()->currentWidget(), device);
         QCOMPARE(bar->title(), ids("IDS_DEVICE_DETECT"));
         QVERIFY(!bar->refreshButton()->isVisibleTo(bar));
         QVERIFY(!bar->splitter()->isVisibleTo(bar));
         QVERIFY(!bar->searchBox()->isVisibleTo(bar));
+
+        device->micWidget()->detectButton()->click();
+        device->micWidget()->okButton()->click();
+        device->speakerWidget()->detectButton()->click();
+        device->speakerWidget()->okButton()->click();
+        QVERIFY(nav->button(3)->showDot());
+        device->cameraWidget()->detectButton()->click();
+        QCOMPARE(GlobalConfig::GetInstance().GetDeviceDetectedFlag(), 7);
+        QVERIFY(!nav->button(3)->showDot());
+        QVERIFY(devices->cameraOpen());
+
         content->navTo(0);
-        QVERIFY(!device->isDetecting());
+        QVERIFY(!devices->cameraOpen());
+        QVERIFY(!device->cameraWidget()->isDetecting());
         QVERIFY(bar->refreshButton()->isVisibleTo(bar));
         QVERIFY(bar->splitter()->isVisibleTo(bar));
         QCOMPARE(bar->title(), ids("IDS_APP_NAME"));
-        // The flag is never touched by a page that runs no check.
-        QCOMPARE(GlobalConfig::GetInstance().GetDeviceDetectedFlag(), 0);
+        delete window;
+        QVERIFY(zedur::set_device_backend(ZoneFrameWrapper::instance()->GetZoneFrame(), nullptr));
     }
 
     void refreshIsLockedAndReachesThePage()

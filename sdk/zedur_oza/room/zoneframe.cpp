@@ -1,6 +1,7 @@
 #include "zoneframe.h"
 
 #include "remoteroomlink.h"
+#include "zoneframedevices.h"
 #include "zoneframefeed.h"
 
 #include <cstdlib>
@@ -45,7 +46,12 @@ RoomQuery makeQuery(RoomQuery::Kind kind, quint32 a = 0)
 
 } // namespace
 
-ZoneFrame::~ZoneFrame() { uninit(); }
+ZoneFrame::~ZoneFrame()
+{
+    // The camera first: its pictures come through the worker.
+    m_devices.reset();
+    uninit();
+}
 
 int ZoneFrame::init(MultiSdk::IWBZoneEvent *sink, void (*log)(int, const char *), MultiSdk::IEndpointDevEventCB *,
                     int environment, MultiSdk::ICurrentDevEventCB *, std::string)
@@ -209,6 +215,26 @@ int ZoneFrame::set_local_video_filter(MultiSdk::ILocalVideoFilter *filter)
     return 0;
 }
 
+int ZoneFrame::add_local_video_filter(MultiSdk::ILocalVideoFilter *filter)
+{
+    if (!filter)
+        return -1;
+    std::lock_guard<std::mutex> guard(m_filterLock);
+    if (std::find(m_addedLocalFilters.begin(), m_addedLocalFilters.end(), filter) == m_addedLocalFilters.end())
+        m_addedLocalFilters.push_back(filter);
+    return 0;
+}
+
+int ZoneFrame::remove_local_video_filter(MultiSdk::ILocalVideoFilter *filter)
+{
+    std::lock_guard<std::mutex> guard(m_filterLock);
+    auto it = std::find(m_addedLocalFilters.begin(), m_addedLocalFilters.end(), filter);
+    if (it == m_addedLocalFilters.end())
+        return -1;
+    m_addedLocalFilters.erase(it);
+    return 0;
+}
+
 int ZoneFrame::add_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter)
 {
     if (!filter)
@@ -305,6 +331,8 @@ int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture
         std::lock_guard<std::mutex> guard(m_filterLock);
         if (m_localFilter)
             m_localFilter->on_local_video(picId, copy->frame);
+        for (MultiSdk::ILocalVideoFilter *filter : m_addedLocalFilters)
+            filter->on_local_video(picId, copy->frame);
     });
     m_link->relayFrame(this, picId, copy);
     return 0;
@@ -498,6 +526,15 @@ bool screen_share_state(quint32 roomId, ScreenShareState *out)
         out->width = share.width;
         out->height = share.height;
     }
+    return true;
+}
+
+bool set_device_backend(MultiSdk::IZoneFrame *frame, std::shared_ptr<DeviceBackend> backend)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    if (!ours)
+        return false;
+    ours->devices().setBackend(std::move(backend));
     return true;
 }
 

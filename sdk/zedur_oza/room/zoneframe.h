@@ -4,6 +4,7 @@
 #include "izoneframe.h"
 #include "roomhub.h"
 #include "roomlink.h"
+#include "zonedevices.h"
 
 #include <atomic>
 #include <memory>
@@ -13,9 +14,9 @@
 namespace zedur {
 
 // The room object: a participant of an in-process room. Its sinks are called from its own worker
-// thread, in the room's order; queries may be made from inside a callback. This machine has no
-// audio or video devices, so every device operation fails. With TAVRIN_ROOM_SERVER naming a room
-// server's socket, the room is that server's instead of this process's hub.
+// thread, in the room's order; queries may be made from inside a callback. Its device operations
+// are those of a device back end (zonedevices.h). With TAVRIN_ROOM_SERVER naming a room server's
+// socket, the room is that server's instead of this process's hub.
 class ZoneFrame : public MultiSdk::IZoneFrame, public RoomEndpoint
 {
 public:
@@ -28,22 +29,41 @@ public:
     int uninit() override;
     int set_data_path(const std::string &path) override;
 
-    int get_mic_count() override { return 0; }
-    int get_mic_name(int, char[128]) override { return -1; }
-    int get_speaker_count() override { return 0; }
-    int get_speaker_name(int, char[128]) override { return -1; }
-    int get_camera_count() override { return 0; }
-    int get_camera_name(int, char[128]) override { return -1; }
-    int select_mic(const char *, int) override { return -1; }
-    int select_speaker(const char *, int) override { return -1; }
-    int select_camera(const char *, int) override { return -1; }
-    unsigned short get_mic_level() override { return m_micLevel; }
+    int get_mic_count() override { return m_devices->count(DeviceKind::Mic); }
+    int get_mic_name(int index, char name[128]) override { return m_devices->name(DeviceKind::Mic, index, name); }
+    int get_speaker_count() override { return m_devices->count(DeviceKind::Speaker); }
+    int get_speaker_name(int index, char name[128]) override
+    {
+        return m_devices->name(DeviceKind::Speaker, index, name);
+    }
+    int get_camera_count() override { return m_devices->count(DeviceKind::Camera); }
+    int get_camera_name(int index, char name[128]) override
+    {
+        return m_devices->name(DeviceKind::Camera, index, name);
+    }
+    int select_mic(const char *name, int length) override { return m_devices->select(DeviceKind::Mic, name, length); }
+    int select_speaker(const char *name, int length) override
+    {
+        return m_devices->select(DeviceKind::Speaker, name, length);
+    }
+    int select_camera(const char *name, int length) override
+    {
+        return m_devices->select(DeviceKind::Camera, name, length);
+    }
+    // A microphone under test reports its own level; otherwise the level fed by the tests.
+    unsigned short get_mic_level() override { return m_devices->micLevel().value_or(m_micLevel.load()); }
     unsigned short get_user_mic_level(unsigned int uid) override;
     unsigned short get_speaker_level() override { return 0; }
-    int get_current_mic() override { return -1; }
-    int get_current_speaker() override { return -1; }
-    int set_mic_volume(int) override { return -1; }
-    int set_speaker_volume(int) override { return -1; }
+    int get_current_mic() override { return m_devices->currentIndex(DeviceKind::Mic); }
+    int get_current_speaker() override { return m_devices->currentIndex(DeviceKind::Speaker); }
+    int set_mic_volume(int volume) override { return m_devices->setVolume(DeviceKind::Mic, volume); }
+    int set_speaker_volume(int volume) override { return m_devices->setVolume(DeviceKind::Speaker, volume); }
+    int get_mic_volume() override { return m_devices->volume(DeviceKind::Mic); }
+    int get_speaker_volume() override { return m_devices->volume(DeviceKind::Speaker); }
+    int open_local_camera(int width, int height) override { return m_devices->openCamera(width, height); }
+    int close_local_camera() override { return m_devices->closeCamera(); }
+    int add_local_video_filter(MultiSdk::ILocalVideoFilter *filter) override;
+    int remove_local_video_filter(MultiSdk::ILocalVideoFilter *filter) override;
 
     int join_room(MultiSdk::JoinParameters *params) override;
     MultiSdk::IReplayReader *open_replay_file(MultiSdk::ReplayParameters *) override { return nullptr; }
@@ -62,15 +82,15 @@ public:
     int close_remote_mic(unsigned int) override { return -1; }
     int pre_open_camera() override { return -1; }
 
-    int start_mic_test(int) override { return -1; }
-    int stop_mic_test() override { return -1; }
-    int start_speaker_test(const char *) override { return -1; }
-    int stop_speaker_test() override { return -1; }
+    int start_mic_test(int) override { return m_devices->startMicTest(); }
+    int stop_mic_test() override { return m_devices->stopMicTest(); }
+    int start_speaker_test(const char *file) override { return m_devices->startSpeakerTest(file); }
+    int stop_speaker_test() override { return m_devices->stopSpeakerTest(); }
     int set_local_video_filter(MultiSdk::ILocalVideoFilter *filter) override;
     int add_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter) override;
     int remove_remote_video_filter(MultiSdk::IRemoteVideoFilter *filter) override;
-    int enable_beauty(bool) override { return -1; }
-    int enable_mirror(bool) override { return -1; }
+    int enable_beauty(bool on) override { return m_devices->setBeauty(on), 0; }
+    int enable_mirror(bool on) override { return m_devices->setMirror(on), 0; }
 
     int send_ctrl_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len) override;
     int send_chat_msg(unsigned int dst_uid, unsigned short priv, const unsigned char *data, int len,
@@ -89,6 +109,7 @@ public:
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
     int setLocalMicLevel(quint16 level);
     bool drainCallbacks();
+    ZoneDevices &devices() { return *m_devices; }
 
     void postEvent(const RoomEvent &event) override;
     void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override;
@@ -111,6 +132,10 @@ private:
     std::mutex m_filterLock; // held while a filter runs, so a removed filter is never called after
     MultiSdk::ILocalVideoFilter *m_localFilter = nullptr;
     std::vector<MultiSdk::IRemoteVideoFilter *> m_remoteFilters;
+    std::vector<MultiSdk::ILocalVideoFilter *> m_addedLocalFilters;
+    // Its camera feeds the pictures in as the tests' feed does.
+    std::unique_ptr<ZoneDevices> m_devices{
+        std::make_unique<ZoneDevices>([this](const MultiSdk::VideoFrame &f) { feedLocalCamera(0, f); })};
 };
 
 } // namespace zedur
