@@ -168,6 +168,7 @@ void CanvasView::onToolbarButtonClicked(int id)
             m_sheetInfoRequestId =
                 PCourseManager::getInstance()->requestSheetInfo(PCourseManager::getInstance()->getCurrentCourseId());
         break;
+    case 502: ShowPraiseRanking(); break;
     case 106:
         // Refused with a toast while another participant's screen is shown.
         RequestScreenShare();
