@@ -14,6 +14,7 @@
 #include "testservice.h"
 
 #include <QAbstractItemModelTester>
+#include <QDir>
 #include <QJsonArray>
 #include <QLabel>
 #include <QPixmap>
@@ -226,6 +227,29 @@ private slots:
         QVERIFY(dialog.findChild<QFrame *>(QStringLiteral("PraiseRankingWidget_container")));
         QCOMPARE(dialog.findChild<QFrame *>(QStringLiteral("PraiseRankingWidget_container"))->size(), QSize(506, 515));
         QCOMPARE(dialog.tableView()->objectName(), QStringLiteral("PraiseRankingTableView"));
+    }
+
+    // The dialog with medals, and empty, for the pictures folder.
+    void screenshots()
+    {
+        const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            QSKIP("no screenshot folder");
+        QDir().mkpath(dir);
+        const QList<QPair<QString, QJsonArray>> shots{
+            {QStringLiteral("ranking-medals.png"),
+             QJsonArray{entry(11, 9), entry(12, 9), entry(30, 7), entry(13, 5), entry(20, 3)}},
+            {QStringLiteral("ranking-empty.png"), QJsonArray()}};
+        for (const auto &shot : shots) {
+            m_service.setReply("/course/praise/info", praiseList(shot.second));
+            PraiseRankingWidget dialog;
+            dialog.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+            QVERIFY(loaded(*dialog.tableView()));
+            QCOMPARE(dialog.tableView()->model()->rowCount(), shot.second.size());
+            QCoreApplication::processEvents();
+            QVERIFY(dialog.grab().save(dir + QLatin1Char('/') + shot.first));
+        }
     }
 };
 
