@@ -1,8 +1,10 @@
 #pragma once
 
+#include "answercardcontroller.h"
 #include "answersheetuser.h"
 #include "coursewarecommon.h"
 #include "finishdata.h"
+#include "wyxhttptool.h"
 #include "izoneframe.h"
 #include "pgivelikesview.h"
 #include "praiserankingwidget.h"
@@ -289,6 +291,13 @@ private:
     void ShowLikesTip(uint uid);
     QPointer<PraiseRankingWidget> m_praiseRankingWidget;
     QPointer<PGiveLikesView> m_likesView;
+public:
+    // The answer card's controller for the local role, made on the first card status.
+    void EnsureAnswerCard(const WYXHttp::RspCardInfo &status);
+    AnswerCardController *AnswerCard() const { return m_answerCard.data(); }
+private:
+    QPointer<AnswerCardController> m_answerCard;
+
     // The answer sheet (canvasviewsheet.cpp): made on first use over the courseware.
 public:
     KX::AnswerSheetView *EnsureAnswerSheetView();

@@ -3,6 +3,7 @@
 #include "canvasview.h"
 
 #include "boardglobaldata.h"
+#include "answercardcontroller.h"
 #include "answersheetview.h"
 #include "boardview.h"
 #include "coursewarebasewidget.h"
@@ -295,7 +296,10 @@ void CanvasView::HandlePraiseRankingData(const CmdPtr &cmd)
 
 void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
 {
-    LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
+    if (m_answerCard)
+        m_answerCard->cardSync(cmd);
+    else
+        LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
 }
 
 PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }

@@ -1,6 +1,7 @@
 // The canvas's tool windows: the praise ranking and the likes tips.
 #include "canvasview.h"
 
+#include "answercardcontroller.h"
 #include "mainbottombarview.h"
 #include "pcoursemanager.h"
 #include "pgivelikesview.h"
@@ -43,6 +44,24 @@ void CanvasView::onPraiseRankingWidgetClosed()
 }
 
 void CanvasView::onPraiseRankingWidgetDestroyed() {}
+
+void CanvasView::EnsureAnswerCard(const WYXHttp::RspCardInfo &status)
+{
+    if (m_answerCard)
+        return;
+    MultiSdk::UserInfo local;
+    if (!readLocalUser(&local))
+        return;
+    AnswerCardController *card = nullptr;
+    switch (local.identity) {
+    case MultiSdk::identity_teacher: card = new AnswerCardTeacher(this); break;
+    case MultiSdk::identity_student: card = new AnswerCardStudent(this); break;
+    case MultiSdk::identity_assistant: card = new AnswerCardAdmin(this); break;
+    default: return;
+    }
+    m_answerCard = card;
+    card->setup(status, this);
+}
 
 void CanvasView::ShowLikesTip(uint uid)
 {
