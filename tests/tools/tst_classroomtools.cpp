@@ -4,6 +4,7 @@
 // Screenshots go to TAVRIN_SCREENSHOT_DIR.
 #include "answercardcontroller.h"
 #include "answersheetboardview.h"
+#include "boardeventhandler.h"
 #include "boardindicator.h"
 #include "boardscene.h"
 #include "answersheetmainview.h"
@@ -41,7 +42,9 @@
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QJsonArray>
+#include <QPushButton>
 #include <QQuickItem>
+#include <QUndoStack>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -560,8 +563,17 @@ private slots:
         QTRY_VERIFY(sheet->isAnswering());
         QCOMPARE(sheet->boardView()->currentPage(), listed ? 1 : 0);
         QCOMPARE(sheet->nameView()->text(), listed ? QStringLiteral("答题纸（请作答）") : QStringLiteral("答题纸（anna）"));
-        if (listed && canvas->Toolbar())
+        if (listed && canvas->Toolbar()) {
             QVERIFY(!canvas->Toolbar()->isHidden());
+            // Undo and redo belong to the sheet's board while it is answered.
+            QUndoStack *stack = sheet->boardView()->eventHandler()->undoStack();
+            stack->push(new QUndoCommand(QStringLiteral("stroke")));
+            QTRY_VERIFY(canvas->Toolbar()->undoButton()->isEnabled());
+            canvas->onToolbarButtonClicked(700);
+            QCOMPARE(stack->index(), 0);
+            QTRY_VERIFY(!canvas->Toolbar()->undoButton()->isEnabled());
+            QVERIFY(canvas->Toolbar()->redoButton()->isEnabled());
+        }
         if (listed)
             saveShot(window, QStringLiteral("student-sheet-page.png"));
 
