@@ -3,9 +3,13 @@
 
 #include "boardglobaldata.h"
 #include "boardviewmanager.h"
+#include "canvasview.h"
 #include "izoneframe.h"
 #include "pcoursemanager.h"
+#include "wyxhttptool.h"
 #include "wyxlog.h"
+
+#include <memory>
 
 namespace KX {
 
@@ -39,6 +43,16 @@ void ClassroomWindow::OnGraphSyncData(QMultiMap<qint32, QByteArray> data)
     const QString courseId = PCourseManager::getInstance()->getCurrentCourseId();
     m_classToolRequestUuid = PCourseManager::getInstance()->requestClassTool(courseId);
     m_cardInfoRequestUuid = PCourseManager::getInstance()->requestCardInfo(courseId);
+    // The card's status makes the canvas's card controller; one answer is awaited.
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished, this,
+                    [this, once](WYXHttp::FinishData data) {
+                        if (data.uuid != m_cardInfoRequestUuid)
+                            return;
+                        disconnect(*once);
+                        if (data.success && m_canvas)
+                            m_canvas->EnsureAnswerCard(data.data.value<WYXHttp::RspCardInfo>());
+                    });
 }
 
 void ClassroomWindow::applyBoardGrant(uint type, uint base, uint limit)

@@ -156,7 +156,8 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
         m_canvas->HandleCWSyncBatch(metas, states, total);
     else
         notYetHandled(QStringLiteral("courseware batch"), 4);
-    if (m_canvas && (!sheetUsers.empty() || sheetBoard || sheetAction))
+    // Also without any: a room with no sheet board starts its sheets at the first id again.
+    if (m_canvas)
         m_canvas->HandleAnswerSheetBatch(sheetUsers, sheetBoard, sheetAction);
     if (camera)
         HandleUserCameraStateCmd(camera);

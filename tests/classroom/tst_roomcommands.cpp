@@ -421,10 +421,9 @@ private slots:
         QTest::newRow("1: meta, not handled") << 0x0100000Cu << true << true << true << QString();
         QTest::newRow("3: a page of the courseware") << 0x0300700Cu << true << true << true << QString();
         QTest::newRow("5: enlarged tiles") << 0x05000000u << true << false << true << QString();
-        QTest::newRow("7: praise ranking") << 0x07000000u << true << true << true
-                                           << QStringLiteral("praise ranking closed");
-        QTest::newRow("8: the answer sheet") << 0x080003E9u << true << true << true
-                                             << QStringLiteral("answer sheet closed");
+        // What these two close is shown by the tools' own tests; the rest of the canvas stays.
+        QTest::newRow("7: praise ranking") << 0x07000000u << true << true << true << QString();
+        QTest::newRow("8: the answer sheet") << 0x080003E9u << true << true << true << QString();
         QTest::newRow("8: another page") << 0x08000002u << true << true << true << QString();
         QTest::newRow("9: contest meta") << 0x09000000u << true << true << false << QString();
         QTest::newRow("0x64: a board object") << 0x64000007u << true << true << true << QString();

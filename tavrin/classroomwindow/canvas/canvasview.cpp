@@ -59,10 +59,17 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
     if (mode_ == ClassModeLive)
         CreateChatView();
     connectParticipants();
+    connectAnswerSheet();
 }
 
 CanvasView::~CanvasView()
 {
+    // The tool windows' ends would otherwise reach a canvas that is half gone.
+    for (QObject *tool : {static_cast<QObject *>(m_answerSheetView.data()), static_cast<QObject *>(m_praiseRankingWidget.data())}) {
+        if (tool)
+            disconnect(tool, nullptr, this, nullptr);
+    }
+    delete m_answerSheetView.data();
     delete m_chatView;
     destroyParticipants();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
@@ -505,6 +512,7 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     }
     m_bigViewTimer->start();
     OnBarsResized();
+    PlaceLikesView();
 }
 
 } // namespace KX

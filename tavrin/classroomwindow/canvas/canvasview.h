@@ -1,7 +1,13 @@
 #pragma once
 
+#include "answercardcontroller.h"
+#include "answersheetuser.h"
 #include "coursewarecommon.h"
+#include "finishdata.h"
+#include "wyxhttptool.h"
 #include "izoneframe.h"
+#include "pgivelikesview.h"
+#include "praiserankingwidget.h"
 #include "screenshareselectwnd.h"
 #include "synctypeconvert.h"
 
@@ -28,6 +34,7 @@ class QMimeData;
 
 namespace KX {
 
+class AnswerSheetView;
 class BoardView;
 class ClassRoomUploadWidget;
 class CoursewareBaseWidget;
@@ -269,6 +276,47 @@ signals:
     void coursewareClosed(quint16 id);
     void sigSyncSlideChangedTip(QString tip);
     void changeToolBarFaded(bool faded);
+
+    // ---- tool windows: praise ranking, likes tips (canvasviewtools.cpp) ----
+public:
+    // Tool 502 and a received ranking command; the teacher's opening is mirrored into the room.
+    void ShowPraiseRanking();
+    PraiseRankingWidget *PraiseRanking() const { return m_praiseRankingWidget.data(); }
+    // Keeps the likes tips over the bottom bar's chat button.
+    void PlaceLikesView();
+    PGiveLikesView *LikesView() const { return m_likesView.data(); }
+public slots:
+    void onPraiseRankingWidgetClosed();
+    void onPraiseRankingWidgetDestroyed();
+private:
+    // A praise the local user is shown: a likes tip.
+    void ShowLikesTip(uint uid);
+    QPointer<PraiseRankingWidget> m_praiseRankingWidget;
+    QPointer<PGiveLikesView> m_likesView;
+public:
+    // The answer card's controller for the local role, made on the first card status.
+    void EnsureAnswerCard(const WYXHttp::RspCardInfo &status);
+    AnswerCardController *AnswerCard() const { return m_answerCard.data(); }
+private:
+    QPointer<AnswerCardController> m_answerCard;
+
+    // The answer sheet (canvasviewsheet.cpp): made on first use over the courseware.
+public:
+    KX::AnswerSheetView *EnsureAnswerSheetView();
+    KX::AnswerSheetView *GetAnswerSheet() const;
+    const AnswerSheetUserList &AnswerSheetUsers() const { return m_answerSheetUsers; }
+public slots:
+    void onSheetRequestFinished(WYXHttp::FinishData data);
+    void onAnswerSheetAuthorizationError();
+    void updateForAnswerSheet();
+private:
+    // A board command or a deleted object key of the sheet's board; false when it is not the sheet's.
+    bool RouteToAnswerSheet(const CmdPtr &cmd);
+    void connectAnswerSheet();
+    void openAnswerSheet(const AnswerSheetUserList &users, int boardId);
+    void onSheetUndoChanged();
+    AnswerSheetUserList m_answerSheetUsers;
+    // ---- end of tool windows ----
 
     // ---- chat panel (live only) ----
 public:

@@ -2,6 +2,8 @@
 // undo and redo buttons and the region screenshot.
 #include "canvasview.h"
 
+#include "answersheetboardview.h"
+#include "answersheetview.h"
 #include "boardview.h"
 #include "boardviewmanager.h"
 #include "classroomuploadwidget.h"
@@ -168,13 +170,17 @@ void CanvasView::onToolbarButtonClicked(int id)
             m_sheetInfoRequestId =
                 PCourseManager::getInstance()->requestSheetInfo(PCourseManager::getInstance()->getCurrentCourseId());
         break;
+    case 502: ShowPraiseRanking(); break;
     case 106:
         // Refused with a toast while another participant's screen is shown.
         RequestScreenShare();
         break;
     case 700:
     case 701:
-        if (BoardView *view = getCurrentView())
+        // While a sheet is open its board is the one written on.
+        if (KX::AnswerSheetView *sheet = GetAnswerSheet(); sheet && sheet->boardView())
+            sheet->boardView()->requestUndo(id == 700);
+        else if (BoardView *view = getCurrentView())
             view->requestUndo(id == 700);
         break;
     default: break; // 100 opens its own box; gadgets, cards and board files are wired by their owners

@@ -3,6 +3,8 @@
 #include "canvasview.h"
 
 #include "boardglobaldata.h"
+#include "answercardcontroller.h"
+#include "answersheetview.h"
 #include "boardview.h"
 #include "coursewarebasewidget.h"
 #include "coursewaretype.h"
@@ -11,6 +13,7 @@
 #include "pkobject.h"
 #include "ploginmanager.h"
 #include "pptwebengineview.h"
+#include "praiserankingwidget.h"
 #include "roomkeys.h"
 #include "toastwidget.h"
 #include "wyxlog.h"
@@ -98,6 +101,8 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
     CoursewareBaseWidget *view = state->cw_id >= 0 && state->cw_id <= 0xFFFF ? GetCourseware(quint16(state->cw_id)) : nullptr;
     if (!view) {
         // Answer-sheet boards have no courseware widget; the sheet takes their commands itself.
+        if (RouteToAnswerSheet(cmd))
+            return;
         LOG_DEBUG(QStringLiteral("state for no courseware dropped:cw_id=%1,cw_cmd_type=%2")
                       .arg(state->cw_id)
                       .arg(state->cw_cmd_type));
@@ -230,10 +235,13 @@ void CanvasView::OnKVDelete(uint key)
         // The tiles stay where they are; only the published layout goes.
         PCourseManager::getInstance()->resetBigViewLayout();
         break;
-    case RoomKey::PraiseRanking: LOG_DEBUG(QStringLiteral("praise ranking closed, no ranking window")); break;
+    case RoomKey::PraiseRanking:
+        if (m_praiseRankingWidget)
+            m_praiseRankingWidget->close();
+        break;
     case RoomKey::AnswerSheet:
-        if ((key & 0xFFFFFF) == kAnswerSheetViewKey)
-            LOG_DEBUG(QStringLiteral("answer sheet closed, no answer sheet view"));
+        if ((key & 0xFFFFFF) == kAnswerSheetViewKey && m_answerSheetView)
+            m_answerSheetView->deleteLater();
         break;
     case RoomKey::PKMeta:
         if (m_pkObject && m_pkObject->isAvailable())
@@ -243,6 +251,8 @@ void CanvasView::OnKVDelete(uint key)
         const int objectId = int(key & 0xFFFFFF);
         for (CoursewareBaseWidget *view : GetCoursewares())
             view->RemoveBoardPageData(objectId);
+        if (KX::AnswerSheetView *sheet = GetAnswerSheet())
+            sheet->applyBoardData(2, int(key), nullptr);
         break;
     }
     default: break;
@@ -280,27 +290,16 @@ void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)
 
 void CanvasView::HandlePraiseRankingData(const CmdPtr &cmd)
 {
-    if (cmd)
-        LOG_DEBUG(QStringLiteral("praise ranking not shown, no ranking window:type=%1").arg(cmd->type));
-}
-
-void CanvasView::HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const CmdPtr &board, const CmdPtr &action)
-{
-    LOG_DEBUG(QStringLiteral("answer sheet batch not shown, no answer sheet:users=%1,board=%2,action=%3")
-                  .arg(users.size())
-                  .arg(board != nullptr)
-                  .arg(action != nullptr));
-}
-
-void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
-{
-    if (cmd)
-        LOG_DEBUG(QStringLiteral("answer sheet command not shown, no answer sheet:type=%1").arg(cmd->type));
+    if (cmd && cmd->type == 11)
+        ShowPraiseRanking();
 }
 
 void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
 {
-    LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
+    if (m_answerCard)
+        m_answerCard->cardSync(cmd);
+    else
+        LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
 }
 
 PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }

@@ -1,5 +1,6 @@
 #include "canvasview.h"
 
+#include "answersheetview.h"
 #include "coursewarebasewidget.h"
 #include "pendata.h"
 #include "penevent.h"
@@ -40,7 +41,10 @@ bool CanvasView::event(QEvent *event)
     // Moves need an active window; it is asked here, on the GUI thread, not on the pen's thread.
     if (pen->isMove() && !QApplication::activeWindow())
         return true;
-    if (CoursewareBaseWidget *view = GetCurrentCourseware())
+    // While a sheet is open the pen writes on the sheet, or nowhere.
+    if (KX::AnswerSheetView *sheet = GetAnswerSheet())
+        sheet->handlePenEvent(*pen);
+    else if (CoursewareBaseWidget *view = GetCurrentCourseware())
         view->DispatchPenEvent(*pen);
     return true;
 }

@@ -419,8 +419,10 @@ void CanvasView::onShareClosed()
 void CanvasView::onUserDataChanged(uint32_t uid, int types, QVariant)
 {
     // A praise is only a praise, whatever else the change carries.
-    if (types & PUser::PraiseAdded)
+    if (types & PUser::PraiseAdded) {
+        ShowLikesTip(uid);
         return;
+    }
     if (!(types & PUser::AuthChanged))
         return;
     PUserManager *users = PUserManager::getInstance();
