@@ -31,6 +31,7 @@ namespace KX {
 class BoardView;
 class ClassRoomUploadWidget;
 class CoursewareBaseWidget;
+class HandupView;
 class PublicChatView;
 class ScreenShareView;
 class PKTeacherObject;
@@ -319,6 +320,7 @@ public:
     MainToolbarView *Toolbar() const { return m_toolbar; }
     MainBottombarView *Bottombar() const { return m_bottombar; }
     ClassRoomUploadWidget *UploadWidget() const { return m_uploadWidget; }
+    HandupView *GetHandupView() const { return m_handupView; }
     PUserListDialog *UserListView() const { return user_list_view_; }
     QWidget *SourcePanel() const { return m_sourceWidget.data(); }
     // The panel the tab bar's add button opens: the courseware source picker unless one is installed.
@@ -377,6 +379,7 @@ private:
     MainToolbarView *m_toolbar = nullptr;
     MainBottombarView *m_bottombar = nullptr;
     ClassRoomUploadWidget *m_uploadWidget = nullptr;
+    HandupView *m_handupView = nullptr;
     PUserListDialog *user_list_view_ = nullptr;
     QPointer<QWidget> m_sourceWidget;
     QPointer<QWidget> m_answerSheetView;
