@@ -91,6 +91,7 @@ void CanvasView::connectParticipants()
     connect(PUserManager::getInstance(), &PUserManager::sigDataChanged, this,
             [this](uint32_t uid, PUser::ChangeTypes types, QVariant value) { onUserDataChanged(uid, int(types), value); });
     // A canvas made inside a room starts with the local user's rights of the moment.
+    applyLocalRights();
     publishPenFlags();
     MultiSdk::UserInfo local;
     if (readLocalUser(&local))
