@@ -432,6 +432,18 @@ private slots:
         QVERIFY(!gadgets()->handler()->raceResponders());
     }
 
+    // A teacher's client opens no race for another manager's start.
+    void teacherIgnoresAStart()
+    {
+        QVERIFY(openAs(9));
+        QVERIFY(toolsReady());
+        RaceGadgetStartCmd start;
+        start.uid = qint32(kTeacher);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(start)), 0);
+        settle();
+        QVERIFY(!gadgets()->findGadget(GadgetsId::Race));
+    }
+
     // A 90 s countdown started by the teacher reaches the student counting down.
     void teacherTimer()
     {
