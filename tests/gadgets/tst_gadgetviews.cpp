@@ -86,6 +86,10 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::current().filePath(QStringLiteral("screenshots")));
         QVERIFY(QDir().mkpath(m_dir));
+        // The program's own look for the widget parts (the hand-up list).
+        QFile skin(QStringLiteral(":/skin.css"));
+        QVERIFY(skin.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(skin.readAll()));
         GadgetsTimes::raceTotalTime = 5;
         GadgetsTimes::racePrepareTime = 3;
     }
@@ -93,7 +97,8 @@ private slots:
     void init()
     {
         m_canvas.reset(new QWidget);
-        m_canvas->setStyleSheet(QStringLiteral("background:#3C6E5A;"));
+        m_canvas->setObjectName(QStringLiteral("TestCanvas"));
+        m_canvas->setStyleSheet(QStringLiteral("QWidget#TestCanvas{background:#3C6E5A;}"));
         m_canvas->resize(800, 450);
         m_canvas->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_canvas.data()));
