@@ -3,6 +3,7 @@
 #include "gadgetsmanager.h"
 #include "gadgetsmessagehandler.h"
 #include "racegadgetsview.h"
+#include "serverconfig.h"
 #include "synctypeconvert.h"
 #include "timergadgetsview.h"
 
@@ -32,6 +33,12 @@ private:
     QScopedPointer<QWidget> m_canvas;
 
 private slots:
+    void initTestCase()
+    {
+        // A restored race asks the server for its winner: nobody answers on this closed port.
+        ServerConfig::SetApiBaseUrlOverride(QStringLiteral("https://127.0.0.1:9/"));
+    }
+
     // Runs first: nothing has set the shared times yet.
     void timesStartAtZero()
     {
