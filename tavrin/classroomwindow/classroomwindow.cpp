@@ -5,6 +5,7 @@
 #include "canvasview.h"
 #include "classroomwindownotifier.h"
 #include "classroomwndtitlebar.h"
+#include "gadgetsmanager.h"
 #include "klocale.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -68,6 +69,7 @@ ClassroomWindow::~ClassroomWindow()
     stopPens();
     QPixmapCache::clear();
     PKTeamMap::instance().clear();
+    GadgetsManager::getInstance()->reset();
     BoardGlobalData::getInstance()->reset();
     if (s_currentWindow == this)
         s_currentWindow = nullptr;

@@ -6,6 +6,7 @@
 #include "boardglobaldata.h"
 #include "canvasview.h"
 #include "classroomwndtitlebar.h"
+#include "gadgetsmanager.h"
 #include "izoneframe.h"
 #include "klocale.h"
 #include "pcourse.h"
@@ -308,7 +309,7 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
     case 21:
     case 22:
     case 23:
-    case 24: notYetHandled(QStringLiteral("gadgets"), cmd->type); break;
+    case 24: GadgetsManager::getInstance()->handleCommand(cmd.get()); break;
     case 30:
         if (m_canvas)
             m_canvas->HandlePPTTriggerCmd(cmd);

@@ -3,6 +3,7 @@
 #include "canvasview.h"
 #include "classroomwndtitlebar.h"
 #include "custommsgbox.h"
+#include "gadgetsmanager.h"
 #include "izoneframe.h"
 #include "klocale.h"
 #include "pclientmanager.h"
@@ -82,6 +83,13 @@ void ClassroomWindow::connectRoomSignals()
         const QString courseId = m_currentCourse ? m_currentCourse->getBaseInfo().course_id : QString();
         reportClassroomEvent(11, courseId);
         showClosingBox(QStringLiteral("IDS_TIP"), msg, -1);
+    });
+    // The class's running gadgets; only from this answer on can gadgets be opened.
+    connect(courses, &PWyxBaseRequest::sigRequestFinished, this, [this](WYXHttp::FinishData data) {
+        if (data.uuid.isNull() || data.uuid != m_classToolRequestUuid || !data.success)
+            return;
+        m_classToolRequestUuid = QUuid();
+        GadgetsManager::getInstance()->setInitialState(data.data.value<WYXHttp::RspCourseTool>());
     });
     connect(courses, &PWyxBaseRequest::sigRequestFinished, this, [this](WYXHttp::FinishData data) {
         if (data.uuid.isNull() || data.uuid != m_finishRequestUuid)

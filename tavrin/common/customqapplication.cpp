@@ -18,7 +18,7 @@ namespace KX {
 CustomQApplication::CustomQApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
     qmlRegisterType<ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
-    qmlRegisterType<TimerGadgetsView>("KX.TimerGadget", 1, 0, "TimerGadget");
+    registerTimerGadgetType();
     setStyle(new CustomProxyStyle);
     setEffectEnabled(Qt::UI_FadeTooltip, false);
     setEffectEnabled(Qt::UI_AnimateTooltip, false);

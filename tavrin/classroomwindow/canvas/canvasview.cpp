@@ -3,6 +3,8 @@
 #include "boardcwview.h"
 #include "boardviewmanager.h"
 #include "coursewaretype.h"
+#include "gadgetsmanager.h"
+#include "handupview.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
@@ -51,6 +53,8 @@ void resetCounters()
 CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_(mode)
 {
     setObjectName(QStringLiteral("CanvasView"));
+    m_handupView = new HandupView(this);
+    m_handupView->hide();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     PCourseManager::getInstance()->setRemoteScreenShown(false);
     resetCounters();
@@ -447,6 +451,7 @@ void CanvasView::ClearCanvas()
     if (m_pkObject)
         m_pkObject->deleteLater();
     m_pkButtonOn = false;
+    GadgetsManager::getInstance()->reset();
     if (m_tabbar)
         m_tabbar->clearTabs();
     PrepareRebuild();

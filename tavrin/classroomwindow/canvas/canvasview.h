@@ -38,6 +38,7 @@ class AnswerSheetView;
 class BoardView;
 class ClassRoomUploadWidget;
 class CoursewareBaseWidget;
+class HandupView;
 class PublicChatView;
 class ScreenShareView;
 class PKTeacherObject;
@@ -369,6 +370,7 @@ public:
     MainToolbarView *Toolbar() const { return m_toolbar; }
     MainBottombarView *Bottombar() const { return m_bottombar; }
     ClassRoomUploadWidget *UploadWidget() const { return m_uploadWidget; }
+    HandupView *GetHandupView() const { return m_handupView; }
     PUserListDialog *UserListView() const { return user_list_view_; }
     QWidget *SourcePanel() const { return m_sourceWidget.data(); }
     // The panel the tab bar's add button opens: the courseware source picker unless one is installed.
@@ -427,6 +429,7 @@ private:
     MainToolbarView *m_toolbar = nullptr;
     MainBottombarView *m_bottombar = nullptr;
     ClassRoomUploadWidget *m_uploadWidget = nullptr;
+    HandupView *m_handupView = nullptr;
     PUserListDialog *user_list_view_ = nullptr;
     QPointer<QWidget> m_sourceWidget;
     QPointer<QWidget> m_answerSheetView;

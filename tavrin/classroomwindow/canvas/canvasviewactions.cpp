@@ -10,6 +10,8 @@
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "coursewaresourcewidget.h"
+#include "gadgetsmanager.h"
+#include "handupview.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
@@ -140,6 +142,8 @@ void CanvasView::LayoutBars()
         m_toolbar->move(parent->width() - m_toolbar->width(), (parent->height() - m_toolbar->height()) / 2);
         m_toolbar->restoreFoldOffset(true);
     }
+    if (m_handupView && m_tabbar)
+        m_handupView->move((width() - m_handupView->width()) / 2, m_tabbar->geometry().bottom() + 10);
     if (m_bottombar) {
         QWidget *parent = m_bottombar->parentWidget();
         m_bottombar->move(parent->width() - m_bottombar->width(), parent->height() - m_bottombar->height());
@@ -165,6 +169,9 @@ void CanvasView::onToolbarButtonClicked(int id)
     case 50:
     case 52: StartRegionScreenshot(true); break;
     case 51: StartRegionScreenshot(false); break;
+    case 101: GadgetsManager::getInstance()->createGadget(GadgetsId::Dice); break;
+    case 102: GadgetsManager::getInstance()->createGadget(GadgetsId::Race); break;
+    case 103: GadgetsManager::getInstance()->createGadget(GadgetsId::Timer); break;
     case 105:
         if (!m_answerSheetView)
             m_sheetInfoRequestId =

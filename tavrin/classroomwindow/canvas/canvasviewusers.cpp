@@ -1,5 +1,7 @@
 #include "canvasview.h"
 
+#include "gadgetsmanager.h"
+#include "handupview.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintoolbarview.h"
@@ -188,6 +190,8 @@ void CanvasView::OnAddLocalUser(MultiSdk::UserInfo info)
                  .arg(m_localRole.chatPrivileged)
                  .arg(m_localRole.gadgetRole)
                  .arg((info.state_bits & kChatAllowedBit) == 0));
+    GadgetsManager::getInstance()->setLocalRole(m_localRole.gadgetRole);
+    GadgetsManager::getInstance()->setCanvasView(this);
     SetOperable(int(info.state_bits), info.identity == MultiSdk::identity_teacher);
     publishPenFlags();
     LayoutBars();
@@ -244,11 +248,17 @@ void CanvasView::OnUserChatStateChange(uint uid, bool set)
 
 void CanvasView::OnUserStageStateChange(uint uid, bool set)
 {
-    // The hand-up list takes these once it is part of the canvas.
     LOG_DEBUG(QStringLiteral("uid=%1,set=%2").arg(uid).arg(set));
+    if (m_handupView && m_handupView->isVisible())
+        m_handupView->OnUserStageStateChange(uid, set);
 }
 
-void CanvasView::OnUserMicStateChange(uint uid, bool set) { LOG_DEBUG(QStringLiteral("uid=%1,set=%2").arg(uid).arg(set)); }
+void CanvasView::OnUserMicStateChange(uint uid, bool set)
+{
+    LOG_DEBUG(QStringLiteral("uid=%1,set=%2").arg(uid).arg(set));
+    if (m_handupView && m_handupView->isVisible())
+        m_handupView->OnUserMicStateChange(uid, set);
+}
 
 void CanvasView::OnUserHandup(uint uid)
 {
@@ -259,6 +269,15 @@ void CanvasView::OnUserHandup(uint uid)
     if (!wrapper->GetUserInfo(uid, &info))
         return;
     LOG_INFO(QStringLiteral("hand up:uid=%1,sharing=%2").arg(uid).arg(PCourseManager::getInstance()->isLocalScreenSharing()));
+    if (!m_handupView)
+        return;
+    m_handupView->onUserHandup(info);
+    if (PCourseManager::getInstance()->isLocalScreenSharing() && m_shareSelectWnd)
+        m_shareSelectWnd->showTopTip(m_handupView);
+    if (!m_handupView->isVisible()) {
+        m_handupView->raise();
+        m_handupView->show();
+    }
 }
 
 void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray txt, uint sender_gid)
@@ -404,6 +423,10 @@ void CanvasView::onShareClosed()
         m_shareSelectWnd->setUserListWidget(nullptr);
     }
     PCourseManager::getInstance()->setLocalScreenSharing(false);
+    if (m_handupView) {
+        m_handupView->setParent(this);
+        m_handupView->hide();
+    }
     LayoutBars();
     PositionChatView();
     window()->show();

@@ -1,0 +1,555 @@
+// The gadgets between the local program and puppets of the room stand-in: every action goes to
+// the test service first and reaches the others as a control message only when it is accepted.
+#include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "dicegadgetsview.h"
+#include "gadgetsmanager.h"
+#include "gadgetsmessagehandler.h"
+#include "klocale.h"
+#include "pcoursemanager.h"
+#include "ploginmanager.h"
+#include "puser.h"
+#include "pusermanager.h"
+#include "racegadgetsview.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "timergadgetsview.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 200;
+const quint32 kStudent = 300;
+const quint32 kSecondStudent = 301;
+quint32 s_room = 8400;
+const char kCourse[] = "c-gadgets";
+
+TestService::Reply roomConnect(int identity)
+{
+    QJsonObject base{{"course_id", kCourse}, {"course_name", "Gadgets"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
+    QJsonObject info{{"course_base_info", base}, {"course_config_info", QJsonObject{{"stage_count", 6}}}};
+    return ok({{"course_info", info},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+}
+
+// The course's tools when nothing runs.
+QJsonObject idleTools()
+{
+    return QJsonObject{{"dice", QJsonObject{{"dice_value", -1}}},
+                       {"counter", QJsonObject{{"counter_value", 0}, {"remain_duration", -1}}},
+                       {"buzzer", QJsonObject{{"remain_duration", -1}}}};
+}
+
+CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
+{
+    return new CoursewareBaseWidget(mode, info, parent);
+}
+
+QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
+
+QJsonObject bodyOf(const TestService::Request &request) { return QJsonDocument::fromJson(request.body).object(); }
+
+GadgetsManager *gadgets() { return GadgetsManager::getInstance(); }
+
+template <typename T>
+T *gadget(GadgetsId id)
+{
+    return qobject_cast<T *>(gadgets()->findGadget(id));
+}
+} // namespace
+
+class TestGadgetsRoom : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    void settle()
+    {
+        for (RoomPuppet *p : {m_teacher.get(), m_student.get(), m_second.get()}) {
+            if (p)
+                p->settle();
+        }
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+    }
+
+    ClassroomWindow *openAs(int identity)
+    {
+        m_service.setReply("/course/room/connect", roomConnect(identity));
+        PCourseManager *courses = PCourseManager::getInstance();
+        courses->uninitialize();
+        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
+        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        if (!QTest::qWaitFor([&] {
+                return std::any_of(answered.begin(), answered.end(),
+                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
+            }, 10000)) {
+            qWarning() << "no room connect answer";
+            return nullptr;
+        }
+        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !window->GetCanvasView())
+            return nullptr;
+        if (!QTest::qWaitFor([&] { return window->GetCanvasView()->IsSynced() && knows(kTeacher) && knows(kStudent); },
+                             10000)) {
+            qWarning() << "not synced";
+            return nullptr;
+        }
+        return window;
+    }
+
+    // Waits until the course's tool answer has been applied.
+    bool toolsReady() { return QTest::qWaitFor([] { return gadgets()->isInitialized(); }, 10000); }
+
+    bool knows(quint32 uid)
+    {
+        MultiSdk::UserInfo info;
+        return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
+    }
+
+    // The control messages of a type that reached the puppet, in order.
+    QList<std::shared_ptr<BaseCmd>> ctrlSeen(RoomPuppet &puppet, int type)
+    {
+        QList<std::shared_ptr<BaseCmd>> out;
+        for (const RoomRecord &r : puppet.records(QStringLiteral("on_ctrl_message"))) {
+            std::shared_ptr<BaseCmd> cmd = ConvertJsonToSyncCmd(r.data);
+            if (cmd && cmd->type == type)
+                out.append(cmd);
+        }
+        return out;
+    }
+
+    template <typename T>
+    std::shared_ptr<T> waitCtrl(RoomPuppet &puppet, int type, int index = 0)
+    {
+        std::shared_ptr<T> found;
+        (void)QTest::qWaitFor(
+            [&] {
+                const auto seen = ctrlSeen(puppet, type);
+                if (seen.size() > index)
+                    found = std::dynamic_pointer_cast<T>(seen.at(index));
+                return bool(found);
+            },
+            10000);
+        return found;
+    }
+
+    QList<TestService::Request> waitRequests(const QByteArray &path, int count)
+    {
+        (void)QTest::qWaitFor([&] { return m_service.requests(path).size() >= count; }, 10000);
+        return m_service.requests(path);
+    }
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    std::unique_ptr<RoomPuppet> m_teacher;
+    std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<RoomPuppet> m_second;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        qRegisterMetaType<WYXHttp::FinishData>();
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        m_service.setReply("/course/tool", ok(idleTools()));
+        m_service.setReply("/course/tool/card/info", ok({}));
+        for (const char *path : {"/course/tool/dice/start", "/course/tool/buzzer/commit", "/course/tool/buzzer/choice",
+                                 "/course/tool/counter/start", "/course/tool/destroy"})
+            m_service.setReply(path, ok({}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("local");
+        PLoginManager::getInstance()->setInfo(login);
+        CanvasView::SetViewFactory(CoursewareBoard, plainView);
+        ++s_room;
+        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
+        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("  student  one "));
+        QVERIFY(m_teacher->join());
+        QVERIFY(m_student->join());
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        m_teacher.reset();
+        m_student.reset();
+        m_second.reset();
+        settle();
+        PUserManager::getInstance()->uninitialize();
+        CanvasView::SetViewFactory(CoursewareBoard, {});
+        m_home.reset();
+    }
+
+    // The teacher opens the dice (request 0, then command 21 with 0) and rolls the reply's value.
+    void teacherDice()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        QVERIFY(toolsReady());
+        QCOMPARE(gadgets()->localRole(), 1);
+        window->GetCanvasView()->onToolbarButtonClicked(101);
+        auto *dice = gadget<DiceGadgetsView>(GadgetsId::Dice);
+        QVERIFY(dice);
+        QCOMPARE(dice->parentWidget(), window->GetCanvasView());
+        auto opened = waitRequests("/course/tool/dice/start", 1);
+        QCOMPARE(opened.size(), 1);
+        QCOMPARE(bodyOf(opened.at(0)).value("dice_value").toInt(), 0);
+        QCOMPARE(bodyOf(opened.at(0)).value("course_id").toString(), QString::fromLatin1(kCourse));
+        auto open = waitCtrl<DiceGadgetPlayCmd>(*m_student, 21);
+        QVERIFY(open);
+        QCOMPARE(int(open->number), 0);
+
+        emit dice->diceClicked();
+        const auto rolled = waitRequests("/course/tool/dice/start", 2);
+        QCOMPARE(rolled.size(), 2);
+        const int value = bodyOf(rolled.at(1)).value("dice_value").toInt();
+        QVERIFY(value >= 1 && value <= 6);
+        auto roll = waitCtrl<DiceGadgetPlayCmd>(*m_student, 21, 1);
+        QVERIFY(roll);
+        QCOMPARE(int(roll->number), value);
+        QTRY_COMPARE_WITH_TIMEOUT(dice->face(), value, 10000);
+
+        // Opening it again raises the same view and asks nothing.
+        window->GetCanvasView()->onToolbarButtonClicked(101);
+        QCOMPARE(gadget<DiceGadgetsView>(GadgetsId::Dice), dice);
+        settle();
+        QCOMPARE(m_service.requests("/course/tool/dice/start").size(), 2);
+    }
+
+    // A student: a roll before the dice is open changes nothing; 0 opens it, then rolls show.
+    void studentDice()
+    {
+        QVERIFY(openAs(6));
+        QVERIFY(toolsReady());
+        QCOMPARE(gadgets()->localRole(), 2);
+        DiceGadgetPlayCmd cmd;
+        cmd.number = 3;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
+        cmd.number = 0;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gadget<DiceGadgetsView>(GadgetsId::Dice), 10000);
+        auto *dice = gadget<DiceGadgetsView>(GadgetsId::Dice);
+        QCOMPARE(dice->face(), 1);
+        QVERIFY(!dice->isOwner());
+        cmd.number = 4;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dice->face(), 4, 10000);
+        // A student's own click asks nothing.
+        emit dice->diceClicked();
+        settle();
+        QVERIFY(m_service.requests("/course/tool/dice/start").isEmpty());
+    }
+
+    // The teacher's race: start, presses counted once, the winner, and the click that gives the
+    // winner the stage and brings back the start screen.
+    void teacherRace()
+    {
+        m_second = std::make_unique<RoomPuppet>(s_room, kSecondStudent, 6, QStringLiteral("second"));
+        QVERIFY(m_second->join());
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        QVERIFY(toolsReady());
+        QTRY_VERIFY(knows(kSecondStudent));
+        window->GetCanvasView()->onToolbarButtonClicked(102);
+        auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
+        QVERIFY(race);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        race->onRaceClicked();
+        const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
+        QCOMPARE(commits.size(), 1);
+        QCOMPARE(bodyOf(commits.at(0)).value("user_role").toInt(), 0);
+        auto start = waitCtrl<RaceGadgetStartCmd>(*m_student, 22);
+        QVERIFY(start);
+        QCOMPARE(start->uid, qint32(kLocal));
+        QVERIFY(!start->student);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RacePrepareView.qml"));
+        QCOMPARE(race->qmlProperty("RootObject", "$raceTotalPeople").toInt(), 2);
+        QVERIFY(gadgets()->handler()->raceResponders());
+
+        RaceGadgetStartCmd press;
+        press.student = 1;
+        press.uid = qint32(kStudent);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(press)), 0);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(press)), 0);
+        press.uid = qint32(kSecondStudent);
+        QCOMPARE(m_second->sendCtrl(0, 0, json(press)), 0);
+        QTRY_COMPARE(race->qmlProperty("RootObject", "$raceCurrentPeople").toInt(), 2);
+        settle();
+        QCOMPARE(race->qmlProperty("RootObject", "$raceCurrentPeople").toInt(), 2);
+        QCOMPARE(*gadgets()->handler()->raceResponders(), (QList<int>{int(kStudent), int(kSecondStudent)}));
+
+        // The answering window is over: a winner is drawn among the two.
+        emit race->raceFinished();
+        const auto choices = waitRequests("/course/tool/buzzer/choice", 1);
+        QCOMPARE(choices.size(), 1);
+        const int winner = bodyOf(choices.at(0)).value("uid").toInt();
+        QVERIFY(winner == int(kStudent) || winner == int(kSecondStudent));
+        auto finish = waitCtrl<RaceGadgetFinishCmd>(*m_student, 23);
+        QVERIFY(finish);
+        QCOMPARE(finish->uid, winner);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceFinishView.qml"));
+        QCOMPARE(race->winnerId(), winner);
+        QCOMPARE(race->qmlProperty("RootObject", "$raceWinnerName").toString(),
+                 winner == int(kStudent) ? QStringLiteral("student one") : QStringLiteral("second"));
+        QVERIFY(!gadgets()->handler()->raceResponders());
+
+        race->onRaceClicked();
+        const auto destroyed = waitRequests("/course/tool/destroy", 1);
+        QCOMPARE(destroyed.size(), 1);
+        QCOMPARE(bodyOf(destroyed.at(0)).value("tool_type").toInt(), 2);
+        auto close = waitCtrl<GadgetDestroyCmd>(*m_student, 20);
+        QVERIFY(close);
+        QCOMPARE(close->type, 2);
+        QTRY_VERIFY_WITH_TIMEOUT(PUserManager::getInstance()->getUser(uint(winner))
+                                     && PUserManager::getInstance()->getUser(uint(winner))->isBigHead(),
+                                 10000);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        QCOMPARE(race->winnerId(), 0);
+        QCOMPARE(gadget<RaceGadgetsView>(GadgetsId::Race), race);
+    }
+
+    // Nobody pressed: the choice asks for uid 0, the finish carries -1, the screen says so.
+    void raceWithoutPresses()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        QVERIFY(toolsReady());
+        window->GetCanvasView()->onToolbarButtonClicked(102);
+        auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
+        QVERIFY(race);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        race->onRaceClicked();
+        QVERIFY(waitCtrl<RaceGadgetStartCmd>(*m_student, 22));
+        QTRY_VERIFY(gadgets()->handler()->raceResponders());
+        emit race->raceFinished();
+        const auto choices = waitRequests("/course/tool/buzzer/choice", 1);
+        QCOMPARE(choices.size(), 1);
+        QCOMPARE(bodyOf(choices.at(0)).value("uid").toInt(), 0);
+        auto finish = waitCtrl<RaceGadgetFinishCmd>(*m_student, 23);
+        QVERIFY(finish);
+        QCOMPARE(finish->uid, -1);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceFinishView.qml"));
+        QCOMPARE(race->winnerId(), -1);
+        QCOMPARE(race->qmlProperty("raceNobodyText", "visible").toBool(), true);
+    }
+
+    // The student's race: opened by the teacher's start, pressed once, then the winner and the close.
+    void studentRace()
+    {
+        QVERIFY(openAs(6));
+        QVERIFY(toolsReady());
+        RaceGadgetStartCmd start;
+        start.uid = qint32(kTeacher);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(start)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gadget<RaceGadgetsView>(GadgetsId::Race), 10000);
+        auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
+        QCOMPARE(race->currentScreen(), QStringLiteral("RacePrepareView.qml"));
+        // The countdown is the view's own; the test ends it instead of waiting.
+        race->invokeQml(QStringLiteral("main"), "prepareEnded");
+        QCOMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        race->onRaceClicked();
+        const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
+        QCOMPARE(commits.size(), 1);
+        QCOMPARE(bodyOf(commits.at(0)).value("user_role").toInt(), 1);
+        auto press = waitCtrl<RaceGadgetStartCmd>(*m_teacher, 22);
+        QVERIFY(press);
+        QVERIFY(press->student);
+        QCOMPARE(press->uid, qint32(kLocal));
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceProcessView.qml"));
+
+        // Another student's press is none of a student's business.
+        RaceGadgetStartCmd other;
+        other.student = 1;
+        other.uid = qint32(kStudent);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(other)), 0);
+        RaceGadgetFinishCmd finish;
+        finish.uid = qint32(kLocal);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(finish)), 0);
+        QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceFinishView.qml"));
+        QCOMPARE(race->qmlProperty("RootObject", "$raceCurrentPeople").toInt(), 0);
+        QCOMPARE(race->qmlProperty("RootObject", "$raceWinnerName").toString(), QStringLiteral("local"));
+
+        GadgetDestroyCmd close;
+        close.type = 2;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(close)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!gadget<RaceGadgetsView>(GadgetsId::Race), 10000);
+    }
+
+    // An assistant sees the teacher's race start and counts every press, repeats included.
+    void assistantCountsEveryPress()
+    {
+        QVERIFY(openAs(12));
+        QVERIFY(toolsReady());
+        QCOMPARE(gadgets()->localRole(), 3);
+        RaceGadgetStartCmd start;
+        start.uid = qint32(kTeacher);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(start)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gadget<RaceGadgetsView>(GadgetsId::Race), 10000);
+        auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
+        QVERIFY(race->isObserver());
+        QCOMPARE(race->currentScreen(), QStringLiteral("RacePrepareView.qml"));
+        RaceGadgetStartCmd press;
+        press.student = 1;
+        press.uid = qint32(kStudent);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(press)), 0);
+        QCOMPARE(m_student->sendCtrl(0, 0, json(press)), 0);
+        QTRY_COMPARE(race->qmlProperty("RootObject", "$raceCurrentPeople").toInt(), 2);
+        QVERIFY(!gadgets()->handler()->raceResponders());
+    }
+
+    // A teacher's client opens no race for another manager's start.
+    void teacherIgnoresAStart()
+    {
+        QVERIFY(openAs(9));
+        QVERIFY(toolsReady());
+        RaceGadgetStartCmd start;
+        start.uid = qint32(kTeacher);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(start)), 0);
+        settle();
+        QVERIFY(!gadgets()->findGadget(GadgetsId::Race));
+    }
+
+    // A 90 s countdown started by the teacher reaches the student counting down.
+    void teacherTimer()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        QVERIFY(toolsReady());
+        QCOMPARE(GadgetsTimes::timerDefaultTime, 60);
+        window->GetCanvasView()->onToolbarButtonClicked(103);
+        auto *timer = gadget<TimerGadgetsView>(GadgetsId::Timer);
+        QVERIFY(timer);
+        QTRY_COMPARE(timer->currentTime(), 60);
+        timer->setValue(90);
+        emit timer->startButtonClicked();
+        const auto started = waitRequests("/course/tool/counter/start", 1);
+        QCOMPARE(started.size(), 1);
+        QCOMPARE(bodyOf(started.at(0)).value("counter_value").toInt(), 90);
+        auto cmd = waitCtrl<TimerGadgetStartCmd>(*m_student, 24);
+        QVERIFY(cmd);
+        QCOMPARE(cmd->time, 90);
+        QTRY_COMPARE(timer->clockStatus(), int(TimerGadgetsView::Running));
+        QCOMPARE(GadgetsTimes::timerDefaultTime, 90);
+    }
+
+    void studentTimer()
+    {
+        QVERIFY(openAs(6));
+        QVERIFY(toolsReady());
+        TimerGadgetStartCmd cmd;
+        cmd.time = 90;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(gadget<TimerGadgetsView>(GadgetsId::Timer), 10000);
+        auto *timer = gadget<TimerGadgetsView>(GadgetsId::Timer);
+        QCOMPARE(timer->clockStatus(), int(TimerGadgetsView::Running));
+        QVERIFY(timer->currentTime() <= 90 && timer->currentTime() >= 85);
+        QVERIFY(timer->normalSoundTimer() && timer->normalSoundTimer()->isActive());
+        QCOMPARE(timer->normalSoundTimer()->interval(), 87000);
+    }
+
+    void refusedRequest_data()
+    {
+        QTest::addColumn<int>("toolId");
+        QTest::addColumn<QByteArray>("path");
+        QTest::addColumn<int>("command");
+        QTest::newRow("dice opened") << 101 << QByteArray("/course/tool/dice/start") << 21;
+        QTest::newRow("race started") << 102 << QByteArray("/course/tool/buzzer/commit") << 22;
+    }
+
+    // A refused request sends nothing and leaves the gadget as it was.
+    void refusedRequest()
+    {
+        QFETCH(int, toolId);
+        QFETCH(QByteArray, path);
+        QFETCH(int, command);
+        m_service.setReply(path, refused(1001, QStringLiteral("no")));
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        QVERIFY(toolsReady());
+        QSignalSpy finished(PCourseManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
+        window->GetCanvasView()->onToolbarButtonClicked(toolId);
+        if (auto *race = gadget<RaceGadgetsView>(GadgetsId::Race)) {
+            QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+            race->onRaceClicked();
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(finished.begin(), finished.end(),
+                                             [](const QList<QVariant> &args) {
+                                                 return args.value(0).value<WYXHttp::FinishData>().code == 1001;
+                                             }),
+                                 10000);
+        // Whatever the local program sent after the refusal reaches the student behind it.
+        RaceGadgetFinishCmd marker;
+        marker.uid = 7;
+        QVERIFY(ZoneFrameWrapper::instance()->SendCtrlMsg(kStudent, 0, &marker) != -1);
+        QVERIFY(waitCtrl<RaceGadgetFinishCmd>(*m_student, 23));
+        QVERIFY(ctrlSeen(*m_student, command).isEmpty());
+        if (auto *race = gadget<RaceGadgetsView>(GadgetsId::Race)) {
+            QCOMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+            QVERIFY(!gadgets()->handler()->raceResponders());
+        }
+    }
+
+    // Until the course's tool answer has come, no gadget is opened, by the user or by the room.
+    void nothingBeforeTheToolAnswer()
+    {
+        // The answer comes long after this test is over.
+        TestService::Reply late = ok(idleTools());
+        late.delayMs = 120000;
+        m_service.setReply("/course/tool", late);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        QVERIFY(waitRequests("/course/tool", 1).size() >= 1);
+        QVERIFY(!gadgets()->isInitialized());
+        const QRegularExpression refusedCreate("^createGadget failed, m_initialized:  false ,m_initializing:  false");
+        QTest::ignoreMessage(QtWarningMsg, refusedCreate);
+        QTest::ignoreMessage(QtWarningMsg, refusedCreate);
+        DiceGadgetPlayCmd dice;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(dice)), 0);
+        TimerGadgetStartCmd timer;
+        timer.time = 30;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(timer)), 0);
+        settle();
+        QVERIFY(!gadgets()->findGadget(GadgetsId::Dice));
+        QVERIFY(!gadgets()->findGadget(GadgetsId::Timer));
+        QTest::ignoreMessage(QtWarningMsg, refusedCreate);
+        QVERIFY(!gadgets()->createGadget(GadgetsId::Race));
+    }
+};
+
+QTEST_MAIN(TestGadgetsRoom)
+#include "tst_gadgetsroom.moc"
