@@ -440,7 +440,7 @@ private slots:
         PPeerListViewH *strip = window->peerViewList();
         QTRY_VERIFY(strip->videoView(kStudent) && strip->videoView(kStudent + 1));
         PPeerVideoView *tile = strip->videoView(kStudent);
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
         QCOMPARE(canvas->GetBigViews().keys(), (QList<uint32_t>{kStudent}));
         // A remote tile is only fitted; its first change is published.
@@ -462,7 +462,7 @@ private slots:
 
         // A destroyed tile is skipped, when publishing and when re-applying.
         QPointer<PPeerVideoView> doomed = strip->videoView(kStudent + 1);
-        doomed->handler()->setBig(true);
+        doomed->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(doomed, false);
         QCOMPARE(canvas->GetBigViews().size(), 2);
         delete doomed.data();
@@ -525,19 +525,20 @@ private slots:
         PCourseManager::getInstance()->setBigViewLayout(stored);
 
         PPeerVideoView *tile = strip->videoView(kTeacher);
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
-        QCOMPARE(tile->parentWidget(), canvas);
+        // The big tile floats over the canvas, placed in the canvas's units.
         QCOMPARE(tile->bigViewState().x, 9600);
-        QCOMPARE(tile->x(), int(ToLocalX(9600)));
-        QVERIFY(canvas->rect().contains(tile->geometry()));
+        const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
+        QCOMPARE(onCanvas.x(), canvas->width() * 9600 / 19200);
+        QVERIFY(canvas->rect().contains(onCanvas));
 
         // Whatever the tile does, a student's canvas writes nothing.
         emit tile->sigBigGeometryChanged(kTeacher, false);
         emit tile->sigBigClosed(kTeacher);
         settle();
         QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
         canvas->CreateBlankBoard();
         tile->raise();
