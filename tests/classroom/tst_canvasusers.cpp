@@ -438,6 +438,9 @@ private slots:
         RoomPuppet *other = addPuppet(kStudent + 1, 6, QStringLiteral("other"));
         QVERIFY(other);
         PPeerListViewH *strip = window->peerViewList();
+        // Students get tiles once they are on the stage.
+        for (quint32 uid : {kStudent, kStudent + 1})
+            QCOMPARE(ZoneFrameWrapper::instance()->SetUserCtlValue(uid, MultiSdk::stage, true), 0);
         QTRY_VERIFY(strip->videoView(kStudent) && strip->videoView(kStudent + 1));
         PPeerVideoView *tile = strip->videoView(kStudent);
         tile->setShowType(PPeerVideoViewHandler::ShowBig);
@@ -509,8 +512,8 @@ private slots:
         big.state = 1;
         big.x = 9600;
         big.y = 1080;
-        big.width = 4800;
-        big.height = 2700;
+        big.width = 327;
+        big.height = 184;
         layout.data.append(big);
         QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvSet(RoomKey::kUserCameraKey, ConvertSyncCmdToJson(&layout)), 0);

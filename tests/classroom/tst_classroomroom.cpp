@@ -293,7 +293,7 @@ private slots:
         QPointer<ClassroomWindow> window = openLive();
         QVERIFY(window);
         QVERIFY(puppetSeesJoin());
-        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kStudent));
+        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kLocal));
         const int before = m_puppet->records().size();
 
         QVERIFY(zedur::drop_connection(kRoom, kLocal));
@@ -304,7 +304,8 @@ private slots:
         QVERIFY(puppetSeesJoin(before));
         QCOMPARE(m_service.requests("/course/room/connect").size(), 2);
         QCOMPARE(ClassroomWindow::currentWindow(), window.data());
-        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kStudent));
+        // A fresh strip, filled again after the new join.
+        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kLocal));
         QVERIFY(boxes(window).isEmpty());
 
         // A rebuild that the server refuses ends the class with its message.
