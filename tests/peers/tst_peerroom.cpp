@@ -176,6 +176,10 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
         QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        // The application's style sheet, as start-up loads it: the function bar's look.
+        QFile css(QStringLiteral(":/skin.css"));
+        QVERIFY(css.open(QIODevice::ReadOnly));
+        qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
     }
 
     void init()
@@ -307,6 +311,9 @@ private slots:
         // The function bar over a big tile.
         tile->handleEnter();
         QVERIFY(tile->functionView() && tile->functionView()->isVisible());
+        QCOMPARE(tile->functionView()->user()->getUid(), kStudent);
+        // Slid in from above.
+        QTRY_COMPARE(tile->functionView()->container()->pos(), QPoint(0, 0));
         screenshot(window, QStringLiteral("function-bar"));
         tile->handleLeave();
 
