@@ -137,7 +137,7 @@ Result runTiles(const std::vector<Frame> &frames, double seconds)
     return r;
 }
 
-// The same conversions into 320 x 240 pictures, nothing else.
+// The same conversions into the tiles' 320 x 180 pictures, nothing else.
 Result runBare(const std::vector<Frame> &frames, double seconds)
 {
     std::atomic<bool> stop{false};
@@ -148,13 +148,13 @@ Result runBare(const std::vector<Frame> &frames, double seconds)
     std::vector<std::thread> workers;
     for (int t = 0; t < kThreads; ++t) {
         workers.emplace_back([&] {
-            std::vector<uint8_t> out(size_t(320 * 240 * 4));
+            std::vector<uint8_t> out(size_t(320 * 180 * 4));
             long n = 0;
             while (!stop) {
                 const MultiSdk::VideoFrame &f = frames[size_t(n % kFrames)].frame;
                 libyuv::YUVToARGBScaleClip(f.y, f.stride_y, f.u, f.stride_u, f.v, f.stride_v, libyuv::FOURCC_I420,
-                                           f.width, f.height, out.data(), 320 * 4, libyuv::FOURCC_ARGB, 320, 240, 0, 0,
-                                           320, 240, libyuv::kFilterNone);
+                                           f.width, f.height, out.data(), 320 * 4, libyuv::FOURCC_ARGB, 320, 180, 0, 0,
+                                           320, 180, libyuv::kFilterNone);
                 ++n;
                 ++converted;
             }
