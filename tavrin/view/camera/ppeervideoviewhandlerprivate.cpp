@@ -9,7 +9,6 @@
 #include <QEvent>
 #include <QHoverEvent>
 #include <QLinearGradient>
-#include <QMutexLocker>
 #include <QPainter>
 #include <QPainterPath>
 #include <QWidget>
@@ -75,7 +74,7 @@ void PPeerVideoViewHandlerPrivate::setUser(QSharedPointer<PUser> user)
         m_callbackId = QUuid();
     }
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_user = user;
         m_frame.reset();
         m_frameSize = QSize();
@@ -214,13 +213,13 @@ void PPeerVideoViewHandlerPrivate::setBackgroundColor(const QColor &color)
 
 QSize PPeerVideoViewHandlerPrivate::frameSize() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_frameSize;
 }
 
 bool PPeerVideoViewHandlerPrivate::hasFrame() const
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     return m_frame != nullptr;
 }
 
@@ -258,7 +257,7 @@ void PPeerVideoViewHandlerPrivate::onVideoFrame(unsigned char source, const Mult
         return;
     bool converted = false;
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         const bool usable = frame.y && frame.u && frame.v && frame.width > 0 && frame.height > 0
                             && frame.stride_y >= frame.width && frame.stride_u >= (frame.width + 1) / 2
                             && frame.stride_v >= (frame.width + 1) / 2;
@@ -288,7 +287,7 @@ void PPeerVideoViewHandlerPrivate::onVideoFrame(unsigned char source, const Mult
 
 void PPeerVideoViewHandlerPrivate::freeFrame()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_frame.reset();
     m_frameSize = QSize();
 }
@@ -312,7 +311,7 @@ void PPeerVideoViewHandlerPrivate::paint()
     if (placeholder == 0) {
         bool drawn = false;
         {
-            QMutexLocker lock(&m_mutex);
+            std::lock_guard<std::mutex> lock(m_mutex);
             m_renderSize = m_watchWidget->size();
             if (m_frame) {
                 // Painted straight from the converted picture, under the mutex, never copied.

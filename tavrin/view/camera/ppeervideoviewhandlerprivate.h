@@ -4,7 +4,6 @@
 #include "puser.h"
 
 #include <QColor>
-#include <QMutex>
 #include <QObject>
 #include <QRect>
 #include <QSharedPointer>
@@ -14,6 +13,7 @@
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 
 class QPainter;
 class QWidget;
@@ -85,6 +85,7 @@ private:
     QUuid m_callbackId;
     std::unique_ptr<uchar[]> m_frame;
     QSize m_frameSize;
-    mutable QMutex m_mutex;
+    // A plain pthread mutex, which thread checkers see (Qt's own is not instrumented).
+    mutable std::mutex m_mutex;
     bool m_pendingBig = false;
 };
