@@ -26,6 +26,7 @@
 #include <QTime>
 
 #include <cstdio>
+#include <unistd.h>
 
 // A start-up timing line: the step's tag and the milliseconds since main began.
 #define LOG_RUN_TIME(tag, start) \
@@ -55,6 +56,11 @@ int main(int argc, char *argv[])
     KX::SharedGLContext::deferCreation();
     // Web schemes of our own are known to the engine only when registered before the application.
     KX::PPTPackageSchemeHandler::registerScheme();
+    // The web engine ends the whole program at its first page when started as root with its
+    // sandbox on, and a sandbox cannot take root's rights away anyway; other users keep it.
+    const bool sandboxOff = ::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
+    if (sandboxOff)
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     KX::CustomQApplication app(argc, argv);
     KX::SharedGLContext::applicationCreated();
 
@@ -107,6 +113,9 @@ int main(int argc, char *argv[])
     font.setFamily(QStringLiteral("Microsoft YaHei"));
     LOG_INFO(QStringLiteral("adjuest default font:font=%1").arg(WYX::debugString(font)));
     QApplication::setFont(font);
+
+    if (sandboxOff)
+        LOG_WARNING(QStringLiteral("web engine sandbox off: the program runs as root"));
 
     // The command line decides whether the update check runs.
     QMap<QString, QString> arguments;

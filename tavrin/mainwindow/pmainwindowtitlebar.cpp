@@ -28,7 +28,9 @@ PMainWindowTitleBar::PMainWindowTitleBar(QWidget *parent) : QWidget(parent)
 
     m_titleLabel = new QLabel(inner);
     m_titleLabel->setObjectName(QStringLiteral("PMainWindowTitleBarTitle"));
-    m_titleLabel->setFixedSize(96, 28);
+    // 96 wide holds four characters; a longer title widens the label instead of being cut.
+    m_titleLabel->setMinimumWidth(96);
+    m_titleLabel->setFixedHeight(28);
     m_titleLabel->setIndent(0);
     m_titleLabel->setFont(PUUtils::getTitleFont());
 

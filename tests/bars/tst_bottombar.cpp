@@ -69,6 +69,29 @@ private slots:
         QCOMPARE(bar->mapButtonTo(99, &parent), QPoint(0, 0));
     }
 
+    // The chat panel is placed by this corner, also over a widget that is no ancestor of the bar.
+    void mapButtonToKnownId()
+    {
+        joinAs(9);
+        QWidget top;
+        top.resize(800, 500);
+        auto *holder = new QWidget(&top);
+        holder->setGeometry(200, 300, 500, 150);
+        auto *bar = new MainBottombarView(holder);
+        bar->applyLocalRole(9);
+        bar->move(30, 40);
+        auto *sibling = new QWidget(&top);
+        sibling->setGeometry(50, 20, 100, 100);
+        top.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&top));
+        const QPushButton *chat = bar->button(MainBottombarView::ChatButton);
+        const QPoint corner = chat->mapTo(&top, QPoint(0, 0));
+        QVERIFY(corner.x() > 230 && corner.y() >= 340);
+        QCOMPARE(bar->mapButtonTo(MainBottombarView::ChatButton, &top), corner);
+        QCOMPARE(bar->mapButtonTo(MainBottombarView::ChatButton, nullptr), corner);
+        QCOMPARE(bar->mapButtonTo(MainBottombarView::ChatButton, sibling), corner - QPoint(50, 20));
+    }
+
     void darkBoardNames()
     {
         useCourse(1);

@@ -3,6 +3,7 @@
 #include "barsfixture.h"
 #include "boardeventhandler.h"
 #include "boardview.h"
+#include "boxview.h"
 #include "boardviewmanager.h"
 #include "canvasview.h"
 #include "classroomuploadwidget.h"
@@ -10,15 +11,23 @@
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
+#include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "coursewarebasewidget.h"
 #include "ploginmanager.h"
+#include "proomuserlistwidget.h"
 #include "puserlistdialog.h"
+#include "puserlistwidget.h"
 #include "roompuppet.h"
+#include "screenshareselectwnd.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
+#include "toolbarfixture.h"
+#include "userlistitemmodel.h"
+#include "userlistview.h"
+#include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
 #include <QClipboard>
@@ -39,6 +48,7 @@ namespace {
 constexpr quint32 kRoom = 4410;
 constexpr quint32 kLocal = 500;
 constexpr quint32 kTeacher = 900;
+constexpr quint32 kStudent = 600;
 
 QString toastText(QWidget *parent)
 {
@@ -70,7 +80,7 @@ QMimeData *mimeOf(const QStringList &files, bool withImage)
     return mime;
 }
 
-bool joinLocalStudent()
+bool joinLocal(int identity)
 {
     static QTemporaryDir folder;
     ZoneFrameWrapper *wrapper = ZoneFrameWrapper::instance();
@@ -80,7 +90,7 @@ bool joinLocalStudent()
     info.uid = int(kLocal);
     PLoginManager::getInstance()->setInfo(info);
     QSignalSpy connected(wrapper, &ZoneFrameWrapper::signal_on_connect_notify);
-    MultiSdk::JoinParameters params = RoomPuppet::joinParameters(kRoom, kLocal, 6, QStringLiteral("local"), 0);
+    MultiSdk::JoinParameters params = RoomPuppet::joinParameters(kRoom, kLocal, identity, QStringLiteral("local"), 0);
     if (wrapper->GetZoneFrame()->join_room(&params) != 0)
         return false;
     return QTest::qWaitFor([&] { return connected.count() == 1; }, 5000) && connected.first().value(0).toUInt() == 0;
@@ -189,6 +199,51 @@ private slots:
         live.canvas->onToolbarButtonClicked(106);
         PCourseManager::getInstance()->setRemoteScreenShown(false);
         QCOMPARE(toastText(live.canvas), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHARING")));
+    }
+
+    // The teacher's way to a share: the gadget button, its box, the share item.
+    void shareToolReachesTheRoom()
+    {
+        QVERIFY(joinLocal(9));
+        RoomPuppet student(kRoom, kStudent, 6, QStringLiteral("S"));
+        QVERIFY(student.join());
+        joinAs(9);
+        QWidget background;
+        background.resize(1280, 720);
+        auto *canvas = new CanvasView(ClassModeLive, &background);
+        canvas->resize(1280, 720);
+        background.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&background));
+        // Made inside the room, the canvas has the teacher's boxes and bars.
+        MainToolbarView *toolbar = canvas->Toolbar();
+        QVERIFY(toolbar->isVisible());
+        QVERIFY(canvas->Bottombar()->isVisible());
+        QVERIFY(canvas->Bottombar()->button(MainBottombarView::UserListButton)->isVisible());
+        BoxView *gadgets = toolbar->boxOf(100);
+        QVERIFY(gadgets);
+        send(toolbar->button(100), QEvent::Enter);
+        QTRY_VERIFY(gadgets->isVisible());
+        QVERIFY(toolbarfixture::clickItem(gadgets, QStringLiteral("ScreenShare")));
+
+        // The room hands the local user the share channel, and the share window opens.
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        QVERIFY(toastText(canvas).isEmpty());
+        zedur::ScreenShareState state;
+        QVERIFY(zedur::screen_share_state(kRoom, &state));
+        QCOMPARE(state.sharer, kLocal);
+        auto reported = [this] {
+            const QList<TestService::Request> events = m_service.requests("/event/report");
+            return std::any_of(events.cbegin(), events.cend(),
+                               [](const TestService::Request &r) { return r.body.contains("10023"); });
+        };
+        QTRY_VERIFY(reported());
+        // Once the screen runs, the student receives it.
+        emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
+        QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play")));
+        canvas->GetShareSelectWnd()->close();
+        QTRY_VERIFY(!canvas->GetShareSelectWnd());
+        QVERIFY(student.waitFor(QStringLiteral("on_vch_stop_play")));
+        ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room();
     }
 
     void tabClickRaisesTheCourseware()
@@ -423,7 +478,7 @@ private slots:
 
     void studentHandupReachesTheRoomOnce()
     {
-        QVERIFY(joinLocalStudent());
+        QVERIFY(joinLocal(6));
         RoomPuppet teacher(kRoom, kTeacher, 9, QStringLiteral("T"));
         QVERIFY(teacher.join());
         joinAs(6);
@@ -463,6 +518,20 @@ private slots:
         live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
         QVERIFY(!live.canvas->UserListView()->isVisible());
         QVERIFY(!bar->button(MainBottombarView::UserListButton)->isChecked());
+
+        // One dialog for the canvas's life; a rebuild of the room state empties its in-room rows.
+        PUserListDialog *dialog = live.canvas->UserListView();
+        QCOMPARE(dialog->parentWidget(), static_cast<QWidget *>(live.canvas));
+        live.canvas->onBottombarButtonClicked(MainBottombarView::UserListButton);
+        QCOMPARE(live.canvas->UserListView(), dialog);
+        KX::UserListItemModel *rows = dialog->userListWidget()->roomUserListWidget()->userListView()->model();
+        MultiSdk::UserInfo student;
+        student.uid = 601;
+        student.identity = 6;
+        rows->OnUserAdd(student);
+        QCOMPARE(rows->rowCount(), 1);
+        live.canvas->PrepareRebuild();
+        QCOMPARE(rows->rowCount(), 0);
     }
 
     void sourcePanelHoldsTheTabbarOpaque()

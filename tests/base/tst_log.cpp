@@ -321,8 +321,9 @@ private slots:
         log.SetUploaderPath(QString());
     }
 
-    // The uploader runs in a session of its own and, once it has ended, is gone: no zombie
-    // is left behind for the rest of the program's run.
+    // The uploader runs in a session of its own, holds none of the program's standard streams
+    // (a pipe the program's caller reads would stay open while the uploader works on), and, once
+    // it has ended, is gone: no zombie is left behind for the rest of the program's run.
     void uploaderIsDetachedAndCollected()
     {
         TempHome home;
@@ -330,7 +331,10 @@ private slots:
         const QString script = home.path() + QStringLiteral("/uploader.sh");
         QFile file(script);
         QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(QStringLiteral("#!/bin/sh\nawk '{print $1, $6}' /proc/$$/stat > '%1.tmp' && mv '%1.tmp' '%1'\n")
+        // The streams are read before any redirection of the script's own touches them.
+        file.write(QStringLiteral("#!/bin/sh\nstreams=$(readlink /proc/$$/fd/0 /proc/$$/fd/1 /proc/$$/fd/2)\n"
+                                  "awk '{print $1, $6}' /proc/$$/stat > '%1.tmp' && "
+                                  "echo $streams >> '%1.tmp' && mv '%1.tmp' '%1'\n")
                        .arg(seen)
                        .toUtf8());
         file.close();
@@ -341,7 +345,9 @@ private slots:
         log.StartUploadProc();
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(seen), 10000);
         const QStringList fields = QString::fromUtf8(readAll(seen)).simplified().split(u' ');
-        QCOMPARE(fields.size(), 2);
+        QCOMPARE(fields.size(), 5);
+        for (int fd = 0; fd < 3; ++fd)
+            QCOMPARE(fields.at(2 + fd), QStringLiteral("/dev/null"));
         const qint64 pid = fields.at(0).toLongLong();
         const qint64 session = fields.at(1).toLongLong();
         QVERIFY(pid > 0);

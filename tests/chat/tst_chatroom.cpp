@@ -21,6 +21,8 @@
 #include "superswineman.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
+#include "sensitywordutility.h"
+#include "toastwidget.h"
 #include "testservice.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
@@ -31,6 +33,7 @@
 #include <QPushButton>
 #include <QQuickItem>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <cstring>
@@ -334,6 +337,47 @@ private slots:
         game->close();
         QTRY_VERIFY(game.isNull());
         chat->inputView()->setClock([] { return QDateTime::currentSecsSinceEpoch(); });
+    }
+
+    // The filter stands between the input and the room: a refused line never leaves.
+    void sensitiveLineNeverReachesTheRoom()
+    {
+        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("student"), 0);
+        QVERIFY(m_puppet->join());
+        PublicChatView *chat = joinedChat(9);
+        QVERIFY(chat);
+        ClassroomWindow::currentWindow()->GetCanvasView()->ToggleChatView();
+        QVERIFY(chat->isVisible());
+        ChatInputView *input = chat->inputView();
+        // No list is served here: the download fails and the built-in list loads.
+        QTRY_VERIFY_WITH_TIMEOUT(input->wordUtility()->IsLoaded(), 30000);
+        const QString line = QStringLiteral("你这个混蛋");
+        chatfixture::type(input, line);
+        QTest::keyClick(input, Qt::Key_Return);
+        QCOMPARE(input->toPlainText(), line);
+        QList<ToastWidget *> told;
+        for (ToastWidget *toast : input->findChildren<ToastWidget *>())
+            if (toast->text() == ids("IDS_CHAT_HAS_SENSITY_WORD"))
+                told << toast;
+        QCOMPARE(told.size(), 1);
+        QVERIFY(told.first()->isVisible());
+        // Its display time, read off its timer rather than waited out.
+        const QList<QTimer *> timers = told.first()->findChildren<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QCOMPARE(timers.size(), 1);
+        QVERIFY(timers.first()->isActive());
+        QCOMPARE(timers.first()->interval(), 3000);
+
+        // A clean line goes, and it is the only one the student receives.
+        input->clear();
+        chatfixture::type(input, QStringLiteral("大家好"));
+        QTest::keyClick(input, Qt::Key_Return);
+        const auto got = m_puppet->waitFor(QStringLiteral("on_chat_message"));
+        QVERIFY(got);
+        const auto cmd = ConvertJsonToSyncCmd(got->data);
+        QVERIFY(cmd && cmd->type == 1);
+        QCOMPARE(QString::fromUtf8(static_cast<const ChatEvent *>(cmd.get())->msg), QStringLiteral("大家好"));
+        QVERIFY(m_puppet->settle());
+        QCOMPARE(m_puppet->records(QStringLiteral("on_chat_message")).size(), 1);
     }
 
     void studentBans()

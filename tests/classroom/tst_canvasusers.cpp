@@ -345,10 +345,11 @@ private slots:
         QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::pen), 0);
         settle();
         QCOMPARE(log.contains(QStringLiteral("teacher=0")), false);
-        if (canvas->HasBars()) {
-            QVERIFY(canvas->IsOperable());
-            QVERIFY(canvas->IsPenOperable());
-        }
+        QVERIFY(canvas->HasBars());
+        QVERIFY(!canvas->IsOperable());
+        QVERIFY(!canvas->IsPenOperable());
+        penDown();
+        QCOMPARE(counter.events, 2);
     }
 
     void localShareRunsInTheShareWindow()

@@ -1,7 +1,11 @@
 // The cloud-disk page against the demo service (offscreen): the path trail, folder creation,
 // renames, deletes, row clicks and their previews, drops and the refresh after an upload.
 #include "classroomwindow.h"
+#include "courseinfoboxbottom.h"
+#include "courseinfoboxwidget.h"
 #include "coursematewidget.h"
+#include "pcourse.h"
+#include "puicontexthbutton.h"
 #include "pcoursemanager.h"
 #include "custommsgbox.h"
 #include "demoserviceprocess.h"
@@ -520,6 +524,78 @@ private slots:
         QCOMPARE(lastBody("/course/courseware/update").value(QStringLiteral("path")).toString(), QStringLiteral("/转码中.pptx"));
         CourseMateWidget::destroyInstance();
         QVERIFY(!CourseMateWidget::instance());
+    }
+
+    // The host's way: the card's courseware item, the chooser, a click on a row, the request.
+    void chooserFromACourseCard_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("running PDF chosen") << "/几何.pdf" << "";
+        QTest::newRow("running audio refused") << "/朗读.mp3" << "IDS_CONVERTING_OPEN_TIP";
+    }
+    void chooserFromACourseCard()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, toast);
+        auto state = [this, &path](int trans) {
+            return m_demo.control(QStringLiteral("netdisk/state"),
+                                  {{"path", path}, {"public_mode", 0}, {"trans_status", trans}, {"message", 166}})
+                       .value(QStringLiteral("code"))
+                       .toInt(-1) == 0;
+        };
+        QVERIFY(state(1));
+        QWidget host;
+        host.resize(1000, 700);
+        auto *list = new QWidget(&host);
+        list->setGeometry(0, 0, 1000, 700);
+        CourseMateWidget *chooser = CourseMateWidget::createInstance(&host);
+        auto course = QSharedPointer<PCourse>::create();
+        course->updateCourseInfo(QJsonObject{
+            {"course_base_info", QJsonObject{{"course_id", "c-1002"}, {"course_name", "语文：古诗两首"},
+                                             {"course_status", 0}, {"host_uid", 10001},
+                                             {"host_phone", m_demo.account().value(QStringLiteral("phone"))}}}});
+        CourseInfoBoxWidget *card = CourseInfoBoxWidget::create(course, 0, list);
+        card->move(20, 20);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        PUIconTextHButton *item = card->bottom()->coursewareItem();
+        QVERIFY(item->isClickable());
+
+        FileSystemTableView *table = chooser->table();
+        QSignalSpy listed(table->fsModel(), &FileSystemTableModel::pathChanged);
+        QTest::mouseClick(item, Qt::LeftButton, {}, item->rect().center());
+        QVERIFY(chooser->isVisible());
+        QCOMPARE(chooser->courseId(), QStringLiteral("c-1002"));
+        QVERIFY(listed.wait(15000));
+        const QString name = path.mid(1);
+        QModelIndex index;
+        for (int r = 0; r < table->rowCount(); ++r)
+            if (table->itemAt(r)->name == name)
+                index = table->fsModel()->index(r, 1);
+        QVERIFY2(index.isValid(), qPrintable(name));
+        QCOMPARE(table->itemAt(index.row())->transStatus, 1);
+        const int before = requests("/course/courseware/update");
+        table->scrollTo(index);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
+
+        if (toast.isEmpty()) {
+            QVERIFY(!chooser->isVisible());
+            QVERIFY(chooser->courseId().isEmpty());
+            QTRY_VERIFY_WITH_TIMEOUT(card->bottom()->coursewareItem()->text().startsWith(name), 15000);
+            QCOMPARE(requests("/course/courseware/update"), before + 1);
+            const QJsonObject body = lastBody("/course/courseware/update");
+            QCOMPARE(body.value(QStringLiteral("course_id")).toString(), QStringLiteral("c-1002"));
+            QCOMPARE(body.value(QStringLiteral("path")).toString(), path);
+        } else {
+            QVERIFY(toastTexts(chooser).contains(ids(toast.toLatin1().constData())));
+            QVERIFY(chooser->isVisible());
+            QCOMPARE(chooser->courseId(), QStringLiteral("c-1002"));
+            QCOMPARE(requests("/course/courseware/update"), before);
+            chooser->close();
+        }
+        CourseMateWidget::destroyInstance();
+        QVERIFY(state(2));
     }
 
     // Last: these change the demo's tree.

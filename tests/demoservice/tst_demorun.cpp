@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+#include <unistd.h>
+
 namespace {
 // The program as a child process that is killed when the test leaves, passed or failed.
 class ProgramRun
@@ -16,6 +18,8 @@ public:
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("TAVRIN_SERVICE_FILE"), serviceFile);
+        // The program itself must cope with a root start, as run.sh gives it.
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::MergedChannels);
         QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
@@ -37,6 +41,18 @@ private:
     QProcess m_process;
     QByteArray m_output;
 };
+// Every log file of the program below a home.
+QString logText(const QString &home)
+{
+    QString text;
+    QDirIterator it(home, {QStringLiteral("Tavrin_*.txt")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile file(it.next());
+        if (file.open(QIODevice::ReadOnly))
+            text += QString::fromUtf8(file.readAll());
+    }
+    return text;
+}
 } // namespace
 
 class TestDemoRun : public QObject
@@ -79,6 +95,12 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!demo.logEntries(QStringLiteral("/user/auth/keepalive")).isEmpty(), 30000);
         const QJsonObject alive = demo.logEntries(QStringLiteral("/user/auth/keepalive")).first().toObject();
         QCOMPARE(alive.value(QStringLiteral("headers")).toObject().value(QStringLiteral("kx-token")).toString(), token);
+
+        if (::geteuid() == 0) {
+            QTRY_VERIFY_WITH_TIMEOUT(logText(home.path()).contains(
+                                         QStringLiteral("web engine sandbox off: the program runs as root")),
+                                     15000);
+        }
 
         KX::SingleApplication sender(QStringLiteral("tavrin"));
         QVERIFY(sender.isRunning());

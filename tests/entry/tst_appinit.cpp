@@ -121,6 +121,21 @@ private slots:
         QTRY_VERIFY2_WITH_TIMEOUT(line.match(logged()).hasMatch(), qPrintable(logged()), 5000);
     }
 
+    // A rule left open by an edit makes Qt drop the whole sheet, and with it every look.
+    void styleSheetParses()
+    {
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &, const QString &message) { warnings << message; });
+        QWidget widget;
+        widget.setStyleSheet(KX::ApplicationStyleSheet());
+        widget.ensurePolished();
+        qInstallMessageHandler(previous);
+        QVERIFY(!KX::ApplicationStyleSheet().isEmpty());
+        QVERIFY2(warnings.filter(QStringLiteral("Could not parse")).isEmpty(), qPrintable(warnings.join('\n')));
+    }
+
 private:
     QString logged()
     {

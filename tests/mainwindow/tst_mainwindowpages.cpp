@@ -342,6 +342,10 @@ private slots:
         ContentWidget *content = window->contentWidget();
         PMainWindowTitleBar *bar = content->titleBar();
         QCOMPARE(bar->title(), ids("IDS_APP_NAME"));
+        // The product name is longer than four characters and is shown whole.
+        auto *title = bar->findChild<QLabel *>(QStringLiteral("PMainWindowTitleBarTitle"));
+        QVERIFY(title);
+        QTRY_VERIFY(title->width() >= title->fontMetrics().horizontalAdvance(title->text()));
         content->navTo(2);
         QCOMPARE(bar->title(), ids("IDS_MY_CLOUD_DISK"));
         QVERIFY(bar->searchBox()->isVisibleTo(bar));

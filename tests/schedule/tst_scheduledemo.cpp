@@ -6,6 +6,7 @@
 #include "coursetreecontentitemwidget.h"
 #include "coursetreetoplevelitemwidget.h"
 #include "coursetreewidget.h"
+#include "courselistbasewidget.h"
 #include "demoserviceprocess.h"
 #include "globalnetworkmanager.h"
 #include "pwebsocketmanager.h"
@@ -16,6 +17,10 @@
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "roundimglabel.h"
+#include "scheduleviewmanager.h"
+#include "scheduleviewv2.h"
+#include "tippanel.h"
+#include "toastwidget.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "wyxlog.h"
@@ -23,7 +28,9 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QRegularExpression>
+#include <QJsonDocument>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QtTest>
 
 using namespace KX;
@@ -38,8 +45,38 @@ private slots:
     void hostPicturesReachTheCards();
     void quickMeetingIsListedFirst();
     void courseOverPushLeavesTheList();
+    void reloadPushesReachTheSchedule();
 
 private:
+    // One message on the push channel through the service's control path; the channel may
+    // still be logging in, so it is sent again until the service has delivered it.
+    bool pushed(int id, const QJsonObject &body)
+    {
+        QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired()) {
+            const QJsonObject reply = m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}});
+            if (reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0)
+                return true;
+            QTest::qWait(50);
+        }
+        return false;
+    }
+    // The list types of the first-page requests the service has seen.
+    QList<int> listTypes() const
+    {
+        QList<int> types;
+        for (const QJsonValue &entry : m_demo.logEntries(QStringLiteral("/course/list"))) {
+            const QJsonObject body =
+                QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
+            types << body.value(QStringLiteral("type")).toInt();
+        }
+        return types;
+    }
+    static bool reloading(ScheduleViewV2 *view)
+    {
+        return view->listWidget()->pageStack()->currentWidget() == view->listWidget()->tipPanel();
+    }
+
     QStringList sections(CourseTreeWidget *tree) const
     {
         QStringList out;
@@ -179,6 +216,56 @@ void TestScheduleDemo::courseOverPushLeavesTheList()
     history.refresh();
     QVERIFY(historyDone.wait(15000));
     QCOMPARE(sections(history.tree()).first(), QStringLiteral("12月19日:2"));
+}
+
+// Pushes 165 and 101 from the service: the shown list reloads, the hidden one waits for its tab.
+void TestScheduleDemo::reloadPushesReachTheSchedule()
+{
+    QWidget page;
+    auto *future = new ScheduleViewV2(0, &page);
+    auto *history = new ScheduleViewV2(1, &page);
+    auto *manager = new ScheduleViewManager(&page);
+    manager->setFutureView(future);
+    manager->setHistoryView(history);
+    QSignalSpy futureDone(future, &ScheduleViewV2::sigTreeRefreshDone);
+    QSignalSpy historyDone(history, &ScheduleViewV2::sigTreeRefreshDone);
+    manager->setCurrentView(future);
+    QVERIFY(futureDone.wait(15000));
+    history->setDirty(false);
+    m_demo.control(QStringLiteral("log/clear"));
+
+    PWebSocketManager::getInstance()->initConnection();
+    QSignalSpy needReload(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseNeedReload);
+    // Without auto_reload nothing moves; type 1 only marks the hidden finished list.
+    QVERIFY(pushed(165, {{"update_type", 2}, {"auto_reload", false}}));
+    QVERIFY(pushed(165, {{"update_type", 1}, {"auto_reload", true}}));
+    QTRY_COMPARE_WITH_TIMEOUT(needReload.count(), 2, 15000);
+    QCOMPARE(needReload.at(0), (QList<QVariant>{2, false}));
+    QVERIFY(history->isDirty());
+    QVERIFY(!reloading(future));
+
+    // Type 0 reloads the upcoming list on show.
+    QVERIFY(pushed(165, {{"update_type", 0}, {"auto_reload", true}}));
+    QTRY_COMPARE_WITH_TIMEOUT(futureDone.count(), 2, 15000);
+    QCOMPARE(listTypes(), QList<int>{1});
+
+    // A reconnect at sequence 0: the toast, a reload of the shown list, the other marked.
+    history->setDirty(false);
+    QVERIFY(pushed(101, {{"start_seq", 0}, {"reconnect", 1}}));
+    QTRY_COMPARE_WITH_TIMEOUT(futureDone.count(), 3, 15000);
+    QCOMPARE(listTypes(), (QList<int>{1, 1}));
+    QVERIFY(history->isDirty());
+    bool toasted = false;
+    for (ToastWidget *toast : future->findChildren<ToastWidget *>(QString(), Qt::FindDirectChildrenOnly))
+        toasted |= toast->text() == Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCHEDULE_REFRESH"));
+    QVERIFY(toasted);
+    PWebSocketManager::getInstance()->logout();
+
+    // The finished tab, marked meanwhile, loads when it is shown.
+    manager->setCurrentView(history);
+    QVERIFY(historyDone.wait(15000));
+    QCOMPARE(listTypes(), (QList<int>{1, 1, 2}));
+    QCOMPARE(historyDone.count(), 1);
 }
 
 QTEST_MAIN(TestScheduleDemo)

@@ -13,6 +13,7 @@
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
 #include "publicchatview.h"
+#include "puserlistdialog.h"
 #include "pkobject.h"
 #include "pptwebengineview.h"
 #include "coursewarebasewidget.h"
@@ -413,6 +414,8 @@ void CanvasView::PrepareRebuild()
     if (m_shareSelectWnd)
         m_shareSelectWnd->close();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
+    if (user_list_view_)
+        user_list_view_->clearRoomUsers();
 }
 
 void CanvasView::ClearCanvas()

@@ -233,6 +233,8 @@ private:
     void deleteScreenShareView();
     bool readLocalUser(MultiSdk::UserInfo *info) const;
     void applyLocalRights();
+    // The tool bar's boxes and the bottom bar by the local identity.
+    void applyLocalBars(int identity);
     // The pen threads read these, never the widgets.
     void publishPenFlags();
 

@@ -1,6 +1,8 @@
 #include "canvasview.h"
 
 #include "klocale.h"
+#include "mainbottombarview.h"
+#include "maintoolbarview.h"
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "ppeervideoview.h"
@@ -25,6 +27,7 @@ constexpr int kMaxStudentsForNotices = 30;
 constexpr uint kAuthorisedBit = 0x10;
 constexpr uint kChatAllowedBit = 0x04;
 constexpr uint kPenRightBits = 0x50; // authorised or pen granted
+constexpr int kGadgetBoxId = 100;
 
 QString text(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
@@ -101,10 +104,14 @@ void CanvasView::connectParticipants()
     connect(wrapper, &ZoneFrameWrapper::signal_on_vch_stop_play, this, &CanvasView::OnVchStopPlay);
     connect(PUserManager::getInstance(), &PUserManager::sigDataChanged, this,
             [this](uint32_t uid, PUser::ChangeTypes types, QVariant value) { onUserDataChanged(uid, int(types), value); });
-    // A canvas made inside a room starts with the local user's rights of the moment.
-    publishPenFlags();
+    // A canvas made inside a room starts with the local user's bars and rights of the moment.
     MultiSdk::UserInfo local;
-    if (readLocalUser(&local))
+    const bool inRoom = readLocalUser(&local);
+    if (inRoom)
+        applyLocalBars(local.identity);
+    applyLocalRights();
+    publishPenFlags();
+    if (inRoom)
         SetChatRole(local.identity, local.state_bits);
 }
 
@@ -168,6 +175,17 @@ void CanvasView::applyLocalRights()
     publishPenFlags();
 }
 
+void CanvasView::applyLocalBars(int identity)
+{
+    // The boxes come before the rights: the mode set next decides which of their items show.
+    if (m_toolbar && !m_toolbar->boxOf(kGadgetBoxId))
+        m_toolbar->createBoxes(identity == MultiSdk::identity_teacher);
+    if (m_bottombar) {
+        m_bottombar->applyLocalRole(identity);
+        m_bottombar->show();
+    }
+}
+
 void CanvasView::OnAddLocalUser(MultiSdk::UserInfo info)
 {
     LOG_INFO(QStringLiteral("uid=%1,identity=%2,state=%3").arg(info.uid).arg(int(info.identity)).arg(info.state_bits));
@@ -176,8 +194,8 @@ void CanvasView::OnAddLocalUser(MultiSdk::UserInfo info)
         return;
     m_localRole = RoleForIdentity(info.identity);
     SetChatRole(info.identity, info.state_bits);
-    // The tool bar's boxes, the gadgets' role and the bottom bar follow m_localRole once those
-    // widgets are part of the canvas.
+    applyLocalBars(info.identity);
+    // The gadgets' role follows m_localRole once the gadgets are part of the canvas.
     LOG_INFO(QStringLiteral("toolBoxes=%1,chatPrivileged=%2,gadgetRole=%3,chatForbidden=%4")
                  .arg(m_localRole.toolBoxes)
                  .arg(m_localRole.chatPrivileged)

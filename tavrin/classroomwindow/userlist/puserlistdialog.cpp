@@ -1,35 +1,44 @@
 #include "puserlistdialog.h"
 
-#include "puser.h"
-#include "pusermanager.h"
+#include "phtabbar.h"
+#include "proomuserlistwidget.h"
+#include "pudialogtitlebar.h"
+#include "puserlistwidget.h"
+#include "wyxlog.h"
 
-#include <QListWidget>
-#include <QVBoxLayout>
+#include <QHBoxLayout>
 
-PUserListDialog::PUserListDialog(QWidget *parent) : QFrame(parent), m_list(new QListWidget(this))
+namespace {
+QString sizeText(const QSize &size) { return QStringLiteral("%1x%2").arg(size.width()).arg(size.height()); }
+QString pointText(const QPoint &point) { return QStringLiteral("(%1,%2)").arg(point.x()).arg(point.y()); }
+} // namespace
+
+PUserListDialog::PUserListDialog(QWidget *parent) : PUContentDialog(parent)
 {
-    setObjectName(QStringLiteral("PUserListDialog"));
-    resize(240, 360);
-    auto *layout = new QVBoxLayout(this);
+    m_widget = new PUserListWidget;
+    auto *layout = new QHBoxLayout(contentWidget());
+    layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_list);
-    PUserManager *users = PUserManager::getInstance();
-    connect(users, &PUserManager::sigUserAdd, this, [this] { refresh(); });
-    connect(users, &PUserManager::sigUserDel, this, [this] { refresh(); });
-    refresh();
+    layout->addWidget(m_widget);
+    setObjectName(QStringLiteral("UserListView"));
+    setDialogFixedSize(820, 430);
+    titleBar()->addWidget(m_widget->tabBar());
 }
 
-void PUserListDialog::setOperable(bool operable) { m_operable = operable; }
+void PUserListDialog::clearRoomUsers() { m_widget->roomUserListWidget()->clearRoomUsers(); }
 
-void PUserListDialog::clearRoomUsers() { m_list->clear(); }
+void PUserListDialog::setOperable(bool operable) { m_widget->roomUserListWidget()->setOperable(operable); }
 
-void PUserListDialog::refresh()
+void PUserListDialog::centerToParent()
 {
-    m_list->clear();
-    for (const PUserManager::UserPtr &user : PUserManager::getInstance()->getUserList()) {
-        if (!user)
-            continue;
-        auto *item = new QListWidgetItem(QString::fromStdString(user->getUserInfo().nick_name), m_list);
-        item->setData(Qt::UserRole, user->getUid());
-    }
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    const QPoint point((parent->width() - width()) / 2, (parent->height() - height()) / 2 - 40);
+    const QPoint global = parent->mapToGlobal(point);
+    move(global);
+    LOG_INFO(QStringLiteral("size=%1").arg(sizeText(parent->size())) + QStringLiteral(",")
+             + QStringLiteral("this->size()=%1").arg(sizeText(size())));
+    LOG_INFO(QStringLiteral("point=%1").arg(pointText(point)) + QStringLiteral(",")
+             + QStringLiteral("gPoint=%1").arg(pointText(global)));
 }

@@ -1,26 +1,23 @@
 #pragma once
 
-#include <QFrame>
+#include "pucontentdialog.h"
 
-class QListWidget;
+class PUserListWidget;
 
-// The room's participants as a plain list, one row per user by nick name. Until the full
-// participants panel exists this is all the classroom shows.
-class PUserListDialog : public QFrame
+// The classroom's participants dialog: the in-room page and, for a teacher or an assistant,
+// the course roster, with the tabs in the title row. Centred over its parent on every show.
+class PUserListDialog : public PUContentDialog
 {
     Q_OBJECT
 public:
     explicit PUserListDialog(QWidget *parent = nullptr);
 
-    // Whether the local user may act on the listed users (teacher or assistant).
-    void setOperable(bool operable);
-    bool isOperable() const { return m_operable; }
     void clearRoomUsers();
-    // Rebuilds the rows from the user manager.
-    void refresh();
-    QListWidget *list() const { return m_list; }
+    void setOperable(bool operable);
+    void centerToParent() override;
+
+    PUserListWidget *userListWidget() const { return m_widget; }
 
 private:
-    bool m_operable = false;
-    QListWidget *m_list;
+    PUserListWidget *m_widget = nullptr;
 };

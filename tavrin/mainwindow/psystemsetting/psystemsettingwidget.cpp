@@ -236,7 +236,9 @@ QString PSystemSettingWidget::formatSize(qint64 bytes)
 PUClickeWidget *PSystemSettingWidget::makeOption(const QString &caption, QWidget *parent)
 {
     auto *option = new PUClickeWidget(parent);
-    option->setFixedSize(50, 20);
+    // The caption may need more than its 28 pixels in a larger system font: the option widens.
+    option->setMinimumWidth(50);
+    option->setFixedHeight(20);
     option->setCursor(Qt::PointingHandCursor);
     option->setMouseTracking(true);
     option->setStyleSheetPainted(false);
@@ -249,7 +251,7 @@ PUClickeWidget *PSystemSettingWidget::makeOption(const QString &caption, QWidget
     icon->setMouseTracking(true);
     icon->setStyleSheetPainted(false);
     auto *label = new QLabel(caption, option);
-    label->setFixedWidth(28);
+    label->setMinimumWidth(28);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     row->addWidget(icon);
     row->addStretch();

@@ -15,6 +15,8 @@
 #include <QScrollBar>
 #include <QStringList>
 
+#include <climits>
+
 namespace KX {
 
 namespace {
@@ -221,7 +223,9 @@ void PDFView::applySyncCmd(const CmdPtr &cmd)
     is_applying_sync_ = true;
     const PDFSyncCommand *pdf = asPdfSync(cmd);
     if (pdf && pdf_board_ && IsFollowingScroll()) {
-        const int target = ToLocalY(pdf->offset) + pdf->page * pdf_board_->pageHeight();
+        // The page and offset come from the room: summed wide, then held to the bar's range.
+        const qint64 wide = qint64(ToLocalY(pdf->offset)) + qint64(pdf->page) * pdf_board_->pageHeight();
+        const int target = int(qBound<qint64>(INT_MIN, wide, INT_MAX));
         QScrollBar *bar = pdf_board_->verticalScrollBar();
         if (bar && bar->sliderPosition() != target)
             bar->setSliderPosition(target);

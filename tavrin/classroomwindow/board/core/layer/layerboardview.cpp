@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QWheelEvent>
 
+#include <climits>
 #include <cmath>
 
 namespace KX {
@@ -73,15 +74,17 @@ void LayerBoardView::setPenOperable(bool on)
 
 QPointF LayerBoardView::toScenePos(const BoardPosition &position) const
 {
-    return QPointF(position.point.x(), position.point.y() + position.page * pageHeight());
+    return QPointF(position.point.x(), position.point.y() + qreal(position.page) * pageHeight());
 }
 
 BoardPosition LayerBoardView::fromScenePos(const QPointF &q, int page) const
 {
     const int h = pageHeight();
-    if (page == -1)
-        page = h > 0 ? int(std::trunc(q.y() / h)) : 0;
-    return BoardPosition{page, QPointF(q.x(), q.y() - page * h)};
+    if (page == -1) {
+        const qreal pages = h > 0 ? std::trunc(q.y() / h) : 0;
+        page = std::isfinite(pages) ? int(qBound<qreal>(INT_MIN, pages, INT_MAX)) : 0;
+    }
+    return BoardPosition{page, QPointF(q.x(), q.y() - qreal(page) * h)};
 }
 
 void LayerBoardView::wheelEvent(QWheelEvent *event)

@@ -17,6 +17,7 @@
 #include <QResizeEvent>
 #include <QScrollBar>
 
+#include <climits>
 #include <cmath>
 
 namespace KX {
@@ -108,15 +109,18 @@ void PlainBoardView::setOperable(bool on)
 
 QPointF PlainBoardView::toScenePos(const BoardPosition &position) const
 {
-    return QPointF(position.point.x(), position.point.y() + position.page * pageHeight());
+    // Page numbers come from files and the room: the product is taken in floating point.
+    return QPointF(position.point.x(), position.point.y() + qreal(position.page) * pageHeight());
 }
 
 BoardPosition PlainBoardView::fromScenePos(const QPointF &q, int page) const
 {
     const int h = pageHeight();
-    if (page == -1)
-        page = h > 0 ? int(std::trunc(q.y() / h)) : 0;
-    return BoardPosition{page, QPointF(q.x(), q.y() - page * h)};
+    if (page == -1) {
+        const qreal pages = h > 0 ? std::trunc(q.y() / h) : 0;
+        page = std::isfinite(pages) ? int(qBound<qreal>(INT_MIN, pages, INT_MAX)) : 0;
+    }
+    return BoardPosition{page, QPointF(q.x(), q.y() - qreal(page) * h)};
 }
 
 void PlainBoardView::onBoardPositionChanged(int position)
