@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the tests whose threads share state with the GUI thread (shared-screen pictures from the
-# room's thread, digital pen input from the pen threads) with ThreadSanitizer into build-tsan/ (or
+# room's thread, digital pen input from the pen threads, camera frames into the peer tiles) with ThreadSanitizer into build-tsan/ (or
 # $TSAN_BUILD_DIR) and runs those cases. Fails on a failed case and on any report.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -18,7 +18,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --parallel "$jobs" --target tst_canvasthreads tst_roomscreen tst_videoframes
+cmake --build "$build" --parallel "$jobs" --target tst_canvasthreads tst_roomscreen tst_videoframes tst_peerroom
 
 logs=$build/tsan-logs
 rm -rf "$logs"
@@ -34,6 +34,8 @@ run() {
 run "$build/bin/tst_roomscreen"
 run "$build/bin/tst_videoframes"
 run "$build/bin/tst_canvasthreads"
+# Peer tiles: frames from a puppet's thread while tiles are bound, hidden and rebound.
+run "$build/bin/tst_peerroom" framesFromAPuppet rebindingUnderFrames
 
 if compgen -G "$logs/tsan*" >/dev/null; then
   echo "ThreadSanitizer reports:"

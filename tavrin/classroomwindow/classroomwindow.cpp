@@ -140,8 +140,8 @@ void ClassroomWindow::createPeerViewList()
     }
     m_peerViewList = new PPeerListViewH(m_titleBar->parentWidget());
     m_contentLayout->insertWidget(index >= 0 ? index : 1, m_peerViewList);
-    m_peerViewList->handler()->setOperatorEnable(true);
-    m_peerViewList->handler()->setOperatorEnable(PUserManager::getInstance()->isLocalTeacher());
+    m_peerViewList->setOperatorEnable(true);
+    m_peerViewList->setOperatorEnable(PUserManager::getInstance()->isLocalTeacher());
     if (m_canvas)
         connect(m_peerViewList, &PPeerListViewBase::sigBigViewCreated, m_canvas.data(), &CanvasView::onBigViewCreated);
 }

@@ -406,11 +406,11 @@ void ClassroomWindow::OnAddLocalUser(MultiSdk::UserInfo user_info)
     const bool teacher = user_info.identity == 9;
     LOG_INFO(QStringLiteral("local user:uid=%1,identity=%2").arg(user_info.uid).arg(user_info.identity));
     if (m_peerViewList)
-        m_peerViewList->handler()->setOperatorEnable(teacher);
+        m_peerViewList->setOperatorEnable(teacher);
     QPointer<ClassroomWindow> self(this);
     QTimer::singleShot(250, this, [self] {
         if (self && self->m_peerViewList)
-            self->m_peerViewList->handler()->loadUsers();
+            self->m_peerViewList->loadUsers();
     });
     updateStudentCount();
     if (m_titleBar)

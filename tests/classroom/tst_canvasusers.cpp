@@ -439,9 +439,12 @@ private slots:
         RoomPuppet *other = addPuppet(kStudent + 1, 6, QStringLiteral("other"));
         QVERIFY(other);
         PPeerListViewH *strip = window->peerViewList();
+        // Students get tiles once they are on the stage.
+        for (quint32 uid : {kStudent, kStudent + 1})
+            QCOMPARE(ZoneFrameWrapper::instance()->SetUserCtlValue(uid, MultiSdk::stage, true), 0);
         QTRY_VERIFY(strip->videoView(kStudent) && strip->videoView(kStudent + 1));
         PPeerVideoView *tile = strip->videoView(kStudent);
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
         QCOMPARE(canvas->GetBigViews().keys(), (QList<uint32_t>{kStudent}));
         // A remote tile is only fitted; its first change is published.
@@ -463,7 +466,7 @@ private slots:
 
         // A destroyed tile is skipped, when publishing and when re-applying.
         QPointer<PPeerVideoView> doomed = strip->videoView(kStudent + 1);
-        doomed->handler()->setBig(true);
+        doomed->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(doomed, false);
         QCOMPARE(canvas->GetBigViews().size(), 2);
         delete doomed.data();
@@ -510,8 +513,8 @@ private slots:
         big.state = 1;
         big.x = 9600;
         big.y = 1080;
-        big.width = 4800;
-        big.height = 2700;
+        big.width = 327;
+        big.height = 184;
         layout.data.append(big);
         QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvSet(RoomKey::kUserCameraKey, ConvertSyncCmdToJson(&layout)), 0);
@@ -526,19 +529,20 @@ private slots:
         PCourseManager::getInstance()->setBigViewLayout(stored);
 
         PPeerVideoView *tile = strip->videoView(kTeacher);
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
-        QCOMPARE(tile->parentWidget(), canvas);
+        // The big tile floats over the canvas, placed in the canvas's units.
         QCOMPARE(tile->bigViewState().x, 9600);
-        QCOMPARE(tile->x(), int(ToLocalX(9600)));
-        QVERIFY(canvas->rect().contains(tile->geometry()));
+        const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
+        QCOMPARE(onCanvas.x(), canvas->width() * 9600 / 19200);
+        QVERIFY(canvas->rect().contains(onCanvas));
 
         // Whatever the tile does, a student's canvas writes nothing.
         emit tile->sigBigGeometryChanged(kTeacher, false);
         emit tile->sigBigClosed(kTeacher);
         settle();
         QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
-        tile->handler()->setBig(true);
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
         emit strip->sigBigViewCreated(tile, false);
         canvas->CreateBlankBoard();
         tile->raise();

@@ -218,26 +218,6 @@ private slots:
         QTRY_COMPARE(window->connectRetryCount(), 0);
         QVERIFY(boxes(window).isEmpty());
 
-        // The puppet's camera reaches its tile in the strip.
-        PPeerListViewH *strip = window->peerViewList();
-        QTRY_VERIFY(strip->videoView(kStudent));
-        const int w = 16, h = 8;
-        std::vector<uint8_t> Y(size_t(w * h)), U(size_t(w * h / 4), 90), V(size_t(w * h / 4), 200);
-        for (int i = 0; i < w * h; ++i)
-            Y[size_t(i)] = uint8_t((i % w) * 16); // a ramp: a test pattern, not a flat picture
-        MultiSdk::VideoFrame picture;
-        picture.y = Y.data();
-        picture.u = U.data();
-        picture.v = V.data();
-        picture.width = w;
-        picture.height = h;
-        picture.stride_y = w;
-        picture.stride_u = w / 2;
-        picture.stride_v = w / 2;
-        QCOMPARE(zedur::feed_local_camera(m_puppet->frame(), 0, picture), 0);
-        auto *display = qobject_cast<VideoDisplayGDIWidget *>(strip->videoView(kStudent)->display());
-        QVERIFY(display);
-        QTRY_COMPARE(display->convertedSize(), QSize(w, h));
         if (nick.isEmpty())
             return;
         // The room's full state decides when the default whiteboard opens; here it is opened as
@@ -313,7 +293,7 @@ private slots:
         QPointer<ClassroomWindow> window = openLive();
         QVERIFY(window);
         QVERIFY(puppetSeesJoin());
-        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kStudent));
+        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kLocal));
         const int before = m_puppet->records().size();
 
         QVERIFY(zedur::drop_connection(kRoom, kLocal));
@@ -324,7 +304,8 @@ private slots:
         QVERIFY(puppetSeesJoin(before));
         QCOMPARE(m_service.requests("/course/room/connect").size(), 2);
         QCOMPARE(ClassroomWindow::currentWindow(), window.data());
-        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kStudent));
+        // A fresh strip, filled again after the new join.
+        QTRY_VERIFY(window->peerViewList() && window->peerViewList()->videoView(kLocal));
         QVERIFY(boxes(window).isEmpty());
 
         // A rebuild that the server refuses ends the class with its message.

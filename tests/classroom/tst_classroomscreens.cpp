@@ -91,7 +91,7 @@ private:
             return nullptr;
         if (mode == ClassModeLive) {
             // What the room join does once the local user is in.
-            window->peerViewList()->handler()->loadUsers();
+            window->peerViewList()->loadUsers();
             window->titleBar()->showRoleButtons();
             window->titleBar()->setStudentCount(2);
             window->titleBar()->updateNetworkState(10, 40);

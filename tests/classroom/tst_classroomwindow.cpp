@@ -12,9 +12,10 @@
 #include "paccountsessionprovider.h"
 #include "ploginmanager.h"
 #include "ppeerlistviewh.h"
-#include "ppeerlistviewhandler.h"
+#include "ppeerlistviewhandlerprivate.h"
 #include "ppeervideoview.h"
 #include "psignalmiddleware.h"
+#include "pstagemanager.h"
 #include "puengine.h"
 #include "puiconbutton.h"
 #include "puclickewidget.h"
@@ -576,26 +577,30 @@ private slots:
         QCOMPARE(view.palette().color(QPalette::Window), expected);
     }
 
-    // One tile per visible participant, named as the room names them, gone when they leave.
+    // The strip follows the stage manager: the teacher's tile first, a tile per shown student,
+    // and a leaver's tile goes back to the pool.
     void peerStripFollowsTheRoom()
     {
         makeCurrent(courseInfo(QStringLiteral("c-1")));
+        PStageManager::getInstance()->init();
         joinAs(9, 500, QStringLiteral("<i>teacher</i>"));
         PPeerListViewH strip;
-        strip.handler()->loadUsers();
-        QCOMPARE(strip.videoViews().size(), 1);
-        QCOMPARE(strip.videoView(500)->nickName(), QStringLiteral("<i>teacher</i>"));
-        QCOMPARE(strip.videoView(500)->findChild<QLabel *>()->textFormat(), Qt::PlainText);
-        PUserManager::getInstance()->on_remote_user_add(user(600, 6, QStringLiteral("student")));
+        strip.loadUsers();
+        QVERIFY(strip.peerView(500));
+        QCOMPARE(strip.handlerPrivate()->teacherView(), strip.peerView(500));
+        MultiSdk::UserInfo shown = user(600, 6, QStringLiteral("student"));
+        shown.state_bits = MultiSdk::stage;
+        PUserManager::getInstance()->on_remote_user_add(shown);
         PUserManager::getInstance()->on_remote_user_add(user(700, 3, QStringLiteral("observer")));
-        QCOMPARE(strip.videoViews().size(), 2);
+        QTRY_VERIFY(strip.videoView(600));
+        QVERIFY(!strip.peerView(700));
         PPeerVideoView *student = strip.videoView(600);
-        QVERIFY(student);
         QSignalSpy left(student, &PPeerVideoView::sigLeaved);
-        PUserManager::getInstance()->on_del_user(user(600, 6, QStringLiteral("student")));
-        QCOMPARE(left.size(), 1);
+        PUserManager::getInstance()->on_del_user(shown);
+        QTRY_COMPARE(left.size(), 1);
         QCOMPARE(left.first().at(0).value<uint32_t>(), 600u);
-        QCOMPARE(strip.videoViews().size(), 1);
+        QVERIFY(!strip.peerView(600));
+        QCOMPARE(strip.handlerPrivate()->cacheList().size(), 1);
     }
 
 private:

@@ -197,6 +197,8 @@ public:
     std::shared_ptr<UserCameraStateCmd> BuildUserCameraStateCmd() const;
     // Every living big tile takes its own state again against the canvas's new size.
     void ReapplyBigViews();
+    // The room's records applied to the big tiles they name.
+    void ApplyBigViewRecords(const QVector<BigViewState> &records);
     QTimer *bigViewReapplyTimer() const { return m_bigViewTimer; }
     QMap<uint32_t, QPointer<PPeerVideoView>> GetBigViews() const { return m_bigViews; }
 

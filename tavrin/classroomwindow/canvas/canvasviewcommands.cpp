@@ -284,7 +284,8 @@ void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)
     for (const BigViewState &s : layout->data)
         entries->append(PBigViewEntry{s.uid, s.x, s.y, s.index, s.state, s.width, s.height, s.position});
     PCourseManager::getInstance()->setBigViewLayout(entries);
-    // The tiles of the canvas take their place when they are made from the stored layout.
+    // Tiles made later take their place from the stored layout; the big ones move now.
+    ApplyBigViewRecords(layout->data);
     LOG_DEBUG(QStringLiteral("big view layout stored:count=%1").arg(entries->size()));
 }
 

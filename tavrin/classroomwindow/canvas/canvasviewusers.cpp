@@ -8,7 +8,6 @@
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "ppeervideoview.h"
-#include "ppeervideoviewhandler.h"
 #include "puser.h"
 #include "pusermanager.h"
 #include "roomkeys.h"
@@ -41,6 +40,20 @@ void reportClientEvent(int id)
     WYXHttp::EventData event;
     event.event_id = id;
     PClientManager::getInstance()->reportEvent(event);
+}
+
+BigViewState ToCameraState(const PBigViewEntry &e)
+{
+    BigViewState s;
+    s.uid = e.uid;
+    s.x = e.x;
+    s.y = e.y;
+    s.index = e.index;
+    s.state = e.state;
+    s.width = e.width;
+    s.height = e.height;
+    s.position = e.position;
+    return s;
 }
 
 int roundUpTo4(int v) { return v <= 0 ? v : (v + 3) / 4 * 4; }
@@ -463,7 +476,7 @@ void CanvasView::onBigViewCreated(QPointer<PPeerVideoView> view, bool isLocal)
     LOG_DEBUG(QStringLiteral("Peer:view=%1,isLocal=%2").arg(view ? view->objectName() : QStringLiteral("null")).arg(isLocal));
     if (!view)
         return;
-    const uint32_t uid = view->handler()->uid();
+    const uint32_t uid = view->getUid();
     LOG_DEBUG(QStringLiteral("Peer:id=%1").arg(uid));
     if (uid == 0 || m_bigViews.contains(uid))
         return;
@@ -472,7 +485,7 @@ void CanvasView::onBigViewCreated(QPointer<PPeerVideoView> view, bool isLocal)
     connect(view.data(), &PPeerVideoView::sigLeaved, this, &CanvasView::onBigClosed, Qt::UniqueConnection);
     connect(view.data(), &PPeerVideoView::sigBigGeometryChanged, this, &CanvasView::onBigGeometryChanged,
             Qt::UniqueConnection);
-    if (!view->handler()->isBig())
+    if (!view->isBig())
         return;
     if (isLocal) {
         view->adjuestWidthWidget(this);
@@ -482,7 +495,7 @@ void CanvasView::onBigViewCreated(QPointer<PPeerVideoView> view, bool isLocal)
     PBigViewEntry published;
     if (PCourseManager::getInstance()->getBigViewRect(int(uid), published)) {
         ScopedFlag applying(m_applyingBigState);
-        view->applyBigViewState(this, published);
+        view->applyBigViewState(this, ToCameraState(published));
     } else {
         view->adjuestWidthWidget(this);
     }
@@ -497,7 +510,7 @@ void CanvasView::onBigGeometryChanged(uint32_t uid, bool useCmd)
         PBigViewEntry published;
         if (PCourseManager::getInstance()->getBigViewRect(int(uid), published)) {
             ScopedFlag applying(m_applyingBigState);
-            view->applyBigViewState(this, published);
+            view->applyBigViewState(this, ToCameraState(published));
             return;
         }
     }
@@ -519,17 +532,7 @@ std::shared_ptr<UserCameraStateCmd> CanvasView::BuildUserCameraStateCmd() const
     for (auto it = m_bigViews.constBegin(); it != m_bigViews.constEnd(); ++it) {
         if (!it.value())
             continue;
-        const PBigViewEntry e = it.value()->bigViewState();
-        BigViewState s;
-        s.uid = e.uid;
-        s.x = e.x;
-        s.y = e.y;
-        s.index = e.index;
-        s.state = e.state;
-        s.width = e.width;
-        s.height = e.height;
-        s.position = e.position;
-        cmd->data.append(s);
+        cmd->data.append(it.value()->bigViewState());
     }
     return cmd;
 }
@@ -551,6 +554,16 @@ void CanvasView::PublishBigViewLayout()
     for (const BigViewState &s : cmd->data)
         layout->append(PBigViewEntry{s.uid, s.x, s.y, s.index, s.state, s.width, s.height, s.position});
     courses->setBigViewLayout(layout);
+}
+
+void CanvasView::ApplyBigViewRecords(const QVector<BigViewState> &records)
+{
+    ScopedFlag applying(m_applyingBigState);
+    for (const BigViewState &record : records) {
+        const QPointer<PPeerVideoView> tile = m_bigViews.value(uint32_t(record.uid));
+        if (tile)
+            tile->applyBigViewState(this, record);
+    }
 }
 
 void CanvasView::ReapplyBigViews()

@@ -1,16 +1,26 @@
 #pragma once
 
-#include <QFrame>
+#include "ppeerlistviewhandler.h"
+
 #include <QPointer>
 
-class PPeerVideoView;
+#include <cstdint>
+#include <QWidget>
 
-// Base of the participants' video strips: it tells the canvas when a tile is to be enlarged.
-class PPeerListViewBase : public QFrame
+class PPeerVideoView;
+class PPeerView;
+
+// A peer list widget: the handler's logic with a widget to lay the tiles out in.
+class PPeerListViewBase : public QWidget, public PPeerListViewHandler
 {
     Q_OBJECT
 public:
     explicit PPeerListViewBase(QWidget *parent = nullptr);
+
+    void doBigViewCreated(PPeerVideoView *view, bool isLocal) override;
+    // The slot and the tile that show this user, if any.
+    PPeerView *peerView(uint32_t uid) const;
+    PPeerVideoView *videoView(uint32_t uid) const;
 
 signals:
     void sigBigViewCreated(QPointer<PPeerVideoView> view, bool isLocal);

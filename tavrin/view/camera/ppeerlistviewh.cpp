@@ -1,68 +1,77 @@
 #include "ppeerlistviewh.h"
 
+#include "pcourse.h"
 #include "pcoursemanager.h"
-#include "ppeerlistviewhandler.h"
-#include "ppeervideoview.h"
-#include "ppeervideoviewhandler.h"
-#include "puser.h"
-#include "pusermanager.h"
+#include "ppeerview.h"
+#include "puengine.h"
+#include "wyxlog.h"
 
+#include <QApplication>
+#include <QDesktopWidget>
 #include <QHBoxLayout>
 
 namespace {
-// A tile's size when the course does not give its small video size.
-const QSize kDefaultTile(160, 90);
+QString sizeText(const QSize &s) { return QStringLiteral("%1x%2").arg(s.width()).arg(s.height()); }
+
+WYXHttp::WatermarkConfig currentTheme(bool *ok)
+{
+    const QSharedPointer<PCourse> course = PCourseManager::getInstance()->getCurrentCourse();
+    *ok = !course.isNull();
+    return course ? course->getConfigInfo().theme : WYXHttp::WatermarkConfig();
+}
 } // namespace
 
 PPeerListViewH::PPeerListViewH(QWidget *parent) : PPeerListViewBase(parent)
 {
+    m_rowLayout = new QHBoxLayout;
+    bool ok = false;
+    QString colour = currentTheme(&ok).videoBgColor();
+    // The colour comes from the service and goes into a style sheet: a colour and nothing else.
+    if (!QColor::isValidColor(colour))
+        colour = PUEngine::getThemeColor(QStringLiteral("#017578"));
     setObjectName(QStringLiteral("PPeerListViewH"));
-    m_handler = new PPeerListViewHandler(this);
-    QSize tile = PCourseManager::getInstance()->getCourseVideoSize(false);
-    if (tile.width() <= 0 || tile.height() <= 0)
-        tile = kDefaultTile;
-    setFixedHeight(tile.height());
-    m_layout = new QHBoxLayout(this);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(2);
-    m_layout->addStretch();
-    PUserManager *users = PUserManager::getInstance();
-    connect(users, &PUserManager::sigUserAdd, this, &PPeerListViewH::addUser);
-    connect(users, &PUserManager::sigUserDel, this, [this](uint uid, bool) { removeUser(uid); });
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("QWidget#%1{background:%2;}").arg(objectName(), colour));
+    m_rowLayout->setContentsMargins(m_margins);
+    m_rowLayout->setSpacing(m_spacing);
+    auto *outer = new QHBoxLayout;
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addStretch(0);
+    outer->addLayout(m_rowLayout, 1);
+    outer->addStretch(0);
+    setLayout(outer);
+    adjuestHeight();
 }
 
-QList<PPeerVideoView *> PPeerListViewH::videoViews() const { return m_views; }
-
-PPeerVideoView *PPeerListViewH::videoView(uint uid) const
+void PPeerListViewH::adjuestHeight()
 {
-    for (PPeerVideoView *view : m_views)
-        if (view->handler()->uid() == uid)
-            return view;
-    return nullptr;
+    QSize size(180, 135);
+    if (parentWidget() && parentWidget()->window()) {
+        const QSize screen = QApplication::desktop()->screenGeometry(parentWidget()->window()).size();
+        LOG_DEBUG(QStringLiteral("size=%1").arg(sizeText(screen)));
+        const int height = 135 * screen.height() / 1080;
+        size = QSize(height * 16 / 9, height);
+    }
+    LOG_DEBUG(QStringLiteral("size=%1").arg(sizeText(size)));
+    setMinimumHeight(size.height());
+    setMaximumHeight(size.height());
 }
 
-void PPeerListViewH::addUser(QSharedPointer<PUser> user)
+void PPeerListViewH::appendWidget(PPeerView *view, int index)
 {
-    if (!user || user->isObserver() || videoView(user->getUid())
-        || !PUserManager::getInstance()->isVisibleForLocal(user))
+    if (index < 0) {
+        m_rowLayout->addWidget(view, 1);
         return;
-    auto *view = new PPeerVideoView(user, this);
-    view->setFixedSize(height() * 16 / 9, height());
-    m_views.append(view);
-    // An enlarged tile lives on the canvas, which may delete it (a cleared canvas). The handler,
-    // an older child, goes first when the strip itself is destroyed, and so does this connection.
-    connect(view, &QObject::destroyed, m_handler, [this, view] { m_views.removeOne(view); });
-    // Before the stretch, so that tiles line up from the left.
-    m_layout->insertWidget(m_layout->count() - 1, view);
-    view->show();
+    }
+    LOG_DEBUG(QStringLiteral("add admin:widget=%1").arg(quintptr(view), 0, 16));
+    m_rowLayout->insertWidget(qMin(index, m_rowLayout->count()), view, 1);
 }
 
-void PPeerListViewH::removeUser(uint uid)
+QColor PPeerListViewH::highlightColor() const { return QColor(PUEngine::getThemeColor(QStringLiteral("#03B5AD"))); }
+
+QColor PPeerListViewH::backgroundColor() const
 {
-    PPeerVideoView *view = videoView(uid);
-    if (!view)
-        return;
-    m_views.removeOne(view);
-    view->userLeft();
-    view->deleteLater();
+    bool ok = false;
+    const WYXHttp::WatermarkConfig theme = currentTheme(&ok);
+    return QColor(theme.board_mode != 0 ? QStringLiteral("#4B4B4B") : QStringLiteral("#956852"));
 }

@@ -2,31 +2,24 @@
 
 #include "ppeerlistviewbase.h"
 
-#include <QList>
-#include <QSharedPointer>
+#include <QMargins>
 
-class PPeerListViewHandler;
-class PPeerVideoView;
-class PUser;
 class QHBoxLayout;
 
-// The horizontal strip of the participants' video under the title bar, one tile per user the
-// local user may see.
+// The classroom window's strip of participants' tiles: one row, all visible.
 class PPeerListViewH : public PPeerListViewBase
 {
     Q_OBJECT
 public:
     explicit PPeerListViewH(QWidget *parent = nullptr);
 
-    PPeerListViewHandler *handler() const { return m_handler; }
-    QList<PPeerVideoView *> videoViews() const;
-    PPeerVideoView *videoView(uint uid) const;
-
-    void addUser(QSharedPointer<PUser> user);
-    void removeUser(uint uid);
+    void adjuestHeight();
+    void appendWidget(PPeerView *view, int index) override;
+    QColor highlightColor() const override;
+    QColor backgroundColor() const override;
 
 private:
-    PPeerListViewHandler *m_handler = nullptr;
-    QHBoxLayout *m_layout = nullptr;
-    QList<PPeerVideoView *> m_views;
+    QHBoxLayout *m_rowLayout = nullptr;
+    QMargins m_margins{4, 4, 4, 4};
+    int m_spacing = 4;
 };

@@ -1,13 +1,23 @@
 #include "ppeerlistviewhandler.h"
 
-#include "ppeerlistviewh.h"
-#include "pusermanager.h"
+#include "ppeerlistviewhandlerprivate.h"
 
-PPeerListViewHandler::PPeerListViewHandler(PPeerListViewH *view) : QObject(view), m_view(view) {}
+PPeerListViewHandler::PPeerListViewHandler() : m_d(new PPeerListViewHandlerPrivate(this)) {}
 
-void PPeerListViewHandler::loadUsers()
+PPeerListViewHandler::~PPeerListViewHandler() { delete m_d; }
+
+void PPeerListViewHandler::doScollChanged(bool hasPre, bool hasNext)
 {
-    PUserManager *users = PUserManager::getInstance();
-    for (const PUserManager::UserPtr &user : users->getUserList())
-        m_view->addUser(user);
+    Q_UNUSED(hasPre)
+    Q_UNUSED(hasNext)
 }
+
+void PPeerListViewHandler::loadUsers() { m_d->loadUsers(); }
+
+void PPeerListViewHandler::setOperatorEnable(bool enable) { m_d->setOperatorEnable(enable); }
+
+void PPeerListViewHandler::setBigEnabled(bool enable) { m_d->setBigEnabled(enable); }
+
+void PPeerListViewHandler::scrollNext() { m_d->scrollNext(); }
+
+void PPeerListViewHandler::scrollPre() { m_d->scrollPre(); }

@@ -1,22 +1,35 @@
 #pragma once
 
-#include <QObject>
+#include <QColor>
 
-class PPeerListViewH;
+class PPeerListViewHandlerPrivate;
+class PPeerVideoView;
+class PPeerView;
 
-// What the classroom window drives on a video strip: the operator controls and the first fill.
-class PPeerListViewHandler : public QObject
+// Which participants get a tile in a peer list, in which order, and which tiles are visible
+// when the list pages. The list widgets supply the layout through the virtual operations.
+class PPeerListViewHandler
 {
-    Q_OBJECT
 public:
-    explicit PPeerListViewHandler(PPeerListViewH *view);
+    PPeerListViewHandler();
+    virtual ~PPeerListViewHandler();
 
-    void setOperatorEnable(bool enable) { m_operatorEnabled = enable; }
-    bool isOperatorEnabled() const { return m_operatorEnabled; }
-    // A tile for every user already in the room.
+    virtual void appendWidget(PPeerView *view, int index) = 0;
+    virtual void doBigViewCreated(PPeerVideoView *view, bool isLocal) = 0;
+    virtual void doScollChanged(bool hasPre, bool hasNext);
+    virtual bool isScrollable() const { return false; }
+    virtual int maxCount() const { return 0; }
+    virtual QColor highlightColor() const = 0;
+    virtual QColor backgroundColor() const = 0;
+
     void loadUsers();
+    void setOperatorEnable(bool enable);
+    void setBigEnabled(bool enable);
+    void scrollNext();
+    void scrollPre();
+
+    PPeerListViewHandlerPrivate *handlerPrivate() const { return m_d; }
 
 private:
-    PPeerListViewH *m_view = nullptr;
-    bool m_operatorEnabled = false;
+    PPeerListViewHandlerPrivate *m_d = nullptr;
 };
