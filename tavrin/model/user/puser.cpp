@@ -7,7 +7,6 @@
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
-#include <QMutexLocker>
 #include <QStringList>
 
 namespace {
@@ -444,7 +443,7 @@ PUser::FlagList PUser::addHeadAndAuthFlags(const FlagList &flags)
 QUuid PUser::registerVideoCB(const VideoCallback &callback)
 {
     LOG_DEBUG(QStringLiteral("on_video:*this=%1").arg(toString()));
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     const QUuid id = QUuid::createUuid();
     m_videoCallbacks.insert(id, callback);
     return id;
@@ -452,13 +451,13 @@ QUuid PUser::registerVideoCB(const VideoCallback &callback)
 
 void PUser::unregisterVideoCB(const QUuid &id)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     m_videoCallbacks.remove(id);
 }
 
 void PUser::onVideoFrame(uint8_t pic_id, const MultiSdk::VideoFrame &frame)
 {
-    QMutexLocker locker(&m_mutex);
+    std::lock_guard<std::mutex> locker(m_mutex);
     for (const VideoCallback &callback : qAsConst(m_videoCallbacks)) {
         if (callback)
             callback(pic_id, frame);

@@ -6,11 +6,12 @@
 #include <QFlags>
 #include <QList>
 #include <QMap>
-#include <QMutex>
 #include <QObject>
 #include <QSize>
 #include <QUuid>
 #include <QVariant>
+
+#include <mutex>
 
 #include <cstdint>
 #include <functional>
@@ -178,7 +179,8 @@ private:
     void emitChanged(ChangeTypes types) { emit sigDataChanged(m_userInfo.uid, types, QVariant(false)); }
     void sendMicAndHead(FlagList &updates, ChangeTypes &types, bool &changed, bool set);
 
-    QMutex m_mutex;
+    // A standard mutex, so the thread checker sees the frame callbacks' lock.
+    std::mutex m_mutex;
     uint m_afkState = 0;
     uint m_devAuthStateBits = 0;
     int m_praiseCount = 0;
