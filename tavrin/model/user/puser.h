@@ -11,10 +11,9 @@
 #include <QUuid>
 #include <QVariant>
 
-#include <mutex>
-
 #include <cstdint>
 #include <functional>
+#include <mutex>
 
 namespace MultiSdk {
 // "uid=..,identity=..,nick_name=..,group_id=..,group_name=..,state_bits=..,state_bits_bin=..b".
