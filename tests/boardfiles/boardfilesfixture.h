@@ -16,6 +16,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QJsonObject>
 #include <QPushButton>
 #include <QTimer>
@@ -75,22 +77,33 @@ public:
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] {
             auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
-            // Each dialog of the static calls lives on the stack: the next one may have the same address.
-            if (!dialog || dialog->property("answered").toBool())
+            if (!dialog)
                 return;
-            dialog->setProperty("answered", true);
-            ++m_asked;
-            directories << dialog->directory().absolutePath();
-            filters << dialog->nameFilters();
-            titles << dialog->windowTitle();
-            selected << dialog->selectedFiles().value(0);
-            const QString answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
-            if (answer.isEmpty()) {
-                dialog->reject();
-            } else {
-                dialog->selectFile(answer);
-                QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+            // Each dialog of the static calls lives on the stack: the next one may have the same
+            // address, so a dialog is marked rather than remembered.
+            if (!dialog->property("answered").toBool()) {
+                dialog->setProperty("answered", true);
+                ++m_asked;
+                directories << dialog->directory().absolutePath();
+                filters << dialog->nameFilters();
+                titles << dialog->windowTitle();
+                selected << dialog->selectedFiles().value(0);
+                m_answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+                if (m_answer.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
             }
+            if (dialog->property("accepted").toBool())
+                return;
+            // Typed into the name field, as the user would: the dialog's own proposal is replaced.
+            dialog->setDirectory(QFileInfo(m_answer).absolutePath());
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(m_answer);
+            else
+                dialog->selectFile(m_answer);
+            dialog->setProperty("accepted", true);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
         });
         m_timer.start();
     }
@@ -103,6 +116,7 @@ public:
 private:
     QStringList m_answers;
     int m_asked = 0;
+    QString m_answer;
     QTimer m_timer;
 };
 

@@ -157,7 +157,8 @@ void PBoardSaveWidget::onClicked(PUClickedWidget::ID id)
         return;
     switch (id.id) {
     case 0: {
-        if (!QFile::rename(m_dataFile, filePath)) {
+        // Saved within the same second, the file has its cloud name already.
+        if (filePath != m_dataFile && !QFile::rename(m_dataFile, filePath)) {
             LOG_WARNING(QStringList({"rename file path error", ":", QString("filePath=%1").arg(filePath)}).join(""));
             emit sigNeedClose();
             return;
