@@ -214,6 +214,9 @@ void CanvasView::doUploadImage(const QString &file_path)
 
 void CanvasView::onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path)
 {
+    LOG_INFO(QStringList({QString("snapshot_id=%1").arg(snapshot_id), QString("cw_id=%1").arg(cw_id),
+                          QString("file_path=%1").arg(icon_path)})
+                 .join(","));
     m_uploadingPictures.insert(QFileInfo(icon_path).fileName(), qMakePair(snapshot_id, cw_id));
     EnsureUploadWidget();
     m_uploadWidget->uploadFiles(pictureFolder(), {icon_path}, false);
