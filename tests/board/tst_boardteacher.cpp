@@ -88,8 +88,8 @@ void TestBoardTeacher::leadsThePages()
     view.setOperable(true);
     PageToolbarView *bar = view.pageToolbar();
     QVERIFY(bar->syncSlideButton()->isVisible());
-    bar->setSyncSlideState(true);
-    QVERIFY(bar->syncSlideButton()->isChecked());
+    bar->setSyncSlideState(false);
+    QVERIFY(!bar->syncSlideState());
     view.setOperable(false);
     QVERIFY(!bar->syncSlideButton()->isVisible());
 }

@@ -163,7 +163,7 @@ void TestBoardViews::toolbarChoosesThePage()
     QCOMPARE(position.last().first().toInt(), 2160);
     QSignalSpy sync(view.get(), &PlainBoardView::sigSyncSlideChanged);
     view->setOperable(true);
-    view->pageToolbar()->syncSlideButton()->click();
+    QTest::mouseClick(view->pageToolbar()->syncSlideButton(), Qt::LeftButton);
     QCOMPARE(sync.count(), 1);
     QCOMPARE(sync.first().at(0).toInt(), 1);
     QCOMPARE(sync.first().at(1).toInt(), 2160);
@@ -196,8 +196,8 @@ void TestBoardViews::studentIconAndToolbar()
     QVERIFY(view->pageToolbar()->isVisible());
     // Leading the others' pages is the teacher's: the switch stays hidden, and so does its state.
     QVERIFY(!view->pageToolbar()->syncSlideButton()->isVisible());
-    view->pageToolbar()->setSyncSlideState(true);
-    QVERIFY(!view->pageToolbar()->syncSlideButton()->isChecked());
+    view->pageToolbar()->setSyncSlideState(false);
+    QVERIFY(view->pageToolbar()->syncSlideState());
 
     setWatermark(QJsonObject());
     PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(

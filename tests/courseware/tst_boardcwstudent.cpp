@@ -203,7 +203,10 @@ void TestBoardCWStudent::snapshotGoesToCanvas()
     m_window->SetCanvasView(m_canvas.get());
     view->OnBringToForeground(); // a second time connects no second receiver
     emit view->GetPlainBoardView()->snapshotToBeUploaded(6, QStringLiteral("/tmp/snap6.png"));
-    QVERIFY(log.contains(QStringLiteral("snapshot not uploaded, no uploader:snapshot_id=6,cw_id=1,icon=/tmp/snap6.png")));
+    QVERIFY(log.contains(QStringLiteral("snapshot_id=6,cw_id=1,file_path=/tmp/snap6.png")));
+    // Waiting for its address under its file name.
+    QCOMPARE(m_canvas->UploadingPictures().value(QStringLiteral("snap6.png")), qMakePair(6, 1));
+    QVERIFY(!m_canvas->UploadingPictures().contains(QStringLiteral("snap5.png")));
     int lines = 0;
     for (const QString &line : log.lines())
         lines += line.contains(QStringLiteral("snapshot_id=6")) ? 1 : 0;

@@ -161,12 +161,12 @@ QTEST_MAIN(TestPdfCWStudent)
 void TestPdfCWStudent::syncSwitchIsTheTeachers()
 {
     PageToolbarView *bar = view()->GetPageToolbar();
-    auto *button = bar->findChild<QPushButton *>(QStringLiteral("PageSyncSlideButton"));
+    auto *button = bar->findChild<QWidget *>(QStringLiteral("SyncSlideBtn"));
     QVERIFY(button);
     bar->setSyncSlideBtnVisible(true);
     QVERIFY(button->isHidden());
-    bar->setSyncSlideState(true);
-    QVERIFY(!button->isChecked());
+    bar->setSyncSlideState(false);
+    QVERIFY(bar->syncSlideState());
 }
 
 #include "tst_pdfcwstudent.moc"

@@ -152,12 +152,12 @@ void TestPdfCWTeacher::syncSwitchWritesSyncType()
     QVERIFY(view);
     QSignalSpy tips(view.get(), &CoursewareBaseWidget::sigSyncSlideChangedTip);
     PageToolbarView *bar = view->GetPageToolbar();
-    auto *button = bar->findChild<QPushButton *>(QStringLiteral("PageSyncSlideButton"));
+    auto *button = bar->findChild<QWidget *>(QStringLiteral("SyncSlideBtn"));
     QVERIFY(button);
     bar->setSyncSlideBtnVisible(true);
     QVERIFY(!button->isHidden());
     bar->setSyncSlideState(true);
-    QVERIFY(button->isChecked());
+    QVERIFY(bar->syncSlideState());
     bar->setSyncSlideState(false);
     emit bar->sigSyncSlideChanged(1);
     QCOMPARE(tips.count(), 1);

@@ -160,7 +160,7 @@ void TestPdfView::toolbarPages()
     // The page typed into the bar's edit.
     QLineEdit *edit = view->GetPageToolbar()->pageEdit();
     edit->setText(QString::number(page));
-    emit edit->editingFinished();
+    emit edit->returnPressed();
     QCOMPARE(board->scrollPosition(), pagesDown < 0 ? 37 : pagesDown * board->pageHeight());
     if (pagesDown >= 0)
         QCOMPARE(view->GetPageToolbar()->currentPage(), pagesDown + 1);

@@ -10,6 +10,7 @@
 #include "maintabbarview.h"
 #include "maintoolbarview.h"
 #include "pclientmanager.h"
+#include "pdownloadmanager.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "mmvideoplayerqtavview.h"
@@ -64,6 +65,9 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
         CreateChatView();
     connectParticipants();
     connectAnswerSheet();
+    connect(PDownloadManager::getInstance(), &PDownloadManager::sigDownloadStatusChanged, this,
+            &CanvasView::onDownloadStatus);
+    connect(this, &CanvasView::pictureToBeUploaded, this, &CanvasView::doUploadImage);
 }
 
 CanvasView::~CanvasView()
@@ -495,14 +499,6 @@ void CanvasView::restack()
     });
     for (CoursewareBaseWidget *view : list)
         view->raise();
-}
-
-void CanvasView::onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path)
-{
-    LOG_INFO(QStringLiteral("snapshot not uploaded, no uploader:snapshot_id=%1,cw_id=%2,icon=%3")
-                 .arg(snapshot_id)
-                 .arg(cw_id)
-                 .arg(icon_path));
 }
 
 void CanvasView::resizeEvent(QResizeEvent *event)

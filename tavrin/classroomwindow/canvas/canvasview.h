@@ -10,9 +10,13 @@
 #include "praiserankingwidget.h"
 #include "screenshareselectwnd.h"
 #include "synctypeconvert.h"
+#include "downloadstatusdata.h"
+#include "http_wyx/wyxhttpcommon.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QMutex>
 #include <QPointer>
 #include <QSet>
@@ -37,6 +41,7 @@ namespace KX {
 class AnswerSheetView;
 class BoardView;
 class ClassRoomUploadWidget;
+class PBoardSaveDialog;
 class CoursewareBaseWidget;
 class HandupView;
 class PublicChatView;
@@ -262,14 +267,57 @@ public:
     // The courseware source picker: made on first use as the canvas's child, kept while open.
     CoursewareSourceWidget *ShowCoursewareSource();
     CoursewareSourceWidget *CoursewareSource() const;
-    // A cloud-disk file picked: opened as a new courseware in front.
-    CoursewareBaseWidget *OpenCloudFile(const FileItem &item);
-    // An extension courseware picked; only one may be open at a time.
-    CoursewareBaseWidget *OpenWebCourseware(const QString &url, const QString &courseName, int gameType);
+
+    // ---- Board files, picture uploads and opening files (canvasviewfiles.cpp) ----
+    // Opens a record by its file type; false for a type that is no courseware.
+    bool HandleCWOpen(CoursewareInfo info);
+    // A new tab unless the same file is open already (then it is shown).
+    void OpenTabbarCW(CoursewareInfo info);
+    CoursewareInfo CoursewareInfoFromUpload(const QString &fileName, const WYXHttp::FileInfo &info) const;
+    void doLoadDataRequested();
+    // Asks before the board is cleared and the file loaded into it.
+    void doLoadDataFromFile(const QString &filePath);
+    void SaveBoardData();
+    void doUploadImage(const QString &file_path);
+    PBoardSaveDialog *BoardSaveDialog() const { return m_boardSaveDialog; }
+    QString LoadDefaultPath() const { return m_dataLocalDefalutPath; }
+    QString DownloadingBoardFile() const { return m_currentDownloadWBDataPath; }
+    QHash<QString, QPair<int, int>> UploadingPictures() const { return m_uploadingPictures; }
+    // Cache file of a cloud-disk board file.
+    static QString BoardFileCachePath(const QString &url, const QString &sizeText);
+    // What the open answer sheet offers for pictures; set by the sheet while it is open.
+    struct SheetPictureHook
+    {
+        std::function<int(const QString &path)> insertPicture;
+        std::function<int()> boardId;
+        std::function<void(int pictureId, const QString &url)> onPictureUploaded;
+    };
+    void SetSheetPictureHook(SheetPictureHook hook) { m_sheetPictures = std::move(hook); }
 
 public slots:
-    // Names the board snapshot and uploads it to the cloud disk; only logged until an uploader
-    // exists in the classroom.
+    void OnOpenFileSysFile(const KX::FileItem *item);
+    void OpenExtensionCourseware(QString url, QString courseName, int gameType);
+    void onDownloadFileSucceed(QString file_path);
+    void onSaveFinished(int id, bool ok);
+    void onUploadSuccess(WYXHttp::FileInfo info);
+
+private:
+    void onDownloadStatus(const WYXHttp::DownloadStatusData &status);
+    void clearAndLoad(const QString &filePath);
+    bool sheetTakesPictures() const;
+
+    QString m_dataLocalDefalutPath;
+    QString m_currentDownloadWBDataPath;
+    WYXHttp::PDownloadId m_boardDownloadId;
+    QHash<QString, QPair<int, int>> m_uploadingPictures;
+    PBoardSaveDialog *m_boardSaveDialog = nullptr;
+    SheetPictureHook m_sheetPictures;
+    // ---- end of board files ----
+
+public:
+
+public slots:
+    // A board object's picture that waits for its URL: uploaded to the cloud disk.
     void onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon_path);
     // The answer card's room message; handed to the card once the classroom has one.
     void OnSyncAnswerCard(AnswerCardSyncCmd cmd);

@@ -182,6 +182,8 @@ void CanvasView::onToolbarButtonClicked(int id)
         // Refused with a toast while another participant's screen is shown.
         RequestScreenShare();
         break;
+    case 107: SaveBoardData(); break;
+    case 108: doLoadDataRequested(); break;
     case 700:
     case 701:
         // While a sheet is open its board is the one written on.
@@ -409,8 +411,10 @@ void CanvasView::dropEvent(QDropEvent *event)
 
 void CanvasView::EnsureUploadWidget()
 {
-    if (!m_uploadWidget)
-        m_uploadWidget = new ClassRoomUploadWidget(this);
+    if (m_uploadWidget)
+        return;
+    m_uploadWidget = new ClassRoomUploadWidget(this);
+    connect(m_uploadWidget, &ClassRoomUploadWidget::sigFileUploadDone, this, &CanvasView::onUploadSuccess);
 }
 
 // ---- watched panels, show ----

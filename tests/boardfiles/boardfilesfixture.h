@@ -1,0 +1,151 @@
+#pragma once
+
+// What the board file tests share: the local teacher in a room of the stand-in, a live canvas
+// with its main board, board content written by the local user, and file dialogs and question
+// boxes answered by the test.
+#include "boardtestsupport.h"
+#include "canvasview.h"
+#include "coursewarebasewidget.h"
+#include "custommsgbox.h"
+#include "klocale.h"
+#include "pcourse.h"
+#include "pcoursemanager.h"
+#include "pusermanager.h"
+#include "synctypeconvert.h"
+#include "toastwidget.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QJsonObject>
+#include <QPushButton>
+#include <QTimer>
+
+namespace boardfiles {
+
+inline QString ids(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+// Makes a course current under that name.
+inline void useCourse(const QString &name, int hostUid = 0)
+{
+    PCourseManager *manager = PCourseManager::getInstance();
+    manager->uninitialize();
+    manager->getCurrentCourse()->updateCourseInfo(QJsonObject{
+        {"course_base_info",
+         QJsonObject{{"course_id", "C-7"}, {"room_id", 4700}, {"course_name", name}, {"host_uid", hostUid}}}});
+}
+
+inline void localAs(quint32 uid, int identity)
+{
+    PUserManager::getInstance()->uninitialize();
+    MultiSdk::UserInfo info;
+    info.uid = uid;
+    info.identity = static_cast<unsigned char>(identity);
+    info.nick_name = "local";
+    PUserManager::getInstance()->on_local_user_add(info);
+}
+
+// A line of the local user's on the board, its lowest point at page * 10800 + y.
+inline void drawLine(KX::BoardView *view, qint16 id, int page, int y, int creator)
+{
+    auto e = std::make_shared<KX::BoardShapeSyncEvent>(3);
+    e->object_id = id;
+    e->creator_id = creator;
+    e->type = 1;
+    e->width = 2;
+    e->style = 1;
+    e->color = 3;
+    e->z = 4;
+    e->points = {{0, 1000, 500}, {page, 3000, y}};
+    view->handleSyncEvent(3, 0, e);
+}
+
+inline QString lastToast(QWidget *parent)
+{
+    const QList<KX::ToastWidget *> toasts = parent->findChildren<KX::ToastWidget *>();
+    return toasts.isEmpty() ? QString() : toasts.last()->text();
+}
+
+// Answers every file dialog that opens: with the next path of the list, or cancels it for an
+// empty one. What each dialog asked is kept.
+class FileDialogAnswers : public QObject
+{
+public:
+    explicit FileDialogAnswers(QStringList answers) : m_answers(std::move(answers))
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            // Each dialog of the static calls lives on the stack: the next one may have the same
+            // address, so a dialog is marked rather than remembered.
+            if (!dialog->property("answered").toBool()) {
+                dialog->setProperty("answered", true);
+                ++m_asked;
+                directories << dialog->directory().absolutePath();
+                filters << dialog->nameFilters();
+                titles << dialog->windowTitle();
+                selected << dialog->selectedFiles().value(0);
+                m_answer = m_answers.isEmpty() ? QString() : m_answers.takeFirst();
+                if (m_answer.isEmpty()) {
+                    dialog->reject();
+                    return;
+                }
+            }
+            if (dialog->property("accepted").toBool())
+                return;
+            // Typed into the name field, as the user would: the dialog's own proposal is replaced.
+            dialog->setDirectory(QFileInfo(m_answer).absolutePath());
+            if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                name->setText(m_answer);
+            else
+                dialog->selectFile(m_answer);
+            dialog->setProperty("accepted", true);
+            QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+        });
+        m_timer.start();
+    }
+    int asked() const { return m_asked; }
+    QStringList directories;
+    QStringList filters;
+    QStringList titles;
+    QStringList selected;
+
+private:
+    QStringList m_answers;
+    int m_asked = 0;
+    QString m_answer;
+    QTimer m_timer;
+};
+
+// The question before a board file is loaded.
+inline KX::CustomMsgBox *questionBox(QWidget *top)
+{
+    const QList<KX::CustomMsgBox *> boxes = top->findChildren<KX::CustomMsgBox *>();
+    // Other boxes (the display's own notices) may be up as well.
+    for (KX::CustomMsgBox *box : boxes) {
+        if (box->isVisible() && box->text() == ids("IDS_LOAD_CLEAR_DATA_TOOLTIP"))
+            return box;
+    }
+    return nullptr;
+}
+
+// A teacher's live canvas on a background widget with its main board.
+struct Live
+{
+    QWidget background;
+    KX::CanvasView *canvas;
+    Live() : canvas(new KX::CanvasView(KX::ClassModeLive, &background))
+    {
+        background.resize(1280, 720);
+        canvas->resize(1280, 720);
+        canvas->SetOperable(0, true);
+        canvas->CreateBlankBoard();
+        background.show();
+    }
+    KX::BoardView *board() const { return canvas->GetMainBoardView(); }
+};
+
+} // namespace boardfiles

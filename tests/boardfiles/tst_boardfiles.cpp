@@ -1,0 +1,410 @@
+// Board files into the class (local and cloud-disk, with the question first), pictures that wait
+// for their address, uploaded files opened by type, and files opened on the canvas. The local
+// teacher and a student puppet share one room.
+#include "boardeventhandler.h"
+#include "boardfilesfixture.h"
+#include "boardpictureobject.h"
+#include "classroomuploadwidget.h"
+#include "coursewaresourcewidget.h"
+#include "fileitem.h"
+#include "pdownloadmanager.h"
+#include "plainboardview.h"
+#include "ppathmanager.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testservice.h"
+
+#include <QJsonDocument>
+#include <QtTest>
+
+using namespace KX;
+using namespace boardfiles;
+
+namespace {
+constexpr quint32 kRoom = 4702;
+constexpr quint32 kLocal = 710;
+constexpr quint32 kStudent = 711;
+
+CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
+{
+    return new CoursewareBaseWidget(mode, info, parent);
+}
+
+QList<BoardPictureObject *> pictures(BoardView *view)
+{
+    QList<BoardPictureObject *> found;
+    for (qint16 id : view->eventHandler()->objectIds()) {
+        if (auto *picture = qobject_cast<BoardPictureObject *>(view->eventHandler()->object(id)))
+            found << picture;
+    }
+    return found;
+}
+
+QString pictureFile(const QString &folder, const QString &name)
+{
+    QImage image(40, 30, QImage::Format_ARGB32);
+    image.fill(Qt::red);
+    const QString path = folder + QLatin1Char('/') + name;
+    return image.save(path) ? path : QString();
+}
+} // namespace
+
+class TestBoardFiles : public QObject
+{
+    Q_OBJECT
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    RoomPuppet *m_student = nullptr;
+    QTemporaryDir m_files;
+
+    QString boardFile(const QString &name, int y)
+    {
+        PlainBoardView source;
+        source.resize(960, 540);
+        drawLine(&source, 61, 0, y, int(kLocal));
+        drawLine(&source, 62, 0, y / 2, int(kLocal));
+        const QString path = m_files.filePath(name);
+        return source.saveDataToFile(path) >= 0 ? path : QString();
+    }
+    QList<qint64> eventIds(int id, QStringList *params = nullptr) const
+    {
+        QList<qint64> found;
+        for (const TestService::Request &r : m_service.requests("/event/report")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            if (body.value("event_id").toInt() == id) {
+                found << id;
+                if (params)
+                    *params << body.value("param1").toString();
+            }
+        }
+        return found;
+    }
+    // Keys the student's room object heard set since the mark.
+    int setsSince(int seq) const
+    {
+        int sets = 0;
+        for (const RoomRecord &r : m_student->records(QStringLiteral("on_kv_op_notify"))) {
+            if (r.seq > seq && r.args.value(0) == MultiSdk::kv_op_set)
+                ++sets;
+        }
+        return sets;
+    }
+    int lastSeq() const
+    {
+        const QList<RoomRecord> all = m_student->records();
+        return all.isEmpty() ? -1 : all.last().seq;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+        m_student = new RoomPuppet(kRoom, kStudent, 6);
+        QVERIFY(m_student->join());
+        QTRY_VERIFY(BoardTest::localKnows(kStudent));
+        for (int type : {int(CoursewarePdf), int(CoursewareWeb)})
+            CanvasView::SetViewFactory(type, plainView);
+        qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
+    }
+    void cleanupTestCase() { delete m_student; }
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
+        useCourse(QStringLiteral("物理"));
+        localAs(kLocal, 9);
+    }
+    void cleanup() { m_home.reset(); }
+
+    // ---- loading ----
+
+    void withoutCoursewareNothingIsAsked()
+    {
+        QWidget background;
+        background.resize(800, 450);
+        auto *canvas = new CanvasView(ClassModeLive, &background);
+        canvas->resize(800, 450);
+        background.show();
+        FileDialogAnswers answers({boardFile("a.bs", 3000)});
+        canvas->doLoadDataRequested();
+        QCOMPARE(answers.asked(), 0);
+        canvas->doLoadDataFromFile(m_files.filePath("a.bs"));
+        QVERIFY(!questionBox(&background));
+    }
+
+    void cancelledLoadKeepsTheBoard()
+    {
+        const QString file = boardFile("kept.bs", 3000);
+        const QString documents = PPathManager::getInstance()->standardLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        Live live;
+        drawLine(live.board(), 63, 0, 1200, int(kLocal));
+        FileDialogAnswers answers({QString(), file});
+        live.canvas->onToolbarButtonClicked(108);
+        QCOMPARE(answers.asked(), 1);
+        QVERIFY(!questionBox(&live.background));
+        QCOMPARE(answers.directories.value(0), QDir(documents).absolutePath());
+        QCOMPARE(answers.filters.value(0), QStringLiteral("Data (*.bs)"));
+        QCOMPARE(answers.titles.value(0), ids("IDS_LOAD_DATA"));
+
+        live.canvas->onToolbarButtonClicked(108);
+        QCOMPARE(answers.asked(), 2);
+        CustomMsgBox *box = questionBox(&live.background);
+        QVERIFY(box);
+        QCOMPARE(box->text(), ids("IDS_LOAD_CLEAR_DATA_TOOLTIP"));
+        QCOMPARE(box->okButton()->text(), ids("IDS_CLEAR_LOAD"));
+        // Asked once: the next dialog starts in the documents folder again.
+        QVERIFY(live.canvas->LoadDefaultPath().isEmpty());
+        box->cancelButton()->click();
+        QTRY_VERIFY(!questionBox(&live.background));
+        QCOMPARE(live.board()->eventHandler()->objectIds().size(), 1);
+    }
+
+    void clearAndLoadSwitchesToTheBoard()
+    {
+        const QString file = boardFile("lesson.bs", 4000);
+        Live live;
+        drawLine(live.board(), 64, 0, 800, int(kLocal));
+        CoursewareInfo pdf;
+        pdf.id = NextCoursewareId();
+        pdf.zorder = NextZOrder();
+        pdf.type = CoursewarePdf;
+        pdf.file_name = QStringLiteral("讲义.pdf");
+        live.canvas->OpenAndSyncCW(pdf);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
+        QVERIFY(m_student->settle());
+        const int mark = lastSeq();
+
+        live.canvas->doLoadDataFromFile(file);
+        CustomMsgBox *box = questionBox(&live.background);
+        QVERIFY(box);
+        box->okButton()->click();
+        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
+        // The board was cleared and holds the file's content.
+        QVERIFY(!live.board()->eventHandler()->objectIds().contains(64));
+        QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
+        // The student's board gets the loaded objects.
+        QTRY_VERIFY_WITH_TIMEOUT(setsSince(mark) >= 2, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(!eventIds(10044).isEmpty(), 10000);
+    }
+
+    void cloudBoardFileLoadsOnceItIsHere()
+    {
+        const QString file = boardFile("cloud.bs", 5000);
+        QFile source(file);
+        QVERIFY(source.open(QIODevice::ReadOnly));
+        m_service.setFile("/files/cloud.bs", source.readAll());
+        Live live;
+        FileItem item;
+        item.type = 9;
+        item.name = QStringLiteral("cloud.bs");
+        item.path = QStringLiteral("/板书/cloud.bs");
+        item.url = m_service.httpsUrl() + QStringLiteral("/files/cloud.bs");
+        item.sizeText = QStringLiteral("2KB");
+        const QString cached = CanvasView::BoardFileCachePath(item.url, item.sizeText);
+        const QByteArray md5 = QCryptographicHash::hash(("V1_" + item.url + item.sizeText).toLatin1(),
+                                                        QCryptographicHash::Md5).toHex();
+        QCOMPARE(QFileInfo(cached).fileName(), QString::fromLatin1(md5) + ".bs");
+        QCOMPARE(QFileInfo(cached).absolutePath(),
+                 QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath());
+
+        // Another download's end, or a failed one of this file, loads nothing.
+        live.canvas->OnOpenFileSysFile(&item);
+        QCOMPARE(live.canvas->DownloadingBoardFile(), cached);
+        WYXHttp::DownloadStatusData other;
+        other.finished = true;
+        other.id = WYXHttp::PDownloadId(item.url + "?other", cached);
+        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
+        WYXHttp::DownloadStatusData failed;
+        failed.finished = true;
+        failed.success = false;
+        failed.id = WYXHttp::PDownloadId(item.url, cached);
+        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(failed);
+        QVERIFY(!questionBox(&live.background));
+
+        // The real download ends: asked, then loaded.
+        QTRY_VERIFY_WITH_TIMEOUT(questionBox(&live.background), 15000);
+        QVERIFY(QFileInfo::exists(cached));
+        questionBox(&live.background)->okButton()->click();
+        QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
+
+        // Cached now: asked at once.
+        QTRY_VERIFY(!questionBox(&live.background));
+        live.canvas->OnOpenFileSysFile(&item);
+        QVERIFY(questionBox(&live.background));
+        QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
+    }
+
+    // ---- pictures ----
+
+    void pastedPictureGetsItsAddress()
+    {
+        Live live;
+        const QString path = pictureFile(m_files.path(), QStringLiteral("图片-1.png"));
+        live.canvas->doUploadImage(path);
+        // Shown at once from the local file, uploaded into the screenshot folder.
+        QCOMPARE(pictures(live.board()).size(), 1);
+        QVERIFY(live.canvas->UploadWidget());
+        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png"));
+        const auto entry = live.canvas->UploadingPictures().value(QStringLiteral("图片-1.png"));
+        QCOMPARE(entry.second, 1);
+
+        WYXHttp::FileInfo done;
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png";
+        done.file_url = QStringLiteral("https://files.example/pic-1.png");
+        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QVERIFY(live.canvas->UploadingPictures().isEmpty());
+        // The board's picture has its address now; the board stores it for the others.
+        QCOMPARE(pictures(live.board()).first()->url(), done.file_url);
+    }
+
+    void sheetTakesThePicture()
+    {
+        Live live;
+        QWidget sheet;
+        live.canvas->SetAnswerSheetView(&sheet);
+        QList<QPair<int, QString>> uploaded;
+        CanvasView::SheetPictureHook hook;
+        hook.insertPicture = [](const QString &) { return 5; };
+        hook.boardId = [] { return 1000; };
+        hook.onPictureUploaded = [&](int id, const QString &url) { uploaded.append({id, url}); };
+        live.canvas->SetSheetPictureHook(hook);
+        const QString path = pictureFile(m_files.path(), QStringLiteral("sheet.png"));
+        live.canvas->doUploadImage(path);
+        QCOMPARE(live.canvas->UploadingPictures().value("sheet.png"), qMakePair(5, 1000));
+        QVERIFY(pictures(live.board()).isEmpty());
+        WYXHttp::FileInfo done;
+        done.file_path = QStringLiteral("/x/sheet.png");
+        done.file_url = QStringLiteral("https://files.example/sheet.png");
+        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QCOMPARE(uploaded, (QList<QPair<int, QString>>{{5, done.file_url}}));
+    }
+
+    void uploadedFilesOpenByType_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("transStatus");
+        QTest::addColumn<QString>("toast");
+        QTest::addColumn<int>("pictures");
+        QTest::addColumn<int>("tabType");
+        QTest::newRow("picture") << "dropped.png" << 0 << QString() << 1 << 0;
+        QTest::newRow("web page") << "page.html" << 0 << ids("IDS_UNSUPPORTED_FILE_TYPE") << 0 << 0;
+        QTest::newRow("unknown suffix") << "notes.xyz" << 0 << ids("IDS_UNSUPPORTED_FILE_TYPE") << 0 << 0;
+        QTest::newRow("no suffix") << "README" << 0 << ids("IDS_UNSUPPORTED_FILE_TYPE") << 0 << 0;
+        QTest::newRow("video converting") << "movie.mp4" << 1 << ids("IDS_CONVERTING_OPEN_TIP") << 0 << 0;
+        QTest::newRow("pdf") << "讲义.pdf" << 2 << QString() << 0 << int(CoursewarePdf);
+    }
+    void uploadedFilesOpenByType()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, transStatus);
+        QFETCH(QString, toast);
+        QFETCH(int, pictures);
+        QFETCH(int, tabType);
+        Live live;
+        const int before = live.canvas->GetCoursewares().size();
+        WYXHttp::FileInfo done;
+        done.file_path = "/" + name;
+        done.file_url = "https://files.example/" + name;
+        done.trans_status = transStatus;
+        done.public_mode = 1;
+        live.canvas->onUploadSuccess(done);
+        QCOMPARE(lastToast(live.canvas), toast);
+        QCOMPARE(::pictures(live.board()).size(), pictures);
+        if (tabType) {
+            QCOMPARE(live.canvas->GetCoursewares().size(), before + 1);
+            const CoursewareInfo open = live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo();
+            QCOMPARE(open.type, tabType);
+            QCOMPARE(open.net_path, done.file_path);
+            QCOMPARE(open.original_file_url, done.file_url);
+            QVERIFY(open.is_public);
+        } else {
+            QCOMPARE(live.canvas->GetCoursewares().size(), before);
+        }
+    }
+
+    // ---- opening ----
+
+    void unsupportedTypeIsRefusedAndNotReported()
+    {
+        Live live;
+        CoursewareInfo info;
+        info.file_name = QStringLiteral("notes.txt");
+        info.original_file_url = QStringLiteral("https://files.example/notes.txt");
+        QVERIFY(!live.canvas->HandleCWOpen(info));
+        QCOMPARE(lastToast(live.canvas), ids("IDS_UNSUPPORTED_FILE_TYPE"));
+        info.id = NextCoursewareId();
+        info.zorder = NextZOrder();
+        info.file_name = QStringLiteral("a.pdf");
+        info.original_file_url = QStringLiteral("https://files.example/a.pdf");
+        QVERIFY(live.canvas->HandleCWOpen(info));
+        // Reports of earlier cases may still arrive; the refused file has none.
+        auto params = [this] {
+            QStringList values;
+            eventIds(10020, &values);
+            return values;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(params().contains(info.original_file_url), 10000);
+        QVERIFY(!params().contains(QStringLiteral("https://files.example/notes.txt")));
+    }
+
+    void sameFileSwitchesAnotherUrlReplaces()
+    {
+        Live live;
+        CoursewareInfo info;
+        info.id = NextCoursewareId();
+        info.zorder = NextZOrder();
+        info.type = CoursewarePdf;
+        info.file_name = QStringLiteral("b.pdf");
+        info.net_path = QStringLiteral("/b.pdf");
+        info.original_file_url = QStringLiteral("https://files.example/b1.pdf");
+        live.canvas->OpenTabbarCW(info);
+        const quint16 first = info.id;
+        QVERIFY(live.canvas->GetCourseware(first));
+        live.canvas->onTabbarTabClicked(1);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
+
+        CoursewareInfo again = info;
+        again.id = NextCoursewareId();
+        live.canvas->OpenTabbarCW(again);
+        QVERIFY(!live.canvas->GetCourseware(again.id));
+        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(first));
+
+        CoursewareInfo changed = info;
+        changed.id = NextCoursewareId();
+        changed.zorder = NextZOrder();
+        changed.original_file_url = QStringLiteral("https://files.example/b2.pdf");
+        live.canvas->OpenTabbarCW(changed);
+        QVERIFY(!live.canvas->GetCourseware(first));
+        QVERIFY(live.canvas->GetCourseware(changed.id));
+        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(changed.id));
+    }
+
+    void oneWebCoursewareAtATime()
+    {
+        Live live;
+        CoursewareSourceWidget *picker = live.canvas->ShowCoursewareSource();
+        QVERIFY(picker);
+        live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/1"), QStringLiteral("one"), 2);
+        QTRY_VERIFY(!live.canvas->CoursewareSource());
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo().source_kind, 2);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewareWeb));
+        picker = live.canvas->ShowCoursewareSource();
+        const int open = live.canvas->GetCoursewares().size();
+        live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/2"), QStringLiteral("two"), 2);
+        QCOMPARE(lastToast(picker), ids("IDS_WEB_COURSEWARE_CAN_ONLY_ONE"));
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
+        // Not a web address: nothing opens.
+        live.canvas->CloseCourseware(live.canvas->GetCurrDisplayWidget()->GetId());
+        live.canvas->OpenExtensionCourseware(QStringLiteral("file:///etc/passwd"), QStringLiteral("x"), 2);
+        QCOMPARE(live.canvas->GetCoursewares().size(), open - 1);
+    }
+};
+
+QTEST_MAIN(TestBoardFiles)
+#include "tst_boardfiles.moc"

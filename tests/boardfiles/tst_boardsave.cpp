@@ -1,0 +1,269 @@
+// Saving the main board: the empty board refused, the preview's height, the three ways to keep
+// it (a local board file, a picture with the watermark, the failures) and the canvas's answer.
+#include "boardfilesfixture.h"
+#include "boardscene.h"
+#include "localrecordcontrol.h"
+#include "pboardsavedialog.h"
+#include "pboardsavewidget.h"
+#include "plainboardview.h"
+#include "ppathmanager.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "viewsize.h"
+
+#include <QJsonDocument>
+#include <QScrollBar>
+#include <QtTest>
+
+using namespace KX;
+using namespace boardfiles;
+
+namespace {
+constexpr quint32 kRoom = 4701;
+constexpr quint32 kLocal = 700;
+} // namespace
+
+class TestBoardSave : public QObject
+{
+    Q_OBJECT
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+
+    // A board file of the local user's with its lowest point at page * 10800 + y.
+    QString boardFile(const QString &folder, int page, int y)
+    {
+        PlainBoardView source;
+        source.resize(960, 540);
+        drawLine(&source, 41, page, y, int(kLocal));
+        const QString path = folder + QStringLiteral("/source.bs");
+        return source.saveDataToFile(path) >= 0 ? path : QString();
+    }
+    // The 10045 reports the service received, by their param1.
+    QStringList savedReports() const
+    {
+        QStringList values;
+        for (const TestService::Request &r : m_service.requests("/event/report")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            if (body.value("event_id").toInt() == 10045)
+                values << body.value("param1").toString();
+        }
+        return values;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
+        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    }
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
+        useCourse(QStringLiteral("三年级数学"));
+        localAs(kLocal, 9);
+    }
+    void cleanup() { m_home.reset(); }
+
+    void emptyBoardIsNotOffered()
+    {
+        Live live;
+        live.canvas->onToolbarButtonClicked(107);
+        QCOMPARE(lastToast(live.canvas), ids("IDS_BOARD_DATA_EMPTY"));
+        QVERIFY(!live.canvas->BoardSaveDialog() || !live.canvas->BoardSaveDialog()->isVisible());
+    }
+
+    void previewCoversTheWrittenArea_data()
+    {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<int>("y");
+        QTest::addColumn<int>("logicalHeight");
+        QTest::newRow("short content: one page") << 0 << 1000 << 10800;
+        QTest::newRow("just above the first page's bottom") << 0 << 10692 << 10800;
+        QTest::newRow("down to 20000") << 1 << 9200 << 20108;
+    }
+    void previewCoversTheWrittenArea()
+    {
+        QFETCH(int, page);
+        QFETCH(int, y);
+        QFETCH(int, logicalHeight);
+        QTemporaryDir dir;
+        const QString path = boardFile(dir.path(), page, y);
+        QVERIFY(!path.isEmpty());
+        SetLocalViewSize(1280, 720);
+        PBoardSaveDialog dialog;
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        PlainBoardView *view = dialog.widget()->view();
+        dialog.setDataFile(path);
+        QCOMPARE(dialog.widget()->dataFile(), path);
+        QCOMPARE(int(view->sceneRect().height()), logicalHeight * view->pageHeight() / 10800);
+        // The process's view size is the canvas's again.
+        QCOMPARE(GetLocalViewSize(), QSize(1280, 720));
+        // Nothing of a preview is the room's.
+        QVERIFY(!view->isOperable());
+    }
+
+    void pictureIsTenEightyWideWithTheWatermark()
+    {
+        QTemporaryDir dir;
+        QVERIFY(!QImage(QStringLiteral(":/style/png/logo_watermark.png")).isNull());
+        PBoardSaveWidget widget;
+        widget.resize(542, 378);
+        widget.show();
+        widget.setBackgroundColor(QColor(Qt::white));
+        widget.setCourseName(QStringLiteral("数学"));
+        widget.setDataFile(boardFile(dir.path(), 0, 1000));
+        widget.view()->setSceneRect(0, 0, 400, 800); // twice as high as wide
+        const QString target = dir.filePath(QStringLiteral("board.png"));
+        FileDialogAnswers answers({target});
+        QSignalSpy finished(&widget, &PBoardSaveWidget::sigSaveFinished);
+        QSignalSpy closing(&widget, &PBoardSaveWidget::sigNeedClose);
+        widget.onClicked(PUClickedWidget::ID{2, QUuid()});
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(finished.first(), (QList<QVariant>{2, true}));
+        QCOMPARE(closing.count(), 1);
+        QCOMPARE(answers.filters.value(0), QStringLiteral("Data (*.png)"));
+        QCOMPARE(answers.titles.value(0), ids("IDS_SAVE_DATA"));
+        QVERIFY(QFileInfo(answers.selected.value(0)).fileName().startsWith(QStringLiteral("数学_")));
+        QCOMPARE(widget.localDefaultPath(), dir.path());
+
+        const QImage picture(target);
+        QCOMPARE(picture.size(), QSize(1080, 2160));
+        // The mark is 98 x 32 at 40 from the left and 36 from the bottom, its badge's ring at its
+        // left; around it the board.
+        const QColor badge = picture.pixelColor(40 + 16, 2160 - 36 - 32 + 16 + 9);
+        QVERIFY2(badge.blue() > badge.red() + 60, qPrintable(badge.name()));
+        QCOMPARE(picture.pixelColor(38, 2160 - 36 - 16), QColor(Qt::white));
+        QCOMPARE(picture.pixelColor(40 + 16, 2160 - 30), QColor(Qt::white));
+    }
+
+    void cancelledDialogKeepsItOpen()
+    {
+        QTemporaryDir dir;
+        PBoardSaveDialog dialog;
+        dialog.show();
+        dialog.setDataFile(boardFile(dir.path(), 0, 1000));
+        const QString documents = PPathManager::getInstance()->standardLocation(QStandardPaths::DocumentsLocation);
+        QVERIFY(QDir().mkpath(documents));
+        FileDialogAnswers answers({QString()});
+        QSignalSpy finished(&dialog, &PBoardSaveDialog::sigSaveFinished);
+        dialog.widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QCOMPARE(answers.asked(), 1);
+        // The documents folder is where the first dialog opens.
+        QCOMPARE(answers.directories.value(0), QDir(documents).absolutePath());
+        QVERIFY(finished.isEmpty());
+        QVERIFY(dialog.isVisible());
+        dialog.widget()->onClicked(PUClickedWidget::ID{7, QUuid()});
+        QVERIFY(finished.isEmpty());
+    }
+
+    void courseNameStaysAFileNamePart_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("part");
+        QTest::newRow("climbing out") << "a/../b" << "a____b";
+        QTest::newRow("backslashes and colons") << "x\\y:z" << "x_y_z";
+        QTest::newRow("control characters") << QString("t\x01\n") << "t__";
+        QTest::newRow("refused characters") << "a*?\"<>|" << "a______";
+        QTest::newRow("dots only") << ".." << "__";
+        QTest::newRow("plain") << "三年级 数学" << "三年级 数学";
+    }
+    void courseNameStaysAFileNamePart()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, part);
+        QCOMPARE(SafeFileNamePart(name), part);
+    }
+
+    void courseNameCannotLeaveTheFolder()
+    {
+        useCourse(QStringLiteral("a/../b"));
+        Live live;
+        drawLine(live.board(), 51, 0, 2000, int(kLocal));
+        live.canvas->SaveBoardData();
+        PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
+        QVERIFY(dialog && dialog->isVisible());
+        const QString saved = dialog->widget()->dataFile();
+        const QString folder = QDir(PPathManager::getInstance()->joinCacheSubPath(QStringLiteral("bs"), QString()))
+                                   .absolutePath();
+        QCOMPARE(QFileInfo(saved).absolutePath(), folder);
+        QVERIFY(QFileInfo(saved).fileName().startsWith(QStringLiteral("a____b_")));
+        QVERIFY(QFileInfo::exists(saved));
+        // The cloud name is a sibling of the temporary file.
+        const QString cloud = dialog->widget()->getSaveFilePath(0);
+        QCOMPARE(QFileInfo(cloud).absolutePath(), folder);
+        QVERIFY(cloud.endsWith(QStringLiteral(".bs")));
+    }
+
+    void localSaveReportsItsResult()
+    {
+        QTemporaryDir dir;
+        Live live;
+        drawLine(live.board(), 52, 0, 2000, int(kLocal));
+        const QString good = dir.filePath(QStringLiteral("kept.bs"));
+        // A folder in which no file can be made, not even by root (the file dialog takes only
+        // folders that exist).
+        const QString refused = QStringLiteral("/proc/kept.bs");
+        FileDialogAnswers answers({refused, good});
+
+        live.canvas->SaveBoardData();
+        PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
+        QVERIFY(dialog->isVisible());
+        dialog->widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QCOMPARE(lastToast(live.canvas), ids("IDS_SAVE_BOARD_DATA_FAILED"));
+        QVERIFY(!dialog->isVisible());
+        // The next dialog proposes the folder this one was given.
+        QCOMPARE(dialog->widget()->localDefaultPath(), refused.section('/', 0, -2));
+
+        live.canvas->SaveBoardData();
+        QVERIFY(dialog->isVisible());
+        dialog->widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QCOMPARE(lastToast(live.canvas), ids("IDS_SAVE_TO_LOCAL_SUCCESS"));
+        // The second dialog opened where the first one pointed.
+        PlainBoardView check;
+        check.resize(960, 540);
+        QCOMPARE(check.loadDataFromFile(good, false), 2000);
+        QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{QStringLiteral("1")}, 10000);
+    }
+
+    void saveResultsToCanvas_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("report");
+        QTest::newRow("cloud") << 0 << true << ids("IDS_SAVE_TO_CLOUD_SUCCESS") << "3";
+        QTest::newRow("local") << 1 << true << ids("IDS_SAVE_TO_LOCAL_SUCCESS") << "1";
+        QTest::newRow("picture") << 2 << true << ids("IDS_SAVE_TO_PIC_SUCCESS") << "2";
+        QTest::newRow("picture failed") << 2 << false << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
+        QTest::newRow("cloud failed") << 0 << false << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
+        QTest::newRow("unknown way") << 5 << true << QString() << QString();
+    }
+    void saveResultsToCanvas()
+    {
+        QFETCH(int, id);
+        QFETCH(bool, ok);
+        QFETCH(QString, message);
+        QFETCH(QString, report);
+        Live live;
+        live.canvas->onSaveFinished(id, ok);
+        QCOMPARE(lastToast(live.canvas), message);
+        if (report.isEmpty()) {
+            // A report sent after it arrives alone.
+            live.canvas->onSaveFinished(1, true);
+            QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{QStringLiteral("1")}, 10000);
+        } else {
+            QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{report}, 10000);
+        }
+    }
+};
+
+QTEST_MAIN(TestBoardSave)
+#include "tst_boardsave.moc"
