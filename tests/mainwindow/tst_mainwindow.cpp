@@ -345,7 +345,8 @@ private slots:
         QCOMPARE(toasts(window), toast.isEmpty() ? QStringList() : QStringList{toast});
         QCOMPARE(room->isMinimized(), !toast.isEmpty());
         QVERIFY(room->isVisible());
-        QVERIFY(requests(QStringLiteral("/course/room/connect")).isEmpty());
+        // No launch was started: the open classroom's own rejoin may ask the service meanwhile.
+        QVERIFY(!window->classroomLauncher()->isPending());
     }
 
     void enterReplayWhileInClass()
