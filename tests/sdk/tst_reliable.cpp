@@ -42,7 +42,7 @@ private:
     {
         QMutexLocker l(&m_mutex);
         m_events << e;
-        if (QThread::currentThread() != qApp->thread())
+        if (QThread::currentThread() != QCoreApplication::instance()->thread())
             m_otherThread = true;
     }
     mutable QMutex m_mutex;

@@ -3,6 +3,8 @@
 #include "handupitem.h"
 #include "handupitemanimations.h"
 
+#include <algorithm>
+
 namespace KX {
 
 HandupItemAnimationsSequence::HandupItemAnimationsSequence(QObject *parent) : QObject(parent) {}
@@ -64,7 +66,10 @@ void HandupItemAnimationsSequence::remove(QObject *item)
     // A row that dies while it plays never reports its end: the next one starts instead.
     const bool wasPlaying = !m_holdHides && !m_queue.isEmpty() && m_queue.first() == item;
     m_queued.remove(item);
-    m_queue.removeAll(static_cast<HandupItem *>(item));
+    // The row is already past its own destructor here: compared as the object it still is.
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(),
+                                 [item](HandupItem *queued) { return static_cast<QObject *>(queued) == item; }),
+                  m_queue.end());
     if (wasPlaying)
         playNext();
 }
