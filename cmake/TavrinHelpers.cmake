@@ -18,7 +18,7 @@ function(tavrin_add_test)
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
   set(env "QT_QUICK_BACKEND=software" "TAVRIN_TEST_NAME=${T_NAME}"
-          "QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink" ${T_ENV})
+          "QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink" "TAVRIN_MPV_AO=null" ${T_ENV})
   if(T_WEBENGINE)
     list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking")
   endif()

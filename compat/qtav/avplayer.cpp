@@ -100,6 +100,11 @@ AVPlayerPrivate::AVPlayerPrivate(AVPlayer *owner) : q(owner), slot(std::make_sha
         if (api->set_option_string(mpv, option[0], option[1]) < 0)
             qInfo().noquote() << "[QtAV] option not taken:" << option[0];
     }
+    // A machine known to have no sound (the tests set "null") is spared probing every sound
+    // system, which can stall for long where one is half there.
+    const QByteArray soundOutput = qgetenv("TAVRIN_MPV_AO");
+    if (!soundOutput.isEmpty() && api->set_option_string(mpv, "ao", soundOutput.constData()) < 0)
+        qInfo().noquote() << "[QtAV] option not taken: ao";
     if (api->initialize(mpv) < 0) {
         qWarning().noquote() << "[QtAV] the media back end could not be initialised";
         api->terminate_destroy(mpv);
