@@ -681,6 +681,9 @@ void TestH5CW::overlayByIdentity()
         QVERIFY(target);
         QCOMPARE(target == cw.overlay(), overlay);
         QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, target->mapFrom(&cw, QPoint(200, 200)));
+        // The page takes input on its own process: its click is awaited before the marker goes in.
+        if (!overlay)
+            QTRY_COMPARE_WITH_TIMEOUT(pageList(cw.webView(), "calls"), QStringList{"click"}, 10000);
         cw.webView()->page()->runJavaScript(QStringLiteral("window.calls.push('end')"));
         const QStringList expected = overlay ? QStringList{"end"} : QStringList{"click", "end"};
         QTRY_COMPARE_WITH_TIMEOUT(pageList(cw.webView(), "calls"), expected, 10000);
