@@ -13,14 +13,16 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-fr
 # Line tables are all a report needs; full debug information only makes the folder and the
 # build several times larger and slower.
 opt="-O1 -g1 -DNDEBUG"
+# Every test links the program's objects: compressed line tables keep the folder a third the size.
+link="-Wl,--compress-debug-sections=zlib"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   gen=()
   if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined $link" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined $link" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
 cmake --build "$build" --parallel "$jobs"
