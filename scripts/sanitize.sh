@@ -13,16 +13,14 @@ flags="-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-fr
 # Line tables are all a report needs; full debug information only makes the folder and the
 # build several times larger and slower.
 opt="-O1 -g1 -DNDEBUG"
-# Every test links the program's objects: compressed line tables keep the folder a third the size.
-link="-Wl,--compress-debug-sections=zlib"
 if [ ! -f "$build/CMakeCache.txt" ]; then
   gen=()
   if command -v ninja >/dev/null 2>&1; then gen=(-G Ninja); fi
   cmake -S "$root" -B "$build" "${gen[@]}" -DCMAKE_BUILD_TYPE=RelWithDebInfo \
     -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="$opt" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="$opt" \
-    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined $link" \
-    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined $link" \
+    -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined" \
+    -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
 cmake --build "$build" --parallel "$jobs"
@@ -30,7 +28,7 @@ cmake --build "$build" --parallel "$jobs"
 logs=$build/sanitizer-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:log_path=$logs/asan:detect_stack_use_after_return=1}
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:log_path=$logs/asan:detect_stack_use_after_return=1:suppressions=$root/scripts/sanitizers/asan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0}
 

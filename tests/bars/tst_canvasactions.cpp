@@ -466,13 +466,13 @@ private slots:
         QVERIFY(enter());
         QDropEvent ignored(QPointF(10, 10), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(live.canvas, &ignored);
-        QVERIFY(!live.canvas->UploadWidget());
+        QVERIFY(!live.canvas->UploadWidget()->isVisible());
+        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().isEmpty());
 
         live.canvas->SetAnswerSheetView(nullptr);
         QVERIFY(enter());
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, mime.data(), Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(live.canvas, &drop);
-        QVERIFY(live.canvas->UploadWidget());
         QVERIFY(live.canvas->UploadWidget()->isVisible());
         QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains(QStringLiteral("/dropped.png")));
     }

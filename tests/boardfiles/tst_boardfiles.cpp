@@ -2,6 +2,7 @@
 // for their address, uploaded files opened by type, and files opened on the canvas. The local
 // teacher and a student puppet share one room.
 #include "boardeventhandler.h"
+#include "boardglobaldata.h"
 #include "boardfilesfixture.h"
 #include "boardpictureobject.h"
 #include "classroomuploadwidget.h"
@@ -12,6 +13,7 @@
 #include "ppathmanager.h"
 #include "serverconfig.h"
 #include "temphome.h"
+#include "zoneframewrapper.h"
 #include "testservice.h"
 
 #include <QJsonDocument>
@@ -254,13 +256,29 @@ private slots:
         const auto entry = live.canvas->UploadingPictures().value(QStringLiteral("图片-1.png"));
         QCOMPARE(entry.second, 1);
 
+        QVERIFY(m_student->settle());
+        const int mark = lastSeq();
         WYXHttp::FileInfo done;
         done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png";
         done.file_url = QStringLiteral("https://files.example/pic-1.png");
+        // The z-order the room grants goes to the waiting picture, as the classroom window does.
+        QObject grants;
+        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_atomic_id_notify, &grants,
+                [](uint type, uint base, uint) {
+                    if (type == MultiSdk::atomic_zorder)
+                        BoardGlobalData::getInstance()->updatePendingZObject(int(base));
+                });
         emit live.canvas->UploadWidget()->sigFileUploadDone(done);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         // The board's picture has its address now; the board stores it for the others.
         QCOMPARE(pictures(live.board()).first()->url(), done.file_url);
+        const auto heardAddress = [&] {
+            for (const RoomRecord &r : m_student->records(QStringLiteral("on_kv_op_notify")))
+                if (r.seq > mark && r.args.value(0) == MultiSdk::kv_op_set && r.data.contains(done.file_url.toUtf8()))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heardAddress(), 10000);
     }
 
     void sheetTakesThePicture()

@@ -76,7 +76,7 @@ private slots:
         Live live;
         live.canvas->onToolbarButtonClicked(107);
         QCOMPARE(lastToast(live.canvas), ids("IDS_BOARD_DATA_EMPTY"));
-        QVERIFY(!live.canvas->BoardSaveDialog() || !live.canvas->BoardSaveDialog()->isVisible());
+        QVERIFY(!live.canvas->BoardSaveDialog()->isVisible());
     }
 
     void previewCoversTheWrittenArea_data()

@@ -11,6 +11,8 @@
 #include "temphome.h"
 #include "uploadfixture.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QtTest>
 
 using namespace KX;
@@ -87,6 +89,29 @@ private slots:
         QCOMPARE(m_fx.record(netPath).value(QStringLiteral("file_path")).toString(), netPath);
     }
 
+    void failedCloudSaveIsToldAndCanBeRetried()
+    {
+        Live live;
+        drawLine(live.board(), 82, 0, 2500, int(m_local));
+        live.canvas->SaveBoardData();
+        PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
+        QVERIFY(dialog);
+        QSignalSpy finished(dialog, &PBoardSaveDialog::sigSaveFinished);
+        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"fail_code", 1306}, {"fail_msg", "空间不足"}});
+        dialog->widget()->onClicked(PUClickedWidget::ID{0, QUuid()});
+        const QString renamed = dialog->widget()->uploadingFiles().value(0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
+        m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
+        QCOMPARE(finished.first(), (QList<QVariant>{0, false}));
+        QCOMPARE(lastToast(live.canvas), ids("IDS_SAVE_BOARD_DATA_FAILED"));
+        // The file waits in the upload list; tried again, the save is told done.
+        QVERIFY(QFileInfo::exists(renamed));
+        Model::getInstance()->retry(0);
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 20000);
+        QCOMPARE(finished.last(), (QList<QVariant>{0, true}));
+        QVERIFY(!QFileInfo::exists(renamed));
+    }
+
     void pastedPictureGetsItsAddressWhenReady()
     {
         Live live;
@@ -114,11 +139,19 @@ private slots:
         QSignalSpy done(uploads, &ClassRoomUploadWidget::sigFileUploadDone);
         uploads->slotTimeout();
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
-        // The ready record reached the board's picture (the demo's records carry no address of
-        // their own; the address itself is followed in tst_boardfiles).
-        QCOMPARE(done.first().first().value<WYXHttp::FileInfo>().file_path, netPath);
+        // The ready record's address reached the board's picture, and it serves the picture.
+        const WYXHttp::FileInfo info = done.first().first().value<WYXHttp::FileInfo>();
+        QCOMPARE(info.file_path, netPath);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
-        QCOMPARE(list().first()->url(), done.first().first().value<WYXHttp::FileInfo>().file_url);
+        QVERIFY(info.file_url.startsWith(QStringLiteral("https://127.0.0.1:")));
+        QCOMPARE(list().first()->url(), info.file_url);
+        QNetworkAccessManager network;
+        QScopedPointer<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(info.file_url))));
+        QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 15000);
+        QCOMPARE(reply->error(), QNetworkReply::NoError);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(reply->readAll(), file.readAll());
     }
 };
 

@@ -150,7 +150,7 @@ void DemoCloudUploads::addRoutes(DemoApi &api, DemoScenario &scenario)
 }
 
 QJsonObject DemoCloudUploads::transferConfirmed(DemoScenario &scenario, const DemoHttp::Request &request, qint64 size,
-                                                const QByteArray &md5)
+                                                const QByteArray &md5, const QString &fileUrl)
 {
     const QString path = QString::fromUtf8(request.header("X-Brisko-Filepath"));
     const QString uid = QString::fromUtf8(request.header("X-Key-Uid"));
@@ -162,7 +162,7 @@ QJsonObject DemoCloudUploads::transferConfirmed(DemoScenario &scenario, const De
     QJsonObject tree = treeOf(scenario, uid);
     ensureFolders(tree, folderOf(path), publicMode, true);
     const QJsonObject record = place(tree, QJsonObject{{QStringLiteral("file_path"), path},
-                                                       {QStringLiteral("file_url"), QString()},
+                                                       {QStringLiteral("file_url"), fileUrl},
                                                        {QStringLiteral("file_md5"), QString::fromLatin1(md5)},
                                                        {QStringLiteral("file_size"), double(size)},
                                                        {QStringLiteral("file_upload_status"), 1},

@@ -21,8 +21,9 @@ constexpr int kNotFoundMd5 = 24;
 void addRoutes(DemoApi &api, DemoScenario &scenario);
 
 // A transfer the file service confirmed, as its headers name it. The record placed in the
-// folder, or an empty object when the transfer was not one for the cloud disk.
+// folder, or an empty object when the transfer was not one for the cloud disk. The record's
+// address is fileUrl, where the stored file is served.
 QJsonObject transferConfirmed(DemoScenario &scenario, const DemoHttp::Request &request, qint64 size,
-                              const QByteArray &md5);
+                              const QByteArray &md5, const QString &fileUrl);
 
 } // namespace DemoCloudUploads

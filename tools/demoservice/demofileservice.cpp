@@ -196,6 +196,17 @@ DemoHttp::Reply DemoFileService::handle(const DemoHttp::Request &request)
     return jsonReply(envelope(404, QStringLiteral("no such file service path")));
 }
 
+bool DemoFileService::storedFile(const QByteArray &key, QByteArray *content) const
+{
+    if (!isFileKey(key) || !m_stored.contains(key))
+        return false;
+    QFile file(m_folder + QStringLiteral("/files/") + QFile::decodeName(key));
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    *content = file.readAll();
+    return true;
+}
+
 QJsonObject DemoFileService::control(const QJsonObject &body, QString *error)
 {
     if (body.contains(QStringLiteral("hold"))) {

@@ -42,6 +42,8 @@ public:
     // Where received files are kept, each under its file key.
     QString storeFolder() const { return m_folder + QStringLiteral("/files"); }
     void setConfirmedHandler(ConfirmedHandler handler) { m_confirmed = std::move(handler); }
+    // The whole contents of a received file, by its key; false for a key never stored.
+    bool storedFile(const QByteArray &key, QByteArray *content) const;
 
     // A request to "/filesys/..." on the HTTPS files port.
     DemoHttp::Reply handle(const DemoHttp::Request &request);

@@ -25,6 +25,8 @@
 
 namespace {
 constexpr int kMaxLogEntries = 5000;
+// Where the files port serves uploaded files back, each under its file key.
+const QByteArray kUploadsPath = QByteArrayLiteral("/disk/uploads/");
 
 // Compares without stopping at the first difference.
 bool sameSecret(const QByteArray &a, const QByteArray &b)
@@ -86,7 +88,9 @@ bool DemoService::start(const QString &folder, const Options &options)
     }
     m_fileService->setConfirmedHandler([this](const DemoHttp::Request &r, qint64 size, const QByteArray &md5) {
         // In the folder as still processed, and told to the client as a cloud-disk state push.
-        const QJsonObject record = DemoCloudUploads::transferConfirmed(m_scenario, r, size, md5);
+        const QByteArray key = r.header("X-Key-Filekey");
+        const QString url = filesUrl() + QLatin1String(kUploadsPath.mid(1)) + QString::fromLatin1(key.toPercentEncoding());
+        const QJsonObject record = DemoCloudUploads::transferConfirmed(m_scenario, r, size, md5, url);
         if (!record.isEmpty())
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
@@ -236,6 +240,13 @@ DemoHttp::Reply DemoService::filesReply(const DemoHttp::Request &request)
         return DemoHttp::Reply::json(DemoHttp::envelope(405, QStringLiteral("GET and HEAD only")), 405);
     QByteArray content;
     QByteArray type;
+    if (request.path.startsWith(kUploadsPath)) {
+        // Uploaded files are fetched back under their file key.
+        const QByteArray key = QByteArray::fromPercentEncoding(request.path.mid(kUploadsPath.size()));
+        if (!m_fileService->storedFile(key, &content))
+            return DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such file")), 404);
+        return switched(request.path, DemoHttp::fileReply(request, content, "application/octet-stream"));
+    }
     if (!m_scenario.file(request.path, &content, &type))
         return DemoHttp::Reply::json(DemoHttp::envelope(404, QStringLiteral("no such file")), 404);
     return switched(request.path, DemoHttp::fileReply(request, content, type));

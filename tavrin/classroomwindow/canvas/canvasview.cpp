@@ -3,6 +3,7 @@
 #include "answersheetview.h"
 #include "boardcwview.h"
 #include "boardviewmanager.h"
+#include "classroomuploadwidget.h"
 #include "coursewaretype.h"
 #include "gadgetsmanager.h"
 #include "handupview.h"
@@ -10,6 +11,7 @@
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
 #include "maintoolbarview.h"
+#include "pboardsavedialog.h"
 #include "pclientmanager.h"
 #include "pdownloadmanager.h"
 #include "pcourse.h"
@@ -56,6 +58,10 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
 {
     setObjectName(QStringLiteral("CanvasView"));
     m_handupView = new HandupView(this);
+    m_uploadWidget = new ClassRoomUploadWidget(this);
+    connect(m_uploadWidget, &ClassRoomUploadWidget::sigFileUploadDone, this, &CanvasView::onUploadSuccess);
+    m_boardSaveDialog = new PBoardSaveDialog(this);
+    connect(m_boardSaveDialog, &PBoardSaveDialog::sigSaveFinished, this, &CanvasView::onSaveFinished);
     m_handupView->hide();
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     PCourseManager::getInstance()->setRemoteScreenShown(false);

@@ -473,7 +473,6 @@ private:
     void SavePicture(const QImage &image, const QString &prefix);
     void EnsureUserListView();
     void EnsureCoursewareSourceWidget();
-    void EnsureUploadWidget();
 
     QPointer<MainTabbarView> m_tabbar;
     MainToolbarView *m_toolbar = nullptr;

@@ -402,19 +402,10 @@ void CanvasView::dropEvent(QDropEvent *event)
         top->activateWindow();
         top->raise();
     }
-    EnsureUploadWidget();
     m_uploadWidget->hide();
     m_uploadWidget->show();
     m_uploadWidget->uploadFiles(QStringLiteral("/"), paths, false);
     event->acceptProposedAction();
-}
-
-void CanvasView::EnsureUploadWidget()
-{
-    if (m_uploadWidget)
-        return;
-    m_uploadWidget = new ClassRoomUploadWidget(this);
-    connect(m_uploadWidget, &ClassRoomUploadWidget::sigFileUploadDone, this, &CanvasView::onUploadSuccess);
 }
 
 // ---- watched panels, show ----

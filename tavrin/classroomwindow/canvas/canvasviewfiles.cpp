@@ -147,10 +147,6 @@ void CanvasView::SaveBoardData()
         ToastWidget::showToastAt(this, ids("IDS_BOARD_DATA_EMPTY"), y() + 20, kToastMs);
         return;
     }
-    if (!m_boardSaveDialog) {
-        m_boardSaveDialog = new PBoardSaveDialog(this);
-        connect(m_boardSaveDialog, &PBoardSaveDialog::sigSaveFinished, this, &CanvasView::onSaveFinished);
-    }
     m_boardSaveDialog->show();
     m_boardSaveDialog->setCourseName(courseName);
     m_boardSaveDialog->setBackgroundColor(BoardView::backgroundColor());
@@ -205,7 +201,6 @@ void CanvasView::doUploadImage(const QString &file_path)
         }
     }
     m_uploadingPictures.insert(QFileInfo(file_path).fileName(), qMakePair(id, tabId));
-    EnsureUploadWidget();
     m_uploadWidget->uploadFiles(pictureFolder(), {file_path}, false);
     LOG_INFO(QStringList({QString("id=%1").arg(id), QString("tabId=%1").arg(tabId),
                           QString("file_path=%1").arg(file_path)})
@@ -218,7 +213,6 @@ void CanvasView::onSnapshotToBeUploaded(int snapshot_id, int cw_id, QString icon
                           QString("file_path=%1").arg(icon_path)})
                  .join(","));
     m_uploadingPictures.insert(QFileInfo(icon_path).fileName(), qMakePair(snapshot_id, cw_id));
-    EnsureUploadWidget();
     m_uploadWidget->uploadFiles(pictureFolder(), {icon_path}, false);
 }
 

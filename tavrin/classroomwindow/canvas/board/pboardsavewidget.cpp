@@ -39,21 +39,7 @@ QString sizeText(const QSize &size) { return QString("%1x%2").arg(size.width()).
 PBoardSaveWidget::PBoardSaveWidget(QWidget *parent) : QWidget(parent), ui(new Ui::PBoardSaveWidget)
 {
     ui->setupUi(this);
-
-    m_view = new PlainBoardView;
-    m_view->setWatermarkEnabled(false);
-    m_view->setSceneOption(false);
-    auto *layout = new QVBoxLayout(ui->widget_view);
-    layout->setSpacing(0);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_view);
-    const QColor background(PUEngine::getThemeColor(QStringLiteral("#F6F6F6")));
     ui->widget_view->setStyleSheet(QStringLiteral(".QWidget{background:transparent}"));
-    m_view->setBackgroundBrush(background);
-    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_view->setPageToolbarVisible(false);
-    m_view->setOperable(false);
-    m_view->setPenOperable(false);
 
     struct Button
     {
@@ -78,9 +64,31 @@ PBoardSaveWidget::PBoardSaveWidget(QWidget *parent) : QWidget(parent), ui(new Ui
     }
     connect(FileSystemUploadTableModel::getInstance(), &FileSystemUploadTableModel::oneTaskFinished, this,
             &PBoardSaveWidget::onOneTaskFinished);
+    connect(FileSystemUploadTableModel::getInstance(), &FileSystemUploadTableModel::oneTaskFailed, this,
+            &PBoardSaveWidget::onOneTaskFailed);
 }
 
 PBoardSaveWidget::~PBoardSaveWidget() { delete ui; }
+
+PlainBoardView *PBoardSaveWidget::view()
+{
+    // Made at the first save: every canvas has this widget, few ever show it.
+    if (m_view)
+        return m_view;
+    m_view = new PlainBoardView;
+    m_view->setWatermarkEnabled(false);
+    m_view->setSceneOption(false);
+    auto *layout = new QVBoxLayout(ui->widget_view);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_view);
+    m_view->setBackgroundBrush(QColor(PUEngine::getThemeColor(QStringLiteral("#F6F6F6"))));
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_view->setPageToolbarVisible(false);
+    m_view->setOperable(false);
+    m_view->setPenOperable(false);
+    return m_view;
+}
 
 QWidget *PBoardSaveWidget::button(int id) const
 {
@@ -97,9 +105,9 @@ void PBoardSaveWidget::setCourseName(const QString &name) { m_courseName = name;
 void PBoardSaveWidget::setBackgroundColor(const QColor &color)
 {
     LOG_INFO(QString("color=%1").arg(colorToLogString(color)));
-    if (m_view->scene())
-        m_view->scene()->setBackgroundBrush(color);
-    m_view->setBackgroundBrush(color);
+    if (view()->scene())
+        view()->scene()->setBackgroundBrush(color);
+    view()->setBackgroundBrush(color);
 }
 
 void PBoardSaveWidget::setDataFile(const QString &path)
@@ -107,18 +115,18 @@ void PBoardSaveWidget::setDataFile(const QString &path)
     m_dataFile = path;
     // Logical board coordinates map onto the local view size: the preview's for this load.
     const QSize local = GetLocalViewSize();
-    SetLocalViewSize(m_view->width(), m_view->height());
-    m_view->scrollTo(0);
-    const int loaded = m_view->loadDataFromFile(path, false);
+    SetLocalViewSize(view()->width(), view()->height());
+    view()->scrollTo(0);
+    const int loaded = view()->loadDataFromFile(path, false);
     const int y = qMax(loaded + 108, kLogicalPageHeight);
-    QRectF rect = m_view->sceneRect();
-    rect.setHeight(qint64(y) * m_view->pageHeight() / kLogicalPageHeight);
-    LOG_INFO(QStringList({QString("m_view->size()=%1").arg(sizeText(m_view->size())),
+    QRectF rect = view()->sceneRect();
+    rect.setHeight(qint64(y) * view()->pageHeight() / kLogicalPageHeight);
+    LOG_INFO(QStringList({QString("view()->size()=%1").arg(sizeText(view()->size())),
                           QString("size=%1").arg(sizeText(local)), QString("filePath=%1").arg(path),
                           QString("rect=%1,%2,%3,%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height()),
                           QString("y=%1").arg(y)})
                  .join(","));
-    m_view->setSceneRect(rect);
+    view()->setSceneRect(rect);
     SetLocalViewSize(local.width(), local.height());
 }
 
@@ -170,14 +178,14 @@ void PBoardSaveWidget::onClicked(PUClickedWidget::ID id)
         break;
     }
     case 1: {
-        const bool ok = m_view->saveDataToFile(filePath) >= 0;
+        const bool ok = view()->saveDataToFile(filePath) >= 0;
         emit sigNeedClose();
         emit sigSaveFinished(1, ok);
         break;
     }
     case 2: {
-        m_view->verticalScrollBar()->setValue(0);
-        const QRectF scene = m_view->sceneRect();
+        view()->verticalScrollBar()->setValue(0);
+        const QRectF scene = view()->sceneRect();
         const int height = scene.width() > 0 ? int(scene.height() * kPictureWidth / scene.width()) : 0;
         QImage image(kPictureWidth, height, QImage::Format_ARGB32);
         bool ok = false;
@@ -185,8 +193,8 @@ void PBoardSaveWidget::onClicked(PUClickedWidget::ID id)
             image.fill(Qt::transparent);
             QPainter painter(&image);
             painter.setRenderHint(QPainter::Antialiasing);
-            if (m_view->scene())
-                m_view->scene()->render(&painter, QRectF(image.rect()), scene);
+            if (view()->scene())
+                view()->scene()->render(&painter, QRectF(image.rect()), scene);
             const QImage mark = QImage(QStringLiteral(":/style/png/logo_watermark.png"))
                                     .scaled(98, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             painter.drawImage(40, image.height() - mark.height() - 36, mark);
@@ -220,6 +228,17 @@ void PBoardSaveWidget::onOneTaskFinished(const UploadFileInfoItem *item)
                           QString("item->errMsg()=%1").arg(item->errorText())})
                  .join(","));
     emit sigSaveFinished(0, succeeded);
+}
+
+void PBoardSaveWidget::onOneTaskFailed(const UploadFileInfoItem *item)
+{
+    // Told at once; the file stays, and stays awaited, for a retry from the upload list.
+    if (!item || !m_uploadingFiles.contains(item->localPath()))
+        return;
+    LOG_WARNING(QStringList({QString("filePath=%1").arg(item->localPath()), QString("item->err()=%1").arg(item->errorCode()),
+                             QString("item->errMsg()=%1").arg(item->errorText())})
+                    .join(","));
+    emit sigSaveFinished(0, false);
 }
 
 } // namespace KX

@@ -31,7 +31,8 @@ public:
     // Where the choice goes; empty when the user cancels or the id is unknown.
     QString getSaveFilePath(int id);
 
-    PlainBoardView *view() const { return m_view; }
+    // The read-only preview, made on first use.
+    PlainBoardView *view();
     QString dataFile() const { return m_dataFile; }
     QString localDefaultPath() const { return m_dataLocalDefalutPath; }
     QStringList uploadingFiles() const { return m_uploadingFiles; }
@@ -40,6 +41,7 @@ public:
 public slots:
     void onClicked(PUClickedWidget::ID id);
     void onOneTaskFinished(const KX::UploadFileInfoItem *item);
+    void onOneTaskFailed(const KX::UploadFileInfoItem *item);
 
 signals:
     void sigSaveFinished(int id, bool ok);

@@ -234,8 +234,10 @@ void FileSystemUploadTableModel::onUploadFileReply(bool ok, int code, QString er
                         .arg(code)
                         .arg(src_ile_path, net_file_path));
     if (!ok) {
-        if (item)
+        if (item) {
             item->setError(UploadFileInfoItem::kNetworkError);
+            emit oneTaskFailed(item);
+        }
         reportColumnsChanged(ColStatus, ColButton);
         return;
     }
@@ -254,6 +256,7 @@ void FileSystemUploadTableModel::onUploadFileReply(bool ok, int code, QString er
                         .arg(errMsg)
                         .arg(code)
                         .arg(src_ile_path, net_file_path));
+        emit oneTaskFailed(item);
         reportColumnsChanged(ColStatus, ColStatus);
     }
 }
@@ -292,6 +295,7 @@ void FileSystemUploadTableModel::updateProgressByLocalPath(QString filePath, int
         if (ratio == -1) {
             LOG_WARNING(QStringLiteral("upload failed in transfer:localPath=%1").arg(filePath));
             item->setError(UploadFileInfoItem::kNetworkError);
+            emit oneTaskFailed(item);
             reportColumnsChanged(ColBar, ColButton);
         } else {
             setItemProgress(item, ratio);

@@ -63,6 +63,8 @@ public slots:
 signals:
     void allTaskFinished();
     void oneTaskFinished(const UploadFileInfoItem *item);
+    // The item stopped with an error; it stays in the list, where it can be tried again.
+    void oneTaskFailed(const UploadFileInfoItem *item);
     void oneTaskRemoved(QString fileNetPath);
     void sigItemListChanged(int num);
 
