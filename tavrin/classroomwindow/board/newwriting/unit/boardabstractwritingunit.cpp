@@ -35,8 +35,12 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width, const QColor &c
 
 void BoardAbstractWritingUnit::setWidth(double width)
 {
+    if (width == m_pen.widthF())
+        return;
+    prepareGeometryChange();
     m_pen.setWidthF(width);
     m_margins = QMarginsF(width / 2, width / 2, width / 2, width / 2);
+    m_boundsValid = false;
 }
 
 void BoardAbstractWritingUnit::appendLine(const QPointF &from, const QPointF &to, bool update)
@@ -57,7 +61,14 @@ void BoardAbstractWritingUnit::doUpdatePos()
     emit sigRestRequested(uniqueId(), m_unitId, m_creatorId, {moved}, true);
 }
 
-QRectF BoardAbstractWritingUnit::rect() const { return path().boundingRect() + m_margins; }
+QRectF BoardAbstractWritingUnit::rect() const
+{
+    if (!m_boundsValid) {
+        m_bounds = path().boundingRect() + m_margins;
+        m_boundsValid = true;
+    }
+    return m_bounds;
+}
 
 void BoardAbstractWritingUnit::paint(QPainter *painter)
 {

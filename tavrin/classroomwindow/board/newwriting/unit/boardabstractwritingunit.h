@@ -54,6 +54,8 @@ signals:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    // Called by a subclass whenever its path changes: the kept bounds go.
+    void pathChanged() { m_boundsValid = false; }
 
 private:
     QPen m_pen;
@@ -61,6 +63,9 @@ private:
     QList<QLineF> m_lines;
     quint32 m_unitId;
     quint32 m_creatorId;
+    // Every paint asks every stroke for its bounds: kept, not measured from the path each time.
+    mutable QRectF m_bounds;
+    mutable bool m_boundsValid = false;
 };
 
 } // namespace KX

@@ -8,6 +8,7 @@ void BoardPlainWritingUnit::addSegment(const QPointF &from, const QPointF &to, b
         prepareGeometryChange();
     m_path.moveTo(from);
     m_path.lineTo(to);
+    pathChanged();
     if (update)
         this->update();
 }

@@ -11,6 +11,7 @@ void BoardSmoothWritingUnit::addSegment(const QPointF &from, const QPointF &to, 
     if (m_path.isEmpty())
         m_path.moveTo(from);
     m_path.quadTo(from, (from + to) * 0.5);
+    pathChanged();
     if (update)
         this->update();
 }
@@ -19,6 +20,7 @@ void BoardSmoothWritingUnit::setPath(const QPainterPath &path)
 {
     prepareGeometryChange();
     m_path = path;
+    pathChanged();
 }
 
 void BoardSmoothWritingUnit::setPoints(const QList<QPointF> &points)
@@ -27,6 +29,7 @@ void BoardSmoothWritingUnit::setPoints(const QList<QPointF> &points)
         return;
     prepareGeometryChange();
     m_path = QPainterPath();
+    pathChanged();
     for (int i = 1; i < points.size(); ++i)
         appendLine(points.at(i - 1), points.at(i), false);
     update();
