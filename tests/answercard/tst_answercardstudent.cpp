@@ -282,6 +282,10 @@ private slots:
         QCOMPARE(result->rightAnswerTexts(), (QStringList{"", "", ""}));
         QCOMPARE(result->markOf(0), QString());
         saveShot(result, QStringLiteral("waiting.png"));
+        // The window's full-screen change would hide the page; it shows itself again.
+        result->hide();
+        emit ClassroomWindow::currentWindow()->signal_enterFullScreen();
+        QVERIFY(result->isVisible());
 
         QCOMPARE(m_teacher->sendCtrl(0, 0, cardJson(2, {}, results)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(result->message(), tr8("答题结束"), 10000);
@@ -442,6 +446,9 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 10000);
         QCOMPARE(delivered.first().first().value<AnswerCardSyncCmd>().state, 1);
         QVERIFY(!card->choicePage());
+        // A student's own "committed" does pass.
+        QCOMPARE(m_other->sendCtrl(0, 0, cardJson(1)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 2, 10000);
 
         QCOMPARE(m_teacher->sendCtrl(0, 0, cardJson(0, {"AB"}, {"A"})), 0);
         QTRY_VERIFY_WITH_TIMEOUT(card->choicePage(), 10000);
