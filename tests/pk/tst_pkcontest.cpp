@@ -9,6 +9,7 @@
 #include "coursewarebasewidget.h"
 #include "klocale.h"
 #include "logcapture.h"
+#include "maintabbarview.h"
 #include "pcoursemanager.h"
 #include "pgivelikestipwidget.h"
 #include "pgivelikesview.h"
@@ -449,6 +450,44 @@ private slots:
         QCOMPARE(canvas->GetPKObject()->handler()->groupPraiseCount(0), 0);
         QCOMPARE(canvas->GetPKObject()->handler()->groupPraiseCount(1), 0);
         QCOMPARE(canvas->GetPKObject()->handler()->packages().size(), 1);
+    }
+
+    // The panel and the tab bar trade places while the contest runs; a teacher who comes back
+    // to a running contest ends it with no start time.
+    void stackingAndRejoin()
+    {
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas->Tabbar());
+        // As after a rejoin: the room's state builds the teacher's object.
+        canvas->HandlePKPackage(0, record(kFirstStudent, 0, 2) + record(kFirstStudent + 1, 1, 0));
+        canvas->HandlePKMetaCmd(ConvertJsonToSyncCmd(metaJson(2, 0)));
+        PKMainWidget *panel = canvas->GetPKObject()->mainWidget();
+        QVERIFY(qobject_cast<PKTeacherObject *>(canvas->GetPKObject()));
+        QVERIFY(canvas->IsPKButtonOn());
+        const auto above = [canvas](QWidget *a, QWidget *b) {
+            return canvas->children().indexOf(a) > canvas->children().indexOf(b);
+        };
+        QVERIFY(above(panel, canvas->Tabbar()));
+        emit panel->signalOnToggleIn();
+        QVERIFY(above(canvas->Tabbar(), panel));
+        emit panel->clicked();
+        QVERIFY(above(panel, canvas->Tabbar()));
+        emit canvas->Tabbar()->clicked();
+        QVERIFY(above(canvas->Tabbar(), panel));
+        emit panel->signalOnToggleOut();
+        QVERIFY(above(panel, canvas->Tabbar()));
+
+        canvas->onToolbarButtonClicked(601);
+        QVERIFY(!canvas->GetPKObject());
+        QTRY_COMPARE(m_service.requests("/course/tool/pk").size(), 1);
+        const QJsonObject body = QJsonDocument::fromJson(m_service.requests("/course/tool/pk").first().body).object();
+        QCOMPARE(body.value("start_time").toInt(), -1);
+        const QJsonArray groups = body.value("group_list").toArray();
+        QCOMPARE(groups.at(0).toObject().value("pk_result").toInt(), 1);
+        QCOMPARE(groups.at(1).toObject().value("pk_result").toInt(), 2);
+        QVERIFY(canvas->findChild<PKResultWidget *>());
     }
 
     // A member who leaves is hidden and comes back with its name; cells and tool tips.
