@@ -166,7 +166,7 @@ Action *Action::createToolDiceStart(const QString &course_id, int dice_value)
     return action;
 }
 
-Action *Action::createToolPk(const WYXHttp::ReqToolPk &pk)
+Action *Action::createToolPk(const WYXHttp::PKResultInfo &pk)
 {
     Action *action = make(TYPE_TOOL_PK, pk.course_id);
     action->m_pk = pk;

@@ -77,7 +77,7 @@ public:
     static PCourseRequestAction *createToolBuzzerChoice(const QString &course_id, quint32 uid);
     static PCourseRequestAction *createToolCounterStart(const QString &course_id, int counter_value);
     static PCourseRequestAction *createToolDiceStart(const QString &course_id, int dice_value);
-    static PCourseRequestAction *createToolPk(const WYXHttp::ReqToolPk &pk);
+    static PCourseRequestAction *createToolPk(const WYXHttp::PKResultInfo &pk);
 
     int httpType() const override;
     QByteArray postData() override;
@@ -104,5 +104,5 @@ public:
     int m_userRole = 0;
     int m_counterValue = -1;
     int m_diceValue = -1;
-    WYXHttp::ReqToolPk m_pk;
+    WYXHttp::PKResultInfo m_pk;
 };

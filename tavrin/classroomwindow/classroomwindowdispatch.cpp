@@ -119,18 +119,14 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
     std::vector<CmdPtr> states;
     std::vector<CmdPtr> sheetUsers;
     CmdPtr total, camera, rotation, ranking, sheetBoard, sheetAction, pkMeta;
-    QByteArray pkPackage;
-    quint32 pkKey = 0;
-    bool havePackage = false;
+    QMap<uint, QByteArray> pkPackages;
     // Local media stay quiet while the room's state is put on the boards.
     BoardEventHandler::setSyncReady(false);
 
     // QMap walks its keys in ascending order, so "the last one" is the one of the highest key.
     for (auto it = kv_data.constBegin(); it != kv_data.constEnd(); ++it) {
         if (RoomKey::kindOf(it.key()) == RoomKey::PKPackage) {
-            pkPackage = it.value();
-            pkKey = it.key();
-            havePackage = true;
+            pkPackages.insert(it.key(), it.value());
             continue;
         }
         CmdPtr cmd = ConvertJsonToSyncCmd(it.value());
@@ -168,8 +164,11 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
     }
     if (ranking && m_canvas)
         m_canvas->HandlePraiseRankingData(ranking);
-    if (havePackage && m_canvas)
-        m_canvas->HandlePKPackage(RoomKey::pkPackageIdOf(pkKey), pkPackage);
+    // Every package, in ascending number, before the meta: a joiner rebuilds all members.
+    if (m_canvas) {
+        for (auto it = pkPackages.constBegin(); it != pkPackages.constEnd(); ++it)
+            m_canvas->HandlePKPackage(RoomKey::pkPackageIdOf(it.key()), it.value());
+    }
     if (pkMeta && m_canvas)
         m_canvas->HandlePKMetaCmd(pkMeta);
 

@@ -46,8 +46,8 @@ constexpr quint32 boardObjectKey(quint16 objectId) { return make(BoardObject, ob
 // The courseware a kind-0x00 key names: all 16 bits of the id, so ids above 4095 still close.
 constexpr quint16 coursewareIdOf(quint32 key) { return quint16(key & 0xFFFFu); }
 constexpr quint16 boardObjectIdOf(quint32 key) { return quint16(key & 0xFFFFu); }
-// What the contest is handed for a package key: the kind byte shifted out.
-constexpr quint32 pkPackageIdOf(quint32 key) { return key << 8; }
+// The package number of a contest package key: the key less its kind.
+constexpr int pkPackageIdOf(quint32 key) { return int(key & 0x00FFFFFFu); }
 
 } // namespace RoomKey
 } // namespace KX

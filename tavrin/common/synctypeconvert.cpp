@@ -108,9 +108,9 @@ BigViewState readBigView(const QJsonObject &o)
     return s;
 }
 
-PKGroup readGroup(const QJsonObject &o)
+PKGroupScore readGroup(const QJsonObject &o)
 {
-    PKGroup g;
+    PKGroupScore g;
     const QJsonValue id = o.value(L("id"));
     g.id = id.isDouble() ? toInt32(id) : -1;
     g.praise_count = readInt(o, L("praise_count"));
@@ -467,7 +467,7 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         auto c = std::make_shared<PKMetaSyncCmd>();
         const QJsonValue available = d.value(L("available"));
         c->available = available.isBool() ? available.toBool() : true;
-        c->groups = readRecords<PKGroup>(d, L("groups"), readGroup);
+        c->groups = readRecords<PKGroupScore>(d, L("groups"), readGroup);
         c->user_info_length = readInt(d, L("user_info_length"));
         return c;
     }
@@ -801,7 +801,7 @@ QJsonObject writeData(const BaseCmd &cmd)
         if (const auto *c = dynamic_cast<const PKMetaSyncCmd *>(&cmd)) {
             d.insert(L("available"), c->available);
             QJsonArray groups;
-            for (const PKGroup &g : c->groups) {
+            for (const PKGroupScore &g : c->groups) {
                 QJsonObject o;
                 o.insert(L("id"), g.id);
                 o.insert(L("praise_count"), g.praise_count);

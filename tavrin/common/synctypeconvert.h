@@ -43,7 +43,7 @@ struct BigViewState
     qint32 position = -1;
 };
 
-struct PKGroup
+struct PKGroupScore
 {
     qint32 id = -1;
     qint32 praise_count = 0;
@@ -374,7 +374,7 @@ struct PKMetaSyncCmd : BaseCmd
 {
     PKMetaSyncCmd() : BaseCmd(44) {}
     bool available = true;
-    QVector<PKGroup> groups;
+    QVector<PKGroupScore> groups;
     qint32 user_info_length = 7;
 };
 

@@ -13,6 +13,7 @@
 #include "klocale.h"
 #include "logcapture.h"
 #include "pcoursemanager.h"
+#include "pkkvhandler.h"
 #include "pkobject.h"
 #include "ploginmanager.h"
 #include "pstagemanager.h"
@@ -402,9 +403,8 @@ private slots:
         QCOMPARE(canvas->GetAnswerSheetBoardId(), quint16(1001));
         QCOMPARE(int(canvas->GetAnswerSheetBoardData().size()), 2);
         QVERIFY(canvas->GetPKObject());
-        QCOMPARE(canvas->GetPKObject()->packageCount(), 1);
-        QCOMPARE(canvas->GetPKObject()->lastPackageKey(), RoomKey::pkPackageKey(2) << 8);
-        QCOMPARE(canvas->GetPKObject()->lastPackage(), QByteArray("\x02last", 5));
+        // Every package, by its number, before the meta.
+        QCOMPARE(canvas->GetPKObject()->handler()->packages().keys(), QList<int>({1, 2}));
         QVERIFY(canvas->IsPKButtonOn());
         QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
     }
@@ -710,7 +710,7 @@ private slots:
         QTRY_VERIFY(knows(kStudent + 1));
         canvas->StartPK();
         QVERIFY(canvas->GetPKObject());
-        QVERIFY(canvas->GetPKObject()->isRunning());
+        QVERIFY(canvas->GetPKObject()->startTime().isValid());
         QVERIFY(canvas->IsPKButtonOn());
         canvas->StopPK();
         QVERIFY(!canvas->GetPKObject());
@@ -723,7 +723,7 @@ private slots:
         QVERIFY(canvas->GetPKObject());
         QVERIFY(!canvas->IsPKButtonOn());
         canvas->StartPK();
-        QVERIFY(!canvas->GetPKObject()->isRunning());
+        QVERIFY(!canvas->GetPKObject()->startTime().isValid());
         QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_ONCE_PK_IN_CLASS"))));
     }
 

@@ -212,11 +212,11 @@ void TestCourseManager::requests_data()
         {{"course_id", c}, {"counter_value", 30}});
     row("dice start", [=](PCourseManager *m) { return m->requestDiceStart(c, 4); }, "tool/dice/start",
         {{"course_id", c}, {"dice_value", 4}});
-    WYXHttp::ReqToolPk pk;
+    WYXHttp::PKResultInfo pk;
     pk.course_id = c;
     pk.start_time = 100;
     pk.end_time = 160;
-    WYXHttp::ReqToolPkGroup team;
+    WYXHttp::PKResultGroupInfo team;
     team.group_id = 1;
     team.group_name = QStringLiteral("Red");
     team.pk_result = 1;

@@ -164,16 +164,16 @@ void TestCatalogue::requests_data()
     row("course tool/dice/start", [] { return K::createToolDiceStart("c9", 6); }, 30, "/course/tool/dice/start",
         R"({"course_id":"c9","dice_value":6})");
     row("course tool/pk", [] {
-        WYXHttp::ReqToolPk pk;
+        WYXHttp::PKResultInfo pk;
         pk.course_id = "c9";
         pk.start_time = 100;
         pk.end_time = 200;
-        WYXHttp::ReqToolPkGroup red;
+        WYXHttp::PKResultGroupInfo red;
         red.group_id = 1;
         red.group_name = "red";
         red.pk_result = 1;
         red.user_list = {5, 6};
-        WYXHttp::ReqToolPkGroup blue;
+        WYXHttp::PKResultGroupInfo blue;
         blue.group_id = 2;
         blue.group_name = "blue";
         pk.group_list = {red, blue};

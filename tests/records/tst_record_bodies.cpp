@@ -88,7 +88,7 @@ private slots:
             << body(urls.toJson())
             << lines({"{", "    'key': [", "        'help',", "        'about'", "    ]", "}"});
 
-        ReqToolPk pk;
+        PKResultInfo pk;
         pk.course_id = "c2";
         pk.start_time = 1700000000;
         pk.end_time = 1700000300;
@@ -96,12 +96,12 @@ private slots:
             << body(pk.toJson())
             << lines({"{", "    'course_id': 'c2',", "    'end_time': 1700000300,", "    'group_list': [",
                       "    ],", "    'start_time': 1700000000", "}"});
-        ReqToolPkGroup red;
+        PKResultGroupInfo red;
         red.group_id = 2;
         red.pk_result = 1;
         red.group_name = "Red";
         red.user_list = {7, 4000000000u};
-        ReqToolPkGroup blue;
+        PKResultGroupInfo blue;
         blue.group_id = 1;
         blue.group_name = "Blue";
         pk.group_list = {red, blue};

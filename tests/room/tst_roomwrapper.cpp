@@ -10,6 +10,9 @@
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
+#include "canvasview.h"
+#include "pkkvhandler.h"
+#include "pkobject.h"
 #include "roomkeys.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
@@ -774,10 +777,10 @@ void TestRoomWrapper::fullStateThroughTheWindow()
     QVERIFY(lineOf(QStringLiteral("parse kv sync json data failed: broken")) >= 0);
     const int rotation = lineOf(QStringLiteral("rotate_stage_data->is_on=true,rotate_stage_data->time_in_seconds=12"));
     QVERIFY(rotation >= 0);
-    // Only the package of the highest key, handed on without its kind byte, after the rotation.
-    const int package = lineOf(QStringLiteral("pk package:key=%1,").arg(0x500));
-    QVERIFY(package > rotation);
-    QCOMPARE(lineOf(QStringLiteral("pk package:key=%1,").arg(0x300)), -1);
+    // Every package reaches the contest under its number, the JSON-looking one as bytes too.
+    QVERIFY(window.GetCanvasView());
+    QVERIFY(window.GetCanvasView()->GetPKObject());
+    QCOMPARE(window.GetCanvasView()->GetPKObject()->handler()->packages().keys(), QList<int>({3, 5}));
 }
 
 void TestRoomWrapper::roomKeys_data()
@@ -793,7 +796,7 @@ void TestRoomWrapper::roomKeys_data()
     QTest::newRow("contest package") << KX::RoomKey::pkPackageKey(0x1234567) << 0x0A234567u;
     QTest::newRow("courseware id of a kind-0 key above 4095") << quint32(KX::RoomKey::coursewareIdOf(0x00001001))
                                                               << 0x1001u;
-    QTest::newRow("package id handed to the contest") << KX::RoomKey::pkPackageIdOf(0x0A000005) << 0x00000500u;
+    QTest::newRow("package number handed to the contest") << quint32(KX::RoomKey::pkPackageIdOf(0x0A000005)) << 5u;
 }
 
 void TestRoomWrapper::roomKeys()

@@ -154,7 +154,7 @@ private slots:
             }) << envelope(43, "{}") << QByteArray();
         QTest::newRow("44 contest meta") << make<KX::PKMetaSyncCmd>([](KX::PKMetaSyncCmd &c) {
             c.available = false;
-            c.groups = {{1, 3}, KX::PKGroup()};
+            c.groups = {{1, 3}, KX::PKGroupScore()};
         }) << envelope(44, "{\"available\":false,\"groups\":[{\"id\":1,\"praise_count\":3},"
                            "{\"id\":-1,\"praise_count\":0}],\"user_info_length\":7}")
                                          << QByteArray();

@@ -95,7 +95,7 @@ QJsonObject ReqUrlConfig::toJson() const
     return QJsonObject{{QStringLiteral("key"), QJsonArray::fromStringList(key)}};
 }
 
-QJsonObject ReqToolPkGroup::toJson() const
+QJsonObject PKResultGroupInfo::toJson() const
 {
     QJsonArray users;
     for (quint32 uid : user_list)
@@ -108,10 +108,10 @@ QJsonObject ReqToolPkGroup::toJson() const
     };
 }
 
-QJsonObject ReqToolPk::toJson() const
+QJsonObject PKResultInfo::toJson() const
 {
     QJsonArray groups;
-    for (const ReqToolPkGroup &group : group_list)
+    for (const PKResultGroupInfo &group : group_list)
         groups.append(group.toJson());
     return QJsonObject{
         {QStringLiteral("course_id"), course_id},

@@ -76,7 +76,7 @@ struct ReqUrlConfig
 };
 
 // One team of a two-team contest.
-struct ReqToolPkGroup
+struct PKResultGroupInfo
 {
     int group_id = 0;
     int pk_result = 0;
@@ -87,12 +87,12 @@ struct ReqToolPkGroup
 };
 
 // The result of a two-team contest.
-struct ReqToolPk
+struct PKResultInfo
 {
     QString course_id;
     int start_time = 0;
     int end_time = 0;
-    QList<ReqToolPkGroup> group_list;
+    QList<PKResultGroupInfo> group_list;
 
     QJsonObject toJson() const;
 };

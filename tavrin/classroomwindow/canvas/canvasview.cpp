@@ -539,6 +539,8 @@ void CanvasView::resizeEvent(QResizeEvent *event)
     m_bigViewTimer->start();
     OnBarsResized();
     PlaceLikesView();
+    if (m_pkObject && m_pkObject->isAvailable())
+        m_pkObject->onParentResized();
 }
 
 } // namespace KX

@@ -46,7 +46,7 @@ class CoursewareBaseWidget;
 class HandupView;
 class PublicChatView;
 class ScreenShareView;
-class PKTeacherObject;
+class PKObject;
 class CoursewareSourceWidget;
 class FileItem;
 class MainBottombarView;
@@ -106,12 +106,16 @@ public:
 
     // The two-team contest: its room traffic, and the tool bar's start and stop.
     void HandlePKMetaCmd(const CmdPtr &cmd);
-    void HandlePKPackage(uint key, const QByteArray &data);
+    // number: the package's key less its kind.
+    void HandlePKPackage(int number, const QByteArray &data);
     void StartPK();
     void StopPK();
     void EnsurePKObject();
     void UpdatePKButton(bool on);
-    PKTeacherObject *GetPKObject() const;
+    // The tab bar under the contest panel, or the panel under the tab bar, while it runs.
+    void RaisePKOverTabbar();
+    void RaiseTabbarOverPK();
+    PKObject *GetPKObject() const;
     bool IsPKButtonOn() const { return m_pkButtonOn; }
 
     // Board commands of an answer-sheet board (id 1000 or more) from the first full sync, kept
@@ -409,7 +413,7 @@ private:
     bool m_penOperable = false;
     QPointer<CoursewareBaseWidget> m_currentCW;
     QMap<quint16, QPointer<CoursewareBaseWidget>> views_;
-    QPointer<PKTeacherObject> m_pkObject;
+    QPointer<PKObject> m_pkObject;
     bool m_pkButtonOn = false;
     std::vector<CmdPtr> m_answerSheetBoardData;
     quint16 m_answerSheetBoardId = 0;

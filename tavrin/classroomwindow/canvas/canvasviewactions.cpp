@@ -102,6 +102,7 @@ void CanvasView::CreateBars()
     connect(m_tabbar, &MainTabbarView::added, this, &CanvasView::onTabbarAdded);
     connect(m_tabbar, &MainTabbarView::tabClosed, this, [this](short id) { CloseCourseware(quint16(id)); });
     connect(m_tabbar, &MainTabbarView::tabClicked, this, &CanvasView::onTabbarTabClicked);
+    connect(m_tabbar, &MainTabbarView::clicked, this, &CanvasView::RaiseTabbarOverPK);
     connect(m_toolbar, &MainToolbarView::needAdjust, this, &CanvasView::LayoutBars);
     connect(m_toolbar, &MainToolbarView::buttonClicked, this, &CanvasView::onToolbarButtonClicked);
     connect(m_bottombar, &MainBottombarView::buttonClicked, this, &CanvasView::onBottombarButtonClicked);
@@ -182,6 +183,7 @@ void CanvasView::onToolbarButtonClicked(int id)
                 PCourseManager::getInstance()->requestSheetInfo(PCourseManager::getInstance()->getCurrentCourseId());
         break;
     case 502: ShowPraiseRanking(); break;
+    case 601: StartPK(); break;
     case 106:
         // Refused with a toast while another participant's screen is shown.
         RequestScreenShare();

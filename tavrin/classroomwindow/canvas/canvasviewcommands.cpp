@@ -10,8 +10,13 @@
 #include "coursewaretype.h"
 #include "klocale.h"
 #include "pcoursemanager.h"
+#include "pkmainwidget.h"
 #include "pkobject.h"
 #include "ploginmanager.h"
+#include "maintabbarview.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
+#include "puengine.h"
 #include "pptwebengineview.h"
 #include "praiserankingwidget.h"
 #include "roomkeys.h"
@@ -29,6 +34,7 @@ namespace {
 
 constexpr quint16 kFirstAnswerSheetBoard = 1000;
 constexpr quint32 kAnswerSheetViewKey = 0x3E9;
+constexpr int kPKButton = 601;
 
 template <typename T>
 const T *as(const CanvasView::CmdPtr &cmd, qint32 type)
@@ -303,17 +309,48 @@ void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
         LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.state));
 }
 
-PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }
+PKObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }
 
 void CanvasView::EnsurePKObject()
 {
-    if (!m_pkObject)
+    if (m_pkObject)
+        return;
+    if (ZoneFrameWrapper::instance()->IsLocalTeacher())
         m_pkObject = new PKTeacherObject(this);
+    else
+        m_pkObject = new PKStudentObject(this);
+    if (PKMainWidget *panel = m_pkObject->mainWidget()) {
+        connect(panel, &PKMainWidget::clicked, this, &CanvasView::RaisePKOverTabbar);
+        connect(panel, &PKMainWidget::signalOnToggleOut, this, &CanvasView::RaisePKOverTabbar);
+        connect(panel, &PKMainWidget::signalOnToggleIn, this, &CanvasView::RaiseTabbarOverPK);
+    }
+    RaisePKOverTabbar();
+}
+
+void CanvasView::RaisePKOverTabbar()
+{
+    PKMainWidget *panel = m_pkObject ? m_pkObject->mainWidget() : nullptr;
+    if (panel && m_tabbar && m_pkObject->isAvailable())
+        m_tabbar->stackUnder(panel);
+}
+
+void CanvasView::RaiseTabbarOverPK()
+{
+    PKMainWidget *panel = m_pkObject ? m_pkObject->mainWidget() : nullptr;
+    if (panel && m_tabbar && m_pkObject->isAvailable())
+        panel->stackUnder(m_tabbar);
 }
 
 void CanvasView::UpdatePKButton(bool on)
 {
     m_pkButtonOn = on;
+    if (m_toolbar) {
+        if (QWidget *button = m_toolbar->button(kPKButton)) {
+            PUEngine::setObjectNameAndRepolish(button, on ? QStringLiteral("ToolPKEndButton") : QStringLiteral("ToolPKButton"));
+            button->setToolTip(Locale::GetInstance().GetStringFromID(on ? QStringLiteral("IDS_CLOSE_PK")
+                                                                        : QStringLiteral("IDS_START_UP_PK")));
+        }
+    }
     LOG_DEBUG(QStringLiteral("pk button:on=%1").arg(on));
 }
 
@@ -323,24 +360,27 @@ void CanvasView::HandlePKMetaCmd(const CmdPtr &cmd)
     if (!meta || mode_ == ClassModeReplay)
         return;
     EnsurePKObject();
-    m_pkObject->handleMetaSync(meta);
+    m_pkObject->handleMetaSync(*meta);
     if (m_pkObject->isAvailable())
         UpdatePKButton(true);
 }
 
-void CanvasView::HandlePKPackage(uint key, const QByteArray &data)
+void CanvasView::HandlePKPackage(int number, const QByteArray &data)
 {
     if (mode_ == ClassModeReplay)
         return;
     EnsurePKObject();
-    m_pkObject->handleKVChange(key, data);
+    m_pkObject->handleKVChange(number, data);
 }
 
 void CanvasView::StartPK()
 {
     if (mode_ == ClassModeReplay || !ZoneFrameWrapper::instance()->IsLocalTeacher())
         return;
-    // The students in the room, until the answer sheet's own count joins the canvas.
+    if (m_pkObject && m_pkObject->isAvailable()) {
+        StopPK();
+        return;
+    }
     const int students = ZoneFrameWrapper::instance()->GetStudentCount(false);
     const int y = this->y() + 20;
     const auto toast = [this, y](const char *id) {
@@ -359,7 +399,7 @@ void CanvasView::StartPK()
         return;
     }
     EnsurePKObject();
-    m_pkObject->start();
+    m_pkObject->startPK();
     UpdatePKButton(true);
 }
 
@@ -368,7 +408,7 @@ void CanvasView::StopPK()
     if (mode_ == ClassModeReplay)
         return;
     if (m_pkObject) {
-        m_pkObject->stop();
+        m_pkObject->closePK();
         if (m_pkObject->isAvailable())
             delete m_pkObject.data();
     }

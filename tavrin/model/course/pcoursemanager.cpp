@@ -197,7 +197,7 @@ QUuid PCourseManager::requestDiceStart(const QString &courseId, int diceValue)
     return sendRequest(PCourseRequestAction::createToolDiceStart(courseId, diceValue), m_diceUuid);
 }
 
-QUuid PCourseManager::requestPk(const WYXHttp::ReqToolPk &pk) { return send(PCourseRequestAction::createToolPk(pk)); }
+QUuid PCourseManager::requestPk(const WYXHttp::PKResultInfo &pk) { return send(PCourseRequestAction::createToolPk(pk)); }
 
 // ---- replies
 

@@ -78,7 +78,7 @@ public:
     QUuid requestBuzzerChoice(const QString &courseId, int uid);
     QUuid requestCounterStart(const QString &courseId, int counterValue);
     QUuid requestDiceStart(const QString &courseId, int diceValue);
-    QUuid requestPk(const WYXHttp::ReqToolPk &pk);
+    QUuid requestPk(const WYXHttp::PKResultInfo &pk);
 
     // Current course. Every reader but getCourseVideoSize makes an empty course current when
     // none is set.

@@ -3,89 +3,96 @@
 #include "pgivelikestipanimationsequence.h"
 #include "pgivelikestipwidget.h"
 #include "pusermanager.h"
-#include "zoneframewrapper.h"
 
+#include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
-constexpr int kTipPitch = 50; // a tip and the gap below it
-constexpr int kGap = kTipPitch - PGiveLikesTipWidget::kHeight;
-
-QString nameOf(uint uid)
-{
-    MultiSdk::UserInfo info;
-    if (KX::ZoneFrameWrapper::instance()->GetUserInfo(uid, &info) && !info.nick_name.empty())
-        return QString::fromStdString(info.nick_name);
-    if (const PUserManager::UserPtr user = PUserManager::getInstance()->getUser(uid))
-        return QString::fromStdString(user->getUserInfo().nick_name);
-    return QString::number(uid);
-}
+constexpr int kGap = 10;
+constexpr int kPitch = PGiveLikesTipWidget::kHeight + kGap;
 } // namespace
 
 PGiveLikesView::PGiveLikesView(QWidget *parent)
-    : QWidget(parent), m_sequence(new PGiveLikesTipAnimationSequence(this)), m_layout(new QVBoxLayout(this))
+    : QFrame(parent), m_sequence(new PGiveLikesTipAnimationSequence(this)), m_listLayout(nullptr)
 {
-    setObjectName(QStringLiteral("PGiveLikesView"));
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSpacing(kGap);
-    m_layout->addStretch(1);
-    setFixedWidth(PGiveLikesTipWidget::kWidth);
-    updateHeight();
+    setObjectName(QStringLiteral("HandupView"));
+    auto *scroll = new QScrollArea(this);
+    scroll->setObjectName(QStringLiteral("HandupItemScrollArea"));
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    auto *list = new QFrame(scroll);
+    list->setObjectName(QStringLiteral("HandupItemList"));
+    m_listLayout = new QVBoxLayout(list);
+    m_listLayout->setContentsMargins(0, 0, 0, 0);
+    m_listLayout->setSpacing(kGap);
+    scroll->setWidget(list);
+    auto *layout = new QHBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    resize(PGiveLikesTipWidget::kWidth, PGiveLikesTipWidget::kHeight + kGap);
 }
 
-QList<PGiveLikesTipWidget *> PGiveLikesView::tips() const
+PGiveLikesView::~PGiveLikesView()
 {
-    QList<PGiveLikesTipWidget *> living;
-    for (const QPointer<PGiveLikesTipWidget> &tip : m_tips) {
-        if (tip)
-            living.append(tip.data());
-    }
-    return living;
+    for (PGiveLikesTipWidget *tip : qAsConst(m_tips))
+        disconnect(tip, &QObject::destroyed, this, nullptr);
 }
 
-void PGiveLikesView::onUserPraised(uint uid)
+void PGiveLikesView::onUserPraised(int uid)
 {
-    auto *tip = new PGiveLikesTipWidget(nameOf(uid) + QStringLiteral(" +1"), this);
+    auto *tip = new PGiveLikesTipWidget(this, uid);
+    if (const PUserManager::UserPtr user = PUserManager::getInstance()->getUser(uint(uid)))
+        tip->setName(QString::fromStdString(user->getUserInfo().nick_name));
+    m_listLayout->insertWidget(0, tip);
+    m_tips.append(tip);
     connect(tip, &PGiveLikesTipWidget::applyStartShow, this, &PGiveLikesView::onItemApplyAnimation);
     connect(tip, &PGiveLikesTipWidget::applyStartHide, this, &PGiveLikesView::onItemApplyAnimation);
-    connect(tip, &QObject::destroyed, this, [this] {
-        // Later: the tip is half gone while it emits this.
-        QMetaObject::invokeMethod(this, [this] { updateHeight(); }, Qt::QueuedConnection);
-    });
-    m_tips.append(tip);
-    m_layout->addWidget(tip);
-    updateHeight();
-    tip->show();
+    connect(tip, &QObject::destroyed, this, [this, tip] { removeTip(tip); });
+    layoutView();
+    // In a shown column the toast starts at once rather than on the layout's queued show.
+    if (isVisible())
+        tip->show();
 }
 
-void PGiveLikesView::onItemApplyAnimation(PGiveLikesTipWidget *tip) { m_sequence->addItem(tip); }
+void PGiveLikesView::moveToAnchor(QPoint anchor)
+{
+    m_anchor = anchor;
+    move(anchor.x() - width() + 30, anchor.y() - height() - 10);
+}
 
 void PGiveLikesView::clearAll()
 {
-    m_sequence->clear();
-    for (const QPointer<PGiveLikesTipWidget> &tip : qAsConst(m_tips)) {
-        if (tip) {
-            tip->hide();
-            tip->deleteLater();
-        }
-    }
+    for (PGiveLikesTipWidget *tip : qAsConst(m_tips))
+        tip->deleteLater();
     m_tips.clear();
-    updateHeight();
+    if (m_sequence)
+        m_sequence->clear();
 }
 
-void PGiveLikesView::moveToAnchor(const QPoint &point)
+void PGiveLikesView::onItemApplyAnimation(PGiveLikesTipWidget *item)
 {
-    m_anchor = point;
-    m_anchored = true;
-    move(point.x() - width() + 30, point.y() - height() - 10);
+    if (m_sequence)
+        m_sequence->addItem(item);
 }
 
-void PGiveLikesView::updateHeight()
+void PGiveLikesView::removeTip(const PGiveLikesTipWidget *tip)
 {
-    m_tips.removeAll(QPointer<PGiveLikesTipWidget>());
-    const int count = m_tips.size();
-    setFixedHeight(count == 0 ? PGiveLikesTipWidget::kHeight : count * kTipPitch - kGap);
-    if (m_anchored)
-        moveToAnchor(m_anchor);
+    const int at = m_tips.indexOf(const_cast<PGiveLikesTipWidget *>(tip));
+    if (at >= 0)
+        m_tips.removeAt(at);
+    if (m_tips.isEmpty()) {
+        clearAll();
+        close();
+    }
+    layoutView();
+}
+
+void PGiveLikesView::layoutView()
+{
+    const int n = m_tips.size();
+    resize(width(), n > 0 ? n * kPitch - kGap : PGiveLikesTipWidget::kHeight);
+    moveToAnchor(m_anchor);
 }

@@ -1,40 +1,43 @@
 #pragma once
 
+#include <QFrame>
 #include <QList>
 #include <QPoint>
 #include <QPointer>
-#include <QWidget>
 
-class PGiveLikesTipAnimationSequence;
+#include "pgivelikestipanimationsequence.h"
+
 class PGiveLikesTipWidget;
+class QScrollArea;
 class QVBoxLayout;
 
-// A column of likes tips over the bottom bar; the newest at the bottom, one animating at a time.
-class PGiveLikesView : public QWidget
+// The column of likes toasts: the newest on top, one animating at a time; its bottom edge
+// stays 10 above the anchor as it grows and shrinks.
+class PGiveLikesView : public QFrame
 {
     Q_OBJECT
 public:
     explicit PGiveLikesView(QWidget *parent = nullptr);
+    ~PGiveLikesView() override;
 
-    // Queues a tip for the praised user.
-    void onUserPraised(uint uid);
-    // The view's bottom-right corner keeps to this point (in the parent's coordinates).
-    void moveToAnchor(const QPoint &point);
-    // Drops every tip at once.
-    void clearAll();
+    // Adds a toast for the praised user.
+    void onUserPraised(int uid);
+    void moveToAnchor(QPoint anchor);
 
-    QList<PGiveLikesTipWidget *> tips() const;
-    PGiveLikesTipAnimationSequence *sequence() const { return m_sequence; }
+    QList<PGiveLikesTipWidget *> tips() const { return m_tips; }
+    PGiveLikesTipAnimationSequence *sequence() const { return m_sequence.data(); }
 
 public slots:
-    void onItemApplyAnimation(PGiveLikesTipWidget *tip);
+    void clearAll();
+    void onItemApplyAnimation(PGiveLikesTipWidget *item);
 
 private:
-    void updateHeight();
+    void removeTip(const PGiveLikesTipWidget *tip);
+    void layoutView();
 
-    PGiveLikesTipAnimationSequence *m_sequence;
-    QVBoxLayout *m_layout;
-    QList<QPointer<PGiveLikesTipWidget>> m_tips;
+    QPointer<PGiveLikesTipAnimationSequence> m_sequence;
+    // Live toasts in the order they came; compared by address only once they die.
+    QList<PGiveLikesTipWidget *> m_tips;
+    QVBoxLayout *m_listLayout;
     QPoint m_anchor;
-    bool m_anchored = false;
 };

@@ -1,53 +1,81 @@
 #pragma once
 
-#include <QByteArray>
+#include "pkuserinfo.h"
+#include "synctypeconvert.h"
+
+#include <QDateTime>
 #include <QObject>
-#include <QtGlobal>
+#include <QPointer>
+
+class QLabel;
 
 namespace KX {
 
-struct PKMetaSyncCmd;
+class PKKVHandler;
+class PKMainWidget;
 
-// The two-team contest as the canvas sees it: whether a contest is available, and the room
-// traffic it has been handed. The contest's own widgets and scoring come with the contest.
+// One two-team contest on the canvas: its key-value handler and its panel. The teacher's
+// object starts it and turns likes into points; every object shows the result at the end.
 class PKObject : public QObject
 {
     Q_OBJECT
 public:
-    explicit PKObject(QObject *parent = nullptr) : QObject(parent) {}
+    explicit PKObject(QWidget *canvas);
+    ~PKObject() override;
 
-    // The "available" flag of the last meta command; true until one says otherwise.
-    bool isAvailable() const { return m_available; }
-    bool isRunning() const { return m_running; }
+    virtual void startPK();
+    virtual void closePK();
+    virtual void onUserPraised(uint uid);
 
-    // The local teacher starts a contest; the contest ends.
-    virtual void start();
-    virtual void stop();
+    bool isAvailable() const;
+    void handleMetaSync(const PKMetaSyncCmd &cmd);
+    void handleKVChange(int number, const QByteArray &bytes);
+    void onParentResized();
+
+    PKKVHandler *handler() const { return handler_; }
+    PKMainWidget *mainWidget() const;
+    QDateTime startTime() const { return startTime_; }
 
 protected:
-    bool m_available = true;
-    bool m_running = false;
+    // Top centre of the canvas; a collapsed panel keeps its height above the edge.
+    void placeMainWidget();
+    void showMainWidget();
+
+    QDateTime startTime_;
+    PKKVHandler *handler_;
+    QPointer<PKMainWidget> mainWidget_;
 };
 
 class PKTeacherObject : public PKObject
 {
     Q_OBJECT
 public:
-    explicit PKTeacherObject(QObject *parent = nullptr) : PKObject(parent) {}
+    explicit PKTeacherObject(QWidget *canvas);
 
-    void handleMetaSync(const PKMetaSyncCmd *cmd);
-    // A contest package key, already shifted so that the kind byte has fallen off.
-    void handleKVChange(uint key, const QByteArray &data);
-    void onParentResized() {}
+    void startPK() override;
+    void closePK() override;
+    void onUserPraised(uint uid) override;
+};
 
-    uint lastPackageKey() const { return m_lastKey; }
-    QByteArray lastPackage() const { return m_lastPackage; }
-    int packageCount() const { return m_packages; }
+class PKStudentObject : public PKObject
+{
+    Q_OBJECT
+public:
+    explicit PKStudentObject(QWidget *canvas);
+    ~PKStudentObject() override;
+
+    QLabel *teamLabel() const;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void onLocalUserInfoUpdated(PKUserInfo info);
 
 private:
-    uint m_lastKey = 0;
-    QByteArray m_lastPackage;
-    int m_packages = 0;
+    void placeTeamLabel(const QPoint &panelPos, int panelWidth);
+
+    QPointer<QLabel> teamLabel_;
 };
 
 } // namespace KX

@@ -1,5 +1,7 @@
 #include "pkteammap.h"
 
+#include "pusermanager.h"
+
 namespace KX {
 
 PKTeamMap &PKTeamMap::instance()
@@ -8,16 +10,18 @@ PKTeamMap &PKTeamMap::instance()
     return map;
 }
 
-int PKTeamMap::teamOf(uint uid) const { return m_teams.value(uid, -1); }
+int PKTeamMap::teamOf(int uid) const { return m_teams.value(uid, -1); }
 
-void PKTeamMap::setTeam(uint uid, int team)
+void PKTeamMap::setTeam(int uid, int team)
 {
-    if (team < 0)
-        m_teams.remove(uid);
-    else
-        m_teams.insert(uid, team);
+    PUserManager::getInstance()->setUserPKTeam(uint(uid), team);
+    m_teams.insert(uid, team);
 }
 
-void PKTeamMap::clear() { m_teams.clear(); }
+void PKTeamMap::clear()
+{
+    m_teams.clear();
+    PUserManager::getInstance()->clearPKTeams();
+}
 
 } // namespace KX
