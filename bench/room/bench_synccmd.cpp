@@ -134,7 +134,7 @@ CmdPtr makeCommand(int i)
         auto c = std::make_shared<KX::AnswerCardSyncCmd>();
         c->options = {QStringLiteral("ABCD"), QStringLiteral("ABC")};
         c->results = {QStringLiteral("A"), QStringLiteral("BC")};
-        c->type = i % 4;
+        c->state = i % 4;
         return c;
     }
     case 13: {

@@ -98,7 +98,7 @@ bool ClassroomWindow::AcceptsCtrlSender(uint sender_id, const BaseCmd &cmd)
     case 12: {
         // Anyone may say the card was committed; everything else is the teacher's.
         const auto *card = as<AnswerCardSyncCmd>(cmd, 12);
-        return manager || (card && card->type == 1);
+        return manager || (card && card->state == 1);
     }
     case 22: {
         const auto *race = as<RaceGadgetStartCmd>(cmd, 22);

@@ -393,7 +393,7 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         auto c = std::make_shared<AnswerCardSyncCmd>();
         c->options = readStrings(d, L("options"));
         c->results = readStrings(d, L("results"));
-        c->type = readInt(d, L("type"));
+        c->state = readInt(d, L("type"));
         return c;
     }
     case 13: {
@@ -739,7 +739,7 @@ QJsonObject writeData(const BaseCmd &cmd)
         if (const auto *c = dynamic_cast<const AnswerCardSyncCmd *>(&cmd)) {
             d.insert(L("options"), stringArray(c->options));
             d.insert(L("results"), stringArray(c->results));
-            d.insert(L("type"), c->type);
+            d.insert(L("type"), c->state);
         }
         break;
     case 13:

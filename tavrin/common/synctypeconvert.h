@@ -282,13 +282,13 @@ struct PraiseRankingData : BaseCmd
     PraiseRankingData() : BaseCmd(11) {}
 };
 
-// "type" here is the card's state, not the command's type number (BaseCmd::type).
+// The card's state travels under the data key "type"; BaseCmd::type stays the type number 12.
 struct AnswerCardSyncCmd : BaseCmd
 {
     AnswerCardSyncCmd() : BaseCmd(12) {}
     QVector<QString> options;
     QVector<QString> results;
-    qint32 type = 0;
+    qint32 state = 0;
 };
 
 struct ScoreSyncCmd : BaseCmd

@@ -509,9 +509,9 @@ private slots:
         start.student = 1;
         QTest::newRow("22 race press, the student's") << json(start) << true << false;
         AnswerCardSyncCmd card;
-        card.type = 1;
+        card.state = 1;
         QTest::newRow("12 card committed") << json(card) << true << true;
-        card.type = 2;
+        card.state = 2;
         QTest::newRow("12 card other state") << json(card) << false << true;
         PPTTriggerSyncCommand trigger;
         trigger.cw_id = 77;

@@ -98,11 +98,14 @@ void TestService::setFile(const QByteArray &path, const QByteArray &content, con
 
 void TestService::setFileHook(const QByteArray &path, const FileHook &hook) { m_fileHooks[path] = hook; }
 
+void TestService::setHandler(const QByteArray &path, const Handler &handler) { m_handlers[path] = handler; }
+
 void TestService::clear()
 {
     m_replies.clear();
     m_files.clear();
     m_fileHooks.clear();
+    m_handlers.clear();
     clearRequests();
 }
 
@@ -217,6 +220,9 @@ TestService::Reply TestService::baseReply(const Request &request)
         reply.body = content.mid(from, to - from + 1);
         return reply;
     }
+    const Handler handler = m_handlers.value(request.path);
+    if (handler)
+        return handler(request);
     auto it = m_replies.find(request.path);
     if (it == m_replies.end() || it->isEmpty()) {
         Reply missing = Reply::json(R"({"code":404,"msg":"no such path"})", 404);

@@ -82,6 +82,10 @@ public:
     // another status or body (a server that ignores Range, a short range).
     using FileHook = std::function<void(const Request &request, Reply &reply)>;
     void setFileHook(const QByteArray &path, const FileHook &hook);
+    // A reply made for each request of the path from the request itself (a small service with
+    // state of its own); it goes before scripted replies of the same path.
+    using Handler = std::function<Reply(const Request &request)>;
+    void setHandler(const QByteArray &path, const Handler &handler);
     void clear();
 
     QList<Request> requests() const { return m_requests; }
@@ -109,6 +113,7 @@ private:
     QHash<QByteArray, QList<Reply>> m_replies;
     QHash<QByteArray, QPair<QByteArray, HeaderList>> m_files;
     QHash<QByteArray, FileHook> m_fileHooks;
+    QHash<QByteArray, Handler> m_handlers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
     QList<Request> m_requests;
     QList<qint64> m_arrivals;

@@ -99,7 +99,7 @@ private slots:
         QTest::newRow("12 answer card") << make<KX::AnswerCardSyncCmd>([](KX::AnswerCardSyncCmd &c) {
             c.options = {QStringLiteral("ABCD"), QStringLiteral("B")};
             c.results = {QStringLiteral("A"), QStringLiteral("BC")};
-            c.type = 2;
+            c.state = 2;
         }) << envelope(12, "{\"options\":[\"ABCD\",\"B\"],\"results\":[\"A\",\"BC\"],\"type\":2}")
                                         << QByteArray();
         QTest::newRow("13 score, uid above 2^31") << make<KX::ScoreSyncCmd>([](KX::ScoreSyncCmd &c) {

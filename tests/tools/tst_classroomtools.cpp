@@ -2,7 +2,7 @@
 // stand-in. The answer sheet (opening refusals, start, check, finish, board ids, rejoin, the
 // students' side), the praise ranking mirrored through the room, and the likes tips' filter.
 // Screenshots go to TAVRIN_SCREENSHOT_DIR.
-#include "answercardcontroller.h"
+#include "answercard.h"
 #include "answersheetboardview.h"
 #include "boardeventhandler.h"
 #include "boardindicator.h"
@@ -683,35 +683,24 @@ private slots:
         QTest::newRow("student") << 6 << QStringLiteral("KX::AnswerCardStudent");
     }
 
-    // The card status after the join makes the role's controller once; room card messages reach it.
+    // The card status after the join makes the role's controller once; a rebuild deletes it.
     void answerCardControllers()
     {
         QFETCH(int, identity);
         QFETCH(QString, kind);
-        m_service.setReply("/course/tool/card/info",
-                           ok(QJsonObject{{"card_status", 1}, {"card_option", QJsonArray{"A", "B"}}}));
+        m_service.setReply("/course/tool/card/info", ok(QJsonObject{{"card_status", 0}}));
         ClassroomWindow *window = openAs(identity);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
-        QTRY_VERIFY_WITH_TIMEOUT(canvas->AnswerCard(), 10000);
-        AnswerCardController *card = canvas->AnswerCard();
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetAnswerCard(), 10000);
+        QPointer<KX::AnswerCard> card = canvas->GetAnswerCard();
         QCOMPARE(QString::fromLatin1(card->metaObject()->className()), kind);
-        QCOMPARE(card->state(), int(AnswerCardController::Running));
-        QCOMPARE(card->options(), (QStringList{"A", "B"}));
+        QCOMPARE(card->canvas(), canvas);
         canvas->EnsureAnswerCard(WYXHttp::RspCardInfo{});
-        QCOMPARE(canvas->AnswerCard(), card); // a second status is not passed on here
-        QCOMPARE(card->state(), int(AnswerCardController::Running));
-        if (auto *teacher = qobject_cast<AnswerCardTeacher *>(card)) {
-            QSignalSpy asked(teacher, &AnswerCardTeacher::settingRequested);
-            teacher->open();
-            QCOMPARE(asked.count(), 0); // a card runs
-            AnswerCardSyncCmd ended;
-            ended.type = 0;
-            canvas->OnSyncAnswerCard(ended);
-            QCOMPARE(card->state(), 0);
-            teacher->open();
-            QCOMPARE(asked.count(), 1);
-        }
+        QCOMPARE(canvas->GetAnswerCard(), card.data()); // a second status makes no second one
+        canvas->PrepareRebuild();
+        QVERIFY(card.isNull());
+        QVERIFY(!canvas->GetAnswerCard());
     }
 
     // In a group course a student's canvas shows tips for its own group only, never for users on

@@ -445,6 +445,11 @@ void CanvasView::PrepareRebuild()
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     if (user_list_view_)
         user_list_view_->clearRoomUsers();
+    // The next card status after joining makes a new one.
+    if (m_answerCard) {
+        m_answerCard->closeAll();
+        delete m_answerCard.data();
+    }
 }
 
 void CanvasView::ClearCanvas()

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "answercardcontroller.h"
+#include "answercard.h"
 #include "answersheetuser.h"
 #include "coursewarecommon.h"
 #include "finishdata.h"
@@ -347,9 +347,10 @@ private:
 public:
     // The answer card's controller for the local role, made on the first card status.
     void EnsureAnswerCard(const WYXHttp::RspCardInfo &status);
-    AnswerCardController *AnswerCard() const { return m_answerCard.data(); }
+    KX::AnswerCard *GetAnswerCard() const { return m_answerCard.data(); }
 private:
-    QPointer<AnswerCardController> m_answerCard;
+    // Forgotten when it goes; a rebuild closes its pages and deletes it.
+    QPointer<KX::AnswerCard> m_answerCard;
 
     // The answer sheet (canvasviewsheet.cpp): made on first use over the courseware.
 public:

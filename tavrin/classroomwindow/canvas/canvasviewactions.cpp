@@ -172,6 +172,10 @@ void CanvasView::onToolbarButtonClicked(int id)
     case 101: GadgetsManager::getInstance()->createGadget(GadgetsId::Dice); break;
     case 102: GadgetsManager::getInstance()->createGadget(GadgetsId::Race); break;
     case 103: GadgetsManager::getInstance()->createGadget(GadgetsId::Timer); break;
+    case 104:
+        if (m_answerCard)
+            m_answerCard->open();
+        break;
     case 105:
         if (!m_answerSheetView)
             m_sheetInfoRequestId =
@@ -192,7 +196,7 @@ void CanvasView::onToolbarButtonClicked(int id)
         else if (BoardView *view = getCurrentView())
             view->requestUndo(id == 700);
         break;
-    default: break; // 100 opens its own box; gadgets, cards and board files are wired by their owners
+    default: break; // 100 opens its own box; gadgets and board files are wired by their owners
     }
 }
 

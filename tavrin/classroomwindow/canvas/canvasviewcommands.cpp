@@ -3,7 +3,7 @@
 #include "canvasview.h"
 
 #include "boardglobaldata.h"
-#include "answercardcontroller.h"
+#include "answercard.h"
 #include "answersheetview.h"
 #include "boardview.h"
 #include "coursewarebasewidget.h"
@@ -298,9 +298,9 @@ void CanvasView::HandlePraiseRankingData(const CmdPtr &cmd)
 void CanvasView::OnSyncAnswerCard(AnswerCardSyncCmd cmd)
 {
     if (m_answerCard)
-        m_answerCard->cardSync(cmd);
+        m_answerCard->onSyncCommand(cmd);
     else
-        LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.type));
+        LOG_DEBUG(QStringLiteral("answer card not shown, no answer card:state=%1").arg(cmd.state));
 }
 
 PKTeacherObject *CanvasView::GetPKObject() const { return m_pkObject.data(); }

@@ -2,6 +2,7 @@
 #include "canvasview.h"
 
 #include "answercardcontroller.h"
+#include "answercardstudent.h"
 #include "mainbottombarview.h"
 #include "pcoursemanager.h"
 #include "pgivelikesview.h"
@@ -52,7 +53,7 @@ void CanvasView::EnsureAnswerCard(const WYXHttp::RspCardInfo &status)
     MultiSdk::UserInfo local;
     if (!readLocalUser(&local))
         return;
-    AnswerCardController *card = nullptr;
+    KX::AnswerCard *card = nullptr;
     switch (local.identity) {
     case MultiSdk::identity_teacher: card = new AnswerCardTeacher(this); break;
     case MultiSdk::identity_student: card = new AnswerCardStudent(this); break;
@@ -60,7 +61,7 @@ void CanvasView::EnsureAnswerCard(const WYXHttp::RspCardInfo &status)
     default: return;
     }
     m_answerCard = card;
-    card->setup(status, this);
+    card->start(status, this);
 }
 
 void CanvasView::ShowLikesTip(uint uid)

@@ -4,51 +4,16 @@
 
 namespace KX {
 
-AnswerCardController::AnswerCardController(QWidget *canvas) : QObject(canvas), m_parent(canvas) {}
+void AnswerCardTeacher::open() { LOG_INFO(QStringLiteral("answer card:no set-up page")); }
 
-void AnswerCardController::setup(const WYXHttp::RspCardInfo &status, QWidget *parent)
+void AnswerCardTeacher::onSyncCommand(const AnswerCardSyncCmd &cmd)
 {
-    m_parent = parent;
-    onAnswerCardStatusUpdated(status);
+    LOG_DEBUG(QStringLiteral("answer card command not shown:state=%1").arg(cmd.state));
 }
 
-void AnswerCardController::onAnswerCardStatusUpdated(const WYXHttp::RspCardInfo &status)
+void AnswerCardTeacher::onAnswerCardStatusUpdated(WYXHttp::RspCardInfo info)
 {
-    m_options = status.card_option;
-    m_results = status.card_result;
-    setState(status.card_status);
-}
-
-void AnswerCardController::cardSync(const AnswerCardSyncCmd &cmd)
-{
-    m_options = QStringList(cmd.options.begin(), cmd.options.end());
-    m_results = QStringList(cmd.results.begin(), cmd.results.end());
-    setState(cmd.type);
-}
-
-void AnswerCardController::reset()
-{
-    m_options.clear();
-    m_results.clear();
-    setState(NoCard);
-}
-
-void AnswerCardController::setState(int state)
-{
-    if (state == m_state)
-        return;
-    LOG_INFO(QStringLiteral("answer card:state=%1,before=%2").arg(state).arg(m_state));
-    m_state = state;
-    emit stateChanged(state);
-}
-
-void AnswerCardTeacher::open()
-{
-    if (state() == Running) {
-        LOG_INFO(QStringLiteral("answer card already running"));
-        return;
-    }
-    emit settingRequested();
+    LOG_DEBUG(QStringLiteral("answer card status not shown:status=%1").arg(info.card_status));
 }
 
 } // namespace KX

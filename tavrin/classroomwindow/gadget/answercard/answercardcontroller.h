@@ -1,76 +1,30 @@
 #pragma once
 
-#include "synctypeconvert.h"
-#include "wyxhttptool.h"
-
-#include <QObject>
-#include <QPointer>
-#include <QWidget>
+#include "answercard.h"
 
 namespace KX {
 
-// The answer card's state on one client, as the service's status and the room's card messages
-// give it. The card's own windows come with the card; until then this keeps and reports the
-// state only.
-class AnswerCardController : public QObject
+// The teacher's and the assistant's controllers until their pages come: they keep nothing and
+// open nothing, and say so in the log.
+class AnswerCardTeacher : public AnswerCard
 {
     Q_OBJECT
 public:
-    // Card states as the service and the room name them.
-    enum State { NoCard = 0, Running = 1 };
-
-    explicit AnswerCardController(QWidget *canvas);
-
-    // The user's entry to the card: only the teacher's does something.
-    virtual void open() {}
-    void setup(const WYXHttp::RspCardInfo &status, QWidget *parent);
-    void cardSync(const AnswerCardSyncCmd &cmd);
-    // Before the controller goes.
-    void reset();
-
-    int state() const { return m_state; }
-    QStringList options() const { return m_options; }
-    QStringList results() const { return m_results; }
-    QWidget *host() const { return m_parent.data(); }
-
-signals:
-    void stateChanged(int state);
-
-protected:
-    void onAnswerCardStatusUpdated(const WYXHttp::RspCardInfo &status);
-    void setState(int state);
-
-private:
-    QPointer<QWidget> m_parent;
-    int m_state = NoCard;
-    QStringList m_options;
-    QStringList m_results;
-};
-
-class AnswerCardTeacher : public AnswerCardController
-{
-    Q_OBJECT
-public:
-    using AnswerCardController::AnswerCardController;
-    // Without a running card the teacher is asked for the card's set-up.
+    using AnswerCard::AnswerCard;
     void open() override;
+    void onSyncCommand(const AnswerCardSyncCmd &cmd) override;
+    void closeAll() override {}
 
-signals:
-    void settingRequested();
+protected slots:
+    void onAnswerCardStatusUpdated(WYXHttp::RspCardInfo info) override;
 };
 
-class AnswerCardStudent : public AnswerCardController
+class AnswerCardAdmin : public AnswerCardTeacher
 {
     Q_OBJECT
 public:
-    using AnswerCardController::AnswerCardController;
-};
-
-class AnswerCardAdmin : public AnswerCardController
-{
-    Q_OBJECT
-public:
-    using AnswerCardController::AnswerCardController;
+    using AnswerCardTeacher::AnswerCardTeacher;
+    void open() override {}
 };
 
 } // namespace KX
