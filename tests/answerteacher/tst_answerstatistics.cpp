@@ -1,18 +1,27 @@
 // The answer statistics of one topic: the clamped times, the summary figures with their chart,
 // and the detail table's rows and clicks. Participants are put into the room model directly.
+#include "answeranimationstacked.h"
+#include "answernavwidget.h"
 #include "answerstatisticschartview.h"
+#include "answerstatisticscontentwidget.h"
 #include "answerstatisticssummary.h"
 #include "answerstatisticstabledelegate.h"
 #include "answerstatisticstablemodel.h"
 #include "answerstatisticstableview.h"
+#include "answerstatisticswidget.h"
 #include "answertime.h"
 #include "klocale.h"
 #include "logcapture.h"
 #include "pcoursemanager.h"
 #include "pusermanager.h"
+#include "puiconbutton.h"
+#include "pudialogtitlebar.h"
+#include "putitlebuttonwidget.h"
 #include "toastwidget.h"
 
 #include <QLabel>
+#include <QPushButton>
+#include <QTimer>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QStackedBarSeries>
@@ -343,6 +352,105 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&view, &leave);
         QVERIFY(!view.tableDelegate()->hoveredIndex().isValid());
+    }
+
+    // The statistics page: one page per topic, the clock from the server's time, end and restart.
+    void statisticsPage()
+    {
+        WYXHttp::RspCardInfo info = card({"ABCD", "ABC", "AB"}, {"A", "C", "B"}, {cardUser(1, 1, {{2000, "A"}})});
+        info.server_time = kStart + 65000;
+        AnswerStatisticsWidget page(info);
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QCOMPARE(page.navigation()->navButtons().size(), 3);
+        QCOMPARE(page.pages()->count(), 3);
+        QCOMPARE(page.pages()->currentIndex(), 0);
+        QVERIFY(page.navigation()->navButtons().at(0)->isChecked());
+        QVERIFY(page.titleBar()->buttons()->closeButton()->isHidden());
+        QVERIFY(page.endButton()->isVisible());
+        QVERIFY(!page.restartButton()->isVisible());
+
+        QVERIFY(page.clockTimer()->isActive());
+        QCOMPARE(page.clockTimer()->interval(), 1000);
+        QVERIFY(page.timingLabel()->isHidden());
+        page.updateTiming();
+        QCOMPARE(page.timingLabel()->text(), QStringLiteral("00:01:06"));
+        QVERIFY(page.timingLabel()->isVisible());
+        // A new card info sets the clock to the server's time again.
+        info.server_time = kStart + 3600000;
+        page.updateStatus(info);
+        page.updateTiming();
+        QCOMPARE(page.timingLabel()->text(), QStringLiteral("01:00:01"));
+
+        QSignalSpy ended(&page, &AnswerStatisticsWidget::endAnswer);
+        page.endButton()->click();
+        QCOMPARE(ended.size(), 1);
+        QVERIFY(!page.endButton()->isEnabled());
+        QVERIFY(!page.clockTimer()->isActive());
+        page.onEndFailed();
+        QCOMPARE(page.findChildren<ToastWidget *>().value(0)->text(), QStringLiteral("网络错误，请检查网络"));
+        QVERIFY(page.endButton()->isEnabled());
+        QVERIFY(!page.clockTimer()->isActive());
+
+        page.showEnded();
+        QVERIFY(!page.endButton()->isVisible());
+        QVERIFY(page.restartButton()->isVisible());
+        QVERIFY(!page.titleBar()->buttons()->closeButton()->isHidden());
+        QSignalSpy restarted(&page, &AnswerStatisticsWidget::restart);
+        page.restartButton()->click();
+        QCOMPARE(restarted.size(), 1);
+        QVERIFY(!page.restartButton()->isEnabled());
+        page.onCloseFailed();
+        QVERIFY(page.restartButton()->isEnabled());
+
+        page.setOperable(false);
+        QVERIFY(!page.restartButton()->isVisible());
+        QVERIFY(page.titleBar()->buttons()->closeButton()->isHidden());
+    }
+
+    void statisticsEndedAtStart()
+    {
+        WYXHttp::RspCardInfo info = card({"ABCD"}, {"A"}, {});
+        info.card_status = 2;
+        AnswerStatisticsWidget page(info);
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        QVERIFY(!page.clockTimer()->isActive());
+        QVERIFY(page.timingLabel()->isHidden());
+        QVERIFY(page.restartButton()->isVisible());
+        QVERIFY(!page.endButton()->isVisible());
+    }
+
+    // The detail table stays shown across topics, filled from the stored card info.
+    void switchTopicsOnDetail()
+    {
+        PUserManager::getInstance()->on_remote_user_add(roomUser(300, 6, QStringLiteral("小明")));
+        WYXHttp::RspCardInfo info = card({"ABCD", "ABCD"}, {"A", "B"}, {cardUser(300, 1, {{1000, "A"}})});
+        AnswerStatisticsWidget page(info);
+        page.setAttribute(Qt::WA_DeleteOnClose, false);
+        page.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&page));
+        info.user_answer_list[0] = cardUser(300, 1, {{1000, "A"}, {4000, "D"}});
+        page.updateStatus(info); // refreshes topic 1 only; topic 2 learns it on the switch
+
+        AnswerStatisticsContentWidget *first = page.topicPage(0);
+        first->summary()->detailButton()->click();
+        QCOMPARE(first->currentIndex(), 1);
+        page.navigation()->navButtons().at(1)->click();
+        QCOMPARE(page.pages()->currentIndex(), 1);
+        AnswerStatisticsContentWidget *second = page.topicPage(1);
+        QCOMPARE(second->currentIndex(), 1);
+        const QAbstractItemModel *rows = second->detailTable()->model();
+        QCOMPARE(cell(*rows, 0, 3), QStringLiteral("00:04"));
+        QCOMPARE(cell(*rows, 0, 4), QStringLiteral("D"));
+        QCOMPARE(labelText(second->summary(), "AnswerStatisticsSummary_answerCount", 0), QStringLiteral("1/1"));
+
+        second->backButton()->click();
+        QCOMPARE(second->currentIndex(), 0);
+        page.navigation()->navButtons().at(0)->click();
+        QCOMPARE(first->currentIndex(), 0);
     }
 };
 
