@@ -13,6 +13,7 @@
 #include "klocale.h"
 #include "logcapture.h"
 #include "pcoursemanager.h"
+#include "puengine.h"
 #include "pusermanager.h"
 #include "puiconbutton.h"
 #include "pudialogtitlebar.h"
@@ -203,8 +204,8 @@ private slots:
         QCOMPARE(series->barSets().size(), 2);
         QBarSet *wrong = series->barSets().at(0);
         QBarSet *right = series->barSets().at(1);
-        QCOMPARE(wrong->color(), QColor("#A1C9EE"));
-        QCOMPARE(right->color(), QColor("#21C995"));
+        QCOMPARE(wrong->color(), QColor(PUEngine::getThemeColor("#A1C9EE")));
+        QCOMPARE(right->color(), QColor(PUEngine::getThemeColor("#21C995")));
         QList<qreal> wrongValues, rightValues;
         for (int i = 0; i < wrong->count(); ++i)
             wrongValues << wrong->at(i), rightValues << right->at(i);

@@ -23,6 +23,8 @@ void AnswerStatisticsTableDelegate::paint(QPainter *painter, const QStyleOptionV
         QStyledItemDelegate::paint(painter, option, index);
         return;
     }
+    // The cell's own background and line first; it has no text.
+    QStyledItemDelegate::paint(painter, option, index);
     const uint uid = index.data(AnswerStatisticsTableModel::UidRole).toUInt();
     const bool hovered = index == QModelIndex(hovered_);
     const PUserManager::UserPtr user = PUserManager::getInstance()->getUser(uid);
