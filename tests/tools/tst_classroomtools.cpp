@@ -681,6 +681,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::newRow("teacher") << 9 << QStringLiteral("KX::AnswerCardTeacher");
         QTest::newRow("student") << 6 << QStringLiteral("KX::AnswerCardStudent");
+        QTest::newRow("assistant") << 12 << QStringLiteral("KX::AnswerCardAdmin");
     }
 
     // The card status after the join makes the role's controller once; a rebuild deletes it.

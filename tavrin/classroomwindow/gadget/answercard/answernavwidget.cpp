@@ -44,10 +44,9 @@ AnswerNavWidget::AnswerNavWidget(QWidget *parent) : QFrame(parent)
 void AnswerNavWidget::reset(bool buttonMode)
 {
     while (QLayoutItem *item = layout_->takeAt(0)) {
-        if (QWidget *w = item->widget(); w && w != title_label_) {
-            group_->removeButton(qobject_cast<QPushButton *>(w));
+        // A deleted button leaves its group by itself.
+        if (QWidget *w = item->widget(); w && w != title_label_)
             delete w;
-        }
         delete item;
     }
     nav_btns_.clear();
