@@ -1,8 +1,8 @@
 // The canvas's tool windows: the praise ranking and the likes tips.
 #include "canvasview.h"
 
-#include "answercardcontroller.h"
 #include "answercardstudent.h"
+#include "answercardteacher.h"
 #include "mainbottombarview.h"
 #include "pcoursemanager.h"
 #include "pgivelikesview.h"

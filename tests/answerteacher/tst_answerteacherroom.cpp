@@ -1,0 +1,432 @@
+// The teacher's and the assistant's answer card between the local program and puppets of the room
+// stand-in, with the card kept by the test service: set-up, start, the students' commits, end,
+// restart, a rejoin, and the assistant that only watches.
+#include "answercardteacher.h"
+#include "answernavwidget.h"
+#include "answerstatisticschartview.h"
+#include "answeroptionbtn.h"
+#include "answeroptionsettingwidget.h"
+#include "answersettingwidget.h"
+#include "answerstatisticscontentwidget.h"
+#include "answerstatisticssummary.h"
+#include "answerstatisticstableview.h"
+#include "answerstatisticswidget.h"
+#include "canvasview.h"
+#include "cardservice.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "klocale.h"
+#include "pcoursemanager.h"
+#include "ploginmanager.h"
+#include "puiconbutton.h"
+#include "pudialogtitlebar.h"
+#include "pusermanager.h"
+#include "putitlebuttonwidget.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "testcertificates.h"
+#include "testservice.h"
+#include "toastwidget.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QLabel>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtCharts/QBarSet>
+#include <QtCharts/QStackedBarSeries>
+#include <QtTest>
+
+#include <algorithm>
+#include <memory>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 200;
+const quint32 kStudent = 300;
+const quint32 kSecond = 301;
+quint32 s_room = 8700;
+const char kCourse[] = "c-card-teacher";
+
+TestService::Reply roomConnect(int identity)
+{
+    QJsonObject base{{"course_id", kCourse}, {"course_name", "Card"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
+    QJsonObject info{{"course_base_info", base}, {"course_config_info", QJsonObject{{"stage_count", 6}}}};
+    return ok({{"course_info", info},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"user_info", QJsonObject{}}});
+}
+
+CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
+{
+    return new CoursewareBaseWidget(mode, info, parent);
+}
+
+QByteArray cardCmd(int state, const QVector<QString> &options = {}, const QVector<QString> &results = {})
+{
+    AnswerCardSyncCmd cmd;
+    cmd.state = state;
+    cmd.options = options;
+    cmd.results = results;
+    return ConvertSyncCmdToJson(&cmd);
+}
+
+void clickLetter(AnswerOptionSettingWidget *page, const QString &letter)
+{
+    for (AnswerOptionBtn *btn : page->buttons()) {
+        if (btn->letter() == letter)
+            btn->click();
+    }
+}
+
+qreal sum(QtCharts::QBarSet *set)
+{
+    qreal s = 0;
+    for (int i = 0; i < set->count(); ++i)
+        s += set->at(i);
+    return s;
+}
+} // namespace
+
+class TestAnswerTeacherRoom : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    void settle()
+    {
+        for (RoomPuppet *p : {m_teacher.get(), m_student.get(), m_second.get()}) {
+            if (p)
+                p->settle();
+        }
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+    }
+
+    bool knows(quint32 uid)
+    {
+        MultiSdk::UserInfo info;
+        return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
+    }
+
+    ClassroomWindow *openAs(int identity, const QList<quint32> &others)
+    {
+        m_service.setReply("/course/room/connect", roomConnect(identity));
+        PCourseManager *courses = PCourseManager::getInstance();
+        courses->uninitialize();
+        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
+        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        if (!QTest::qWaitFor([&] {
+                return std::any_of(answered.begin(), answered.end(),
+                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
+            }, 10000))
+            return nullptr;
+        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !window->GetCanvasView())
+            return nullptr;
+        if (!QTest::qWaitFor([&] {
+                return window->GetCanvasView()->IsSynced()
+                       && std::all_of(others.begin(), others.end(), [&](quint32 uid) { return knows(uid); });
+            }, 10000))
+            return nullptr;
+        return window;
+    }
+
+    AnswerCardTeacher *controller(ClassroomWindow *window)
+    {
+        AnswerCardTeacher *card = nullptr;
+        (void)QTest::qWaitFor([&] {
+            card = qobject_cast<AnswerCardTeacher *>(window->GetCanvasView()->GetAnswerCard());
+            return card != nullptr;
+        }, 10000);
+        return card;
+    }
+
+    // The card messages of the local program that reached a puppet, in order.
+    QList<std::shared_ptr<AnswerCardSyncCmd>> cardSeen(RoomPuppet &puppet)
+    {
+        QList<std::shared_ptr<AnswerCardSyncCmd>> out;
+        for (const RoomRecord &r : puppet.records(QStringLiteral("on_ctrl_message"))) {
+            if (r.args.value(0) != kLocal)
+                continue;
+            if (auto cmd = std::dynamic_pointer_cast<AnswerCardSyncCmd>(ConvertJsonToSyncCmd(r.data)))
+                out.append(cmd);
+        }
+        return out;
+    }
+
+    QList<int> statesSeen(RoomPuppet &puppet)
+    {
+        QList<int> states;
+        for (const auto &cmd : cardSeen(puppet))
+            states << cmd->state;
+        return states;
+    }
+
+    // A student's client stores one answer on the service, as the student's commit does.
+    bool commit(quint32 uid, int sequence, const QString &letters)
+    {
+        QNetworkRequest request(QUrl(m_service.httpsUrl() + QStringLiteral("course/tool/card/commit")));
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
+        request.setRawHeader("kx-uid", QByteArray::number(uid));
+        const QByteArray body = QJsonDocument(QJsonObject{{"course_id", kCourse}, {"sequence", sequence},
+                                                          {"answer_result", letters}}).toJson();
+        QScopedPointer<QNetworkReply> reply(m_net.post(request, body));
+        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
+            return false;
+        return QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt(-1) == 0;
+    }
+
+    int destroyRequests() { return m_service.requests("/course/tool/destroy").size(); }
+
+    TestService m_service;
+    std::unique_ptr<CardService> m_cards;
+    QNetworkAccessManager m_net;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    std::unique_ptr<RoomPuppet> m_teacher;
+    std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<RoomPuppet> m_second;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        qRegisterMetaType<WYXHttp::FinishData>();
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_cards = std::make_unique<CardService>(m_service);
+        m_service.setReply("/event/report", ok({}));
+        m_service.setReply("/course/tool", ok({}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("local");
+        PLoginManager::getInstance()->setInfo(login);
+        CanvasView::SetViewFactory(CoursewareBoard, plainView);
+        ++s_room;
+        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("student one"));
+        m_second = std::make_unique<RoomPuppet>(s_room, kSecond, 6, QStringLiteral("student two"));
+        QVERIFY(m_student->join());
+        QVERIFY(m_second->join());
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        m_teacher.reset();
+        m_student.reset();
+        m_second.reset();
+        settle();
+        PUserManager::getInstance()->uninitialize();
+        CanvasView::SetViewFactory(CoursewareBoard, {});
+        m_cards.reset();
+        m_home.reset();
+    }
+
+    void teacherRunsACard()
+    {
+        ClassroomWindow *window = openAs(9, {kStudent, kSecond});
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        AnswerCardTeacher *card = controller(window);
+        QVERIFY(card);
+        QVERIFY(!card->statisticsPage());
+
+        canvas->onToolbarButtonClicked(104);
+        AnswerSettingWidget *setting = card->settingPage();
+        QVERIFY(setting);
+        QCOMPARE(setting->parentWidget(), canvas);
+        setting->addButton()->click();
+        setting->addButton()->click();
+        clickLetter(setting->topicPage(0), "B");
+        clickLetter(setting->topicPage(1), "A");
+        clickLetter(setting->topicPage(1), "C");
+        enter(setting->topicPage(2)->buttons().last());
+        setting->topicPage(2)->removeButton()->click();
+        clickLetter(setting->topicPage(2), "C");
+        QVERIFY(setting->startButton()->isEnabled());
+        setting->startButton()->click();
+
+        const QVector<QString> options{"ABCD", "ABCD", "ABC"};
+        const QVector<QString> results{"B", "AC", "C"};
+        for (RoomPuppet *p : {m_student.get(), m_second.get()}) {
+            QTRY_VERIFY_WITH_TIMEOUT(!cardSeen(*p).isEmpty(), 10000);
+            const auto start = cardSeen(*p).first();
+            QCOMPARE(start->state, 0);
+            QCOMPARE(start->options, options);
+            QCOMPARE(start->results, results);
+        }
+        QCOMPARE(m_cards->status(), 1);
+        QCOMPARE(m_cards->options(), QStringList(options.toList()));
+        QTRY_VERIFY_WITH_TIMEOUT(card->statisticsPage(), 10000);
+        QVERIFY(!card->settingPage());
+        AnswerStatisticsWidget *page = card->statisticsPage();
+        QCOMPARE(page->pages()->count(), 3);
+        AnswerStatisticsSummary *first = page->topicPage(0)->summary();
+        QCOMPARE(first->answered(), 0);
+        QVERIFY(page->clockTimer()->isActive());
+
+        // The first student answers everything, one topic after another, and says so each time.
+        const QStringList answersOne{"B", "AC", "A"};
+        for (int i = 0; i < 3; ++i) {
+            QVERIFY(commit(kStudent, i + 1, answersOne.at(i)));
+            QVERIFY(m_student->sendCtrl(0, 0, cardCmd(1)) != -1);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(first->answered(), 1, 10000);
+        QCOMPARE(first->total(), 1);
+        QCOMPARE(first->correct(), 1);
+        // The second student answers topic 1 only: listed, not yet counted as answered.
+        QVERIFY(commit(kSecond, 1, "D"));
+        QVERIFY(m_second->sendCtrl(0, 0, cardCmd(1)) != -1);
+        QTRY_COMPARE_WITH_TIMEOUT(first->total(), 2, 10000);
+        QCOMPARE(first->answered(), 1);
+        QVERIFY(commit(kSecond, 2, "AC"));
+        QVERIFY(commit(kSecond, 3, "C"));
+        QVERIFY(m_second->sendCtrl(0, 0, cardCmd(1)) != -1);
+        QTRY_COMPARE_WITH_TIMEOUT(first->answered(), 2, 10000);
+        QCOMPARE(first->correct(), 1);
+        auto *series = qobject_cast<QtCharts::QStackedBarSeries *>(first->chartView()->chart()->series().value(0));
+        QVERIFY(series);
+        QCOMPARE(sum(series->barSets().at(1)), 1.0); // B, right
+        QCOMPARE(sum(series->barSets().at(0)), 1.0); // D, wrong
+        QCOMPARE(first->findChild<QLabel *>("AnswerStatisticsSummary_correctRate")->text(), QStringLiteral("50%"));
+
+        // End: tool type 3 and state 2 with the card's results.
+        page->endButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(page->restartButton()->isVisible(), 10000);
+        QCOMPARE(m_cards->destroyedTools(), QList<int>{3});
+        for (RoomPuppet *p : {m_student.get(), m_second.get()}) {
+            QTRY_COMPARE_WITH_TIMEOUT(statesSeen(*p), (QList<int>{0, 2}), 10000);
+            QCOMPARE(cardSeen(*p).last()->results, results);
+        }
+
+        // Restart: one close request, one state 3, then a fresh set-up page.
+        QPointer<AnswerStatisticsWidget> old = page;
+        page->restartButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(card->settingPage(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(statesSeen(*m_student), (QList<int>{0, 2, 3}), 10000);
+        settle();
+        QTest::qWait(200); // a second close request would be on its way by now
+        settle();
+        QCOMPARE(m_cards->destroyedTools(), (QList<int>{3, 4}));
+        QCOMPARE(statesSeen(*m_student), (QList<int>{0, 2, 3}));
+        QCOMPARE(statesSeen(*m_second), (QList<int>{0, 2, 3}));
+        QCOMPARE(card->settingPage()->pages()->count(), 1);
+        QVERIFY(!card->statisticsPage());
+    }
+
+    // A rejoin closes nothing on the server and shows the running card again.
+    void teacherRejoins()
+    {
+        m_cards->setCard(1, {"ABCD", "AB"}, {"A", "B"});
+        m_cards->setAnswers(kStudent, {"A", "B"});
+        ClassroomWindow *window = openAs(9, {kStudent, kSecond});
+        QVERIFY(window);
+        AnswerCardTeacher *card = controller(window);
+        QVERIFY(card);
+        QTRY_VERIFY_WITH_TIMEOUT(card->statisticsPage(), 10000);
+        QCOMPARE(card->cardResults(), (QVector<QString>{"A", "B"}));
+        QPointer<AnswerCardTeacher> old = card;
+        QPointer<AnswerStatisticsWidget> oldPage = card->statisticsPage();
+
+        emit ZoneFrameWrapper::instance()->signal_on_disconnect_notify();
+        QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(oldPage.isNull(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetAnswerCard(), 15000);
+        AnswerCardTeacher *again = controller(window);
+        QVERIFY(again);
+        QTRY_VERIFY_WITH_TIMEOUT(again->statisticsPage(), 10000);
+        QCOMPARE(again->statisticsPage()->topicPage(0)->summary()->answered(), 1);
+        settle();
+        QCOMPARE(destroyRequests(), 0);
+        QCOMPARE(m_cards->status(), 1);
+        QVERIFY(statesSeen(*m_student).isEmpty());
+
+        // A participant leaving makes the teacher ask for the card again.
+        const int before = m_service.requests("/course/tool/card/info").size();
+        QVERIFY(m_second->leave() == 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/tool/card/info").size() > before, 10000);
+    }
+
+    void assistantWatches()
+    {
+        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(m_teacher->join());
+        ClassroomWindow *window = openAs(12, {kTeacher, kStudent, kSecond});
+        QVERIFY(window);
+        AnswerCardTeacher *card = controller(window);
+        QVERIFY(qobject_cast<AnswerCardAdmin *>(card));
+        window->GetCanvasView()->onToolbarButtonClicked(104);
+        QVERIFY(!card->settingPage());
+
+        // The teacher starts a card: the assistant asks the service and shows the statistics.
+        m_cards->setCard(1, {"ABCD"}, {"A"});
+        m_cards->setAnswers(kStudent, {"A"});
+        QVERIFY(m_teacher->sendCtrl(0, 0, cardCmd(0, {"ABCD"}, {"A"})) != -1);
+        QTRY_VERIFY_WITH_TIMEOUT(card->statisticsPage(), 10000);
+        AnswerStatisticsWidget *page = card->statisticsPage();
+        QVERIFY(page->isVisible());
+        QVERIFY(!page->endButton()->isVisible());
+        QVERIFY(!page->restartButton()->isVisible());
+        QVERIFY(page->titleBar()->buttons()->closeButton()->isHidden());
+        QVERIFY(page->clockTimer()->isActive());
+
+        // Stage speak is not the assistant's.
+        AnswerStatisticsContentWidget *topic = page->topicPage(0);
+        topic->summary()->detailButton()->click();
+        AnswerStatisticsTableView *table = topic->detailTable();
+        QTRY_VERIFY_WITH_TIMEOUT(table->isVisible(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(table->model()->rowCount(), 2, 10000);
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(0, 2)).center());
+        const QList<ToastWidget *> toasts = table->parentWidget()->findChildren<ToastWidget *>();
+        QCOMPARE(toasts.size(), 1);
+        QCOMPARE(toasts.first()->text(), QStringLiteral("会控不可操作上台发言"));
+
+        m_cards->setCard(2, {"ABCD"}, {"A"});
+        QVERIFY(m_teacher->sendCtrl(0, 0, cardCmd(2, {}, {"A"})) != -1);
+        QTRY_VERIFY_WITH_TIMEOUT(!page->clockTimer()->isActive(), 10000);
+
+        QPointer<AnswerStatisticsWidget> watched = page;
+        QVERIFY(m_teacher->sendCtrl(0, 0, cardCmd(3)) != -1);
+        QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
+        QVERIFY(!card->statisticsPage());
+        settle();
+        QTest::qWait(200);
+        settle();
+        QCOMPARE(destroyRequests(), 0);
+        QVERIFY(m_service.requests("/course/tool/card/prepare").isEmpty());
+    }
+
+private:
+    static void enter(QWidget *w)
+    {
+        QEvent e(QEvent::Enter);
+        QCoreApplication::sendEvent(w, &e);
+    }
+};
+
+QTEST_MAIN(TestAnswerTeacherRoom)
+#include "tst_answerteacherroom.moc"
