@@ -104,10 +104,40 @@ struct JoinParameters
     std::string reserved;
     unsigned int group_id = 0;
     std::string group_name;
+    // A replay opens the recording named by the path (local 8-bit) instead of joining a room.
+    unsigned char replay = 0;
+    std::string replay_file_path;
 };
 
-struct ReplayParameters;
-class IReplayReader;
+// What open_replay_file takes: the join record with the replay flag and the file path set.
+struct ReplayParameters : JoinParameters
+{
+};
+
+// Plays a recording back through the room object's sink: the room's callbacks as they happened
+// and the on_rep_* notices, from the room object's worker thread. Owned by the room object; its
+// leave_room or uninit ends it.
+class IReplayReader
+{
+protected:
+    virtual ~IReplayReader() = default;
+
+public:
+    enum State : int {
+        state_reading = 1,
+        state_playing = 2,
+        state_finished = 3,
+        state_paused = 4,
+    };
+    // Position in milliseconds; answered by on_rep_seek_notify (0 done), after which the state at
+    // that position comes again as a full state (users, key-value entries, stored graph records).
+    virtual int seek(unsigned int position_ms) = 0;
+    virtual int pause() = 0;
+    virtual int resume() = 0;
+    virtual int state() = 0;
+    // A factor above 0 and at most 16; -1 for any other value.
+    virtual int set_speed(float speed) = 0;
+};
 
 class IWBZoneEvent
 {
@@ -240,6 +270,7 @@ public:
 
     // 0: the request went out; the outcome arrives as on_connect_notify.
     virtual int join_room(JoinParameters *params) = 0;
+    // Null when the file cannot be read as a recording; then nothing is played.
     virtual IReplayReader *open_replay_file(ReplayParameters *params) = 0;
     virtual int leave_room() = 0;
     virtual unsigned int get_room_id() = 0;

@@ -6,6 +6,8 @@
 
 #include <QtGlobal>
 
+#include <string>
+
 namespace zedur {
 
 // A picture of the room object's camera: its local filter gets it, and so do the remote filters of
@@ -36,6 +38,11 @@ struct ScreenShareState
     int x = 0, y = 0, width = 0, height = 0;
 };
 bool screen_share_state(quint32 roomId, ScreenShareState *out);
+// Recording of an in-process room's timeline (the ".rec" format of replayfile.h): from the start
+// to the stop, which writes the file. False when already recording, or with nothing to stop or
+// no file written.
+bool start_room_recording(quint32 roomId);
+bool stop_room_recording(quint32 roomId, const std::string &path);
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

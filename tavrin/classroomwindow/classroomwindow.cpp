@@ -58,6 +58,9 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
     buildFrame();
     createAIComboBox();
     connectSignals();
+    connectNotices();
+    if (isReplay())
+        setupReplay();
     InitSize();
 
     connect(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal, this,
@@ -203,10 +206,11 @@ void ClassroomWindow::onPublicSignal(int signalId, QVariant value)
 
 void ClassroomWindow::closeEvent(QCloseEvent *event)
 {
-    // Saving a replay's position comes with the replay part of the window.
+    closeReplay();
     m_connectRetryTimer->stop();
     m_roomConnectUuid = QUuid();
     LeaveRoom();
+    m_replayReader = nullptr; // ended by the leave
     if (m_forceLogout)
         emit signal_forceLogout_close();
     if (m_closedByPublicSignal)

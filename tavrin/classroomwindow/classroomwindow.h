@@ -1,6 +1,7 @@
 #pragma once
 
 #include "coursewarecommon.h"
+#include "http_wyx/wyxhttpcommon.h"
 #include "irobotpenenginelistener.h"
 #include "izoneframe.h"
 #include "ispcdpenenginelistener.h"
@@ -23,21 +24,34 @@
 
 class PCourse;
 class PPeerListViewH;
+class PWaterMark;
 class QComboBox;
 class QLabel;
 class QTimer;
 class QVBoxLayout;
 
 namespace MultiSdk {
+class IReplayReader;
 class IZoneFrame;
 struct JoinParameters;
+}
+
+namespace WYXHttp {
+struct DownloadStatusData;
+struct FinishData;
+struct PushCounterData;
 }
 
 namespace KX {
 
 class CanvasBGView;
 class CanvasView;
+class ClassOverNotificationWidget;
 class ClassroomWndTitlebar;
+class MMMaskLayer;
+class ReplayDownloadFailPanel;
+class ReplayDownloadPanel;
+class ReplayRecord;
 class RobotPenWindows;
 class ZoneFrameWrapper;
 struct BaseCmd;
@@ -153,6 +167,29 @@ public slots:
     void OnGraphData(uint sender_id, QByteArray data);
     void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
 
+    // Replay (classroomwindowreplay.cpp): the reader's notices, the mask's wishes, the download.
+    void OnReplayReading(uint process);
+    void OnReplayReadNotify(int replay_times, qlonglong replay_start_ts);
+    void OnReplayPlaying(uint curr_time);
+    void OnReplaySeeking(uint process);
+    void OnReplaySeekNotify(uint result);
+    void OnReplayFinishedNotify();
+    void OnReplayMaskPlayClicked();
+    void OnReplayMaskPauseClicked();
+    void OnReplayMaskPosChanged(int pos);
+    void onReplayStageChanged(int status);
+    void onReplaySpeedChanged(float speed);
+    void OnDownloadReplayFileSucceed(QString file_path);
+    void OnDownloadReplayFileError();
+    void OnReDownloadReplayFile();
+    void OnDownloadStatusChanged(WYXHttp::DownloadStatusData data);
+    void OnReplayToobarDisplayTimer();
+
+    // Notices (classroomwindownotices.cpp).
+    void onRotateErrorHappend(int type);
+    void onPushCounterDataChanged(WYXHttp::PushCounterData info);
+    void onRequestFinished(WYXHttp::FinishData data);
+
 signals:
     void signal_close();
     void signal_endClass();
@@ -171,7 +208,35 @@ signals:
     void sigStartLocalRecord(QString fileName);
     void sigStopLocalRecord();
 
+public:
+    // Replay mode: the course's file when it is in the replays folder, else its download.
+    void OpenReplayFile(const QString &file_path);
+    void DownloadReplayFile(const QString &url);
+    void StartReplayAfterRead();
+    void ReplaySeek(int seconds);
+    void ToggleReplayPlay();
+    void ReportReplayProgress(bool throttled);
+    void LayoutReplayOverlays();
+    // The replay file of a course: its id reduced to letters, digits, '-' and '_', ".rec", in the
+    // replays folder; empty for an id with none of those.
+    static QString replayFilePath(const QString &courseId);
+
+    // What the tests look at.
+    MultiSdk::IReplayReader *replayReader() const { return m_replayReader; }
+    MMMaskLayer *replayMask() const { return m_replayMask; }
+    ReplayDownloadPanel *replayDownloadPanel() const { return m_replayDownloadPanel; }
+    ReplayDownloadFailPanel *replayDownloadFailPanel() const { return m_replayDownloadFailPanel; }
+    PWaterMark *waterMark() const;
+    ClassOverNotificationWidget *classTimeWidget() const;
+    bool replaySeeking() const { return m_replaySeeking; }
+    bool replayFinished() const { return m_replayFinished; }
+    int replayPosition() const { return m_replayPosition; }
+    int replayId() const { return m_replayId; }
+    // The report clock: when the last progress report went.
+    void setReplayReportTime(const QDateTime &time) { m_replayReportTime = time; }
+
 protected:
+    void keyReleaseEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -271,6 +336,28 @@ private:
     QTimer *m_maskFadeTimer = nullptr;
     QUuid m_roomConnectUuid;
     QUuid m_finishRequestUuid;
+
+    void connectNotices();
+
+    // Replay state; GUI thread only.
+    void setupReplay();
+    void enterReplay();
+    void closeReplay();
+    void updateWaterMarkRange();
+    MultiSdk::IReplayReader *m_replayReader = nullptr; // the room object's; never deleted here
+    bool m_replaySeeking = false;
+    bool m_replayFinished = false;
+    int m_replayPosition = 0;
+    ReplayDownloadPanel *m_replayDownloadPanel = nullptr;
+    ReplayDownloadFailPanel *m_replayDownloadFailPanel = nullptr;
+    MMMaskLayer *m_replayMask = nullptr;
+    ReplayRecord *m_replayRecord = nullptr;
+    int m_replayId = -1;
+    QDateTime m_replayReportTime;
+    QUuid m_replayRequestUuid;
+    WYXHttp::PDownloadId m_replayDownloadId;
+    QPointer<PWaterMark> m_waterMark;
+    QPointer<ClassOverNotificationWidget> m_classTimeWidget;
 };
 
 } // namespace KX

@@ -57,7 +57,7 @@ void ClassroomWindow::SetCourse(QSharedPointer<PCourse> course)
         setWindowTitle(title);
         if (m_canvas)
             m_canvas->SetCourse(course);
-        // Opening the course's replay file comes with the replay part of the window.
+        enterReplay();
         return;
     }
     QString title = m_courseName;

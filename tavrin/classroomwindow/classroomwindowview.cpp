@@ -1,6 +1,7 @@
 #include "classroomwindow.h"
 
 #include "canvasbgview.h"
+#include "canvasview.h"
 #include "classroomwndtitlebar.h"
 #include "custommsgbox.h"
 #include "klocale.h"
@@ -10,6 +11,7 @@
 #include "ppeerlistviewh.h"
 #include "pudialog.h"
 #include "pusermanager.h"
+#include "screenshareselectwnd.h"
 #include "toastwidget.h"
 #include "wyxlog.h"
 
@@ -146,9 +148,15 @@ void ClassroomWindow::OnFullScreenModeChange()
 
 void ClassroomWindow::showToastWidget(const QString &text, int display_time)
 {
-    // The screen-share window takes the toasts once screen sharing is part of the classroom.
+    // While the local screen is shared the classroom window is hidden: the select window takes the toasts.
     QWidget *parent = this;
-    const int topMargin = (m_canvasBGView ? m_canvasBGView->mapTo(this, QPoint(0, 0)).y() : 0) + 20;
+    int topMargin = (m_canvasBGView ? m_canvasBGView->mapTo(this, QPoint(0, 0)).y() : 0) + 20;
+    if (PCourseManager::getInstance()->isLocalScreenSharing() && m_canvas) {
+        if (QWidget *share = m_canvas->VisibleShareSelectWnd()) {
+            parent = share;
+            topMargin = share->y() + 20;
+        }
+    }
     LOG_INFO(QStringLiteral("topMargin=%1").arg(topMargin) + QLatin1Char(',')
              + QStringLiteral("display_time=%1").arg(display_time) + QLatin1Char(',')
              + QStringLiteral("text=%1").arg(text));
@@ -210,9 +218,11 @@ void ClassroomWindow::resizeEvent(QResizeEvent *event)
         const int h = m_titleBar ? m_titleBar->height() : 26;
         m_rebuildMask->setGeometry(0, h, width(), height() - h);
     }
+    LayoutReplayOverlays();
     MovableFramelessDlg::resizeEvent(event);
     if (m_aiComboBox)
         m_aiComboBox->move((event->size().width() - m_aiComboBox->width()) / 2, 0);
+    updateWaterMarkRange();
 }
 
 void ClassroomWindow::showEvent(QShowEvent *event)
@@ -221,7 +231,9 @@ void ClassroomWindow::showEvent(QShowEvent *event)
     if (!m_firstShow)
         return;
     m_firstShow = false;
-    startPens();
+    // A replay has no pens to write with.
+    if (m_classMode == ClassModeLive)
+        startPens();
     if (!canLeaveFocusMode() && m_windowState == kNormal)
         EnterFullScreen();
 }

@@ -152,6 +152,15 @@ void RoomCore::toEveryone(const RoomEvent &ev, RoomDeliveries &out, quint32 exce
         if (except == 0 || u.uid != except)
             out.push_back({u.uid, ev});
     }
+    // sendGraph keeps its own copy, with the flag.
+    if (ev.kind != RoomEvent::Graph)
+        keep(ev, out);
+}
+
+void RoomCore::keep(const RoomEvent &ev, RoomDeliveries &out) const
+{
+    if (m_timelineKept)
+        out.push_back({kTimeline, ev});
 }
 
 quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
@@ -180,6 +189,9 @@ quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
         toOther.user = joiner;
         out.push_back({u.uid, toOther});
     }
+    RoomEvent joined = event(RoomEvent::AddUser);
+    joined.user = joiner;
+    keep(joined, out);
     for (const auto &entry : m_store->values()) {
         RoomEvent kv = event(RoomEvent::KvSync, MultiSdk::sync_entry, entry.first);
         kv.data = entry.second;
@@ -436,6 +448,8 @@ int RoomCore::sendGraph(quint32 from, quint8 flag, const QByteArray &record, Roo
     RoomEvent graph = event(RoomEvent::Graph, from);
     graph.data = record;
     toEveryone(graph, out, from);
+    graph.b = flag;
+    keep(graph, out);
     return 0;
 }
 

@@ -35,6 +35,12 @@ public:
 
     RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);
 
+    // While kept, every change the whole room hears of (and the joins) is also delivered to this
+    // uid, which no participant has, for a recording of the room. Graph events carry their flag in b there.
+    static constexpr quint32 kTimeline = 0;
+    void setTimelineKept(bool kept) { m_timelineKept = kept; }
+    bool timelineKept() const { return m_timelineKept; }
+
     quint32 roomId() const { return m_roomId; }
     const RoomStore &store() const { return *m_store; }
     quint32 roomMode() const { return m_store->roomFlags() << 8; }
@@ -86,8 +92,11 @@ private:
     void endScreenShare(bool tellSharer, RoomDeliveries &out);
     void checkScreenSharer(RoomDeliveries &out);
 
+    void keep(const RoomEvent &event, RoomDeliveries &out) const;
+
     quint32 m_roomId;
     std::unique_ptr<RoomStore> m_store;
+    bool m_timelineKept = false;
 };
 
 } // namespace zedur

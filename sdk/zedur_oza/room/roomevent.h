@@ -34,6 +34,12 @@ struct RoomEvent
         VchStopRecord,  // a picture id: the room closed the participant's channel
         VchStartPlay,   // a picture id, b uid: another participant's picture starts
         VchStopPlay,    // a picture id, b uid: it stops
+        // A replay's notices; they never leave the process.
+        RepReading,    // a per mille read
+        RepRead,       // a duration in ms (as signed), b and c the start time's low and high 32 bits
+        RepPlaying,    // a position in ms
+        RepSeekNotify, // a result
+        RepFinished,
     };
 
     Kind kind = Error;

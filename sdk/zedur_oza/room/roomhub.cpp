@@ -2,6 +2,8 @@
 
 #include "memoryroomstore.h"
 
+#include <algorithm>
+
 namespace zedur {
 
 std::shared_ptr<const FrameCopy> FrameCopy::from(const MultiSdk::VideoFrame &p)
@@ -47,9 +49,7 @@ int RoomHub::join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &req
         endpoint->postEvent(refused);
         return 0;
     }
-    Room &room = m_rooms[roomId];
-    if (!room.core)
-        room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
+    Room &room = roomOf(roomId);
     RoomDeliveries out;
     const quint32 result = room.core->join(request, out);
     if (result != 0) {
@@ -173,9 +173,68 @@ bool RoomHub::post(quint32 roomId, quint32 uid, const RoomEvent &event)
     return posted;
 }
 
+RoomHub::Room &RoomHub::roomOf(quint32 roomId)
+{
+    Room &room = m_rooms[roomId];
+    if (!room.core)
+        room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
+    return room;
+}
+
+bool RoomHub::startRecording(quint32 roomId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (roomId == 0)
+        return false;
+    Room &room = roomOf(roomId);
+    if (room.recording)
+        return false;
+    auto recording = std::make_unique<Recording>();
+    recording->started = std::chrono::steady_clock::now();
+    ReplayTimeline &t = recording->timeline;
+    t.startTs = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
+    const RoomStore &store = room.core->store();
+    t.roomMode = room.core->roomMode();
+    t.users = store.users();
+    for (const auto &v : store.values())
+        t.values.emplace_back(v.first, v.second);
+    t.graphs = store.graphRecords();
+    room.recording = std::move(recording);
+    room.core->setTimelineKept(true);
+    return true;
+}
+
+bool RoomHub::stopRecording(quint32 roomId, const std::string &path, std::string *error)
+{
+    std::unique_ptr<Recording> recording;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        auto room = m_rooms.find(roomId);
+        if (room == m_rooms.end() || !room->second.recording) {
+            if (error)
+                *error = "no recording";
+            return false;
+        }
+        recording = std::move(room->second.recording);
+        room->second.core->setTimelineKept(false);
+    }
+    const auto length = std::chrono::steady_clock::now() - recording->started;
+    const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(length).count();
+    recording->timeline.durationMs = quint32(std::min<qint64>(ms, INT32_MAX));
+    return writeReplayFile(path, recording->timeline, error);
+}
+
 void RoomHub::dispatch(Room &room, const RoomDeliveries &deliveries)
 {
     for (const RoomDelivery &d : deliveries) {
+        if (d.to == RoomCore::kTimeline) {
+            if (room.recording && isRecordedKind(d.event.kind)) {
+                const auto at = std::chrono::steady_clock::now() - room.recording->started;
+                const qint64 ms = std::chrono::duration_cast<std::chrono::milliseconds>(at).count();
+                room.recording->timeline.events.push_back({quint32(std::min<qint64>(ms, INT32_MAX)), d.event});
+            }
+            continue;
+        }
         auto it = room.endpoints.find(d.to);
         if (it != room.endpoints.end())
             it->second->postEvent(d.event);

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "replayfile.h"
 #include "roomcore.h"
+
+#include <chrono>
 
 #include <functional>
 #include <map>
@@ -56,12 +59,27 @@ public:
     // To one participant, or to every participant of the room for uid 0.
     bool post(quint32 roomId, quint32 uid, const RoomEvent &event);
 
+    // Records the room's timeline from now on: its state now, then every change the whole room
+    // hears of, with its time. False when the room is already being recorded.
+    bool startRecording(quint32 roomId);
+    // Ends the recording and writes it as a ".rec" file; false without a recording or when the
+    // file cannot be written (the recording is gone either way).
+    bool stopRecording(quint32 roomId, const std::string &path, std::string *error = nullptr);
+
 private:
+    struct Recording
+    {
+        std::chrono::steady_clock::time_point started;
+        ReplayTimeline timeline;
+    };
     struct Room
     {
         std::unique_ptr<RoomCore> core;
         std::map<quint32, RoomEndpoint *> endpoints;
+        std::unique_ptr<Recording> recording;
     };
+
+    Room &roomOf(quint32 roomId);
     struct Seat
     {
         quint32 roomId = 0;

@@ -1,6 +1,7 @@
 #include "zoneframe.h"
 
 #include "remoteroomlink.h"
+#include "replayfile.h"
 #include "zoneframedevices.h"
 #include "zoneframefeed.h"
 
@@ -84,6 +85,7 @@ int ZoneFrame::uninit()
 {
     if (!m_inited)
         return 0;
+    m_reader.reset();
     m_link->leave(this);
     m_inited = false;
     m_worker.stop();
@@ -134,7 +136,34 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
     return result;
 }
 
-int ZoneFrame::leave_room() { return m_link && m_link->leave(this) ? 0 : -1; }
+int ZoneFrame::leave_room()
+{
+    // A replay ends with the leave; notices it already handed to the worker still arrive.
+    const bool replaying = m_reader != nullptr;
+    m_reader.reset();
+    const bool left = m_link && m_link->leave(this);
+    return left || replaying ? 0 : -1;
+}
+
+MultiSdk::IReplayReader *ZoneFrame::open_replay_file(MultiSdk::ReplayParameters *params)
+{
+    if (!m_inited || !params || !params->replay) {
+        log(3, "open_replay_file:not a replay record");
+        return nullptr;
+    }
+    m_reader.reset();
+    ReplayTimeline timeline;
+    std::string error;
+    if (!readReplayFile(params->replay_file_path, &timeline, &error)) {
+        log(3, "open_replay_file:path=" + params->replay_file_path + ",error=" + error);
+        return nullptr;
+    }
+    log(1, "open_replay_file:path=" + params->replay_file_path + ",events=" + std::to_string(timeline.events.size())
+               + ",duration_ms=" + std::to_string(timeline.durationMs));
+    m_reader = std::make_unique<ReplayReader>(std::move(timeline), [this](const RoomEvent &ev) { postEvent(ev); });
+    m_reader->start();
+    return m_reader.get();
+}
 
 unsigned int ZoneFrame::get_room_id()
 {
@@ -456,6 +485,21 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::VchStopPlay:
         sink->on_vch_stop_play(static_cast<unsigned char>(ev.a), ev.b);
         break;
+    case RoomEvent::RepReading:
+        sink->on_rep_reading(ev.a);
+        break;
+    case RoomEvent::RepRead:
+        sink->on_rep_read_notify(int(ev.a), qint64((quint64(ev.c) << 32) | ev.b));
+        break;
+    case RoomEvent::RepPlaying:
+        sink->on_rep_playing(ev.a);
+        break;
+    case RoomEvent::RepSeekNotify:
+        sink->on_rep_seek_notify(ev.a);
+        break;
+    case RoomEvent::RepFinished:
+        sink->on_rep_finished_notify();
+        break;
     }
 }
 
@@ -536,6 +580,13 @@ bool set_device_backend(MultiSdk::IZoneFrame *frame, std::shared_ptr<DeviceBacke
         return false;
     ours->devices().setBackend(std::move(backend));
     return true;
+}
+
+bool start_room_recording(quint32 roomId) { return RoomHub::instance().startRecording(roomId); }
+
+bool stop_room_recording(quint32 roomId, const std::string &path)
+{
+    return RoomHub::instance().stopRecording(roomId, path);
 }
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)

@@ -2,6 +2,7 @@
 
 #include "callbackworker.h"
 #include "izoneframe.h"
+#include "replayreader.h"
 #include "roomhub.h"
 #include "roomlink.h"
 #include "zonedevices.h"
@@ -66,7 +67,7 @@ public:
     int remove_local_video_filter(MultiSdk::ILocalVideoFilter *filter) override;
 
     int join_room(MultiSdk::JoinParameters *params) override;
-    MultiSdk::IReplayReader *open_replay_file(MultiSdk::ReplayParameters *) override { return nullptr; }
+    MultiSdk::IReplayReader *open_replay_file(MultiSdk::ReplayParameters *params) override;
     int leave_room() override;
     unsigned int get_room_id() override;
 
@@ -121,6 +122,7 @@ private:
     static constexpr const char *kServerVariable = "TAVRIN_ROOM_SERVER";
 
     CallbackWorker m_worker;
+    std::unique_ptr<ReplayReader> m_reader; // the open replay, ended before the worker
     std::unique_ptr<RoomLink> m_ownLink; // a server connection, when one is used
     RoomLink *m_link = nullptr;
     std::atomic<bool> m_inited{false};

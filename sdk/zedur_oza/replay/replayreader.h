@@ -1,0 +1,69 @@
+#pragma once
+
+#include "izoneframe.h"
+#include "replayfile.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+namespace zedur {
+
+// Plays one recording on its own thread and hands every callback, in order, to the room object's
+// worker (post). First the reading (per mille, then the duration and start time), then the
+// recording's state at its start, then its events at their times scaled by the speed, a position
+// notice every second, and the end. A seek answers 0 and gives the state at the target as a full
+// state (users, key-value entries and stored graph records with their end markers); the reader
+// then plays from there.
+class ReplayReader : public MultiSdk::IReplayReader
+{
+public:
+    using Post = std::function<void(const RoomEvent &)>;
+
+    ReplayReader(ReplayTimeline timeline, Post post);
+    ~ReplayReader() override;
+    ReplayReader(const ReplayReader &) = delete;
+    ReplayReader &operator=(const ReplayReader &) = delete;
+
+    void start();
+
+    int seek(unsigned int position_ms) override;
+    int pause() override;
+    int resume() override;
+    int state() override;
+    int set_speed(float speed) override;
+
+    static constexpr float kMaxSpeed = 16.0f;
+    static constexpr quint32 kPositionStepMs = 1000;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    void run();
+    quint32 positionLocked(Clock::time_point now) const;
+    void rebaseLocked(Clock::time_point now);
+    void deliverStateLocked(quint32 positionMs);
+    void post(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0);
+
+    const ReplayTimeline m_timeline;
+    const Post m_post;
+
+    mutable std::mutex m_lock;
+    std::condition_variable m_wake;
+    std::thread m_thread;
+    bool m_stop = false;
+    int m_state = state_reading;
+    float m_speed = 1.0f;
+    quint32 m_basePosition = 0; // the position at m_baseTime
+    Clock::time_point m_baseTime;
+    size_t m_next = 0;          // the first event not delivered yet
+    quint32 m_nextNotice = 0;   // the next position that gets a position notice
+    quint32 m_lastNotice = UINT32_MAX;
+    unsigned m_changes = 0; // wakes the player for a pause, resume or speed change
+    bool m_seekPending = false;
+    quint32 m_seekTarget = 0;
+};
+
+} // namespace zedur

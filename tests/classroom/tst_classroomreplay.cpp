@@ -1,0 +1,659 @@
+// The classroom window in replay mode: a class recorded through the room hub by a teacher puppet,
+// downloaded from the test service and played back by the room stand-in's reader.
+#include "boardabstractwritingunit.h"
+#include "boardscene.h"
+#include "boardview.h"
+#include "boardwritinglayer.h"
+#include "canvasbgview.h"
+#include "canvasview.h"
+#include "classovernotificationwidget.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "custommsgbox.h"
+#include "downloadstatusdata.h"
+#include "klocale.h"
+#include "mmmasklayer.h"
+#include "mmtoolbarview.h"
+#include "pdownloadmanager.h"
+#include "ploginmanager.h"
+#include "ppathmanager.h"
+#include "pstagemanager.h"
+#include "pwatermark.h"
+#include "pwebsocketmanager.h"
+#include "replaydownloadfailpanel.h"
+#include "replaydownloadpanel.h"
+#include "replayfile.h"
+#include "replayrecord.h"
+#include "roomkeys.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "synctypeconvert.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "toastwidget.h"
+#include "wyxlog.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSlider>
+#include <QTemporaryDir>
+#include <QtEndian>
+#include <QtTest>
+
+#include <memory>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 900;
+const int kBoard = 11;
+
+QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+void screenshot(QWidget *window, const QString &name, bool settle = true)
+{
+    const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+    if (dir.isEmpty())
+        return;
+    QDir().mkpath(dir);
+    if (settle)
+        QCoreApplication::processEvents();
+    QVERIFY(window->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
+}
+
+QByteArray metaJson(int id)
+{
+    CWMetaSyncCmd meta;
+    meta.cw_id = id;
+    meta.cw_zorder = 1000;
+    meta.cw_type = CoursewareBoard;
+    meta.uid = int(kTeacher);
+    meta.cw_name = QStringLiteral("board %1").arg(id);
+    return ConvertSyncCmdToJson(&meta);
+}
+
+// One stroke of the teacher on the board: a line of the wave across the page.
+QByteArray stroke(int j)
+{
+    uchar d[30] = {11, 2};
+    qToLittleEndian<qint16>(kBoard, d + 2);
+    d[4] = 1;
+    d[7] = 1;
+    qToLittleEndian<qint32>(1, d + 8);
+    qToLittleEndian<qint32>(2000 + j * 400, d + 12);
+    qToLittleEndian<qint32>(5000 + (j % 2) * 1500, d + 16);
+    qToLittleEndian<qint32>(2400 + j * 400, d + 20);
+    qToLittleEndian<qint32>(5000 + ((j + 1) % 2) * 1500, d + 24);
+    d[28] = 50;
+    return QByteArray(reinterpret_cast<const char *>(d), 30);
+}
+
+int strokesOn(CanvasView *canvas)
+{
+    CoursewareBaseWidget *board = canvas->GetCourseware(kBoard);
+    BoardView *view = board ? board->GetBoardView() : nullptr;
+    BoardAbstractWritingUnit *unit =
+        view ? view->boardScene()->writingLayer()->unit((quint64(1) << 32) | kTeacher) : nullptr;
+    return unit ? unit->lines().size() : 0;
+}
+
+// A long recording made by hand: the board and its strokes at the start, a chat in the middle.
+QByteArray longRecording(quint32 durationMs = 600000)
+{
+    zedur::ReplayTimeline t;
+    t.startTs = 1700000000;
+    t.durationMs = durationMs;
+    MultiSdk::UserInfo teacher;
+    teacher.uid = kTeacher;
+    teacher.identity = 9;
+    teacher.nick_name = "teacher";
+    t.users.push_back(teacher);
+    t.values.emplace_back(RoomKey::coursewareMetaKey(kBoard), metaJson(kBoard));
+    for (int j = 0; j < 10; ++j)
+        t.graphs.emplace_back(kTeacher, stroke(j));
+    return zedur::encodeReplay(t);
+}
+
+CustomMsgBox *visibleBox(QWidget *window)
+{
+    for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
+        if (box->isVisible())
+            return box;
+    }
+    return nullptr;
+}
+
+QList<QJsonObject> bodies(const TestService &service, const QByteArray &path)
+{
+    QList<QJsonObject> found;
+    for (const TestService::Request &r : service.requests(path))
+        found << QJsonDocument::fromJson(r.body).object();
+    return found;
+}
+
+// The replay reports of one course: an earlier test's window may still report at its close.
+QList<QJsonObject> courseReports(const TestService &service, const QString &courseId)
+{
+    QList<QJsonObject> found;
+    for (const QJsonObject &b : bodies(service, "/course/replay/report")) {
+        if (b.value(QStringLiteral("course_id")).toString() == courseId)
+            found << b;
+    }
+    return found;
+}
+
+int events(const TestService &service, int id)
+{
+    int n = 0;
+    for (const QJsonObject &b : bodies(service, "/event/report"))
+        n += b.value(QStringLiteral("event_id")).toInt() == id ? 1 : 0;
+    return n;
+}
+
+} // namespace
+
+class TestClassroomReplay : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    QJsonObject courseJson(const QString &id, qint64 courseTime = 0)
+    {
+        QJsonObject info = courseInfo(id, QStringLiteral("Replay"), QString(), {{"stage_count", 7}},
+                                      {{"record_url", m_service.httpsUrl() + QStringLiteral("files/") + id}});
+        QJsonObject base = info.value("course_base_info").toObject();
+        base.insert("course_time", courseTime);
+        info.insert("course_base_info", base);
+        return info;
+    }
+
+    ClassroomWindow *openReplay(const QString &id, qint64 courseTime = 0)
+    {
+        QSharedPointer<PCourse> course = makeCurrent(courseJson(id, courseTime));
+        ClassroomWindow::OpenForCourse(course, ClassModeReplay);
+        return ClassroomWindow::currentWindow();
+    }
+
+    // Open, downloaded, read and playing.
+    ClassroomWindow *openPlaying(const QString &id, const QByteArray &bytes)
+    {
+        m_service.setFile(QByteArray("/files/") + id.toUtf8(), bytes);
+        ClassroomWindow *window = openReplay(id);
+        if (!window || !QTest::qWaitFor([&] { return window->replayMask() && window->replayMask()->isVisible(); }, 10000)) {
+            qWarning() << "not playing: reader" << (window && window->replayReader()) << "fail panel"
+                       << (window && window->replayDownloadFailPanel()) << "file requests"
+                       << m_service.requests(QByteArray("/files/") + id.toUtf8()).size() << "all"
+                       << m_service.requests().size();
+            for (const TestService::Request &r : m_service.requests())
+                qWarning() << r.method << r.path;
+            return nullptr;
+        }
+        return window;
+    }
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        PDownloadManager::install();
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        m_service.setReply("/course/replay/report", ok({{"replay_id", 77}, {"replay_progress", 0}}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("viewer");
+        login.phone = QStringLiteral("13800000000");
+        PLoginManager::getInstance()->setInfo(login);
+    }
+
+    void cleanup()
+    {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (auto *box = qobject_cast<CustomMsgBox *>(w))
+                box->deleteLater();
+        }
+        closeOpenWindow();
+        frame()->leave_room();
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+        PDownloadManager::getInstance()->uninitialize();
+        PUserManager::getInstance()->uninitialize();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_home.reset();
+    }
+
+    // A class recorded through the hub plays back in a replay window that rebuilds it.
+    void recordedClassEndToEnd()
+    {
+        const quint32 room = 7301;
+        RoomPuppet teacher(room, kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(teacher.join());
+        QVERIFY(zedur::start_room_recording(room));
+        QCOMPARE(teacher.kvSet(RoomKey::coursewareMetaKey(kBoard), metaJson(kBoard)), 0);
+        for (int j = 0; j < 40; ++j)
+            QCOMPARE(teacher.sendGraph(1, stroke(j)), 0);
+        QCOMPARE(teacher.sendChat(0, 1, QJsonDocument(QJsonObject{{"ver", 1}, {"type", 1}, {"to_uid", 0},
+                                                                   {"data", QJsonObject{{"uid", int(kTeacher)},
+                                                                                        {"msg", "hello"}}}})
+                                             .toJson(QJsonDocument::Compact),
+                                   0),
+                 0);
+        QVERIFY(teacher.settle());
+        const QString recorded = m_folder.filePath(QStringLiteral("class.rec"));
+        QVERIFY(zedur::stop_room_recording(room, QFile::encodeName(recorded).toStdString()));
+        QFile file(recorded);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+
+        ClassroomWindow *window = openPlaying(QStringLiteral("rec-1"), file.readAll());
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCourseware(kBoard), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(strokesOn(canvas), 40, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 10000);
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Ended);
+        QVERIFY(!window->replayDownloadPanel());
+        QVERIFY(!window->replayDownloadFailPanel());
+        QVERIFY(window->waterMark());
+        QVERIFY(QFileInfo::exists(ClassroomWindow::replayFilePath(QStringLiteral("rec-1"))));
+        QTRY_COMPARE(events(m_service, 10051), 1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        screenshot(window, QStringLiteral("replay-ended"));
+
+        // Back to the start: the board is built again from the state at 0, then played again.
+        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        window->OnReplayMaskPosChanged(0);
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
+        QVERIFY(!window->replayMask()->ControlsEnabled());
+        screenshot(window, QStringLiteral("replay-loading"), false);
+        QTRY_COMPARE(answers.size(), 1);
+        QTRY_VERIFY(!window->replaySeeking());
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCourseware(kBoard), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(strokesOn(canvas), 40, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 10000);
+    }
+
+    void playPauseAndKeys()
+    {
+        ClassroomWindow *window = openPlaying(QStringLiteral("long-1"), longRecording());
+        QVERIFY(window);
+        MultiSdk::IReplayReader *reader = window->replayReader();
+        QVERIFY(reader);
+        QTRY_COMPARE(reader->state(), int(MultiSdk::IReplayReader::state_playing));
+        QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetCourseware(kBoard), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(strokesOn(window->GetCanvasView()), 10, 10000);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        screenshot(window, QStringLiteral("replay-playing"));
+
+        QTest::keyRelease(window, Qt::Key_Space);
+        QCOMPARE(reader->state(), int(MultiSdk::IReplayReader::state_paused));
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Paused);
+        screenshot(window, QStringLiteral("replay-paused"));
+        // A held space bar repeats: no toggle.
+        QKeyEvent repeated(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "), true);
+        QCoreApplication::sendEvent(window, &repeated);
+        QCOMPARE(reader->state(), int(MultiSdk::IReplayReader::state_paused));
+        // The resume takes the course's speed.
+        PCourseManager::getInstance()->setCurrentReplaySpeed(2.0f);
+        window->OnReplayMaskPlayClicked();
+        QCOMPARE(reader->state(), int(MultiSdk::IReplayReader::state_playing));
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
+        window->onReplaySpeedChanged(1.5f);
+        QCOMPARE(PCourseManager::getInstance()->getCurrentReplaySpeed(), 1.5f);
+    }
+
+    void readingDurationAndKeyTime_data()
+    {
+        QTest::addColumn<int>("times");
+        QTest::addColumn<qint64>("courseTime");
+        QTest::addColumn<int>("duration");
+        QTest::addColumn<int>("keyTime");
+        QTest::newRow("inside") << 600000 << qint64(1700000100) << 600 << 100;
+        QTest::newRow("after the end") << 600000 << qint64(1700000700) << 600 << -1;
+        QTest::newRow("before the start") << 600000 << qint64(1699999000) << 600 << -1;
+        QTest::newRow("negative duration") << -5 << qint64(1700000100) << 0 << -1;
+    }
+
+    void readingDurationAndKeyTime()
+    {
+        QFETCH(int, times);
+        QFETCH(qint64, courseTime);
+        QFETCH(int, duration);
+        QFETCH(int, keyTime);
+        // No file on the service: the window waits on its download, the test plays the reader.
+        m_service.setReply("/files/k-1", TestService::Reply::json("", 404));
+        ClassroomWindow *window = openReplay(QStringLiteral("k-1"), courseTime);
+        QVERIFY(window);
+        window->OnReplayReading(537);
+        QVERIFY(window->replayDownloadPanel());
+        QVERIFY(window->replayDownloadPanel()->isVisible());
+        QCOMPARE(window->replayDownloadPanel()->findChild<QProgressBar *>()->value(), 53);
+        window->OnReplayReadNotify(times, 1700000000);
+        QVERIFY(!window->replayDownloadPanel());
+        QVERIFY(window->replayMask()->isVisible());
+        QCOMPARE(window->replayMask()->toolbar()->findChild<QSlider *>()->maximum(), duration);
+        QCOMPARE(window->replayMask()->toolbar()->keyTime(), keyTime);
+    }
+
+    void positionsAndReports()
+    {
+        // A position saved by an earlier replay of the course.
+        {
+            ReplayRecord record;
+            QVERIFY(record.Init());
+            QVERIFY(record.SaveRecord({QStringLiteral("pos-1"), 120}));
+        }
+        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        ClassroomWindow *window = openPlaying(QStringLiteral("pos-1"), longRecording());
+        QVERIFY(window);
+        QTRY_COMPARE(answers.size(), 1);
+        QTRY_VERIFY(!window->replaySeeking());
+        QTRY_VERIFY(window->replayPosition() >= 120);
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
+        // The first report: the saved position and no replay id yet.
+        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), 1);
+        QJsonObject first = courseReports(m_service, QStringLiteral("pos-1")).first();
+        QCOMPARE(first.value("replay_progress").toInt(), 120);
+        QCOMPARE(first.value("replay_id").toInt(), 0);
+        QCOMPARE(first.value("course_id").toString(), QStringLiteral("pos-1"));
+        QTRY_COMPARE(window->replayId(), 77);
+
+        // During a seek positions are ignored and a second slider move sends nothing.
+        const int before = window->replayPosition();
+        window->OnReplayMaskPosChanged(30);
+        QVERIFY(window->replaySeeking());
+        window->OnReplayPlaying(400000);
+        QCOMPARE(window->replayPosition(), before);
+        window->OnReplayMaskPosChanged(40);
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
+        QTRY_COMPARE(answers.size(), 2);
+        QTRY_VERIFY(!window->replaySeeking());
+        QTest::qWait(200);
+        QCOMPARE(answers.size(), 2);
+
+        // A refused seek gives the controls back; the next seek goes out.
+        window->OnReplayMaskPosChanged(50);
+        window->OnReplaySeekNotify(1);
+        QVERIFY(!window->replaySeeking());
+        QVERIFY(window->replayMask()->ControlsEnabled());
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
+        QTRY_COMPARE(answers.size(), 3); // the reader's own answer of that seek
+        QTRY_VERIFY(!window->replaySeeking());
+        window->OnReplayMaskPosChanged(60);
+        QVERIFY(window->replaySeeking());
+        QTRY_COMPARE(answers.size(), 4);
+        QTRY_VERIFY(!window->replaySeeking());
+
+        // Reports: at most one every 300 s of the report clock.
+        const int reports = courseReports(m_service, QStringLiteral("pos-1")).size();
+        window->OnReplayPlaying(70000);
+        window->OnReplayPlaying(71000);
+        QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports);
+        window->setReplayReportTime(QDateTime::currentDateTime().addSecs(-301));
+        window->OnReplayPlaying(72000);
+        window->OnReplayPlaying(73000);
+        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 1);
+        QJsonObject later = courseReports(m_service, QStringLiteral("pos-1")).last();
+        QCOMPARE(later.value("replay_id").toInt(), 77);
+        QCOMPARE(later.value("replay_progress").toInt(), 72);
+
+        // Closing before the end keeps the position in seconds, and reports once more.
+        window->OnReplayPlaying(81999);
+        window->close();
+        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 2);
+        QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).last().value("replay_progress").toInt(), 81);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReplayRecord record;
+        QVERIFY(record.Init());
+        QHash<QString, ReplayRecord::Record> saved;
+        QVERIFY(record.GetRecords(saved));
+        QCOMPARE(saved.value(QStringLiteral("pos-1")).pos, 81);
+    }
+
+    void closedAfterTheEndForgetsThePosition()
+    {
+        {
+            ReplayRecord record;
+            QVERIFY(record.Init());
+            QVERIFY(record.SaveRecord({QStringLiteral("end-1"), 3}));
+        }
+        ClassroomWindow *window = openPlaying(QStringLiteral("end-1"), longRecording(2000));
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 10000);
+        closeOpenWindow();
+        ReplayRecord record;
+        QVERIFY(record.Init());
+        QHash<QString, ReplayRecord::Record> saved;
+        QVERIFY(record.GetRecords(saved));
+        QVERIFY(!saved.contains(QStringLiteral("end-1")));
+    }
+
+    void failedDownloadAndReload()
+    {
+        m_service.setReply("/files/dl-1", TestService::Reply::json("", 404));
+        ClassroomWindow *window = openReplay(QStringLiteral("dl-1"));
+        QVERIFY(window);
+        QVERIFY(window->replayDownloadPanel());
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        screenshot(window, QStringLiteral("download-panel"));
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayDownloadFailPanel() && window->replayDownloadFailPanel()->isVisible(),
+                                 10000);
+        QVERIFY(!window->replayDownloadPanel()->isVisible());
+        screenshot(window, QStringLiteral("download-fail-panel"));
+        QCOMPARE(m_service.requests("/files/dl-1").size() >= 1, true);
+
+        // Another download's report changes nothing.
+        WYXHttp::DownloadStatusData other;
+        other.finished = true;
+        other.success = true;
+        other.id = WYXHttp::PDownloadId(QStringLiteral("https://elsewhere/x"), m_folder.filePath("x"));
+        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
+        QVERIFY(window->replayDownloadFailPanel()->isVisible());
+        QVERIFY(!window->replayReader());
+
+        // Reload: the file is there now.
+        const int asked = m_service.requests("/files/dl-1").size();
+        m_service.setFile("/files/dl-1", longRecording());
+        emit window->replayDownloadFailPanel()->signal_reload();
+        QVERIFY(!window->replayDownloadFailPanel()->isVisible());
+        QVERIFY(window->replayDownloadPanel()->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayReader(), 10000);
+        QVERIFY(m_service.requests("/files/dl-1").size() > asked);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayMask()->isVisible(), 10000);
+    }
+
+    void unreadableFileClosesOnOk()
+    {
+        m_service.setFile("/files/bad-1", QByteArray("not a recording"));
+        QPointer<ClassroomWindow> window = openReplay(QStringLiteral("bad-1"));
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(visibleBox(window), 10000);
+        CustomMsgBox *box = visibleBox(window);
+        QCOMPARE(box->contentLabel()->text(), ids("IDS_ENTER_CLASSROOM_FAILED"));
+        QVERIFY(!window->replayReader());
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ClassroomWindow::currentWindow());
+    }
+
+    void courseIdStaysInTheReplaysFolder()
+    {
+        const QString folder = PPathManager::getInstance()->joinReplaysPath(QStringLiteral("x"));
+        QCOMPARE(ClassroomWindow::replayFilePath(QStringLiteral("../x")), folder + QStringLiteral(".rec"));
+        QCOMPARE(ClassroomWindow::replayFilePath(QStringLiteral("a/../../b c\\d")),
+                 PPathManager::getInstance()->joinReplaysPath(QStringLiteral("abcd.rec")));
+        QVERIFY(ClassroomWindow::replayFilePath(QStringLiteral("../..")).isEmpty());
+        // A file beside the replays folder with the name the id points at is left alone.
+        const QString outside = QFileInfo(folder).dir().filePath(QStringLiteral("../x.rec"));
+        {
+            QFile f(outside);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("keep");
+        }
+        m_service.setFile("/files/../x", longRecording());
+        m_service.setFile("/files/x", longRecording());
+        m_service.setFile("/x", longRecording());
+        ClassroomWindow *window = openReplay(QStringLiteral("../x"));
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayReader() || window->replayDownloadFailPanel(), 10000);
+        QVERIFY(QFile::exists(outside));
+        QFile kept(outside);
+        QVERIFY(kept.open(QIODevice::ReadOnly));
+        QCOMPARE(kept.readAll(), QByteArray("keep"));
+    }
+
+    void noticesInAReplay()
+    {
+        ClassroomWindow *window = openPlaying(QStringLiteral("n-1"), longRecording());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        // Toasts: 20 px below the top of the canvas area.
+        window->showToastWidget(QStringLiteral("hello"), 3000);
+        ToastWidget *toast = nullptr;
+        for (ToastWidget *t : window->findChildren<ToastWidget *>()) {
+            if (t->text() == QStringLiteral("hello"))
+                toast = t;
+        }
+        QVERIFY(toast);
+        QCOMPARE(toast->y(), window->canvasBGView()->mapTo(window, QPoint()).y() + 20);
+        // While the local screen is shared the select window takes them, 20 px below its own top.
+        CanvasView *canvas = window->GetCanvasView();
+        canvas->OnVchStartRecord(1);
+        QWidget *share = canvas->VisibleShareSelectWnd();
+        QVERIFY(share);
+        window->showToastWidget(QStringLiteral("shared"), 3000);
+        ToastWidget *onShare = nullptr;
+        for (ToastWidget *t : share->findChildren<ToastWidget *>()) {
+            if (t->text() == QStringLiteral("shared"))
+                onShare = t;
+        }
+        QVERIFY(onShare);
+        QCOMPARE(onShare->y(), share->y() + 20);
+        share->close();
+        PCourseManager::getInstance()->setLocalScreenSharing(false);
+        window->show();
+        // Rotation error 4 carries the stage count.
+        QCOMPARE(PStageManager::getInstance()->getStageCount(), 6);
+        window->onRotateErrorHappend(4);
+        bool six = false;
+        for (ToastWidget *t : window->findChildren<ToastWidget *>())
+            six = six || t->text() == ids("IDS_LOCKED_MAX_ROTATE_STATE_TOOLTIP").arg(6);
+        QVERIFY(six);
+        const int toasts = window->findChildren<ToastWidget *>().size();
+        window->onRotateErrorHappend(9);
+        QCOMPARE(window->findChildren<ToastWidget *>().size(), toasts);
+
+        // A forced logout in a replay files no class step and closes on OK.
+        QPointer<ClassroomWindow> guard(window);
+        emit PWebSocketManager::getInstance()->sigForceLogoutNotify();
+        CustomMsgBox *box = visibleBox(window);
+        QVERIFY(box);
+        QCOMPARE(box->contentLabel()->text(), ids("IDS_FORCE_LOGOUT_CLASSROOM"));
+        QTest::mouseClick(box->okButton(), Qt::LeftButton);
+        QTRY_VERIFY(!ClassroomWindow::currentWindow());
+        QTest::qWait(100);
+        QCOMPARE(events(m_service, 10058), 0);
+    }
+
+    void classOverPushes()
+    {
+        ClassroomWindow *window = openPlaying(QStringLiteral("p-1"), longRecording());
+        QVERIFY(window);
+        joinAs(9, kLocal);
+        QVERIFY(PUserManager::getInstance()->isLocalTeacher());
+        WYXHttp::PushCounterData push;
+        push.course_id = QStringLiteral("p-1");
+        push.server_time = 1000;
+        push.course_end_time = 1000;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(!window->classTimeWidget());
+        push.course_end_time = 1300;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QPointer<ClassOverNotificationWidget> notice = window->classTimeWidget();
+        QVERIFY(notice);
+        QCOMPARE(notice->remainingSeconds(), 300);
+        push.server_time = 1030;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QCOMPARE(window->classTimeWidget(), notice.data());
+        QCOMPARE(notice->remainingSeconds(), 270);
+        QCOMPARE(window->findChildren<ClassOverNotificationWidget *>().size(), 1);
+        // Another course's push changes nothing.
+        push.course_id = QStringLiteral("other");
+        push.course_end_time = 5000;
+        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QCOMPARE(notice->remainingSeconds(), 270);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QTRY_VERIFY(!notice->fadeEffect());
+        screenshot(window, QStringLiteral("class-over-notice"));
+    }
+
+    void classOverNotice()
+    {
+        ClassroomWindow *window = openPlaying(QStringLiteral("c-1"), longRecording());
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+
+        QPointer<ClassOverNotificationWidget> one = new ClassOverNotificationWidget(1, window);
+        QVERIFY(one->countdownTimer()->isActive());
+        QCOMPARE(one->countdownTimer()->interval(), 1000);
+        one->countdownTimer()->stop();
+        one->onTimeout();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(one.isNull());
+
+        auto *notice = new ClassOverNotificationWidget(3725, window);
+        notice->countdownTimer()->stop();
+        QCOMPARE(notice->text(), ids("IDS_CLASS_ALMOST_OVER").arg(2).arg(5));
+        QCOMPARE(notice->pos(), QPoint(window->width() - 210 - 60,
+                                       window->titleBarSize().height() + window->peerViewListSize().height() + 10));
+        QVERIFY(notice->testAttribute(Qt::WA_TransparentForMouseEvents));
+        QVERIFY(notice->fadeEffect());
+        notice->show();
+        QTRY_VERIFY(!notice->fadeEffect());
+        notice->hide();
+        notice->show();
+        QVERIFY(!notice->fadeEffect());
+        QVERIFY(notice->graphicsEffect());
+        // A click on the badge reaches what lies under it.
+        const QPoint centre = notice->geometry().center();
+        QWidget *under = window->childAt(centre);
+        QVERIFY(under);
+        QVERIFY(under != notice && !notice->isAncestorOf(under));
+        notice->onTimeout();
+        QVERIFY(notice->text() == ids("IDS_CLASS_ALMOST_OVER").arg(2).arg(4));
+        window->EnterFullScreen();
+        QCOMPARE(notice->x(), window->width() - 210 - 80);
+    }
+};
+
+QTEST_MAIN(TestClassroomReplay)
+#include "tst_classroomreplay.moc"
