@@ -180,6 +180,7 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
     connectDispatchSignals();
     connectRoomSignals();
+    connectDeviceSignals();
 }
 
 void ClassroomWindow::onPublicSignal(int signalId, QVariant value)

@@ -34,6 +34,9 @@ struct RoomEvent
         VchStopRecord,  // a picture id: the room closed the participant's channel
         VchStartPlay,   // a picture id, b uid: another participant's picture starts
         VchStopPlay,    // a picture id, b uid: it stops
+        VchConnect,     // a result: the video channel is up
+        VchError,       // a code
+        VchDisconnect,  // the video channel went away
     };
 
     Kind kind = Error;
