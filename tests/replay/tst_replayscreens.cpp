@@ -1,0 +1,152 @@
+// Pictures on the shared X display, with the application style sheet: the recording bar under
+// a record button, the download panel at 37 %, the failure panel, and the watermark over a
+// window standing in for a replay. Saved in the folder named by TAVRIN_SCREENSHOT_DIR.
+#include "appinit.h"
+#include "klocale.h"
+#include "plocalrecordwidget.h"
+#include "ploginmanager.h"
+#include "puengine.h"
+#include "pwatermark.h"
+#include "replaydownloadfailpanel.h"
+#include "replaydownloadpanel.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QPainter>
+#include <QtTest>
+
+namespace {
+QColor colourAt(const QImage &image, const QPoint &p) { return QColor(image.pixel(p)); }
+} // namespace
+
+class TestReplayScreens : public QObject
+{
+    Q_OBJECT
+    QString m_dir;
+
+    void save(const QImage &image, const QString &name)
+    {
+        QVERIFY(!image.isNull());
+        const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(image.save(path), qPrintable(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/replay"));
+        QVERIFY(QDir().mkpath(m_dir));
+        KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        PUEngine::initThemeColors();
+        qApp->setStyleSheet(KX::ApplicationStyleSheet());
+    }
+
+    void recordingBarUnderItsButton()
+    {
+        QWidget window;
+        window.setObjectName(QStringLiteral("shotBackground"));
+        window.setStyleSheet(QStringLiteral("QWidget#shotBackground{background:#2B3A4A;}"));
+        window.setWindowFlags(Qt::FramelessWindowHint);
+        window.setGeometry(100, 100, 480, 120);
+        auto *button = new QPushButton(QStringLiteral("录制"), &window);
+        button->setGeometry(300, 16, 72, 32);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+        PLocalRecordWidget bar(&window);
+        bar.setRecording(true);
+        // Where the classroom window puts it: centred under the button, 9 pixels below.
+        const QPoint buttonPos = button->mapToGlobal(QPoint(0, 0));
+        bar.move(buttonPos.x() + button->width() / 2 - bar.width() / 2, buttonPos.y() + button->height() + 9);
+        bar.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&bar));
+        QTest::qWait(100);
+
+        // The two windows composed by hand: other tests' windows may cover the screen meanwhile.
+        const QPoint barInShot = bar.pos() - window.mapToGlobal(QPoint(0, 0));
+        QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
+        {
+            QPainter painter(&shot);
+            painter.drawPixmap(barInShot, bar.grab());
+        }
+        save(shot, QStringLiteral("recording_bar"));
+        // The pill is dark, its dot red, both where the bar was put.
+        const QLabel *dot = bar.findChild<QLabel *>(QStringLiteral("labelRecordIcon"));
+        const QPoint dotCentre = barInShot + dot->mapTo(&bar, dot->rect().center());
+        const QColor red = colourAt(shot, dotCentre);
+        QVERIFY2(red.red() > 200 && red.green() < 120, qPrintable(red.name()));
+        // Between the time and the stop area, above the text line.
+        const QColor pill = colourAt(shot, barInShot + QPoint(127, 6));
+        QVERIFY2(pill.lightness() < 40, qPrintable(pill.name()));
+    }
+
+    void downloadPanelAt37()
+    {
+        KX::ReplayDownloadPanel panel;
+        panel.setTipText(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_REPLAY_DOWNLOADING")));
+        panel.setProgress(37);
+        panel.resize(1000, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QImage shot = panel.grab().toImage();
+        save(shot, QStringLiteral("download_panel_37"));
+        QCOMPARE(colourAt(shot, QPoint(5, 5)), QColor(QStringLiteral("#F6F6F6")));
+        // The bar's orange chunk ends near 37 % of its width; the rest is grey.
+        auto *bar = panel.findChild<QWidget *>(QStringLiteral("ReplayDwonloadPanelProgressBar"));
+        const QPoint barLeft = bar->mapTo(&panel, QPoint(0, bar->height() / 2));
+        const QColor done = colourAt(shot, barLeft + QPoint(bar->width() * 30 / 100, 0));
+        const QColor todo = colourAt(shot, barLeft + QPoint(bar->width() * 45 / 100, 0));
+        QVERIFY2(done.red() > 230 && done.blue() < 60, qPrintable(done.name()));
+        QCOMPARE(todo, QColor(QStringLiteral("#CCCCCC")));
+    }
+
+    void failPanel()
+    {
+        KX::ReplayDownloadFailPanel panel;
+        panel.resize(1000, 640);
+        panel.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&panel));
+        const QImage shot = panel.grab().toImage();
+        save(shot, QStringLiteral("download_fail_panel"));
+        QCOMPARE(colourAt(shot, QPoint(5, 5)), QColor(QStringLiteral("#F6F7F8")));
+        // The picture is drawn: its label is not just background.
+        auto *icon = panel.findChild<QWidget *>(QStringLiteral("ReplayDownloadFailPanelIcon"));
+        const QRect iconRect(icon->mapTo(&panel, QPoint(0, 0)), icon->size());
+        bool drawn = false;
+        for (int y = iconRect.top(); y <= iconRect.bottom() && !drawn; y += 4)
+            for (int x = iconRect.left(); x <= iconRect.right() && !drawn; x += 4)
+                drawn = colourAt(shot, QPoint(x, y)) != QColor(QStringLiteral("#F6F7F8"));
+        QVERIFY(drawn);
+    }
+
+    void watermarkOverReplay()
+    {
+        PLoginManager::LoginInfo info;
+        info.nick_name = QStringLiteral("王同学");
+        info.phone = QStringLiteral("13900005678");
+        PLoginManager::getInstance()->setInfo(info);
+        // A plain window in place of the replay window.
+        QWidget replay;
+        replay.setObjectName(QStringLiteral("shotBackground"));
+        replay.setStyleSheet(QStringLiteral("QWidget#shotBackground{background:#1F2A36;}"));
+        replay.resize(960, 600);
+        auto *mark = new PWaterMark(&replay);
+        mark->setMoveRange(replay.rect().topLeft(), replay.rect().bottomRight());
+        replay.show();
+        mark->show();
+        QVERIFY(QTest::qWaitForWindowExposed(&replay));
+        const QImage shot = replay.grab().toImage();
+        save(shot, QStringLiteral("watermark_over_replay"));
+        QVERIFY(replay.rect().contains(mark->geometry()));
+        // Some text pixels are lighter than the background.
+        bool text = false;
+        const QRect box = mark->geometry();
+        for (int y = box.top(); y <= box.bottom() && !text; ++y)
+            for (int x = box.left(); x <= box.right() && !text; ++x)
+                text = colourAt(shot, QPoint(x, y)).lightness() > 90;
+        QVERIFY(text);
+    }
+};
+
+QTEST_MAIN(TestReplayScreens)
+#include "tst_replayscreens.moc"
