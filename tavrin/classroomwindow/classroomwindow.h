@@ -39,6 +39,7 @@ namespace KX {
 class CanvasBGView;
 class CanvasView;
 class ClassroomWndTitlebar;
+class LocalRecordControl;
 class RobotPenWindows;
 class ZoneFrameWrapper;
 struct BaseCmd;
@@ -307,6 +308,20 @@ public:
     QWidget *deviceSelectionWidget() const { return m_deviceSelectionWidget; }
     QStringList blePenList() const { return m_blePenList; }
     int selectedBlePen() const { return m_selectedBlePen; }
+
+    // The local recording (classroomwindowrecord.cpp).
+public slots:
+    void OnLocalRecordClicked(QPoint bnt_pos, QSize size);
+    void slotStopLocalRecord();
+    void stopLocalRecordImp(const QString &reason);
+    void onCurrentAudioDeviceChanged(QString name, MultiSdk::EndpointDevFlow flow, int index);
+
+public:
+    LocalRecordControl *localRecordControl() const { return m_localRecord; }
+
+private:
+    void connectLocalRecord();
+    LocalRecordControl *m_localRecord = nullptr;
 
 private:
     void connectDeviceSignals();

@@ -3,13 +3,11 @@
 #include "classroomwndtitlebar.h"
 #include "deviceseletionwidget.h"
 #include "klocale.h"
+#include "networkstateinfo.h"
 #include "pcoursemanager.h"
 #include "robotpenwindows.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 #include <vector>
 
@@ -110,22 +108,11 @@ void ClassroomWindow::OnBlePenClicked(QPoint, QSize)
 
 void ClassroomWindow::OnStateInfo(QString info)
 {
-    const QJsonDocument doc = QJsonDocument::fromJson(info.toUtf8());
-    if (!doc.isObject())
+    NetworkStateInfo stats;
+    if (!ParseNetworkStateInfo(info.toUtf8(), &stats))
         return;
-    const QJsonObject stats = doc.object();
-    // A member that is missing or not a number counts as 0.
-    const auto number = [&stats](const char *key) {
-        const QJsonValue v = stats.value(QLatin1String(key));
-        if (!v.isDouble())
-            return 0;
-        const double d = v.toDouble();
-        if (!(d > -2147483648.0 && d < 2147483648.0))
-            return 0;
-        return static_cast<int>(d);
-    };
     if (m_titleBar)
-        m_titleBar->updateNetworkState(number("loss"), number("rtt"));
+        m_titleBar->updateNetworkState(stats.loss, stats.rtt);
 }
 
 void ClassroomWindow::OnVchConnectNotify(int) {}

@@ -1,12 +1,16 @@
 // The classroom window among the room's participants: the video channel's events and the calls
 // they make on the room object, channel errors, the statistics on the title bar, the pens' states
 // and the device pop-up under the device button.
+#include "../record/recorderfakes.h"
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwndtitlebar.h"
 #include "deviceseletionwidget.h"
+#include "globalconfig.h"
 #include "klocale.h"
+#include "localrecordcontrol.h"
+#include "plocalrecordwidget.h"
 #include "ploginmanager.h"
 #include "puiconbutton.h"
 #include "roompuppet.h"
@@ -17,6 +21,7 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QDesktopServices>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -91,6 +96,10 @@ private:
     QTemporaryDir m_folder;
     std::unique_ptr<RoomPuppet> m_student;
     int m_callsBefore = 0;
+    QList<QUrl> m_opened;
+
+public slots:
+    void noteOpened(const QUrl &url) { m_opened << url; }
 
 private slots:
     void initTestCase()
@@ -180,11 +189,11 @@ private slots:
         QTest::addColumn<int>("level"); // 0: ignored
         QTest::addColumn<QString>("tip");
         const QString tip = ids("IDS_DELAY_LOSS_TIP");
-        QTest::newRow("loss and rtt") << R"({"out":12.5,"in":30,"rtt":90,"loss":25,"conn state":1})" << 2
+        QTest::newRow("loss and rtt") << "{\"out\":12.5,\"in\":30,\"rtt\":90,\"loss\":25,\"conn state\":1}" << 2
                                       << tip.arg(90).arg(2);
-        QTest::newRow("no loss") << R"({"rtt":90})" << 1 << tip.arg(90).arg(0);
-        QTest::newRow("loss as text") << R"({"loss":"900","rtt":310})" << 3 << tip.arg(310).arg(0);
-        QTest::newRow("huge loss") << R"({"loss":1e300,"rtt":10})" << 1 << tip.arg(10).arg(0);
+        QTest::newRow("no loss") << "{\"rtt\":90}" << 1 << tip.arg(90).arg(0);
+        QTest::newRow("loss as text") << "{\"loss\":\"900\",\"rtt\":310}" << 3 << tip.arg(310).arg(0);
+        QTest::newRow("huge loss") << "{\"loss\":1e300,\"rtt\":10}" << 1 << tip.arg(10).arg(0);
         QTest::newRow("not JSON") << "loss=25,rtt=90" << 0 << QString();
         QTest::newRow("an array") << "[25,90]" << 0 << QString();
         QTest::newRow("empty") << "" << 0 << QString();
@@ -255,6 +264,42 @@ private slots:
         window.OnBlePenClicked(QPoint(), QSize());
         QCOMPARE(window.blePenList(), QStringList{"pad one"});
         QCOMPARE(window.selectedBlePen(), -1);
+    }
+
+    // The record button starts; the end of the class stops with its reason.
+    void recordingEndsWithTheClass()
+    {
+        RecorderFakes fakes;
+        GlobalConfig::GetInstance().SetLocalRecordDir(m_home->path() + QStringLiteral("/rec"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "noteOpened");
+        ClassroomWindow window;
+        window.localRecordControl()->setRecorderFactory([&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
+        const QString idle = window.titleBar()->recordIconPath();
+        window.titleBar()->slotLocalRecordBtnClicked();
+        QVERIFY(window.localRecordControl()->isRecording());
+        QVERIFY(window.titleBar()->recordIconPath() != idle);
+        QVERIFY(toasts(&window).contains(ids("IDS_LOCAL_RECORD_START")));
+        QVERIFY(window.localRecordControl()->timeBar()->isVisible());
+
+        window.OnClassOver();
+        QVERIFY(!window.localRecordControl()->isRecording());
+        QCOMPARE(window.titleBar()->recordIconPath(), idle);
+        QVERIFY(!window.localRecordControl()->timeBar()->isVisible());
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_home->path() + QStringLiteral("/rec"))});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const auto stopReasons = [this] {
+            QStringList reasons;
+            for (const TestService::Request &r : m_service.requests("/event/report")) {
+                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                if (body.value(QStringLiteral("event_id")).toInt() == 10037)
+                    reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("stop_reason"))
+                                   .toString();
+            }
+            return reasons;
+        };
+        QTRY_COMPARE(stopReasons(), QStringList{"class over"});
     }
 
     // The pop-up opens centred 7 pixels under the device button.

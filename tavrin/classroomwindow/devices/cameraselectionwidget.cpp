@@ -37,8 +37,8 @@ CameraSelectionWidget::CameraSelectionWidget(QWidget *parent) : QFrame(parent)
     m_combox->setObjectName(QStringLiteral("DeviceSelectionWidget_combox"));
     m_combox->setFixedSize(140, 26);
     row->addWidget(m_combox, 0, Qt::AlignVCenter);
-    connect(m_combox, QOverload<const QString &>::of(&QComboBox::currentIndexChanged), this,
-            &CameraSelectionWidget::onCameraChanged);
+    connect(m_combox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            [this](int index) { onCameraChanged(m_combox->itemText(index)); });
 }
 
 void CameraSelectionWidget::refreshDevices()
