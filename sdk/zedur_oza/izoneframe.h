@@ -327,6 +327,18 @@ public:
     virtual int stop_screen_share() = 0;
     // Gives the screen channel back to the room.
     virtual int vch_teardown_3(int pic_id) = 0;
+
+    // The camera channel (picture 0), granted on joining with on_vch_start_record(0, 0): the camera
+    // in use sends the part (x, y, width, height) of its picture at the aspect aspect_x : aspect_y;
+    // the others are told with on_vch_start_play(0, uid) and on_vch_stop_play(0, uid).
+    virtual int start_camera_video(int x, int y, int width, int height, int aspect_x, int aspect_y) = 0;
+    virtual int stop_camera_video() = 0;
+    // Receiving another participant's picture.
+    virtual int start_video_play(unsigned int uid, unsigned char pic_id) = 0;
+    virtual int stop_video_play(unsigned int uid, unsigned char pic_id) = 0;
+    // Give the video channel's other parts back after an error or a lost channel.
+    virtual int vch_teardown_1(int pic_id) = 0;
+    virtual int vch_teardown_2(int pic_id) = 0;
 };
 
 // Null when no room object can be made.

@@ -7,6 +7,7 @@
 #include <QtGlobal>
 
 #include <string>
+#include <vector>
 
 namespace zedur {
 
@@ -26,6 +27,11 @@ bool notify_reconnect(quint32 roomId, quint32 uid, quint32 code);
 // The participant uid is told that kickedUid was removed.
 bool notify_kickout(quint32 roomId, quint32 uid, quint32 kickedUid);
 bool raise_error(quint32 roomId, quint32 uid, quint32 code);
+// The participant's video channel reports an error with the code, or is lost.
+bool raise_video_error(quint32 roomId, quint32 uid, int code);
+bool drop_video_channel(quint32 roomId, quint32 uid);
+// The video channel calls the room object got, as "name arg,arg" texts, oldest first.
+std::vector<std::string> video_calls(MultiSdk::IZoneFrame *frame);
 // Every participant of the room gets the notice.
 bool lock_room(quint32 roomId);
 bool end_class(quint32 roomId);

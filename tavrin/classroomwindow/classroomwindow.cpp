@@ -7,6 +7,7 @@
 #include "classroomwndtitlebar.h"
 #include "gadgetsmanager.h"
 #include "klocale.h"
+#include "localrecordcontrol.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "pkteammap.h"
@@ -69,6 +70,9 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
 
 ClassroomWindow::~ClassroomWindow()
 {
+    // A recording still running is stopped while the window is whole.
+    delete m_localRecord;
+    m_localRecord = nullptr;
     stopPens();
     QPixmapCache::clear();
     PKTeamMap::instance().clear();
@@ -183,6 +187,8 @@ void ClassroomWindow::connectSignals()
     connect(room, &ZoneFrameWrapper::signal_on_graph_sync_data, this, &ClassroomWindow::OnGraphSyncData);
     connectDispatchSignals();
     connectRoomSignals();
+    connectDeviceSignals();
+    connectLocalRecord();
 }
 
 void ClassroomWindow::onPublicSignal(int signalId, QVariant value)

@@ -15,6 +15,7 @@
 #include <QRect>
 #include <QSharedPointer>
 #include <QSize>
+#include <QStringList>
 #include <QUuid>
 #include <QVariant>
 #include <QVector>
@@ -52,6 +53,7 @@ class MMMaskLayer;
 class ReplayDownloadFailPanel;
 class ReplayDownloadPanel;
 class ReplayRecord;
+class LocalRecordControl;
 class RobotPenWindows;
 class ZoneFrameWrapper;
 struct BaseCmd;
@@ -358,6 +360,61 @@ private:
     WYXHttp::PDownloadId m_replayDownloadId;
     QPointer<PWaterMark> m_waterMark;
     QPointer<ClassOverNotificationWidget> m_classTimeWidget;
+    // Devices, pens, the video channel and the statistics (classroomwindowdevices.cpp).
+public slots:
+    void OnDevStateChanged(QString dev_name, uint new_state);
+    void OnDevAdded(QString dev_name);
+    void OnDevRemoved(QString dev_name);
+    void OnDefaultDeviceChanged(QString dev_name, uint flow, uint role);
+    void OnOpenMicFailed();
+    void OnOpenSpeakerFailed();
+    void OnRecordingError();
+    void OnPlayingError();
+    void OnDevSelectClicked(QPoint bnt_pos, QSize size);
+    void OnBlePenClicked(QPoint btn_pos, QSize size);
+    void OnStateInfo(QString info);
+    void OnVchConnectNotify(int res);
+    void OnVchErrorNotify(int res);
+    void OnVchDisconnectNotify();
+    void OnVchStartRecord(uchar pic_id);
+    void OnVchStopRecord(uchar pic_id);
+    void OnVchStartPlay(uint uid, uchar pic_id);
+    void OnVchStopPlay(uint uid, uchar pic_id);
+    void OnVchState(uint recv_bandwidth, uint send_bandwidth);
+    void OnVchAdjust(uchar pic_id, uint rate, int flag);
+    void slotOnRobotPenFound(QString dev_name);
+    void slotOnRobotPenConnected();
+    void slotOnRobotPenConnectFailed();
+    void slotOnRobotPenDisconnected();
+    void slotOnRobotPenChanged(int status);
+    void slotOnSPCDPenConnected();
+    void slotOnSPCDPenDisconnected();
+
+public:
+    QWidget *deviceSelectionWidget() const { return m_deviceSelectionWidget; }
+    QStringList blePenList() const { return m_blePenList; }
+    int selectedBlePen() const { return m_selectedBlePen; }
+
+    // The local recording (classroomwindowrecord.cpp).
+public slots:
+    void OnLocalRecordClicked(QPoint bnt_pos, QSize size);
+    void slotStopLocalRecord();
+    void stopLocalRecordImp(const QString &reason);
+    void onCurrentAudioDeviceChanged(QString name, MultiSdk::EndpointDevFlow flow, int index);
+
+public:
+    LocalRecordControl *localRecordControl() const { return m_localRecord; }
+
+private:
+    void connectLocalRecord();
+    LocalRecordControl *m_localRecord = nullptr;
+
+private:
+    void connectDeviceSignals();
+    void tearDownVideoChannel();
+    QStringList m_blePenList;
+    QWidget *m_blePenView = nullptr;
+    int m_selectedBlePen = -1;
 };
 
 } // namespace KX

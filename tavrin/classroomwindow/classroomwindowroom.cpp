@@ -1,4 +1,5 @@
 #include "classroomwindow.h"
+#include "localrecordcontrol.h"
 
 #include "canvasview.h"
 #include "classroomwndtitlebar.h"
@@ -339,7 +340,8 @@ void ClassroomWindow::OnClassOver()
     if (m_canvas)
         m_canvas->CloseH5Contexts();
     LeaveRoom();
-    // A running local recording stops with its own control once recording joins the classroom.
+    if (m_localRecord && m_localRecord->isRecording())
+        stopLocalRecordImp(QStringLiteral("class over"));
     showClosingBox(QStringLiteral("IDS_TIP"), tr_("IDS_CLASS_END"), -1);
     emit signal_endClass();
 }

@@ -240,10 +240,10 @@ private slots:
         QTRY_VERIFY(reported());
         // Once the screen runs, the student receives it.
         emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
-        QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play")));
+        QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         canvas->GetShareSelectWnd()->close();
         QTRY_VERIFY(!canvas->GetShareSelectWnd());
-        QVERIFY(student.waitFor(QStringLiteral("on_vch_stop_play")));
+        QVERIFY(student.waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
         ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room();
     }
 

@@ -184,7 +184,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QVERIFY(join(6));
         QCOMPARE(m_teacher->frame()->request_screen_share(1), 0);
-        QVERIFY(m_teacher->waitFor(QStringLiteral("on_vch_start_record")));
+        QVERIFY(m_teacher->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
         QCOMPARE(m_teacher->frame()->start_screen_capture(0, 0, 640, 360), 0);
         QTRY_VERIFY(canvas->GetScreenShareView());
         ScreenShareView *view = canvas->GetScreenShareView();

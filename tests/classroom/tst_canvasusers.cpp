@@ -363,7 +363,7 @@ private slots:
         // A student without the authorisation gets no channel.
         QCOMPARE(student()->frame()->request_screen_share(1), 0);
         QVERIFY(student()->waitFor(QStringLiteral("on_error")));
-        QVERIFY(student()->records(QStringLiteral("on_vch_start_record")).isEmpty());
+        QVERIFY(!student()->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1), 0));
 
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
@@ -376,7 +376,7 @@ private slots:
         screenshot(wnd, QStringLiteral("share-window"));
 
         emit wnd->signal_startShare(ScreenShareSelectWnd::ShareRect{5, 6, 1023, 767});
-        QVERIFY(student()->waitFor(QStringLiteral("on_vch_start_play")));
+        QVERIFY(student()->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         zedur::ScreenShareState state;
         QVERIFY(zedur::screen_share_state(kRoom, &state));
         QCOMPARE(state.sharer, kLocal);
@@ -395,7 +395,7 @@ private slots:
         QVERIFY(window->isVisible());
         QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
         QTRY_VERIFY(reportedEvents().contains(10024));
-        QVERIFY(student()->waitFor(QStringLiteral("on_vch_stop_play")));
+        QVERIFY(student()->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
         QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);
 
         // A rebuilt room ends a share that runs.
@@ -423,12 +423,12 @@ private slots:
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
         emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
-        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_start_play")));
+        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
 
         QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);
         QTRY_VERIFY(!canvas->GetShareSelectWnd());
         QTRY_VERIFY(window->isVisible());
-        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_stop_play")));
+        QVERIFY(teacher->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
     }
 
     void teacherPublishesBigTiles()

@@ -5,6 +5,8 @@
 #include "boardindicator.h"
 #include "boardscene.h"
 #include "boardwritingdata.h"
+#include "classroomwndtitlebar.h"
+#include "puiconbutton.h"
 #include "canvasview.h"
 #include "../courseware/coursewaretestsupport.h"
 #include "classroomwindow.h"
@@ -62,6 +64,7 @@ private slots:
     void hoverShowsThePenIndicator();
     void withoutPenNothingConnects();
     void penEngineWritesThroughTheWindow();
+    void changedStatusOneConnectsTheFirstPen();
 
 private:
     void openClassroom();
@@ -244,6 +247,25 @@ void TestClassroomPens::penEngineWritesThroughTheWindow()
 
     m_window.reset();
     QVERIFY(!engine.listener());
+}
+
+// A pen driver's status 1 reads the pens again and connects the first, whichever was connected.
+void TestClassroomPens::changedStatusOneConnectsTheFirstPen()
+{
+    m_script->addDevice({"wide", 0x600D, 1920, 1080, 0});
+    m_script->addDevice({"square", 0x600D, 1000, 1000, 0});
+    openClassroom();
+    RobotPenWindows *pen = m_window->robotPen();
+    QTRY_VERIFY(pen->isConnected());
+    const QSize first(pen->mappedWidth(), pen->mappedHeight());
+    QVERIFY(pen->connect(1));
+    QVERIFY(QSize(pen->mappedWidth(), pen->mappedHeight()) != first);
+    m_window->onRobotPenChanged(1);
+    QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), first);
+    QVERIFY(pen->isConnected());
+    // The title bar's pen state follows only the connection events, not the status.
+    QTRY_COMPARE(m_window->titleBar()->penButton()->toolTip(),
+             Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PEN_CONNECTED")));
 }
 
 QTEST_MAIN(TestClassroomPens)

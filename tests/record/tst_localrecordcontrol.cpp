@@ -1,33 +1,115 @@
-// The record button over a recorder made of fakes: what it hands the recorder and when.
-
+// The record button over a recorder made of fakes: what it hands the recorder and when, the time
+// bar, the stops with their reasons and the client events filed for each.
+#include "custommsgbox.h"
 #include "globalconfig.h"
+#include "klocale.h"
 #include "localrecordcontrol.h"
+#include "plocalrecordwidget.h"
+#include "pusermanager.h"
 #include "recorderfakes.h"
+#include "serverconfig.h"
 #include "temphome.h"
+#include "testservice.h"
 
+#include <QDesktopServices>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QtTest>
 #include <QWidget>
 
 using namespace MediaFileRecorder;
+
+namespace {
+
+// Takes the folders the control opens instead of the system's file browser.
+class UrlCatcher : public QObject
+{
+    Q_OBJECT
+public:
+    QList<QUrl> opened;
+public slots:
+    void open(const QUrl &url) { opened << url; }
+};
+
+TestService::Reply ok()
+{
+    return TestService::Reply::json(QJsonDocument(QJsonObject{{"code", 0}, {"msg", ""}, {"data", QJsonObject{}}}).toJson());
+}
+
+void joinWithMic(bool on)
+{
+    MultiSdk::UserInfo info;
+    info.uid = 42;
+    info.identity = 6;
+    info.state_bits = on ? unsigned(MultiSdk::mic) : 0u;
+    PUserManager::getInstance()->on_local_user_add(info);
+}
+
+} // namespace
 
 class TestLocalRecordControl : public QObject
 {
     Q_OBJECT
 private:
     TempHome *m_home = nullptr;
+    TestService m_service;
+    UrlCatcher m_urls;
 
     KX::LocalRecordControl::RecorderFactory factory(RecorderFakes &fakes)
     {
         return [&fakes] { return new PMediaFileRecord(fakes.parts()); };
     }
+    // The client events filed so far: "id extra data".
+    QStringList events() const
+    {
+        QStringList out;
+        for (const TestService::Request &r : m_service.requests("/event/report")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            out << QStringLiteral("%1 %2").arg(body.value(QStringLiteral("event_id")).toInt())
+                       .arg(body.value(QStringLiteral("extra_data")).toString());
+        }
+        return out;
+    }
+    // The stop reasons of the stop events filed so far, in the order they arrived.
+    QStringList stopReasons() const
+    {
+        QStringList out;
+        for (const TestService::Request &r : m_service.requests("/event/report")) {
+            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+            if (body.value(QStringLiteral("event_id")).toInt() != 10037)
+                continue;
+            const QJsonObject extra =
+                QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8()).object();
+            out << extra.value(QStringLiteral("stop_reason")).toString();
+        }
+        return out;
+    }
+    QString folder() const { return m_home->path() + QStringLiteral("/rec"); }
 
 private slots:
     void initTestCase()
     {
-        m_home = new TempHome;
-        KX::GlobalConfig::GetInstance().SetLocalRecordDir(m_home->path() + QStringLiteral("/rec"));
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
     }
-    void cleanupTestCase() { delete m_home; }
+    void init()
+    {
+        m_home = new TempHome;
+        KX::GlobalConfig::GetInstance().SetLocalRecordDir(folder());
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok());
+        m_urls.opened.clear();
+        joinWithMic(false);
+    }
+    void cleanup()
+    {
+        PUserManager::getInstance()->uninitialize();
+        delete m_home;
+    }
+    void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("file")); }
 
     void filePath_data()
     {
@@ -83,44 +165,154 @@ private slots:
         QVERIFY(!KX::LocalRecordControl::FillRecordInfo(&info, longPath, size, 0));
     }
 
-    void clicksAndStops()
+    void extraData_data()
+    {
+        QTest::addColumn<QString>("resolution");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << "HD" << "mp4" << "" << "{\"resolution\":\"HD\",\"format\":\"mp4\"}";
+        QTest::newRow("stop button") << "HD" << "mp4" << "active close"
+                                     << "{\"resolution\":\"HD\",\"format\":\"mp4\",\"stop_reason\":\"active close\"}";
+        QTest::newRow("SD flv") << "SD" << "flv" << "class over"
+                                << "{\"resolution\":\"SD\",\"format\":\"flv\",\"stop_reason\":\"class over\"}";
+        QTest::newRow("quoted") << "HD" << "mp4" << "a\"b\\"
+                                << "{\"resolution\":\"HD\",\"format\":\"mp4\",\"stop_reason\":\"a\\\"b\\\\\"}";
+    }
+
+    void extraData()
+    {
+        QFETCH(QString, resolution);
+        QFETCH(QString, format);
+        QFETCH(QString, reason);
+        QFETCH(QString, text);
+        const QString made = KX::LocalRecordControl::EventExtraData(resolution, format, reason);
+        QCOMPARE(made, text);
+        QVERIFY(QJsonDocument::fromJson(made.toUtf8()).isObject());
+    }
+
+    void startAndStopByTheBar()
     {
         RecorderFakes fakes;
         QWidget window;
+        window.resize(800, 600);
+        window.show();
         KX::LocalRecordControl control(&window);
         control.setRecorderFactory(factory(fakes));
         control.setCourseName(QStringLiteral("Math"));
-        control.setLocalMicOn(false);
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
         QSignalSpy changed(&control, &KX::LocalRecordControl::recordingChanged);
 
-        control.OnLocalRecordClicked(QPoint(100, 10), QSize(30, 30));
+        const QPoint button = window.mapToGlobal(QPoint(400, 10));
+        control.OnLocalRecordClicked(button, QSize(30, 30));
         QVERIFY(control.isRecording());
         QCOMPARE(fakes.calls.count(QStringLiteral("Init")), 1);
         // The microphone is off: its track starts paused.
         QCOMPARE(fakes.calls.last(), QStringLiteral("PauseMic"));
         QCOMPARE(QString::fromLocal8Bit(fakes.initInfo.file_name), control.localRecordFile());
-        QVERIFY(control.localRecordFile().startsWith(m_home->path() + QStringLiteral("/rec/Math_")));
+        QVERIFY(control.localRecordFile().startsWith(folder() + QStringLiteral("/Math_")));
+        QCOMPARE(QSize(fakes.initInfo.video_dst_width, fakes.initInfo.video_dst_height), QSize(1920, 1080));
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_START"));
+        QCOMPARE(changed.takeFirst().at(0).toBool(), true);
+        PLocalRecordWidget *bar = control.timeBar();
+        QVERIFY(bar && bar->isVisible());
+        const auto barTop = [bar] { return bar->isWindow() ? bar->pos() : bar->parentWidget()->mapToGlobal(bar->pos()); };
+        QCOMPARE(barTop(), QPoint(button.x() + 15 - bar->width() / 2, button.y() + 39));
+        const QString start = QStringLiteral("10035 {\"resolution\":\"HD\",\"format\":\"mp4\"}");
+        QTRY_COMPARE(events(), QStringList{start});
 
-        // A second click starts nothing.
-        control.OnLocalRecordClicked(QPoint(100, 10), QSize(30, 30));
+        // A second click starts nothing and only moves the bar under the button.
+        const QPoint moved = window.mapToGlobal(QPoint(200, 40));
+        control.OnLocalRecordClicked(moved, QSize(30, 30));
         QCOMPARE(fakes.calls.count(QStringLiteral("Init")), 1);
         QVERIFY(toasts.isEmpty());
+        QCOMPARE(barTop(), QPoint(moved.x() + 15 - bar->width() / 2, moved.y() + 39));
 
         control.OnUserMicStateChange(true);
         QCOMPARE(fakes.calls.last(), QStringLiteral("ResumeMic"));
 
-        // A still picture stops the recording.
+        emit bar->sigStopLocalRecord();
+        QVERIFY(!control.isRecording());
+        QVERIFY(!bar->isVisible());
+        QCOMPARE(m_urls.opened, QList<QUrl>{QUrl::fromLocalFile(folder())});
+        QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+        QTRY_COMPARE(events().size(), 2);
+        QStringList got = events();
+        got.sort();
+        QCOMPARE(got, QStringList({start, "10037 {\"resolution\":\"HD\",\"format\":\"mp4\",\"stop_reason\":\"active close\"}"}));
+    }
+
+    void microphoneOnStartsUnpaused()
+    {
+        joinWithMic(true);
+        RecorderFakes fakes;
+        auto control = std::make_unique<KX::LocalRecordControl>(nullptr);
+        control->setRecorderFactory(factory(fakes));
+        control->OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control->isRecording());
+        QVERIFY(!fakes.calls.contains(QStringLiteral("PauseMic")));
+        control.reset();
+        // The start and the stop of the closing are both filed before the next case begins.
+        QTRY_COMPARE(events().size(), 2);
+    }
+
+    void alarms()
+    {
+        RecorderFakes fakes;
+        QWidget window;
+        window.resize(800, 600);
+        KX::LocalRecordControl control(&window);
+        control.setRecorderFactory(factory(fakes));
+        QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
+        control.OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control.isRecording());
+        toasts.clear();
+
+        // A still picture stops the recording and says how to go on.
         emit control.recorder()->sigImageStilled();
         QVERIFY(!control.isRecording());
-        QCOMPARE(fakes.calls.last(), QStringLiteral("Uninit"));
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
-        QCOMPARE(changed.count(), 2);
-        QCOMPARE(changed.last().at(0).toBool(), false);
+        const QList<KX::CustomMsgBox *> boxes = window.findChildren<KX::CustomMsgBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(),
+                 KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOCAL_OPEN_RECORD_TOOLTIP")));
+        QTRY_COMPARE(events().size(), 2);
+        QCOMPARE(stopReasons(), QStringList{"image still"});
+
+        // Nothing runs: no box, yet the stop is told as for every stop.
+        emit control.recorder()->sigImageStilled();
+        QCOMPARE(window.findChildren<KX::CustomMsgBox *>().size(), 1);
+        QTRY_COMPARE(events().size(), 3);
+        QCOMPARE(stopReasons(), QStringList({"image still", "image still"}));
+        QCOMPARE(m_urls.opened.size(), 1);
 
         emit control.recorder()->sigMicVolumeLosted();
-        QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
+        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
+    }
+
+    void classOverAndClosing()
+    {
+        RecorderFakes fakes;
+        auto control = std::make_unique<KX::LocalRecordControl>(nullptr);
+        control->setRecorderFactory(factory(fakes));
+        control->OnLocalRecordClicked(QPoint(), QSize());
+        control->stopLocalRecordImp(QStringLiteral("class over"));
+        QTRY_COMPARE(events().size(), 2);
+        QCOMPARE(stopReasons(), QStringList{"class over"});
+
+        // Closing while recording stops without a toast or a folder.
+        control->OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control->isRecording());
+        QSignalSpy toasts(control.get(), &KX::LocalRecordControl::toastRequested);
+        m_urls.opened.clear();
+        control.reset();
+        QVERIFY(toasts.isEmpty());
+        QVERIFY(m_urls.opened.isEmpty());
+        QCOMPARE(fakes.calls.last(), QStringLiteral("Uninit"));
+        QTRY_COMPARE(events().size(), 4);
+        QStringList reasons = stopReasons();
+        reasons.sort();
+        QCOMPARE(reasons, QStringList({"class over", "close window"}));
     }
 
     void startThatFails()
@@ -130,9 +322,12 @@ private slots:
         KX::LocalRecordControl control(nullptr);
         control.setRecorderFactory(factory(fakes));
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
+        QSignalSpy changed(&control, &KX::LocalRecordControl::recordingChanged);
         control.OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(!control.isRecording());
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
+        QCOMPARE(changed.takeFirst().at(0).toBool(), false);
+        QVERIFY(!control.timeBar());
 
         // A course name too long for the record: refused before the recorder sees it.
         fakes.initResult = 0;
@@ -142,6 +337,12 @@ private slots:
         QVERIFY(!control.isRecording());
         QVERIFY(!fakes.calls.contains(QStringLiteral("Init")));
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
+        // Neither failure filed a start: the first event is the one of the start that works.
+        control.setCourseName(QStringLiteral("Math"));
+        control.OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control.isRecording());
+        QTRY_VERIFY(!events().isEmpty());
+        QCOMPARE(events(), QStringList{"10035 {\"resolution\":\"HD\",\"format\":\"mp4\"}"});
     }
 };
 

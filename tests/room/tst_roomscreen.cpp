@@ -75,6 +75,16 @@ int feed(RoomPuppet &p, int picId)
 
 bool isScreen(const RoomRecord &r) { return r.args.value(0) == kScreen; }
 
+// Every joiner also gets its camera channel (picture 0); these tests are about the screen's.
+QList<RoomRecord> screenRecords(const RoomPuppet &p, const char *name)
+{
+    QList<RoomRecord> out;
+    for (const RoomRecord &r : p.records(QLatin1String(name)))
+        if (isScreen(r))
+            out.append(r);
+    return out;
+}
+
 } // namespace
 
 class TestRoomScreen : public QObject
@@ -101,19 +111,19 @@ void TestRoomScreen::shareRoundTrip()
     QCOMPARE(student.frame()->add_remote_video_filter(&seen), 0);
 
     QCOMPARE(teacher.frame()->request_screen_share(kScreen), 0);
-    const auto opened = teacher.waitFor(QStringLiteral("on_vch_start_record"));
+    const auto opened = teacher.waitFor(QStringLiteral("on_vch_start_record"), isScreen);
     QVERIFY(opened);
     QCOMPARE(opened->args, (QList<qint64>{kScreen, 0}));
     // The channel alone announces nothing, and its pictures go nowhere yet.
     QCOMPARE(feed(teacher, kScreen), 0);
     QVERIFY(teacher.settle() && student.settle());
-    QVERIFY(student.records(QStringLiteral("on_vch_start_play")).isEmpty());
+    QVERIFY(screenRecords(student, "on_vch_start_play").isEmpty());
 
     QCOMPARE(teacher.frame()->start_screen_capture(10, 20, 1024, 768), 0);
-    const auto playing = student.waitFor(QStringLiteral("on_vch_start_play"));
+    const auto playing = student.waitFor(QStringLiteral("on_vch_start_play"), isScreen);
     QVERIFY(playing);
     QCOMPARE(playing->args, (QList<qint64>{kScreen, kTeacher}));
-    QVERIFY(teacher.records(QStringLiteral("on_vch_start_play")).isEmpty());
+    QVERIFY(screenRecords(teacher, "on_vch_start_play").isEmpty());
     QCOMPARE(feed(teacher, kScreen), 0);
     QCOMPARE(feed(teacher, 0), 0);
     QVERIFY(seen.waitFor(kScreen, 1));
@@ -121,19 +131,19 @@ void TestRoomScreen::shareRoundTrip()
     QCOMPARE(seen.count(kScreen), 1);
 
     QCOMPARE(teacher.frame()->stop_screen_share(), 0);
-    const auto stopped = student.waitFor(QStringLiteral("on_vch_stop_play"));
+    const auto stopped = student.waitFor(QStringLiteral("on_vch_stop_play"), isScreen);
     QVERIFY(stopped);
     QCOMPARE(stopped->args, (QList<qint64>{kScreen, kTeacher}));
     QCOMPARE(teacher.frame()->vch_teardown_3(1), 0);
     QVERIFY(teacher.settle() && student.settle());
-    QCOMPARE(student.records(QStringLiteral("on_vch_stop_play")).size(), 1);
+    QCOMPARE(screenRecords(student, "on_vch_stop_play").size(), 1);
     QVERIFY(teacher.records(QStringLiteral("on_error")).isEmpty());
 
     // Given back, the channel is free for the next sharer.
     RoomPuppet assistant(room, kThird, 12, QStringLiteral("a"));
     QVERIFY(assistant.join());
     QCOMPARE(assistant.frame()->request_screen_share(kScreen), 0);
-    QVERIFY(assistant.waitFor(QStringLiteral("on_vch_start_record")));
+    QVERIFY(assistant.waitFor(QStringLiteral("on_vch_start_record"), isScreen));
     student.frame()->remove_remote_video_filter(&seen);
 }
 
@@ -170,7 +180,7 @@ void TestRoomScreen::whoMayShare()
     }
     if (heldByTeacher) {
         QCOMPARE(teacher.frame()->request_screen_share(kScreen), 0);
-        QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record")));
+        QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record"), isScreen));
     }
     PictureCounter seen;
     QCOMPARE(watcher.frame()->add_remote_video_filter(&seen), 0);
@@ -182,15 +192,15 @@ void TestRoomScreen::whoMayShare()
     QVERIFY(asker.settle() && watcher.settle() && teacher.settle());
     const QList<RoomRecord> errors = asker.records(QStringLiteral("on_error"));
     if (error == 0) {
-        QCOMPARE(asker.records(QStringLiteral("on_vch_start_record")).size(), 1);
+        QCOMPARE(screenRecords(asker, "on_vch_start_record").size(), 1);
         QVERIFY(errors.isEmpty());
         QVERIFY(watcher.waitFor(QStringLiteral("on_vch_start_play"), isScreen));
         QVERIFY(seen.waitFor(kScreen, 1));
     } else {
-        QVERIFY(asker.records(QStringLiteral("on_vch_start_record")).isEmpty());
+        QVERIFY(screenRecords(asker, "on_vch_start_record").isEmpty());
         QVERIFY(!errors.isEmpty());
         QCOMPARE(errors.first().args.value(0), qint64(error));
-        QVERIFY(watcher.records(QStringLiteral("on_vch_start_play")).isEmpty());
+        QVERIFY(screenRecords(watcher, "on_vch_start_play").isEmpty());
         QCOMPARE(seen.count(kScreen), 0);
     }
     watcher.frame()->remove_remote_video_filter(&seen);
@@ -205,19 +215,19 @@ void TestRoomScreen::losingTheAuthorisationEndsTheShare()
     QCOMPARE(teacher.setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
     QVERIFY(student.waitFor(QStringLiteral("on_user_auth_state_change")));
     QCOMPARE(student.frame()->request_screen_share(kScreen), 0);
-    QVERIFY(student.waitFor(QStringLiteral("on_vch_start_record")));
+    QVERIFY(student.waitFor(QStringLiteral("on_vch_start_record"), isScreen));
     QCOMPARE(student.frame()->start_screen_capture(0, 0, 320, 240), 0);
-    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_play")));
+    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_play"), isScreen));
 
     // Another bit changes nothing; the authorisation's end takes the channel.
     QCOMPARE(teacher.setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::pen), 0);
     QVERIFY(student.waitFor(QStringLiteral("on_user_pen_state_change")));
-    QVERIFY(student.records(QStringLiteral("on_vch_stop_record")).isEmpty());
+    QVERIFY(screenRecords(student, "on_vch_stop_record").isEmpty());
     QCOMPARE(teacher.setState(MultiSdk::op_clear_user_bits, kStudent, MultiSdk::auth), 0);
-    const auto closed = student.waitFor(QStringLiteral("on_vch_stop_record"));
+    const auto closed = student.waitFor(QStringLiteral("on_vch_stop_record"), isScreen);
     QVERIFY(closed);
     QCOMPARE(closed->args, (QList<qint64>{kScreen}));
-    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_stop_play")));
+    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_stop_play"), isScreen));
     PictureCounter seen;
     QCOMPARE(teacher.frame()->add_remote_video_filter(&seen), 0);
     QCOMPARE(feed(student, kScreen), 0);
@@ -229,7 +239,7 @@ void TestRoomScreen::losingTheAuthorisationEndsTheShare()
     QCOMPARE(student.frame()->vch_teardown_3(1), 0);
     QVERIFY(student.settle() && teacher.settle());
     QVERIFY(student.records(QStringLiteral("on_error")).isEmpty());
-    QCOMPARE(teacher.records(QStringLiteral("on_vch_stop_play")).size(), 1);
+    QCOMPARE(screenRecords(teacher, "on_vch_stop_play").size(), 1);
     teacher.frame()->remove_remote_video_filter(&seen);
 }
 
@@ -242,12 +252,12 @@ void TestRoomScreen::sharerLeavingEndsTheShare()
         RoomPuppet teacher(room, kTeacher, 9, QStringLiteral("t"));
         QVERIFY(teacher.join());
         QCOMPARE(teacher.frame()->request_screen_share(kScreen), 0);
-        QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record")));
+        QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record"), isScreen));
         QCOMPARE(teacher.frame()->start_screen_capture(0, 0, 320, 240), 0);
-        QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play")));
+        QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play"), isScreen));
         QCOMPARE(teacher.leave(), 0);
     }
-    const auto stopped = student.waitFor(QStringLiteral("on_vch_stop_play"));
+    const auto stopped = student.waitFor(QStringLiteral("on_vch_stop_play"), isScreen);
     QVERIFY(stopped);
     QCOMPARE(stopped->args, (QList<qint64>{kScreen, kTeacher}));
     // Stopped before the user went.
@@ -260,12 +270,12 @@ void TestRoomScreen::lateJoinerSeesTheShare()
     RoomPuppet teacher(room, kTeacher, 9, QStringLiteral("t"));
     QVERIFY(teacher.join());
     QCOMPARE(teacher.frame()->request_screen_share(kScreen), 0);
-    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record")));
+    QVERIFY(teacher.waitFor(QStringLiteral("on_vch_start_record"), isScreen));
     QCOMPARE(teacher.frame()->start_screen_capture(0, 0, 320, 240), 0);
     QVERIFY(teacher.settle());
     RoomPuppet student(room, kStudent, 6, QStringLiteral("s"));
     QVERIFY(student.join());
-    const auto playing = student.waitFor(QStringLiteral("on_vch_start_play"));
+    const auto playing = student.waitFor(QStringLiteral("on_vch_start_play"), isScreen);
     QVERIFY(playing);
     QCOMPARE(playing->args, (QList<qint64>{kScreen, kTeacher}));
 }

@@ -24,6 +24,12 @@ struct RoomRecord
     int seq = 0;               // its place among this sink's callbacks, from 0
 };
 
+// Matches video channel callbacks of one picture (0 camera, 1 screen): their first argument.
+inline std::function<bool(const RoomRecord &)> ofPicture(int picId)
+{
+    return [picId](const RoomRecord &r) { return r.args.value(0) == picId; };
+}
+
 // Keeps every callback of a room object, safe to read from the test thread.
 class RoomRecordingSink : public MultiSdk::IWBZoneEvent
 {

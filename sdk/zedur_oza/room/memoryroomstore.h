@@ -4,6 +4,8 @@
 
 #include <QHash>
 
+#include <set>
+
 namespace zedur {
 
 // A room's state in this process's memory.
@@ -36,6 +38,14 @@ public:
 
     ScreenShare screenShare() const override { return m_screen; }
     void setScreenShare(const ScreenShare &share) override { m_screen = share; }
+    bool cameraSending(quint32 uid) const override { return m_cameras.count(uid) != 0; }
+    void setCameraSending(quint32 uid, bool on) override
+    {
+        if (on)
+            m_cameras.insert(uid);
+        else
+            m_cameras.erase(uid);
+    }
 
 private:
     std::vector<MultiSdk::UserInfo> m_users;
@@ -46,6 +56,7 @@ private:
     quint32 m_nextObjectId = 1;
     quint32 m_nextZ = 1;
     ScreenShare m_screen;
+    std::set<quint32> m_cameras;
 };
 
 } // namespace zedur

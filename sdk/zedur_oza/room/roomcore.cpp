@@ -207,6 +207,35 @@ quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
     const RoomStore::ScreenShare screen = m_store->screenShare();
     if (screen.sharer != 0 && screen.capturing)
         out.push_back({joiner.uid, event(RoomEvent::VchStartPlay, kScreenPicture, screen.sharer)});
+    // The video channel comes up with the joiner's camera channel granted.
+    out.push_back({joiner.uid, event(RoomEvent::VchConnect, 0)});
+    out.push_back({joiner.uid, event(RoomEvent::VchStartRecord, kCameraPicture, 0)});
+    for (const MultiSdk::UserInfo &u : present) {
+        if (m_store->cameraSending(u.uid))
+            out.push_back({joiner.uid, event(RoomEvent::VchStartPlay, kCameraPicture, u.uid)});
+    }
+    return 0;
+}
+
+int RoomCore::startCameraVideo(quint32 from, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    if (!m_store->cameraSending(from)) {
+        m_store->setCameraSending(from, true);
+        toEveryone(event(RoomEvent::VchStartPlay, kCameraPicture, from), out, from);
+    }
+    return 0;
+}
+
+int RoomCore::stopCameraVideo(quint32 from, RoomDeliveries &out)
+{
+    if (!m_store->user(from, nullptr))
+        return -1;
+    if (m_store->cameraSending(from)) {
+        m_store->setCameraSending(from, false);
+        toEveryone(event(RoomEvent::VchStopPlay, kCameraPicture, from), out, from);
+    }
     return 0;
 }
 
@@ -216,6 +245,10 @@ bool RoomCore::leave(quint32 uid, RoomDeliveries &out)
     if (!m_store->user(uid, &info))
         return false;
     m_store->removeUser(uid);
+    if (m_store->cameraSending(uid)) {
+        m_store->setCameraSending(uid, false);
+        toEveryone(event(RoomEvent::VchStopPlay, kCameraPicture, uid), out, uid);
+    }
     if (m_store->screenShare().sharer == uid)
         endScreenShare(false, out);
     RoomEvent gone = event(RoomEvent::DelUser);

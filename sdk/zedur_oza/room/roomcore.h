@@ -62,11 +62,15 @@ public:
 
     // The screen channel: one sharer at a time, and only a teacher, an assistant or an authorised
     // participant; a sharer who loses the authorisation loses the channel.
+    static constexpr quint8 kCameraPicture = 0;
     static constexpr quint8 kScreenPicture = 1;
     int requestScreenShare(quint32 from, quint32 picId, RoomDeliveries &out);
     int startScreenCapture(quint32 from, qint32 x, qint32 y, qint32 width, qint32 height, RoomDeliveries &out);
     int stopScreenShare(quint32 from, RoomDeliveries &out);
     int teardownScreenShare(quint32 from, RoomDeliveries &out);
+    // The participant's camera channel starts or stops sending; the others are told.
+    int startCameraVideo(quint32 from, RoomDeliveries &out);
+    int stopCameraVideo(quint32 from, RoomDeliveries &out);
     static bool mayShareScreen(const MultiSdk::UserInfo &user);
     // Whether a picture of that id from that participant may reach the others.
     bool pictureAllowed(quint32 from, quint8 picId) const;

@@ -40,6 +40,9 @@ struct RoomEvent
         RepPlaying,    // a position in ms
         RepSeekNotify, // a result
         RepFinished,
+        VchConnect,     // a result: the video channel is up
+        VchError,       // a code
+        VchDisconnect,  // the video channel went away
     };
 
     Kind kind = Error;

@@ -30,6 +30,10 @@ int applyRequest(RoomCore &core, quint32 uid, const RoomRequest &r, RoomDeliveri
         return core.stopScreenShare(uid, out);
     case RoomRequest::ScreenTeardown:
         return core.teardownScreenShare(uid, out);
+    case RoomRequest::CameraStart:
+        return core.startCameraVideo(uid, out);
+    case RoomRequest::CameraStop:
+        return core.stopCameraVideo(uid, out);
     case RoomRequest::KindCount:
         break;
     }

@@ -22,6 +22,8 @@ struct RoomRequest
         ScreenCapture,  // a x, b y, c width, d height (as signed)
         ScreenStop,
         ScreenTeardown, // a picture id
+        CameraStart,    // the camera channel sends
+        CameraStop,
         KindCount
     };
     Kind kind = Ctrl;

@@ -52,6 +52,10 @@ public:
     };
     virtual ScreenShare screenShare() const = 0;
     virtual void setScreenShare(const ScreenShare &share) = 0;
+
+    // Whether the participant's camera channel sends.
+    virtual bool cameraSending(quint32 uid) const = 0;
+    virtual void setCameraSending(quint32 uid, bool on) = 0;
 };
 
 } // namespace zedur

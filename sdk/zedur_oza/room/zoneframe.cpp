@@ -348,7 +348,59 @@ int ZoneFrame::stop_screen_share() { return m_link ? m_link->request(this, makeR
 
 int ZoneFrame::vch_teardown_3(int pic_id)
 {
+    noteVideoCall("vch_teardown_3 " + std::to_string(pic_id));
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenTeardown, quint32(pic_id))) : -1;
+}
+
+void ZoneFrame::noteVideoCall(std::string call)
+{
+    std::lock_guard<std::mutex> lock(m_callLock);
+    m_videoCalls.push_back(std::move(call));
+}
+
+std::vector<std::string> ZoneFrame::videoCalls() const
+{
+    std::lock_guard<std::mutex> lock(m_callLock);
+    return m_videoCalls;
+}
+
+int ZoneFrame::start_camera_video(int x, int y, int width, int height, int aspect_x, int aspect_y)
+{
+    noteVideoCall("start_camera_video " + std::to_string(x) + ',' + std::to_string(y) + ',' + std::to_string(width)
+                  + ',' + std::to_string(height) + ',' + std::to_string(aspect_x) + ',' + std::to_string(aspect_y));
+    if (width <= 0 || height <= 0 || !m_link)
+        return -1;
+    return m_link->request(this, makeRequest(RoomRequest::CameraStart));
+}
+
+int ZoneFrame::stop_camera_video()
+{
+    noteVideoCall("stop_camera_video");
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::CameraStop)) : -1;
+}
+
+int ZoneFrame::start_video_play(unsigned int uid, unsigned char pic_id)
+{
+    noteVideoCall("start_video_play " + std::to_string(uid) + ',' + std::to_string(pic_id));
+    return m_link ? 0 : -1;
+}
+
+int ZoneFrame::stop_video_play(unsigned int uid, unsigned char pic_id)
+{
+    noteVideoCall("stop_video_play " + std::to_string(uid) + ',' + std::to_string(pic_id));
+    return m_link ? 0 : -1;
+}
+
+int ZoneFrame::vch_teardown_1(int pic_id)
+{
+    noteVideoCall("vch_teardown_1 " + std::to_string(pic_id));
+    return 0;
+}
+
+int ZoneFrame::vch_teardown_2(int pic_id)
+{
+    noteVideoCall("vch_teardown_2 " + std::to_string(pic_id));
+    return 0;
 }
 
 int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture)
@@ -500,6 +552,15 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::RepFinished:
         sink->on_rep_finished_notify();
         break;
+    case RoomEvent::VchConnect:
+        sink->on_vch_connect_notify(int(ev.a));
+        break;
+    case RoomEvent::VchError:
+        sink->on_vch_error_notify(int(ev.a));
+        break;
+    case RoomEvent::VchDisconnect:
+        sink->on_vch_disconnect_notify();
+        break;
     }
 }
 
@@ -541,6 +602,27 @@ bool raise_error(quint32 roomId, quint32 uid, quint32 code)
     e.kind = RoomEvent::Error;
     e.a = code;
     return RoomHub::instance().post(roomId, uid, e);
+}
+
+bool raise_video_error(quint32 roomId, quint32 uid, int code)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::VchError;
+    e.a = quint32(code);
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
+bool drop_video_channel(quint32 roomId, quint32 uid)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::VchDisconnect;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
+std::vector<std::string> video_calls(MultiSdk::IZoneFrame *frame)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours ? ours->videoCalls() : std::vector<std::string>();
 }
 
 bool lock_room(quint32 roomId)

@@ -105,6 +105,14 @@ public:
     int start_screen_capture(int x, int y, int width, int height) override;
     int stop_screen_share() override;
     int vch_teardown_3(int pic_id) override;
+    int start_camera_video(int x, int y, int width, int height, int aspect_x, int aspect_y) override;
+    int stop_camera_video() override;
+    int start_video_play(unsigned int uid, unsigned char pic_id) override;
+    int stop_video_play(unsigned int uid, unsigned char pic_id) override;
+    int vch_teardown_1(int pic_id) override;
+    int vch_teardown_2(int pic_id) override;
+    // The video channel calls made so far, as "name arg,arg" texts, oldest first.
+    std::vector<std::string> videoCalls() const;
 
     // What the test feeds of zoneframefeed.h reach.
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
@@ -130,6 +138,10 @@ private:
     void (*m_log)(int, const char *) = nullptr;
     std::string m_dataPath;
     std::atomic<quint16> m_micLevel{0};
+
+    void noteVideoCall(std::string call);
+    mutable std::mutex m_callLock;
+    std::vector<std::string> m_videoCalls;
 
     std::mutex m_filterLock; // held while a filter runs, so a removed filter is never called after
     MultiSdk::ILocalVideoFilter *m_localFilter = nullptr;

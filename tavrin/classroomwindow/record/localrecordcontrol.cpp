@@ -1,11 +1,22 @@
 #include "localrecordcontrol.h"
 
+#include "custommsgbox.h"
 #include "globalconfig.h"
+#include "klocale.h"
+#include "pclientmanager.h"
+#include "pcoursemanager.h"
+#include "plocalrecordwidget.h"
 #include "pmediafilerecord.h"
 #include "ppathmanager.h"
+#include "puser.h"
+#include "pusermanager.h"
 #include "wyxlog.h"
 
+#include <QDesktopServices>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUrl>
 #include <QWidget>
 
 #include <cstring>
@@ -41,8 +52,11 @@ LocalRecordControl::LocalRecordControl(QWidget *window, QObject *parent)
 
 LocalRecordControl::~LocalRecordControl()
 {
-    if (m_mediaFileRecord && m_mediaFileRecord->IsRecording())
+    // The window closes with a recording running: no toast, no folder.
+    if (m_mediaFileRecord && m_mediaFileRecord->IsRecording()) {
+        postLocalRecordEvent(10037, QStringLiteral("close window"));
         m_mediaFileRecord->StopRecord();
+    }
     delete m_mediaFileRecord;
 }
 
@@ -75,15 +89,50 @@ bool LocalRecordControl::FillRecordInfo(MediaFileRecorder::RECORD_INFO *info, co
     return true;
 }
 
+PLocalRecordWidget *LocalRecordControl::timeBar() const { return m_localRecordWidget.data(); }
+
 bool LocalRecordControl::isRecording() const { return m_mediaFileRecord && m_mediaFileRecord->IsRecording(); }
 
-void LocalRecordControl::setLocalMicOn(bool on) { m_micOn = on; }
+QString LocalRecordControl::EventExtraData(const QString &resolution, const QString &format, const QString &stopReason)
+{
+    // Built by hand: the members keep this order, which a JSON object would not.
+    QJsonObject parts{{QStringLiteral("resolution"), resolution}, {QStringLiteral("format"), format},
+                      {QStringLiteral("stop_reason"), stopReason}};
+    const auto member = [&parts](const QString &key) {
+        const QByteArray one = QJsonDocument(QJsonObject{{key, parts.value(key)}}).toJson(QJsonDocument::Compact);
+        return QString::fromUtf8(one.mid(1, one.size() - 2));
+    };
+    QString text = QLatin1Char('{') + member(QStringLiteral("resolution")) + QLatin1Char(',')
+                   + member(QStringLiteral("format"));
+    if (!stopReason.isEmpty())
+        text += QLatin1Char(',') + member(QStringLiteral("stop_reason"));
+    return text + QLatin1Char('}');
+}
+
+void LocalRecordControl::postLocalRecordEvent(int id, const QString &stopReason)
+{
+    GlobalConfig &config = GlobalConfig::GetInstance();
+    WYXHttp::EventData event;
+    event.event_id = id;
+    event.course_id = PCourseManager::getInstance()->getCurrentCourseId();
+    event.extra_data = EventExtraData(MediaFileRecorder::RecordResolutionName(config.GetLocalRecordResolution()),
+                                      MediaFileRecorder::RecordFormatName(config.GetLocalRecordFormat()),
+                                      id == 10037 ? stopReason : QString());
+    PClientManager::getInstance()->reportEvent(event);
+}
 
 void LocalRecordControl::OnUserMicStateChange(bool on)
 {
-    m_micOn = on;
     if (isRecording())
         m_mediaFileRecord->SetPaused(MediaFileRecorder::DEV_TYPE_MIC, !on);
+}
+
+void LocalRecordControl::onCurrentAudioDeviceChanged(const QString &name, int flow, int index)
+{
+    if (!m_mediaFileRecord)
+        return;
+    m_mediaFileRecord->ChangeDevice(flow == 0 ? MediaFileRecorder::DEV_TYPE_MIC : MediaFileRecorder::DEV_TYPE_SPEAKER,
+                                    name.toLocal8Bit().toStdString(), index);
 }
 
 void LocalRecordControl::OnLocalRecordClicked(const QPoint &bnt_pos, const QSize &size)
@@ -96,42 +145,89 @@ void LocalRecordControl::OnLocalRecordClicked(const QPoint &bnt_pos, const QSize
         connect(m_mediaFileRecord, &MediaFileRecorder::PMediaFileRecord::sigMicVolumeLosted, this,
                 &LocalRecordControl::onMicVolumeLosted);
     }
-    if (m_mediaFileRecord->IsRecording())
-        return;
-    if (!PPathManager::getInstance()->isLeftEnoughSpace())
-        LOG_WARNING(QStringLiteral("local record: little space left"));
-    GlobalConfig &config = GlobalConfig::GetInstance();
-    const int format = config.GetLocalRecordFormat();
-    const QString folder = config.GetLocalRecordDir();
-    QDir().mkpath(folder);
-    m_localRecordFile = RecordFilePath(folder, m_courseName, QDateTime::currentDateTime(), format);
-    MediaFileRecorder::RECORD_INFO info;
-    if (FillRecordInfo(&info, m_localRecordFile, MediaFileRecorder::RecordResolutionSize(config.GetLocalRecordResolution()),
-                       format)) {
-        m_mediaFileRecord->SetRecordInfo(info, m_window ? m_window->winId() : 0);
-        const int ret = m_mediaFileRecord->StartRecord();
-        LOG_INFO(QStringLiteral("m_mediaFileRecord->StartRecord():ret=%1").arg(ret));
-        m_mediaFileRecord->SetPaused(MediaFileRecorder::DEV_TYPE_MIC, !m_micOn);
-    } else {
-        LOG_ERROR(QStringLiteral("local record: path too long:file=%1").arg(m_localRecordFile));
+    bool startedNow = false;
+    if (!m_mediaFileRecord->IsRecording()) {
+        const auto text = [](const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); };
+        // Only a warning: the recording starts all the same.
+        if (!PPathManager::getInstance()->isLeftEnoughSpace())
+            ShowCustomMsgBox(m_window, text("IDS_SPACE_NOT_ENOUGH"), text("IDS_SPACE_NOT_ENOUGH_LOCAL_RECORD"), {}, {},
+                             1);
+        GlobalConfig &config = GlobalConfig::GetInstance();
+        const int format = config.GetLocalRecordFormat();
+        const QString folder = config.GetLocalRecordDir();
+        QDir().mkpath(folder);
+        m_localRecordFile = RecordFilePath(folder, m_courseName, QDateTime::currentDateTime(), format);
+        MediaFileRecorder::RECORD_INFO info;
+        if (FillRecordInfo(&info, m_localRecordFile,
+                           MediaFileRecorder::RecordResolutionSize(config.GetLocalRecordResolution()), format)) {
+            m_mediaFileRecord->SetRecordInfo(info, m_window ? m_window->winId() : 0);
+            const int ret = m_mediaFileRecord->StartRecord();
+            LOG_INFO(QStringLiteral("m_mediaFileRecord->StartRecord():ret=%1").arg(ret));
+            startedNow = true;
+            if (PUserManager::UserPtr local = PUserManager::getInstance()->getLocalUser())
+                m_mediaFileRecord->SetPaused(MediaFileRecorder::DEV_TYPE_MIC, !local->isMicOn());
+        } else {
+            // The recorder's file name holds 1023 bytes; a longer path would be cut into another one.
+            LOG_ERROR(QStringLiteral("local record: path too long:file=%1").arg(m_localRecordFile));
+        }
     }
     const bool recording = m_mediaFileRecord->IsRecording();
     emit recordingChanged(recording);
-    emit toastRequested(recording ? QStringLiteral("IDS_LOCAL_RECORD_START")
-                                  : QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
+    if (!recording) {
+        if (m_localRecordWidget) {
+            m_localRecordWidget->setRecording(false);
+            m_localRecordWidget->hide();
+        }
+        emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
+        return;
+    }
+    if (!m_localRecordWidget) {
+        m_localRecordWidget = new PLocalRecordWidget(m_window);
+        connect(m_localRecordWidget.data(), &PLocalRecordWidget::sigStopLocalRecord, this,
+                &LocalRecordControl::slotStopLocalRecord);
+    }
+    if (startedNow) {
+        m_localRecordWidget->setRecording(true);
+        emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_START"));
+        postLocalRecordEvent(10035, QString());
+    }
+    QPoint place(bnt_pos.x() + size.width() / 2 - m_localRecordWidget->width() / 2, bnt_pos.y() + size.height() + 9);
+    // The bar is a child of the window: the button's global place is taken into the window.
+    if (m_window && !m_localRecordWidget->isWindow())
+        place = m_window->mapFromGlobal(place);
+    m_localRecordWidget->move(place);
+    m_localRecordWidget->show();
+    m_localRecordWidget->raise();
 }
+
+void LocalRecordControl::slotStopLocalRecord() { stopLocalRecordImp(QStringLiteral("active close")); }
 
 void LocalRecordControl::stopLocalRecordImp(const QString &reason)
 {
     if (isRecording()) {
         const int ret = m_mediaFileRecord->StopRecord();
         LOG_INFO(QStringLiteral("StopRecord:ret=%1,reason=%2").arg(ret).arg(reason));
+        QDesktopServices::openUrl(QUrl::fromLocalFile(GlobalConfig::GetInstance().GetLocalRecordDir()));
+    }
+    if (m_localRecordWidget) {
+        m_localRecordWidget->setRecording(false);
+        m_localRecordWidget->hide();
     }
     emit recordingChanged(false);
     emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+    postLocalRecordEvent(10037, reason);
 }
 
-void LocalRecordControl::onRecordImageStilled() { stopLocalRecordImp(QStringLiteral("image still")); }
+void LocalRecordControl::onRecordImageStilled()
+{
+    const bool wasRecording = isRecording();
+    stopLocalRecordImp(QStringLiteral("image still"));
+    if (wasRecording) {
+        const auto text = [](const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); };
+        ShowCustomMsgBox(m_window, text("IDS_LOCAL_RECORD_FAIL_AUTO_CLOSE_TOOLTIP"), text("IDS_LOCAL_OPEN_RECORD_TOOLTIP"),
+                         {}, {}, 1);
+    }
+}
 
 void LocalRecordControl::onMicVolumeLosted() { emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER")); }
 

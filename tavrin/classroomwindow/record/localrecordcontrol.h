@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QSize>
 #include <QString>
 
@@ -14,6 +15,8 @@ namespace MediaFileRecorder {
 class PMediaFileRecord;
 }
 
+class PLocalRecordWidget;
+
 namespace KX {
 
 // Text from elsewhere (a course name from the service) made fit to be one part of a file name:
@@ -22,22 +25,21 @@ namespace KX {
 QString SafeFileNamePart(const QString &text);
 
 // The classroom window's record button and its stop: the recording file in the recording folder,
-// the parameters from the settings, the start and the stop with its reason.
+// the parameters from the settings, the start, the time bar under the button, the stop with its
+// reason and the client events of both. A recording still running when it goes is stopped.
 class LocalRecordControl : public QObject
 {
     Q_OBJECT
 public:
     using RecorderFactory = std::function<MediaFileRecorder::PMediaFileRecord *()>;
 
-    // window: whose picture is recorded.
+    // window: whose picture is recorded, the parent of the time bar and of the boxes.
     explicit LocalRecordControl(QWidget *window, QObject *parent = nullptr);
     ~LocalRecordControl() override;
 
     // Makes the recorder on the first click; the library's by default.
     void setRecorderFactory(RecorderFactory factory) { m_factory = std::move(factory); }
     void setCourseName(const QString &name) { m_courseName = name; }
-    // Whether the local user's microphone is on; the recording carries it only then.
-    void setLocalMicOn(bool on);
 
     // folder + separator + "<course>_<yyyyMMddhhmmss>.<format>", the course name made safe.
     static QString RecordFilePath(const QString &folder, const QString &courseName, const QDateTime &at,
@@ -50,15 +52,23 @@ public:
     bool isRecording() const;
     QString localRecordFile() const { return m_localRecordFile; }
     MediaFileRecorder::PMediaFileRecord *recorder() const { return m_mediaFileRecord; }
+    PLocalRecordWidget *timeBar() const;
+
+    // The extra data of a start (empty reason) or stop event: {"resolution":..,"format":..[,"stop_reason":..]}.
+    static QString EventExtraData(const QString &resolution, const QString &format, const QString &stopReason);
 
 public slots:
     // The record button at bnt_pos (global) of that size was clicked.
     void OnLocalRecordClicked(const QPoint &bnt_pos, const QSize &size);
     void stopLocalRecordImp(const QString &reason);
+    void slotStopLocalRecord();
+    // The local user's microphone: the recording carries it only while it is on.
     void OnUserMicStateChange(bool on);
+    // flow 0 is the microphone, any other the speaker.
+    void onCurrentAudioDeviceChanged(const QString &name, int flow, int index);
 
 signals:
-    // The recording started (true) or ended or failed to start (false).
+    // After every click and every stop: whether a recording runs.
     void recordingChanged(bool recording);
     // A string-table id to show as a toast of 3000 ms.
     void toastRequested(const QString &id);
@@ -68,12 +78,14 @@ private slots:
     void onMicVolumeLosted();
 
 private:
+    void postLocalRecordEvent(int id, const QString &stopReason);
+
     QWidget *m_window;
     RecorderFactory m_factory;
     MediaFileRecorder::PMediaFileRecord *m_mediaFileRecord = nullptr;
     QString m_localRecordFile;
     QString m_courseName;
-    bool m_micOn = true;
+    QPointer<PLocalRecordWidget> m_localRecordWidget;
 };
 
 } // namespace KX

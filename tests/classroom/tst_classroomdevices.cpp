@@ -1,0 +1,323 @@
+// The classroom window among the room's participants: the video channel's events and the calls
+// they make on the room object, channel errors, the statistics on the title bar, the pens' states
+// and the device pop-up under the device button.
+#include "../record/recorderfakes.h"
+#include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "classroomwndtitlebar.h"
+#include "deviceseletionwidget.h"
+#include "globalconfig.h"
+#include "klocale.h"
+#include "localrecordcontrol.h"
+#include "plocalrecordwidget.h"
+#include "ploginmanager.h"
+#include "puiconbutton.h"
+#include "roompuppet.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testservice.h"
+#include "toastwidget.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QDesktopServices>
+#include <QLabel>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+#include <thread>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 110;
+const quint32 kStudent = 310;
+const quint32 kRoom = 7310;
+const char kCourse[] = "c-devices";
+
+QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+TestService::Reply roomConnect(int identity)
+{
+    QJsonObject base{{"course_id", kCourse}, {"course_name", "Devices"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
+    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+}
+
+QStringList toasts(QWidget *host)
+{
+    QStringList texts;
+    for (ToastWidget *t : host->findChildren<ToastWidget *>())
+        texts << t->text();
+    return texts;
+}
+} // namespace
+
+class TestClassroomDevices : public QObject
+{
+    Q_OBJECT
+private:
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    QStringList videoCalls() const
+    {
+        QStringList calls;
+        for (const std::string &c : zedur::video_calls(frame()))
+            calls << QString::fromStdString(c);
+        return calls;
+    }
+
+    // The calls made since the test began.
+    QStringList newCalls() const { return videoCalls().mid(m_callsBefore); }
+
+    ClassroomWindow *openLive(int identity)
+    {
+        m_service.setReply("/course/room/connect", roomConnect(identity));
+        PCourseManager *courses = PCourseManager::getInstance();
+        courses->uninitialize();
+        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
+        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        if (!answered.wait(5000))
+            return nullptr;
+        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !m_student->waitFor(QStringLiteral("on_add_user"),
+                                           [](const RoomRecord &r) { return r.user.uid == kLocal; }))
+            return nullptr;
+        return window;
+    }
+
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+    std::unique_ptr<RoomPuppet> m_student;
+    int m_callsBefore = 0;
+    QList<QUrl> m_opened;
+
+public slots:
+    void noteOpened(const QUrl &url) { m_opened << url; }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.setReply("/event/report", ok({}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("local");
+        PLoginManager::getInstance()->setInfo(login);
+        m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_student->join());
+        m_callsBefore = videoCalls().size();
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        m_student.reset();
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+        PUserManager::getInstance()->uninitialize();
+        m_home.reset();
+    }
+
+    // The room grants the camera channel on joining: the camera sends at the small tile's size;
+    // the others' cameras are played while they send.
+    void videoChannel()
+    {
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        const QSize size = PCourseManager::getInstance()->getCourseVideoSize(false);
+        const QString start = QStringLiteral("start_camera_video 0,0,%1,%2,16,9").arg(size.width()).arg(size.height());
+        QTRY_VERIFY(newCalls().contains(start));
+        QVERIFY(m_student->waitFor(QStringLiteral("on_vch_start_play"),
+                                   [](const RoomRecord &r) { return r.args.value(0) == 0 && r.args.value(1) == kLocal; }));
+
+        QCOMPARE(m_student->frame()->start_camera_video(0, 0, 192, 108, 16, 9), 0);
+        QTRY_VERIFY(newCalls().contains(QStringLiteral("start_video_play %1,0").arg(kStudent)));
+        QCOMPARE(m_student->frame()->stop_camera_video(), 0);
+        QTRY_VERIFY(newCalls().contains(QStringLiteral("stop_video_play %1,0").arg(kStudent)));
+
+        // The screen's channel is the canvas's; picture 2 is nobody's.
+        const int before = videoCalls().size();
+        window->OnVchStartRecord(1);
+        window->OnVchStopRecord(2);
+        QCOMPARE(videoCalls().size(), before);
+        window->OnVchStopRecord(0);
+        QCOMPARE(videoCalls().mid(before), QStringList({"stop_camera_video"}));
+    }
+
+    void channelErrors_data()
+    {
+        QTest::addColumn<bool>("error");
+        QTest::newRow("error") << true;
+        QTest::newRow("disconnect") << false;
+    }
+
+    // Both tear the channel down; only an error is shown.
+    void channelErrors()
+    {
+        QFETCH(bool, error);
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        QTRY_VERIFY(newCalls().size() > 0);
+        const int before = videoCalls().size();
+        QVERIFY(error ? zedur::raise_video_error(kRoom, kLocal, 7) : zedur::drop_video_channel(kRoom, kLocal));
+        const QStringList teardown{"vch_teardown_1 0", "vch_teardown_2 0", "vch_teardown_3 0"};
+        QTRY_COMPARE(videoCalls().mid(before), teardown);
+        QCOMPARE(toasts(window).contains(ids("IDS_VIDEO_ERROR")), error);
+    }
+
+    void statistics_data()
+    {
+        QTest::addColumn<QString>("info");
+        QTest::addColumn<int>("level"); // 0: ignored
+        QTest::addColumn<QString>("tip");
+        const QString tip = ids("IDS_DELAY_LOSS_TIP");
+        QTest::newRow("loss and rtt") << "{\"out\":12.5,\"in\":30,\"rtt\":90,\"loss\":25,\"conn state\":1}" << 2
+                                      << tip.arg(90).arg(2);
+        QTest::newRow("no loss") << "{\"rtt\":90}" << 1 << tip.arg(90).arg(0);
+        QTest::newRow("loss as text") << "{\"loss\":\"900\",\"rtt\":310}" << 3 << tip.arg(310).arg(0);
+        QTest::newRow("huge loss") << "{\"loss\":1e300,\"rtt\":10}" << 1 << tip.arg(10).arg(0);
+        QTest::newRow("not JSON") << "loss=25,rtt=90" << 0 << QString();
+        QTest::newRow("an array") << "[25,90]" << 0 << QString();
+        QTest::newRow("empty") << "" << 0 << QString();
+    }
+
+    void statistics()
+    {
+        QFETCH(QString, info);
+        QFETCH(int, level);
+        QFETCH(QString, tip);
+        ClassroomWindow window;
+        emit ZoneFrameWrapper::instance()->signal_on_state_info(info);
+        QCOMPARE(window.titleBar()->networkLevel(), level);
+        QCOMPARE(window.titleBar()->networkLabel()->toolTip(), tip);
+    }
+
+    void penStates_data()
+    {
+        QTest::addColumn<QString>("event");
+        QTest::addColumn<QString>("toast"); // empty: none
+        QTest::addColumn<int>("connected"); // -1: unchanged
+        QTest::newRow("connected") << "connected" << "IDS_PEN_CONNECTED" << 1;
+        QTest::newRow("connect failed") << "failed" << "IDS_PEN_CONNECT_FAILED" << 0;
+        QTest::newRow("disconnected") << "disconnected" << "IDS_PEN_LOST" << 0;
+        QTest::newRow("status 2") << "status 2" << "IDS_PEN_LOST" << 0;
+        QTest::newRow("status 3") << "status 3" << "" << -1;
+        QTest::newRow("streamer connected") << "streamer connected" << "IDS_PEN_CONNECTED" << 1;
+        QTest::newRow("streamer disconnected") << "streamer disconnected" << "IDS_PEN_LOST" << 0;
+    }
+
+    // The pens' threads emit; the window shows the state.
+    void penStates()
+    {
+        QFETCH(QString, event);
+        QFETCH(QString, toast);
+        QFETCH(int, connected);
+        for (const bool initially : {false, true}) {
+            ClassroomWindow window;
+            window.titleBar()->setPenConnected(initially);
+            const QString before = window.titleBar()->penButton()->toolTip();
+            std::thread pen([&window, event] {
+                if (event == "connected")
+                    window.onRobotPenConnected("pad");
+                else if (event == "failed")
+                    window.onRobotPenConnectFailed();
+                else if (event == "disconnected")
+                    window.onRobotPenDisconnected();
+                else if (event.startsWith("status"))
+                    window.onRobotPenChanged(event.back().digitValue());
+                else if (event == "streamer connected")
+                    window.onSPCDPenConnected("p", 0, 0, 0, "v", 0);
+                else
+                    window.onSPCDPenDisconnected("p", 0, 0, 0);
+            });
+            pen.join();
+            QCoreApplication::sendPostedEvents(&window);
+            QCOMPARE(toasts(&window), toast.isEmpty() ? QStringList() : QStringList{ids(toast.toLatin1())});
+            const QString tip = connected < 0 ? before : ids(connected ? "IDS_PEN_CONNECTED" : "IDS_PEN_NOT_CONNECTED");
+            QCOMPARE(window.titleBar()->penButton()->toolTip(), tip);
+        }
+    }
+
+    void foundPensAreKept()
+    {
+        ClassroomWindow window;
+        window.onRobotPenFound("pad one");
+        QCoreApplication::sendPostedEvents(&window);
+        window.OnBlePenClicked(QPoint(), QSize());
+        QCOMPARE(window.blePenList(), QStringList{"pad one"});
+        QCOMPARE(window.selectedBlePen(), -1);
+    }
+
+    // The record button starts; the end of the class stops with its reason.
+    void recordingEndsWithTheClass()
+    {
+        RecorderFakes fakes;
+        GlobalConfig::GetInstance().SetLocalRecordDir(m_home->path() + QStringLiteral("/rec"));
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "noteOpened");
+        ClassroomWindow window;
+        window.localRecordControl()->setRecorderFactory([&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
+        const QString idle = window.titleBar()->recordIconPath();
+        window.titleBar()->slotLocalRecordBtnClicked();
+        QVERIFY(window.localRecordControl()->isRecording());
+        QVERIFY(window.titleBar()->recordIconPath() != idle);
+        QVERIFY(toasts(&window).contains(ids("IDS_LOCAL_RECORD_START")));
+        QVERIFY(window.localRecordControl()->timeBar()->isVisible());
+
+        window.OnClassOver();
+        QVERIFY(!window.localRecordControl()->isRecording());
+        QCOMPARE(window.titleBar()->recordIconPath(), idle);
+        QVERIFY(!window.localRecordControl()->timeBar()->isVisible());
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_home->path() + QStringLiteral("/rec"))});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        const auto stopReasons = [this] {
+            QStringList reasons;
+            for (const TestService::Request &r : m_service.requests("/event/report")) {
+                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                if (body.value(QStringLiteral("event_id")).toInt() == 10037)
+                    reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("stop_reason"))
+                                   .toString();
+            }
+            return reasons;
+        };
+        QTRY_COMPARE(stopReasons(), QStringList{"class over"});
+    }
+
+    // The pop-up opens centred 7 pixels under the device button.
+    void devicePopupUnderTheButton()
+    {
+        ClassroomWindow window;
+        window.move(40, 30);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        QWidget *popup = window.deviceSelectionWidget();
+        QVERIFY(popup && popup->isHidden());
+        window.OnDevSelectClicked(QPoint(500, 2), QSize(26, 22));
+        QVERIFY(popup->isVisible());
+        const QPoint button = window.mapToGlobal(QPoint(500, 2));
+        QCOMPARE(popup->pos(), QPoint(button.x() + 13 - 145, button.y() + 22 + 7));
+        popup->hide();
+    }
+};
+
+QTEST_MAIN(TestClassroomDevices)
+#include "tst_classroomdevices.moc"

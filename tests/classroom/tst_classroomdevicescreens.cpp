@@ -1,0 +1,149 @@
+// Pictures of the classroom's device pop-up into TAVRIN_SCREENSHOT_DIR (the build folder's
+// screenshots/classroom/devices): over scripted devices with a microphone test running, and
+// over this machine's devices (none).
+#include "../devicecheck/devicechecktestsupport.h"
+#include "../record/recorderfakes.h"
+#include "classroomwindow.h"
+#include "classroomwndtitlebar.h"
+#include "localrecordcontrol.h"
+#include "plocalrecordwidget.h"
+#include "customroundedprogressbar.h"
+#include "deviceseletionwidget.h"
+#include "micselectionwidget.h"
+#include "puengine.h"
+#include "puclickewidget.h"
+#include "pusermanager.h"
+#include "speakerselectionwidget.h"
+#include "temphome.h"
+#include "cameraselectionwidget.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QtTest>
+
+using namespace KX;
+using namespace devicecheck;
+using zedur::DeviceKind;
+
+class TestClassroomDeviceScreens : public QObject
+{
+    Q_OBJECT
+private:
+    // Over the classroom's own background, as the pop-up is seen.
+    void save(QWidget *widget, const QString &name)
+    {
+        QCoreApplication::processEvents();
+        const QPixmap picture = widget->grab();
+        QVERIFY(!picture.isNull());
+        QImage out(picture.size() + QSize(40, 40), QImage::Format_RGB32);
+        out.fill(QColor(QStringLiteral("#2B3A53")));
+        QPainter painter(&out);
+        painter.drawPixmap(20, 20, picture);
+        painter.end();
+        const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(out.save(path), qPrintable(path));
+    }
+
+private slots:
+    void initTestCase()
+    {
+        m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR",
+                                     QDir::currentPath() + QStringLiteral("/screenshots/classroom/devices"));
+        QVERIFY(QDir().mkpath(m_dir));
+        QVERIFY(setUpRoomObject(m_home.path() + QStringLiteral("/room")));
+        PUEngine::initThemeColors();
+        QByteArray sheets;
+        for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/all.css")}) {
+            QFile file(path);
+            if (file.open(QIODevice::ReadOnly))
+                sheets += file.readAll() + '\n';
+        }
+        qApp->setStyleSheet(QString::fromUtf8(sheets));
+    }
+    void init() { resetSettings(); }
+
+    void scriptedDevices()
+    {
+        auto devices = scriptDevices();
+        devices->setDevices(DeviceKind::Mic, {QStringLiteral("USB 麦克风"), QStringLiteral("内置麦克风")});
+        devices->setDevices(DeviceKind::Speaker, {QStringLiteral("内置扬声器")});
+        devices->setDevices(DeviceKind::Camera, {QStringLiteral("HD 摄像头")});
+        devices->setMicLevel(70);
+        DeviceSeletionWidget popup;
+        popup.move(200, 100);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        popup.speakerRow()->volumeSlider()->setValue(200);
+        popup.micRow()->testButton()->click();
+        popup.micRow()->updateLevel();
+        QCOMPARE(popup.micRow()->levelBar()->value(), 70);
+        save(&popup, QStringLiteral("device_popup_scripted"));
+        popup.hide();
+        scriptDevices(false);
+    }
+
+    void thisMachine()
+    {
+        scriptDevices(false);
+        DeviceSeletionWidget popup;
+        popup.move(200, 100);
+        popup.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&popup));
+        for (QComboBox *list : {popup.micRow()->deviceList(), popup.speakerRow()->deviceList(),
+                                popup.cameraRow()->deviceList()})
+            QCOMPARE(list->currentText(), QStringLiteral("无设备"));
+        save(&popup, QStringLiteral("device_popup_no_devices"));
+        popup.hide();
+    }
+
+    // The title bar while recording, with the time bar under the record button.
+    void recordingTitleBar()
+    {
+        RecorderFakes fakes;
+        GlobalConfig::GetInstance().SetLocalRecordDir(m_home.path() + QStringLiteral("/rec"));
+        ClassroomWindow window;
+        window.localRecordControl()->setRecorderFactory(
+            [&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
+        window.resize(1280, 720);
+        window.move(0, 0);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        window.titleBar()->setTitle(QStringLiteral("数学 - 12345"));
+        // A teacher's title bar carries the record button.
+        MultiSdk::UserInfo teacher;
+        teacher.uid = 9001;
+        teacher.identity = 9;
+        PUserManager::getInstance()->on_local_user_add(teacher);
+        window.titleBar()->showRoleButtons();
+        QTRY_VERIFY(window.titleBar()->recordButton()->isVisible());
+        QCoreApplication::processEvents();
+        window.titleBar()->slotLocalRecordBtnClicked();
+        QVERIFY(window.localRecordControl()->isRecording());
+        PLocalRecordWidget *bar = window.localRecordControl()->timeBar();
+        QVERIFY(bar && bar->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        QCoreApplication::processEvents();
+        const QRect top(0, 0, window.width(), 90);
+        QImage out = window.grab(top).toImage().convertToFormat(QImage::Format_RGB32);
+        QPainter painter(&out);
+        const QPoint at = bar->isWindow() ? bar->pos() - window.mapToGlobal(QPoint()) : bar->pos();
+        painter.drawPixmap(at, bar->grab());
+        painter.end();
+        const QString path = m_dir + QStringLiteral("/recording_title_bar.png");
+        QVERIFY2(out.save(path), qPrintable(path));
+        // Closing while recording stops it without opening the folder.
+        PUserManager::getInstance()->uninitialize();
+    }
+
+private:
+    TempHome m_home;
+    QString m_dir;
+};
+
+QTEST_MAIN(TestClassroomDeviceScreens)
+#include "tst_classroomdevicescreens.moc"
