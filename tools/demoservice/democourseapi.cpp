@@ -76,10 +76,12 @@ void DemoApi::addCourse()
                              : base.value(QStringLiteral("host_uid")).toInt() == uid.toInt() ? kTeacher
                                                                                               : kStudent;
         // The room the client joins on the room server, as the room data text: the room
-        // admits a participant by the identity it names.
+        // admits a participant by the identity it names, and the demo's classes let everybody
+        // chat until the teacher says otherwise.
         const QJsonObject room{{QStringLiteral("room_id"), base.value(QStringLiteral("room_id"))},
                                {QStringLiteral("uid"), uid},
-                               {QStringLiteral("identity"), identity}};
+                               {QStringLiteral("identity"), identity},
+                               {QStringLiteral("chat"), true}};
         Result r;
         r.data = QJsonObject{
             {QStringLiteral("course_info"), course},
