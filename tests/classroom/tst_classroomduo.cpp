@@ -28,10 +28,7 @@ namespace {
 constexpr int kLongWait = 90000;  // a program's start, sign-in and room entry
 constexpr int kStepWait = 45000;  // one step reaching the other program
 
-const QColor kTeal(0x1B, 0xB9, 0xA6);        // the running course cards of the schedule
-const QColor kTeacherInk(0xEC, 0x34, 0x50);  // a teacher's default pen colour
-const QColor kDiceOrange(0xFF, 0x7A, 0x00);  // the dice's ring and pips
-const QColor kToolOrange(0xFF, 0x6A, 0x00);  // the chosen tool of the tool bar
+const QColor kTeal(0x1B, 0xB9, 0xA6); // the running course cards of the schedule
 
 QString screenshotDir() { return qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR"); }
 
@@ -103,7 +100,7 @@ Ink near(const QColor &colour, int tolerance)
 }
 // The orange of the chosen tool, the dice and its pips (anti-aliased edges included).
 bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 && qBlue(p) < 90; }
-// The red of a teacher's ink and of the unread badge.
+// The red of a teacher's ink (#EC3450) and of the unread badge.
 bool red(QRgb p) { return qRed(p) > 190 && qGreen(p) < 110 && qBlue(p) > 40 && qBlue(p) < 140; }
 // An icon's dark lines on a light tool bar.
 bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 150; }
@@ -343,6 +340,7 @@ private slots:
 
 void TestClassroomDuo::twoProgramsShareTheClass()
 {
+    TempHome home; // the test's own files; each program has a home of its own below
     RoomServer room;
     QVERIFY(room.start());
     DemoServiceProcess demo;
