@@ -23,7 +23,8 @@ PACKAGES=(
   procps util-linux
   # The PDF benchmark's reference renderers.
   poppler-utils mupdf-tools
-  # The zip benchmark's reference unpacker; the update process test's pointer on the display.
+  # The zip benchmark's reference unpacker; the pointer and keys of the process tests on the
+  # display (the update test, the classroom with two programs).
   unzip xdotool
 )
 

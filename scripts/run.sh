@@ -115,11 +115,18 @@ fi
 certutil -D -d "sql:$nssdb" -n "tavrin demo authority" 2>/dev/null || true
 certutil -A -d "sql:$nssdb" -n "tavrin demo authority" -t "C,," -i "$service_dir/ca.pem"
 
-field() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" "$description" | head -n 1; }
+# The N-th value of a text field of the description: the demo account's first, then those of
+# the further accounts.
+field() { sed -n "s/^ *\"$1\": *\"\\([^\"]*\\)\".*/\\1/p" "$description" | sed -n "${2:-1}p"; }
 echo "Demo service is running. Sign in with:"
 echo "  phone number: $(field phone)"
 echo "  password:     $(field password)"
 echo "  SMS code:     $(field sms_code)"
+if [ -n "$(field phone 2)" ]; then
+  echo "or as a student of the same courses:"
+  echo "  phone number: $(field phone 2)"
+  echo "  password:     $(field password 2)"
+fi
 
 set +e
 env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \

@@ -9,6 +9,7 @@
 #include "ploginmanager.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
+#include "roomcore.h"
 #include "serverconfig.h"
 #include "servicetrust.h"
 #include "temphome.h"
@@ -185,6 +186,162 @@ private slots:
         QCOMPARE(base.value(QStringLiteral("course_id")).toString(), id);
         QCOMPARE(base.value(QStringLiteral("course_status")).toInt(), status);
         QVERIFY(!base.value(QStringLiteral("course_name")).toString().isEmpty());
+    }
+
+    // Each account signs in as itself, and a session's token signs in only its own account.
+    void everyAccountHasItsOwnSession()
+    {
+        QVERIFY(!m_demo.otherAccounts().isEmpty());
+        const QJsonObject student = m_demo.otherAccounts().first().toObject();
+        const QString token = m_demo.signIn(student);
+        QCOMPARE(token.size(), 32);
+        const auto tokenSignIn = [&](const QString &phone) {
+            return m_demo.post(QStringLiteral("user/auth/login/token"), {{"phone", phone}, {"token", token}});
+        };
+        const QJsonObject own = tokenSignIn(student.value(QStringLiteral("phone")).toString());
+        QCOMPARE(own.value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(data(own).value(QStringLiteral("uid")).toInt(), student.value(QStringLiteral("uid")).toInt());
+        QCOMPARE(data(own).value(QStringLiteral("nick_name")).toString(), student.value(QStringLiteral("nick_name")).toString());
+        QCOMPARE(tokenSignIn(phone()).value(QStringLiteral("code")).toInt(), 7);
+        // What the session changes is its own account's.
+        QCOMPARE(m_demo.post(QStringLiteral("user/update"), {{"nick_name", "新名字"}}, {{"kx-token", token.toLatin1()}})
+                     .value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(data(tokenSignIn(student.value(QStringLiteral("phone")).toString())).value(QStringLiteral("nick_name")).toString(),
+                 QStringLiteral("新名字"));
+        QCOMPARE(data(m_demo.post(QStringLiteral("user/auth/login/token"), {{"phone", phone()}, {"token", m_demo.signIn()}}))
+                     .value(QStringLiteral("nick_name")).toString(), QStringLiteral("演示老师"));
+        m_demo.post(QStringLiteral("user/update"), {{"nick_name", student.value(QStringLiteral("nick_name"))}},
+                    {{"kx-token", token.toLatin1()}});
+    }
+
+    // The room data of the room-connect answer names the participant and the identity the room
+    // admits it by: the host teaches, everybody else of the course learns, a supervisor looks on.
+    void roomConnectNamesTheIdentity_data()
+    {
+        QTest::addColumn<bool>("student");
+        QTest::addColumn<QString>("courseId");
+        QTest::addColumn<int>("identity");
+        QTest::newRow("the host") << false << "c-1001" << 9;
+        QTest::newRow("the student of that course") << true << "c-1001" << 6;
+        QTest::newRow("the demo account in another host's course") << false << "c-1003" << 6;
+        QTest::newRow("a supervisor in a monitored course") << false << "c-2003" << 3;
+    }
+    void roomConnectNamesTheIdentity()
+    {
+        QFETCH(bool, student);
+        QFETCH(QString, courseId);
+        QFETCH(int, identity);
+        const QJsonObject account = student ? m_demo.otherAccounts().first().toObject() : m_demo.account();
+        const QString token = m_demo.signIn(account);
+        const QJsonObject reply = m_demo.post(QStringLiteral("course/room/connect"),
+                                              {{"course_id", courseId}, {"invitation_code", ""}},
+                                              {{"kx-token", token.toLatin1()}});
+        QCOMPARE(reply.value(QStringLiteral("code")).toInt(-1), 0);
+        const QString roomData = data(reply).value(QStringLiteral("room_info")).toObject().value(QStringLiteral("data")).toString();
+        QJsonParseError error;
+        const QJsonObject room = QJsonDocument::fromJson(roomData.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(room.value(QStringLiteral("uid")).toInt(), account.value(QStringLiteral("uid")).toInt());
+        QCOMPARE(room.value(QStringLiteral("room_id")).toInt(),
+                 data(reply).value(QStringLiteral("course_info")).toObject().value(QStringLiteral("course_base_info"))
+                     .toObject().value(QStringLiteral("room_id")).toInt());
+        // The room's own reading of it.
+        QCOMPARE(zedur::RoomCore::identityOf(roomData.toStdString()), identity);
+    }
+
+    // The course's tools as the tool requests change them, read back through "course/tool".
+    // Steps: {"who": "host" | "student", "path", "body", "code"}; every step names the course.
+    // Expected: dotted paths of the tool answer and their values, or [low, high] for seconds
+    // that run down.
+    void toolRequestsChangeTheCourseTools_data()
+    {
+        QTest::addColumn<QJsonArray>("steps");
+        QTest::addColumn<QJsonObject>("expected");
+        const auto step = [](const char *who, const char *path, const QJsonObject &body, int code = 0) {
+            return QJsonObject{{"who", who}, {"path", path}, {"body", body}, {"code", code}};
+        };
+        const QJsonObject idle{{"dice.dice_value", -1}, {"counter.remain_duration", -1}, {"buzzer.remain_duration", -1}};
+        QTest::newRow("nothing runs") << QJsonArray() << idle;
+        QTest::newRow("dice opened and rolled")
+            << QJsonArray{step("host", "tool/dice/start", {{"dice_value", 0}}), step("host", "tool/dice/start", {{"dice_value", 4}})}
+            << QJsonObject{{"dice.dice_value", 4}};
+        QTest::newRow("dice closed")
+            << QJsonArray{step("host", "tool/dice/start", {{"dice_value", 0}}), step("host", "tool/destroy", {{"tool_type", 5}})}
+            << QJsonObject{{"dice.dice_value", -1}};
+        QTest::newRow("a student's roll is refused")
+            << QJsonArray{step("host", "tool/dice/start", {{"dice_value", 2}}),
+                          step("student", "tool/dice/start", {{"dice_value", 5}}, 1201),
+                          step("student", "tool/destroy", {{"tool_type", 5}}, 1201)}
+            << QJsonObject{{"dice.dice_value", 2}};
+        QTest::newRow("rolls that are no face")
+            << QJsonArray{step("host", "tool/dice/start", {{"dice_value", 7}}, 1203),
+                          step("host", "tool/dice/start", {{"dice_value", 2.5}}, 1203),
+                          step("host", "tool/dice/start", {{"dice_value", 1e300}}, 1203),
+                          step("host", "tool/dice/start", {{"dice_value", "3"}}, 1203)}
+            << QJsonObject{{"dice.dice_value", -1}};
+        QTest::newRow("a countdown runs down")
+            << QJsonArray{step("host", "tool/counter/start", {{"counter_value", 90}}),
+                          step("host", "tool/counter/start", {{"counter_value", 0}}, 1203)}
+            << QJsonObject{{"counter.counter_value", 90}, {"counter.remain_duration", QJsonArray{60, 90}}};
+        QTest::newRow("a closed countdown keeps its value")
+            << QJsonArray{step("host", "tool/counter/start", {{"counter_value", 45}}), step("host", "tool/destroy", {{"tool_type", 1}})}
+            << QJsonObject{{"counter.counter_value", 45}, {"counter.remain_duration", -1}};
+        QTest::newRow("a race: a press counts once, the winner pressed")
+            << QJsonArray{step("host", "tool/buzzer/commit", {{"user_role", 0}}),
+                          step("student", "tool/buzzer/commit", {{"user_role", 1}}),
+                          step("student", "tool/buzzer/commit", {{"user_role", 1}}),
+                          step("host", "tool/buzzer/choice", {{"uid", 10001}}, 1203),
+                          step("host", "tool/buzzer/choice", {{"uid", 10003}}),
+                          step("student", "tool/buzzer/commit", {{"user_role", 1}}, 1202)}
+            << QJsonObject{{"buzzer.uid_list", QJsonArray{10003}}, {"buzzer.choice_uid", 10003}, {"buzzer.remain_duration", 0},
+                           {"buzzer.total_duration", 5}, {"buzzer.countdown_duration", 3}};
+        QTest::newRow("a race running")
+            << QJsonArray{step("host", "tool/buzzer/commit", {{"user_role", 0}}),
+                          step("student", "tool/buzzer/commit", {{"user_role", 0}}, 1201)}
+            << QJsonObject{{"buzzer.uid_list", QJsonArray()}, {"buzzer.choice_uid", 0}, {"buzzer.remain_duration", QJsonArray{1, 8}}};
+        QTest::newRow("a race nobody pressed, closed")
+            << QJsonArray{step("host", "tool/buzzer/commit", {{"user_role", 0}}), step("host", "tool/buzzer/choice", {{"uid", 0}}),
+                          step("host", "tool/destroy", {{"tool_type", 2}})}
+            << QJsonObject{{"buzzer.remain_duration", -1}};
+        QTest::newRow("a press with no race") << QJsonArray{step("student", "tool/buzzer/commit", {{"user_role", 1}}, 1202)}
+                                              << QJsonObject{{"buzzer.remain_duration", -1}};
+    }
+    void toolRequestsChangeTheCourseTools()
+    {
+        QFETCH(QJsonArray, steps);
+        QFETCH(QJsonObject, expected);
+        const QString courseId = QStringLiteral("c-1002");
+        const QByteArray host = m_demo.signIn().toLatin1();
+        const QByteArray student = m_demo.signIn(m_demo.otherAccounts().first().toObject()).toLatin1();
+        const auto post = [&](const QByteArray &token, const QString &path, QJsonObject body) {
+            body.insert(QStringLiteral("course_id"), courseId);
+            return m_demo.post(QStringLiteral("course/") + path, body, {{"kx-token", token}});
+        };
+        for (int type : {1, 2, 5})
+            QCOMPARE(post(host, QStringLiteral("tool/destroy"), {{"tool_type", type}}).value(QStringLiteral("code")).toInt(-1), 0);
+        for (const QJsonValue &value : steps) {
+            const QJsonObject s = value.toObject();
+            const QJsonObject reply = post(s.value("who").toString() == QLatin1String("host") ? host : student,
+                                           s.value("path").toString(), s.value("body").toObject());
+            QVERIFY2(reply.value(QStringLiteral("code")).toInt(-1) == s.value("code").toInt(),
+                     qPrintable(QJsonDocument(s).toJson(QJsonDocument::Compact) + " -> "
+                                + QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        }
+        const QJsonObject tools = post(student, QStringLiteral("tool"), {});
+        QCOMPARE(tools.value(QStringLiteral("code")).toInt(-1), 0);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            const QStringList path = it.key().split(QLatin1Char('.'));
+            const QJsonValue got = data(tools).value(path.at(0)).toObject().value(path.at(1));
+            if (it.value().isArray() && it.value().toArray().size() == 2 && it.value().toArray().at(0).isDouble()) {
+                QVERIFY2(got.toInt() >= it.value().toArray().at(0).toInt() && got.toInt() <= it.value().toArray().at(1).toInt(),
+                         qPrintable(it.key() + QStringLiteral("=") + QString::number(got.toInt())));
+            } else {
+                QVERIFY2(got == it.value(), qPrintable(it.key() + QStringLiteral("=")
+                                                        + QJsonDocument(QJsonArray{got}).toJson(QJsonDocument::Compact)));
+            }
+        }
+        QCOMPARE(m_demo.post(QStringLiteral("course/tool"), {{"course_id", "c-9999"}}, {{"kx-token", host}})
+                     .value(QStringLiteral("code")).toInt(), 1101);
     }
 
     void pushMessageThroughTheControlPath()

@@ -37,6 +37,7 @@
 #include "singleapplication.h"
 #include "temphome.h"
 #include "toastwidget.h"
+#include "zoneframewrapper.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -378,15 +379,15 @@ private slots:
             QCOMPARE(roomCourse->getBaseInfo().course_id, courseId);
             QVERIFY(!roomCourse->getRoomData().isEmpty());
             QVERIFY(!ClassroomWindow::currentWindow()->isReplay());
+            // The room admits the host by the room data's identity.
+            QTRY_VERIFY_WITH_TIMEOUT(ZoneFrameWrapper::instance()->IsLocalTeacher(), 15000);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{toast}, 15000);
             QVERIFY(!ClassroomWindow::currentWindow());
         }
         const QJsonArray sent = requests(QStringLiteral("/course/room/connect"));
-        // The launcher asks once; an opened classroom whose room join is refused asks again itself.
-        QVERIFY(!sent.isEmpty());
-        if (!toast.isEmpty())
-            QCOMPARE(sent.size(), 1);
+        // The launcher asks once, and a joined classroom has no need to ask again.
+        QCOMPARE(sent.size(), 1);
         QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("course_id")).toString(), courseId);
         QCOMPARE(window->classroomLauncher()->lastEnterType(), WYXHttp::ENTER_ROOM_COURSE_CARD); // passed through
         QVERIFY(!window->classroomLauncher()->isPending());

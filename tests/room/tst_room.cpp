@@ -102,6 +102,8 @@ private slots:
     void rejoinFullStateHoldsOwnKeys();
     void joinRefusals_data();
     void joinRefusals();
+    void chatFromTheRoomData_data();
+    void chatFromTheRoomData();
     void ctrlToEveryoneAndToOne();
     void chatCarriesSenderGroup();
     void messageLengthLimit();
@@ -252,6 +254,51 @@ void TestRoom::joinRefusals()
     QVERIFY(teacher.records("on_add_user").isEmpty());
     QVERIFY(teacher.records("on_del_user").isEmpty());
     QCOMPARE(teacher.frame()->get_local_user(&info), 0);
+}
+
+// The course's service may let a participant chat from the start; nothing else of the state
+// comes from the room data.
+void TestRoom::chatFromTheRoomData_data()
+{
+    QTest::addColumn<QByteArray>("roomData");
+    QTest::addColumn<quint32>("bits");
+    QTest::newRow("identity only") << QByteArray("{\"identity\":6}") << 0u;
+    QTest::newRow("chat") << QByteArray("{\"identity\":6,\"chat\":true}") << quint32(MultiSdk::chat);
+    QTest::newRow("chat off") << QByteArray("{\"identity\":6,\"chat\":false}") << 0u;
+    QTest::newRow("chat as text") << QByteArray("{\"identity\":6,\"chat\":\"true\"}") << 0u;
+    QTest::newRow("chat as number") << QByteArray("{\"identity\":6,\"chat\":1}") << 0u;
+    QTest::newRow("other bits asked for") << QByteArray("{\"identity\":6,\"state_bits\":255}") << 0u;
+}
+
+void TestRoom::chatFromTheRoomData()
+{
+    QFETCH(QByteArray, roomData);
+    QFETCH(quint32, bits);
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    QVERIFY(teacher.join());
+
+    RoomRecordingSink sink;
+    MultiSdk::IZoneFrame *frame = MultiSdk::create_zone_frame();
+    QVERIFY(frame);
+    QCOMPARE(frame->init(&sink, nullptr, nullptr, 1, nullptr, std::string()), 0);
+    MultiSdk::JoinParameters params;
+    params.uid = kStudent;
+    params.room_id = room;
+    params.room_data = roomData.toStdString();
+    QCOMPARE(frame->join_room(&params), 0);
+    const auto connect = sink.waitFor("on_connect_notify");
+    QVERIFY(connect);
+    QCOMPARE(connect->args.value(0), qint64(0));
+    QCOMPARE(connect->args.value(2), qint64(bits));
+    // The others see the same state.
+    QVERIFY(teacher.waitFor("on_add_user", [&](const RoomRecord &r) { return r.user.uid == kStudent; }));
+    const auto added = teacher.records("on_add_user");
+    QCOMPARE(added.last().user.state_bits, bits);
+    frame->leave_room();
+    QVERIFY(zedur::drain_callbacks(frame));
+    frame->uninit();
+    MultiSdk::destroy_zone_frame(frame);
 }
 
 void TestRoom::ctrlToEveryoneAndToOne()

@@ -145,9 +145,8 @@ QJsonArray DemoServiceProcess::logEntries(const QString &path) const
     return found;
 }
 
-QString DemoServiceProcess::signIn() const
+QString DemoServiceProcess::signIn(const QJsonObject &account) const
 {
-    const QJsonObject account = this->account();
     const QByteArray hash =
         QCryptographicHash::hash(account.value(QStringLiteral("password")).toString().toUtf8(), QCryptographicHash::Md5)
             .toHex();

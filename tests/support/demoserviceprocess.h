@@ -35,6 +35,9 @@ public:
     quint16 pushPort() const;
     QSslCertificate authority() const { return m_authority; }
     QJsonObject account() const { return m_description.value(QStringLiteral("account")).toObject(); }
+    // The further accounts of the scenario (phone, password, sms_code, uid, nick_name), such as
+    // the student of the demo account's courses.
+    QJsonArray otherAccounts() const { return m_description.value(QStringLiteral("other_accounts")).toArray(); }
     QProcess &process() { return m_process; }
 
     // One POST of a JSON body to an API path ("user/auth/login/pwd"); the reply's JSON object,
@@ -46,8 +49,10 @@ public:
     // The request log's entries whose "path" is the given one ("/user/auth/login/token", or a
     // push message id such as "100").
     QJsonArray logEntries(const QString &path) const;
-    // A session token from a password sign-in of the demo account; empty on failure.
-    QString signIn() const;
+    // A session token from a password sign-in of the demo account, or of the given one; empty
+    // on failure.
+    QString signIn() const { return signIn(account()); }
+    QString signIn(const QJsonObject &account) const;
 
 private:
     QTemporaryDir m_dir;

@@ -52,6 +52,7 @@ DemoApi::DemoApi(DemoScenario &scenario) : m_scenario(scenario)
     DemoCloudDisk::addRoutes(*this, m_scenario);
     DemoCloudUploads::addRoutes(*this, m_scenario);
     addCourse();
+    addTools();
     DemoCourseLists::addRoutes(*this, m_scenario);
 }
 
@@ -60,13 +61,27 @@ void DemoApi::addRoute(const QByteArray &path, bool needsSession, const Handler 
     m_routes.insert(path, Route{needsSession, handler});
 }
 
-QString DemoApi::openSession()
+QString DemoApi::openSession(int uid)
 {
+    if (uid == 0)
+        uid = m_scenario.account().value(QStringLiteral("uid")).toInt();
     quint32 words[4];
     QRandomGenerator::system()->fillRange(words);
     const QString token = QString::fromLatin1(QByteArray(reinterpret_cast<const char *>(words), sizeof words).toHex());
-    m_tokens.insert(token);
+    m_tokens.insert(token, uid);
     return token;
+}
+
+QJsonObject DemoApi::accountOf(const Call &call) const
+{
+    const QString token = QString::fromUtf8(call.request.header("kx-token"));
+    const auto it = m_tokens.constFind(token);
+    if (!token.isEmpty() && it != m_tokens.constEnd()) {
+        const QJsonObject account = m_scenario.accountByUid(it.value());
+        if (!account.isEmpty())
+            return account;
+    }
+    return m_scenario.account();
 }
 
 DemoHttp::Reply DemoApi::handle(const DemoHttp::Request &request)
@@ -93,15 +108,9 @@ DemoHttp::Reply DemoApi::handle(const DemoHttp::Request &request)
     return reply;
 }
 
-bool DemoApi::isDemoPhone(const QJsonObject &body) const
-{
-    return body.value(QStringLiteral("phone")).toString() == m_scenario.account().value(QStringLiteral("phone")).toString();
-}
-
 // The sign-in answer: who the user is, the organisation and the session token.
-DemoApi::Result DemoApi::signedIn(const QString &token) const
+DemoApi::Result DemoApi::signedIn(const QString &token, const QJsonObject &account) const
 {
-    const QJsonObject account = m_scenario.account();
     QJsonObject data;
     for (const char *key : {"uid", "phone", "nick_name", "photo_url", "monitor", "org_id", "trial_course_status"})
         data.insert(QLatin1String(key), account.value(QLatin1String(key)));
@@ -117,50 +126,57 @@ DemoApi::Result DemoApi::signedIn(const QString &token) const
 
 void DemoApi::addSignIn()
 {
-    const auto password = [this] {
-        const QJsonObject account = m_scenario.account();
+    const auto accountOfPhone = [this](const QJsonObject &body) {
+        return m_scenario.accountByPhone(body.value(QStringLiteral("phone")).toString());
+    };
+    const auto password = [](const QJsonObject &account) {
         // A reset stores the hash the client sent; the scenario holds the readable password.
         const QString hash = account.value(QStringLiteral("password_md5")).toString();
         return hash.isEmpty() ? md5Hex(account.value(QStringLiteral("password")).toString()) : hash;
     };
-    const auto smsCode = [this] { return m_scenario.account().value(QStringLiteral("sms_code")).toString(); };
+    const auto smsCode = [](const QJsonObject &account) { return account.value(QStringLiteral("sms_code")).toString(); };
+    const auto uidOf = [](const QJsonObject &account) { return account.value(QStringLiteral("uid")).toInt(); };
 
-    addRoute("/user/auth/login/pwd", false, [this, password](const Call &c) {
-        if (!isDemoPhone(c.body) || c.body.value(QStringLiteral("pwd")).toString() != password())
+    addRoute("/user/auth/login/pwd", false, [=](const Call &c) {
+        const QJsonObject account = accountOfPhone(c.body);
+        if (account.isEmpty() || c.body.value(QStringLiteral("pwd")).toString() != password(account))
             return Result::fail(kWrongCredentials, QStringLiteral("手机号或密码错误"));
-        return signedIn(openSession());
+        return signedIn(openSession(uidOf(account)), account);
     });
-    addRoute("/user/auth/login/msg", false, [this, smsCode](const Call &c) {
-        if (!isDemoPhone(c.body))
+    addRoute("/user/auth/login/msg", false, [=](const Call &c) {
+        const QJsonObject account = accountOfPhone(c.body);
+        if (account.isEmpty())
             return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
-        if (c.body.value(QStringLiteral("code")).toString() != smsCode())
+        if (c.body.value(QStringLiteral("code")).toString() != smsCode(account))
             return Result::fail(kWrongCode, QStringLiteral("验证码错误"));
-        return signedIn(openSession());
+        return signedIn(openSession(uidOf(account)), account);
     });
-    addRoute("/user/auth/login/token", false, [this](const Call &c) {
+    addRoute("/user/auth/login/token", false, [=](const Call &c) {
+        const QJsonObject account = accountOfPhone(c.body);
         const QString token = c.body.value(QStringLiteral("token")).toString();
-        if (!isDemoPhone(c.body) || !isSessionToken(token))
+        // A token signs in only the account whose session it is.
+        if (account.isEmpty() || !isSessionToken(token) || m_tokens.value(token) != uidOf(account))
             return Result::fail(kSessionEnded, QStringLiteral("登录已失效，请重新登录"));
-        return signedIn(token);
+        return signedIn(token, account);
     });
-    addRoute("/user/auth/msg/code", false, [this](const Call &c) {
-        if (!isDemoPhone(c.body))
+    addRoute("/user/auth/msg/code", false, [=](const Call &c) {
+        if (accountOfPhone(c.body).isEmpty())
             return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
         Result r;
         r.data = QJsonObject{{QStringLiteral("cd_secs"), 60}};
         return r;
     });
-    addRoute("/user/auth/reset/pwd", false, [this, smsCode](const Call &c) {
-        if (!isDemoPhone(c.body))
+    addRoute("/user/auth/reset/pwd", false, [=](const Call &c) {
+        QJsonObject account = accountOfPhone(c.body);
+        if (account.isEmpty())
             return Result::fail(kUnknownPhone, QStringLiteral("该手机号未注册"));
-        if (c.body.value(QStringLiteral("code")).toString() != smsCode())
+        if (c.body.value(QStringLiteral("code")).toString() != smsCode(account))
             return Result::fail(kWrongCode, QStringLiteral("验证码错误"));
         const QString pwd = c.body.value(QStringLiteral("pwd")).toString();
         if (pwd.isEmpty())
             return Result::fail(kBadRequest, QStringLiteral("密码不能为空"));
-        QJsonObject account = m_scenario.account();
         account.insert(QStringLiteral("password_md5"), pwd);
-        m_scenario.setAccount(account);
+        m_scenario.updateAccount(account);
         return Result();
     });
     addRoute("/user/auth/keepalive", true, [](const Call &c) {
@@ -177,9 +193,9 @@ void DemoApi::addAccount()
         const QString name = c.body.value(QStringLiteral("nick_name")).toString().trimmed();
         if (name.isEmpty())
             return Result::fail(kBadRequest, QStringLiteral("昵称不能为空"));
-        QJsonObject account = m_scenario.account();
+        QJsonObject account = accountOf(c);
         account.insert(QStringLiteral("nick_name"), name);
-        m_scenario.setAccount(account);
+        m_scenario.updateAccount(account);
         return Result();
     });
     addRoute("/user/org/list", true, [this](const Call &) {
@@ -191,9 +207,9 @@ void DemoApi::addAccount()
         const int orgId = c.body.value(QStringLiteral("org_id")).toInt();
         for (const QJsonValue &org : m_scenario.item(QStringLiteral("organisations")).toArray()) {
             if (org.toObject().value(QStringLiteral("org_id")).toInt() == orgId) {
-                QJsonObject account = m_scenario.account();
+                QJsonObject account = accountOf(c);
                 account.insert(QStringLiteral("org_id"), orgId);
-                m_scenario.setAccount(account);
+                m_scenario.updateAccount(account);
                 return Result();
             }
         }
@@ -211,9 +227,9 @@ void DemoApi::addAccount()
                                  {QStringLiteral("base64"), QString::fromLatin1(c.request.body.toBase64())}});
         m_scenario.setItem(QStringLiteral("files"), files);
         const QString url = m_scenario.item(QStringLiteral("photo_base")).toString() + key;
-        QJsonObject account = m_scenario.account();
+        QJsonObject account = accountOf(c);
         account.insert(QStringLiteral("photo_url"), url);
-        m_scenario.setAccount(account);
+        m_scenario.updateAccount(account);
         Result r;
         r.data = QJsonObject{{QStringLiteral("photo_url"), url}};
         return r;

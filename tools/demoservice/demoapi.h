@@ -6,7 +6,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QJsonValue>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -14,6 +13,7 @@
 // The API of the demo service: the JSON envelope {"code", "msg", "data"} on the request
 // catalogue's paths. Handlers are kept by path in one table; every path but the few that come
 // before a session wants the session token it issued in "kx-token", and a wrong one gets code 7.
+// A session belongs to the account that signed in; the paths about the user answer for it.
 class DemoApi
 {
 public:
@@ -43,9 +43,11 @@ public:
     DemoHttp::Reply handle(const DemoHttp::Request &request);
 
     bool isSessionToken(const QString &token) const { return !token.isEmpty() && m_tokens.contains(token); }
-    // A new session for the demo account; its token.
-    QString openSession();
+    // A new session for the account of that uid (0: the demo account); its token.
+    QString openSession(int uid = 0);
     void closeSession(const QString &token) { m_tokens.remove(token); }
+    // The account whose session the call carries; the demo account for a call without one.
+    QJsonObject accountOf(const Call &call) const;
 
 private:
     struct Route
@@ -58,10 +60,10 @@ private:
     void addAccount();
     void addClient();
     void addCourse(); // democourseapi.cpp
-    Result signedIn(const QString &token) const;
-    bool isDemoPhone(const QJsonObject &body) const;
+    void addTools(); // demotools.cpp
+    Result signedIn(const QString &token, const QJsonObject &account) const;
 
     DemoScenario &m_scenario;
     QHash<QByteArray, Route> m_routes;
-    QSet<QString> m_tokens;
+    QHash<QString, int> m_tokens; // session token -> uid of its account
 };

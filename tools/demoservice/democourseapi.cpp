@@ -10,6 +10,10 @@ constexpr int kNoSuchCourse = 1101;
 constexpr int kCourseOver = 1102;
 constexpr int kCourseOverStatus = 3;
 constexpr int kRunningStatus = 1;
+// The room's identity codes.
+constexpr int kObserver = 3;
+constexpr int kStudent = 6;
+constexpr int kTeacher = 9;
 
 QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
 } // namespace
@@ -17,7 +21,7 @@ QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiter
 void DemoApi::addCourse()
 {
     // A course of the scenario by its id, or by its invitation code when the id is empty.
-    const auto findCourse = [this](const QJsonObject &body, QJsonObject *found) {
+    const auto findCourse = [this](const QJsonObject &body, QJsonObject *found, bool *monitored = nullptr) {
         const QString id = body.value(QStringLiteral("course_id")).toString();
         const QString code = body.value(QStringLiteral("invitation_code")).toString();
         for (const QJsonValue &value : m_scenario.item(QStringLiteral("courses")).toArray()) {
@@ -26,6 +30,8 @@ void DemoApi::addCourse()
                                             : base.value(QStringLiteral("course_id")).toString() == id;
             if (match) {
                 *found = value.toObject();
+                if (monitored)
+                    *monitored = false;
                 return true;
             }
         }
@@ -38,6 +44,8 @@ void DemoApi::addCourse()
             if (!base.contains(QStringLiteral("course_name")))
                 base.insert(QStringLiteral("course_name"), base.value(QStringLiteral("host_name")).toString() + QStringLiteral("的会议"));
             *found = QJsonObject{{QStringLiteral("course_base_info"), base}};
+            if (monitored)
+                *monitored = true;
             return true;
         }
         return false;
@@ -54,15 +62,26 @@ void DemoApi::addCourse()
 
     addRoute("/course/room/connect", true, [this, findCourse](const Call &c) {
         QJsonObject course;
-        if (!findCourse(c.body, &course))
+        bool monitored = false;
+        if (!findCourse(c.body, &course, &monitored))
             return Result::fail(kNoSuchCourse, QStringLiteral("会议不存在"));
         const QJsonObject base = baseOf(course);
         if (base.value(QStringLiteral("course_status")).toInt() == kCourseOverStatus)
             return Result::fail(kCourseOver, QStringLiteral("会议已结束"));
-        const QJsonObject account = m_scenario.account();
-        // The room the client joins on the room server, as the room data text.
+        const QJsonObject account = accountOf(c);
+        const QJsonValue uid = account.value(QStringLiteral("uid"));
+        // The host teaches; a supervisor who entered a monitored course looks on; everybody
+        // else is a student of the course.
+        const int identity = monitored ? kObserver
+                             : base.value(QStringLiteral("host_uid")).toInt() == uid.toInt() ? kTeacher
+                                                                                              : kStudent;
+        // The room the client joins on the room server, as the room data text: the room
+        // admits a participant by the identity it names, and the demo's classes let everybody
+        // chat until the teacher says otherwise.
         const QJsonObject room{{QStringLiteral("room_id"), base.value(QStringLiteral("room_id"))},
-                               {QStringLiteral("uid"), account.value(QStringLiteral("uid"))}};
+                               {QStringLiteral("uid"), uid},
+                               {QStringLiteral("identity"), identity},
+                               {QStringLiteral("chat"), true}};
         Result r;
         r.data = QJsonObject{
             {QStringLiteral("course_info"), course},

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QSet>
 
 namespace {
 QJsonValue replaced(const QJsonValue &value, const QString &api, const QString &files)
@@ -42,14 +43,68 @@ bool DemoScenario::load(const QString &path, QString *error)
         return false;
     }
     m_root = doc.object();
-    const QJsonObject account = this->account();
-    for (const char *key : {"phone", "password", "uid"}) {
-        if (!account.contains(QLatin1String(key))) {
-            *error = QStringLiteral("the scenario's account has no \"%1\"").arg(QLatin1String(key));
+    QSet<QString> phones;
+    QSet<int> uids;
+    for (const QJsonValue &value : accounts()) {
+        const QJsonObject account = value.toObject();
+        for (const char *key : {"phone", "password", "uid"}) {
+            if (!account.contains(QLatin1String(key))) {
+                *error = QStringLiteral("an account of the scenario has no \"%1\"").arg(QLatin1String(key));
+                return false;
+            }
+        }
+        // Sign-in goes by phone and sessions by uid: either must name one account.
+        const QString phone = account.value(QStringLiteral("phone")).toString();
+        const int uid = account.value(QStringLiteral("uid")).toInt();
+        if (phones.contains(phone) || uids.contains(uid) || uid <= 0) {
+            *error = QStringLiteral("the scenario's account %1 (uid %2) is not unique").arg(phone).arg(uid);
             return false;
         }
+        phones.insert(phone);
+        uids.insert(uid);
     }
     return true;
+}
+
+QJsonArray DemoScenario::accounts() const
+{
+    QJsonArray all{account()};
+    for (const QJsonValue &value : m_root.value(QStringLiteral("accounts")).toArray())
+        all.append(value.toObject());
+    return all;
+}
+
+QJsonObject DemoScenario::accountByPhone(const QString &phone) const
+{
+    for (const QJsonValue &value : accounts())
+        if (!phone.isEmpty() && value.toObject().value(QStringLiteral("phone")).toString() == phone)
+            return value.toObject();
+    return QJsonObject();
+}
+
+QJsonObject DemoScenario::accountByUid(int uid) const
+{
+    for (const QJsonValue &value : accounts())
+        if (value.toObject().value(QStringLiteral("uid")).toInt() == uid)
+            return value.toObject();
+    return QJsonObject();
+}
+
+void DemoScenario::updateAccount(const QJsonObject &account)
+{
+    const int uid = account.value(QStringLiteral("uid")).toInt();
+    if (this->account().value(QStringLiteral("uid")).toInt() == uid) {
+        setAccount(account);
+        return;
+    }
+    QJsonArray others = m_root.value(QStringLiteral("accounts")).toArray();
+    for (int i = 0; i < others.size(); ++i) {
+        if (others.at(i).toObject().value(QStringLiteral("uid")).toInt() == uid) {
+            others.replace(i, account);
+            m_root.insert(QStringLiteral("accounts"), others);
+            return;
+        }
+    }
 }
 
 void DemoScenario::resolveAddresses(const QString &api, const QString &files)

@@ -6,8 +6,9 @@
 #include <QJsonObject>
 #include <QString>
 
-// The demo service's state, in memory, seeded from a scenario file (JSON): the demo account,
-// organisations, courses, the cloud-disk tree, monitored courses, served files and offers such as
+// The demo service's state, in memory, seeded from a scenario file (JSON): the demo account
+// ("account"), further accounts of the same organisation ("accounts", such as a student of the
+// demo account's courses), organisations, courses, the cloud-disk tree, monitored courses, served files and offers such as
 // an update. Texts may name "{api}" and "{files}", replaced by the service's addresses once it
 // listens. Switches change how one path answers (a delay, a failure) while the service runs.
 class DemoScenario
@@ -28,6 +29,13 @@ public:
 
     QJsonObject account() const { return m_root.value(QStringLiteral("account")).toObject(); }
     void setAccount(const QJsonObject &account) { m_root.insert(QStringLiteral("account"), account); }
+    // The demo account first, then the further ones.
+    QJsonArray accounts() const;
+    // The account of that phone number or uid; empty when there is none.
+    QJsonObject accountByPhone(const QString &phone) const;
+    QJsonObject accountByUid(int uid) const;
+    // Replaces the account of the same uid, the demo account or a further one.
+    void updateAccount(const QJsonObject &account);
     QJsonValue item(const QString &name) const { return m_root.value(name); }
     // Replaces one item of the scenario, such as the update offer "upgrade".
     void setItem(const QString &name, const QJsonValue &value) { m_root.insert(name, value); }

@@ -133,7 +133,14 @@ bool DemoService::start(const QString &folder, const Options &options)
 bool DemoService::writeDescription(const QString &folder)
 {
     const QJsonObject account = m_scenario.account();
-    const QJsonObject description{
+    const auto signInOf = [](const QJsonObject &a) {
+        return QJsonObject{{QStringLiteral("phone"), a.value(QStringLiteral("phone"))},
+                           {QStringLiteral("password"), a.value(QStringLiteral("password"))},
+                           {QStringLiteral("sms_code"), a.value(QStringLiteral("sms_code"))},
+                           {QStringLiteral("uid"), a.value(QStringLiteral("uid"))},
+                           {QStringLiteral("nick_name"), a.value(QStringLiteral("nick_name"))}};
+    };
+    QJsonObject description{
         {QStringLiteral("api"), apiUrl()},
         {QStringLiteral("files"), filesUrl()},
         {QStringLiteral("upload"), m_fileService->dataUrl()},
@@ -144,10 +151,13 @@ bool DemoService::writeDescription(const QString &folder)
         {QStringLiteral("authority"), m_certs->caFile()},
         {QStringLiteral("control_token"), QString::fromLatin1(m_controlToken)},
         {QStringLiteral("pid"), double(QCoreApplication::applicationPid())},
-        {QStringLiteral("account"),
-         QJsonObject{{QStringLiteral("phone"), account.value(QStringLiteral("phone"))},
-                     {QStringLiteral("password"), account.value(QStringLiteral("password"))},
-                     {QStringLiteral("sms_code"), account.value(QStringLiteral("sms_code"))}}}};
+        {QStringLiteral("account"), signInOf(account)}};
+    // The further accounts, such as a student of the demo account's courses.
+    QJsonArray others;
+    for (int i = 1; i < m_scenario.accounts().size(); ++i)
+        others.append(signInOf(m_scenario.accounts().at(i).toObject()));
+    if (!others.isEmpty())
+        description.insert(QStringLiteral("other_accounts"), others);
     // Written whole or not at all: a reader never sees half a file.
     const QString path = folder + QLatin1Char('/') + QLatin1String(kDescriptionFile);
     QSaveFile file(path);
@@ -309,7 +319,8 @@ DemoHttp::Reply DemoService::controlReply(const DemoHttp::Request &request)
     }
     if (op == "item") {
         const QString name = body.value(QStringLiteral("name")).toString();
-        if (name.isEmpty() || name == QLatin1String("account"))
+        // The accounts were checked at load; sessions and sign-in rely on them.
+        if (name.isEmpty() || name == QLatin1String("account") || name == QLatin1String("accounts"))
             return DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("no item name")), 400);
         m_scenario.setItem(name, body.value(QStringLiteral("value")));
         return DemoHttp::Reply::json(DemoHttp::envelope(0, QStringLiteral("ok")));

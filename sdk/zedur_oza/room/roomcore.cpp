@@ -77,6 +77,12 @@ int RoomCore::identityOf(const std::string &roomData)
     }
 }
 
+bool RoomCore::chatAllowedOf(const std::string &roomData)
+{
+    QJsonObject root;
+    return readObject(QByteArray::fromStdString(roomData), &root) && root.value(QLatin1String("chat")).toBool(false);
+}
+
 bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits)
 {
     QJsonObject root;
@@ -174,6 +180,8 @@ quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
     MultiSdk::UserInfo joiner;
     joiner.uid = request.uid;
     joiner.identity = static_cast<unsigned char>(identity);
+    if (chatAllowedOf(request.roomData))
+        joiner.state_bits |= MultiSdk::chat;
     joiner.nick_name = request.nickName;
     joiner.group_id = request.groupId;
     joiner.group_name = request.groupName;

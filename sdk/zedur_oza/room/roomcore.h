@@ -14,7 +14,9 @@ struct JoinRequest
     std::string nickName;
     quint32 groupId = 0;
     std::string groupName;
-    std::string roomData; // a JSON object whose "identity" is the participant's identity
+    // A JSON object whose "identity" is the participant's identity; "chat": true lets the
+    // participant chat from the start (the course's service decides, as it decides the identity).
+    std::string roomData;
 };
 
 // The rules of one room: who is in it, what each participant may change, and who hears of what.
@@ -77,6 +79,7 @@ public:
 
     // The checks behind the rules, on bytes that come from participants.
     static int identityOf(const std::string &roomData); // 0 when it names no valid identity
+    static bool chatAllowedOf(const std::string &roomData);
     static bool isManager(int identity) { return identity == 9 || identity == 12; }
     static bool messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits = 0);
     // stored / incoming: the key's bytes before and after the change, null where there are none.

@@ -74,6 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const int identity = RoomCore::identityOf(bytes.toStdString());
     check(identity == 0 || identity == 3 || identity == 6 || identity == 9 || identity == 12, "identity");
+    (void)RoomCore::chatAllowedOf(bytes.toStdString());
 
     RoomCore core(1, std::make_unique<MemoryRoomStore>());
     RoomDeliveries out;

@@ -20,12 +20,13 @@ Item {
     width: layout.item ? layout.item.width : 0
     height: layout.item ? layout.item.height : 0
 
-    // Keeps the content while no layout holds it.
+    // Keeps the content while no layout holds it. Its size is that of its one layout item:
+    // childrenRect may keep the size from before the item's first layout.
     Item {
         id: holder
         objectName: "content"
-        width: childrenRect.width
-        height: childrenRect.height
+        width: children.length > 0 ? children[0].width : 0
+        height: children.length > 0 ? children[0].height : 0
     }
 
     Component {

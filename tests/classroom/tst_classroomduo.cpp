@@ -1,0 +1,569 @@
+// Two real programs in one class: the demo service with a teacher and a student of one course,
+// the loopback room server, and two tavrin processes side by side on the display, each in its
+// own home with its stored sign-in. Both enter the course from the schedule as a user does; the
+// teacher draws a stroke and opens and rolls the dice, the student sends a chat line, and each
+// step is checked on a grab of the other program's window. Everything is driven from outside
+// with xdotool; every wait polls with a long bound, so a loaded machine only makes it slower.
+#include "demoserviceprocess.h"
+#include "globalconfig.h"
+#include "pixelcheck.h"
+#include "temphome.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QScreen>
+#include <QtTest>
+
+#include <csignal>
+#include <sys/prctl.h>
+#include <functional>
+#include <memory>
+
+namespace {
+
+constexpr int kLongWait = 90000;  // a program's start, sign-in and room entry
+constexpr int kStepWait = 45000;  // one step reaching the other program
+
+const QColor kTeal(0x1B, 0xB9, 0xA6); // the running course cards of the schedule
+
+QString screenshotDir() { return qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR"); }
+
+void saveShot(const QImage &image, const QString &name)
+{
+    if (screenshotDir().isEmpty() || image.isNull())
+        return;
+    QDir().mkpath(screenshotDir());
+    image.save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// What xdotool printed; false when it failed. A search also reports windows that went away
+// while it looked, so its exit code alone says little.
+bool xdotool(const QStringList &arguments, QByteArray *out = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("xdotool"), arguments);
+    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit)
+        return false;
+    if (out)
+        *out = p.readAllStandardOutput().trimmed();
+    return p.exitCode() == 0 || (out && !out->isEmpty());
+}
+
+struct Window
+{
+    QString id;
+    QRect rect;
+};
+
+QList<Window> visibleWindows(qint64 pid)
+{
+    QByteArray ids;
+    xdotool({"search", "--onlyvisible", "--name", "."}, &ids);
+    QList<Window> found;
+    for (const QByteArray &id : ids.split('\n')) {
+        QByteArray owner;
+        if (id.isEmpty() || !xdotool({"getwindowpid", QString::fromLatin1(id)}, &owner) || owner.toLongLong() != pid)
+            continue;
+        QByteArray shell;
+        if (!xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(id)}, &shell))
+            continue;
+        QHash<QByteArray, int> g;
+        for (const QByteArray &line : shell.split('\n'))
+            g.insert(line.left(line.indexOf('=')), line.mid(line.indexOf('=') + 1).toInt());
+        found.append({QString::fromLatin1(id), QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT"))});
+    }
+    return found;
+}
+
+// The window's place on the display as a user sees it, its pop-ups included (raised first:
+// there is no compositor, so only what is on top can be seen).
+QImage grab(const Window &w)
+{
+    xdotool({"windowraise", w.id});
+    QCoreApplication::processEvents();
+    return QGuiApplication::primaryScreen()
+        ->grabWindow(0, w.rect.x(), w.rect.y(), w.rect.width(), w.rect.height())
+        .toImage()
+        .convertToFormat(QImage::Format_RGB32);
+}
+
+// The bounding boxes of the connected areas of pixels near a colour inside a rectangle.
+using Ink = std::function<bool(QRgb)>;
+
+Ink near(const QColor &colour, int tolerance)
+{
+    return [colour, tolerance](QRgb p) { return PixelCheck::near(p, colour, tolerance); };
+}
+// The orange of the chosen tool, the dice and its pips (anti-aliased edges included).
+bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 && qBlue(p) < 90; }
+// The red of a teacher's ink (#EC3450) and of the unread badge.
+bool red(QRgb p) { return qRed(p) > 190 && qGreen(p) < 110 && qBlue(p) > 40 && qBlue(p) < 140; }
+// An icon's dark lines on a light tool bar.
+bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 150; }
+
+int countInk(const QImage &image, const QRect &area, const Ink &ink)
+{
+    int n = 0;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += ink(image.pixel(x, y)) ? 1 : 0;
+    return n;
+}
+
+// The rows of a vertical tool bar that hold an icon: runs of rows with ink in the column,
+// split by gaps of at least minGap rows.
+QList<int> iconRows(const QImage &image, int left, int right, int top, int bottom, int minGap)
+{
+    QList<int> centres;
+    int start = -1;
+    int last = -1;
+    for (int y = top; y <= bottom; ++y) {
+        bool inked = false;
+        for (int x = left; x <= right && !inked; ++x)
+            inked = dark(image.pixel(x, y)) || orange(image.pixel(x, y));
+        if (!inked)
+            continue;
+        if (start >= 0 && y - last > minGap) {
+            centres.append((start + last) / 2);
+            start = -1;
+        }
+        if (start < 0)
+            start = y;
+        last = y;
+    }
+    if (start >= 0)
+        centres.append((start + last) / 2);
+    return centres;
+}
+
+QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels);
+
+QList<QRect> blobs(const QImage &image, const QRect &area, const QColor &colour, int tolerance, int minPixels)
+{
+    return blobs(image, area, near(colour, tolerance), minPixels);
+}
+
+QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels)
+{
+    const QRect r = area.intersected(image.rect());
+    QVector<char> seen(r.width() * r.height(), 0);
+    QList<QRect> out;
+    const auto at = [&](int x, int y) { return (y - r.top()) * r.width() + (x - r.left()); };
+    for (int y = r.top(); y <= r.bottom(); ++y) {
+        for (int x = r.left(); x <= r.right(); ++x) {
+            if (seen[at(x, y)] || !ink(image.pixel(x, y)))
+                continue;
+            QRect box(x, y, 1, 1);
+            int count = 0;
+            QVector<QPoint> stack{QPoint(x, y)};
+            seen[at(x, y)] = 1;
+            while (!stack.isEmpty()) {
+                const QPoint p = stack.takeLast();
+                ++count;
+                box |= QRect(p, QSize(1, 1));
+                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
+                    const QPoint n = p + d;
+                    if (!r.contains(n) || seen[at(n.x(), n.y())] || !ink(image.pixel(n)))
+                        continue;
+                    seen[at(n.x(), n.y())] = 1;
+                    stack.append(n);
+                }
+            }
+            if (count >= minPixels)
+                out.append(box);
+        }
+    }
+    return out;
+}
+
+// A child process that the kernel ends when the test ends, however the test ends.
+class BoundProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
+};
+
+// One program: its home with the stored sign-in, the process, and its windows.
+class Program
+{
+public:
+    Program(const QString &name, const QString &phone, const QString &token) : m_name(name), m_home(m_dir.path())
+    {
+        for (const char *sub : {"data/Tavrin", "config", "cache", "runtime"})
+            QDir(m_home).mkpath(QLatin1String(sub));
+        QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        // The stored sign-in, protected under this home's own key as the program keeps it.
+        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", (m_home + QStringLiteral("/config")).toUtf8());
+        {
+            KX::GlobalConfig settings(m_home + QStringLiteral("/data/Tavrin/userdata.ini"));
+            settings.SetLoginInfo(phone, QByteArray(), 0);
+            settings.SetToken(token);
+        }
+        qputenv("XDG_CONFIG_HOME", savedConfig);
+    }
+    ~Program() { stop(); }
+
+    void start(const QString &serviceFile, const QString &roomServer)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("HOME"), m_home);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home + QStringLiteral("/cache"));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
+        env.insert(QStringLiteral("TAVRIN_SERVICE_FILE"), serviceFile);
+        env.insert(QStringLiteral("TAVRIN_ROOM_SERVER"), roomServer);
+        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::MergedChannels);
+        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
+        m_process.start(QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("noCheckUpdate")});
+    }
+
+    // Ends the program, then whatever it started itself (the log uploader), which is known by
+    // this home's folder on its command line.
+    void stop()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(15000)) {
+                m_process.kill();
+                m_process.waitForFinished(5000);
+            }
+        }
+        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
+        while (it.hasNext()) {
+            const QString dir = it.next();
+            bool numeric = false;
+            const qint64 pid = QFileInfo(dir).fileName().toLongLong(&numeric);
+            QFile cmdline(dir + QStringLiteral("/cmdline"));
+            if (!numeric || pid == QCoreApplication::applicationPid() || !cmdline.open(QIODevice::ReadOnly))
+                continue;
+            if (cmdline.readAll().contains(m_home.toUtf8()))
+                ::kill(pid_t(pid), SIGKILL);
+        }
+    }
+
+    QProcess &process() { return m_process; }
+    QByteArray output() const { return m_output; }
+    QString name() const { return m_name; }
+
+    // The program's largest visible window other than the one given; null id while none.
+    Window largestWindow(const QString &except = QString()) const
+    {
+        Window best;
+        for (const Window &w : visibleWindows(m_process.processId())) {
+            if (w.id != except && w.rect.width() * w.rect.height() > best.rect.width() * best.rect.height())
+                best = w;
+        }
+        return best;
+    }
+
+private:
+    QString m_name;
+    QTemporaryDir m_dir;
+    QString m_home;
+    BoundProcess m_process;
+    QByteArray m_output;
+};
+
+// The loopback room server in an owner-only folder of its own.
+class RoomServer
+{
+public:
+    bool start()
+    {
+        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
+        m_process.setArguments({QStringLiteral("--socket"), socket(), QStringLiteral("--exit-with-parent")});
+        m_process.start();
+        if (!m_process.waitForStarted(10000))
+            return false;
+        QByteArray said;
+        return QTest::qWaitFor([&] {
+            said += m_process.readAllStandardOutput();
+            return said.startsWith("listening ");
+        }, 30000);
+    }
+    ~RoomServer()
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            m_process.terminate();
+            if (!m_process.waitForFinished(10000))
+                m_process.kill();
+            m_process.waitForFinished(5000);
+        }
+    }
+    QString socket() const { return m_dir.filePath(QStringLiteral("room.sock")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+QJsonObject bodyOf(const QJsonValue &entry)
+{
+    return QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
+}
+
+} // namespace
+
+class TestClassroomDuo : public QObject
+{
+    Q_OBJECT
+private:
+    // Clicks at a point of the window until the check holds (a click that comes before the
+    // window's first layout is lost), at most for the given time.
+    template <typename Check>
+    bool clickUntil(const Window &w, QPoint at, Check check, int timeout)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeout) {
+            xdotool({"windowraise", w.id});
+            xdotool({"mousemove", "--window", w.id, QString::number(at.x()), QString::number(at.y()), "click", "1"});
+            if (QTest::qWaitFor(check, 5000))
+                return true;
+        }
+        return false;
+    }
+
+private slots:
+    void twoProgramsShareTheClass();
+};
+
+void TestClassroomDuo::twoProgramsShareTheClass()
+{
+    TempHome home; // the test's own files; each program has a home of its own below
+    RoomServer room;
+    QVERIFY(room.start());
+    DemoServiceProcess demo;
+    QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+    QVERIFY(!demo.otherAccounts().isEmpty());
+    const QJsonObject studentAccount = demo.otherAccounts().first().toObject();
+    Program teacher(QStringLiteral("teacher"), demo.account().value(QStringLiteral("phone")).toString(), demo.signIn());
+    Program student(QStringLiteral("student"), studentAccount.value(QStringLiteral("phone")).toString(),
+                    demo.signIn(studentAccount));
+    for (Program *p : {&teacher, &student}) {
+        p->start(demo.descriptionFile(), room.socket());
+        QVERIFY(p->process().waitForStarted(15000));
+    }
+
+    // Both main windows, signed in by the stored token.
+    Window mainWindow[2];
+    Program *programs[2] = {&teacher, &student};
+    for (int i = 0; i < 2; ++i) {
+        Program *p = programs[i];
+        QVERIFY2(QTest::qWaitFor([&] {
+                     mainWindow[i] = p->largestWindow();
+                     return mainWindow[i].rect.width() >= 900 && mainWindow[i].rect.height() >= 500;
+                 }, kLongWait),
+                 p->output().right(3000).constData());
+    }
+    const QString courseId = QStringLiteral("c-1002");
+    // Each enters the course from the schedule: the second running card of the day.
+    Window classroom[2];
+    for (int i = 0; i < 2; ++i) {
+        Program *p = programs[i];
+        QImage shot;
+        QList<QRect> cards;
+        QVERIFY2(QTest::qWaitFor([&] {
+                     shot = grab(mainWindow[i]);
+                     cards = blobs(shot, shot.rect(), kTeal, 40, 2000);
+                     return cards.size() >= 2;
+                 }, kLongWait),
+                 qPrintable(p->name() + QStringLiteral(": no course cards")));
+        saveShot(shot, p->name() + QStringLiteral("_schedule"));
+        std::sort(cards.begin(), cards.end(), [](const QRect &a, const QRect &b) {
+            return a.top() / 20 != b.top() / 20 ? a.top() < b.top() : a.left() < b.left();
+        });
+        const QPoint card = cards.at(1).center();
+        QVERIFY2(clickUntil(mainWindow[i], card, [&] {
+                     classroom[i] = p->largestWindow(mainWindow[i].id);
+                     return classroom[i].rect.width() >= 600;
+                 }, kLongWait),
+                 p->output().right(3000).constData());
+    }
+    // The room connection asked for that course by both.
+    QCOMPARE(demo.logEntries(QStringLiteral("/course/room/connect")).size() >= 2, true);
+    for (const QJsonValue &entry : demo.logEntries(QStringLiteral("/course/room/connect")))
+        QCOMPARE(bodyOf(entry).value(QStringLiteral("course_id")).toString(), courseId);
+
+    // Side by side, each on its half of the screen.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    for (int i = 0; i < 2; ++i) {
+        const QSize half(screen.width() / 2, screen.height());
+        QVERIFY2(QTest::qWaitFor([&] {
+                     xdotool({"windowsize", classroom[i].id, QString::number(half.width()), QString::number(half.height())});
+                     xdotool({"windowmove", classroom[i].id, QString::number(i * half.width()), "0"});
+                     classroom[i] = programs[i]->largestWindow(mainWindow[i].id);
+                     return classroom[i].rect == QRect(QPoint(i * half.width(), 0), half);
+                 }, kStepWait),
+                 qPrintable(programs[i]->name() + QStringLiteral(": window not placed")));
+    }
+    Window &teacherWindow = classroom[0];
+    Window &studentWindow = classroom[1];
+    // The board of a grab: below the video strip, left of the tool bar, above the bottom bar.
+    const auto boardArea = [](const QImage &shot) {
+        return QRect(0, shot.height() * 30 / 100, shot.width() * 90 / 100, shot.height() * 52 / 100);
+    };
+
+    // The teacher's tool bar: its icons' rows in the column of the chosen tool (the pointer).
+    QImage shot;
+    QList<QRect> chosen;
+    QList<int> rows;
+    int toolX = 0;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 shot = grab(teacherWindow);
+                 chosen = blobs(shot, QRect(shot.width() * 80 / 100, 0, shot.width() * 20 / 100, shot.height() * 85 / 100),
+                                orange, 200);
+                 if (chosen.isEmpty())
+                     return false;
+                 toolX = chosen.first().center().x();
+                 rows = iconRows(shot, toolX - 12, toolX + 12, chosen.first().top() - 2, shot.height() * 85 / 100, 8);
+                 return rows.size() >= 12;
+             }, kLongWait),
+             qPrintable(QStringLiteral("no tool bar: %1 rows").arg(rows.size())));
+    saveShot(shot, QStringLiteral("teacher_joined"));
+    // Pointer, box select, pen, text, shapes, eraser, laser, crop, undo, redo, the tool box, clear.
+    const QPoint penTool(toolX, rows.at(2));
+    const QPoint toolBox(toolX, rows.at(10));
+
+    // 1. The teacher's stroke reaches the student's board in the teacher's colour.
+    QVERIFY(countInk(grab(studentWindow), boardArea(grab(studentWindow)), red) < 20);
+    xdotool({"windowraise", teacherWindow.id});
+    xdotool({"mousemove", "--window", teacherWindow.id, QString::number(penTool.x()), QString::number(penTool.y()), "click", "1"});
+    const auto drawStroke = [&] {
+        const QRect board = boardArea(shot);
+        const QPoint from(board.left() + board.width() / 6, board.top() + board.height() / 3);
+        xdotool({"windowraise", teacherWindow.id});
+        xdotool({"mousemove", "--window", teacherWindow.id, QString::number(from.x()), QString::number(from.y()), "mousedown", "1"});
+        for (int step = 1; step <= 20; ++step)
+            xdotool({"mousemove", "--window", teacherWindow.id, QString::number(from.x() + step * 15),
+                     QString::number(from.y() + step * 6)});
+        xdotool({"mouseup", "1"});
+    };
+    drawStroke();
+    QImage studentShot;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 studentShot = grab(studentWindow);
+                 return countInk(studentShot, boardArea(studentShot), red) >= 150;
+             }, kStepWait),
+             qPrintable(QStringLiteral("no stroke on the student's board: %1 pixels")
+                            .arg(countInk(studentShot, boardArea(studentShot), red))));
+    saveShot(studentShot, QStringLiteral("student_sees_stroke"));
+
+    // 2. The teacher opens the dice from the tool box; the student's canvas shows it. The box
+    // opens beside its button, centred on it: three columns, the dice first in the second row.
+    const QPoint diceItem(toolBox.x() - 203, toolBox.y() + 2);
+    // The dice's ring and its pips: the largest round orange area of the board and the orange
+    // areas inside it.
+    const auto findDice = [&](const QImage &image, QRect *ring, int *pips) {
+        QList<QRect> areas = blobs(image, boardArea(image), orange, 12);
+        std::sort(areas.begin(), areas.end(),
+                  [](const QRect &a, const QRect &b) { return a.width() * a.height() > b.width() * b.height(); });
+        if (areas.isEmpty() || areas.first().width() < 60 || qAbs(areas.first().width() - areas.first().height()) > 6)
+            return false;
+        *ring = areas.first();
+        *pips = 0;
+        for (int k = 1; k < areas.size(); ++k)
+            *pips += ring->contains(areas.at(k)) ? 1 : 0;
+        return true;
+    };
+    QRect ring;
+    int pips = 0;
+    const auto diceOnStudent = [&](int face) {
+        studentShot = grab(studentWindow);
+        return findDice(studentShot, &ring, &pips) && pips == face;
+    };
+    QElapsedTimer clock;
+    clock.start();
+    bool opened = false;
+    while (!opened && clock.elapsed() < kStepWait) {
+        xdotool({"windowraise", teacherWindow.id});
+        xdotool({"mousemove", "--window", teacherWindow.id, QString::number(toolBox.x()), QString::number(toolBox.y()),
+                 "click", "1"});
+        // Paces the attempts only; what counts is the student's screen below.
+        QTest::qWait(1000);
+        xdotool({"mousemove", "--window", teacherWindow.id, QString::number(diceItem.x()), QString::number(diceItem.y()),
+                 "click", "1"});
+        opened = QTest::qWaitFor([&] { return diceOnStudent(1); }, 10000);
+    }
+    QVERIFY2(opened, "no dice on the student's canvas");
+    saveShot(studentShot, QStringLiteral("student_sees_dice"));
+    const QJsonArray opening = demo.logEntries(QStringLiteral("/course/tool/dice/start"));
+    QVERIFY(!opening.isEmpty());
+    QCOMPARE(bodyOf(opening.first()).value(QStringLiteral("dice_value")).toInt(), 0);
+
+    // The teacher rolls it; the student's dice settles on the face of the last roll.
+    QVERIFY(QTest::qWaitFor([&] { return findDice(grab(teacherWindow), &ring, &pips); }, kStepWait));
+    const int asked = demo.logEntries(QStringLiteral("/course/tool/dice/start")).size();
+    QVERIFY(clickUntil(teacherWindow, ring.center(), [&] {
+        return demo.logEntries(QStringLiteral("/course/tool/dice/start")).size() > asked;
+    }, kStepWait));
+    int rolled = 0;
+    QVERIFY2(QTest::qWaitFor([&] {
+                 rolled = bodyOf(demo.logEntries(QStringLiteral("/course/tool/dice/start")).last())
+                              .value(QStringLiteral("dice_value")).toInt();
+                 return rolled >= 1 && rolled <= 6 && diceOnStudent(rolled);
+             }, kStepWait),
+             qPrintable(QStringLiteral("rolled %1, the student's dice shows %2").arg(rolled).arg(pips)));
+    saveShot(studentShot, QStringLiteral("student_sees_roll"));
+
+    // 3. The student sends a chat line; the teacher's chat button shows it unread, and the
+    // teacher's chat panel shows the line.
+    const QSize size = studentWindow.rect.size();
+    const QRect badgeArea(size.width() - 110, size.height() - 80, 60, 50);
+    QVERIFY(blobs(grab(teacherWindow), badgeArea, red, 40).isEmpty());
+    // Inside the chat panel of either side (it opens above its button, the teacher's further left).
+    const QRect panelArea(size.width() - 280, size.height() - 440, 170, 340);
+    const auto panelOpen = [&](const Window &w) {
+        return countInk(grab(w), panelArea, near(QColor(0x4A, 0x4A, 0x4A), 12)) > panelArea.width() * panelArea.height() / 2;
+    };
+    QVERIFY2(clickUntil(studentWindow, QPoint(size.width() - 32, size.height() - 36), [&] { return panelOpen(studentWindow); },
+                        kStepWait),
+             "the student's chat panel did not open");
+    const QPoint input(size.width() - 170, size.height() - 100);
+    bool badge = false;
+    clock.restart();
+    while (!badge && clock.elapsed() < kStepWait) {
+        xdotool({"windowraise", studentWindow.id});
+        xdotool({"mousemove", "--window", studentWindow.id, QString::number(input.x()), QString::number(input.y()), "click", "1"});
+        xdotool({"windowfocus", "--sync", studentWindow.id});
+        xdotool({"type", "--delay", "40", "hello teacher"});
+        xdotool({"key", "Return"});
+        badge = QTest::qWaitFor([&] { return !blobs(grab(teacherWindow), badgeArea, red, 40).isEmpty(); }, 15000);
+    }
+    QVERIFY2(badge, "no unread line on the teacher's chat button");
+    saveShot(grab(teacherWindow), QStringLiteral("teacher_sees_unread_line"));
+    saveShot(grab(studentWindow), QStringLiteral("student_sent_line"));
+    // Opening the panel reads the line: the badge goes.
+    QVERIFY2(clickUntil(teacherWindow, QPoint(size.width() - 76, size.height() - 36), [&] { return panelOpen(teacherWindow); },
+                        kStepWait),
+             "the teacher's chat panel did not open");
+    QVERIFY(QTest::qWaitFor([&] { return blobs(grab(teacherWindow), badgeArea, red, 40).isEmpty(); }, kStepWait));
+    // The line is a dark bubble on the panel, below the sender's name.
+    QImage teacherShot;
+    const QRect linesArea(size.width() / 2, size.height() * 55 / 100, size.width() / 2, size.height() * 30 / 100);
+    const auto bubble = [](QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 45; };
+    QVERIFY2(QTest::qWaitFor([&] {
+                 teacherShot = grab(teacherWindow);
+                 const QList<QRect> lines = blobs(teacherShot, linesArea, bubble, 300);
+                 return std::any_of(lines.begin(), lines.end(), [](const QRect &r) { return r.width() >= 50; });
+             }, kStepWait),
+             "no line on the teacher's chat panel");
+    saveShot(teacherShot, QStringLiteral("teacher_sees_line"));
+
+    for (Program *p : programs)
+        p->stop();
+    QVERIFY(demo.terminate());
+}
+
+QTEST_MAIN(TestClassroomDuo)
+#include "tst_classroomduo.moc"
