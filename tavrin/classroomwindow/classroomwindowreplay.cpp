@@ -183,8 +183,12 @@ void ClassroomWindow::OpenReplayFile(const QString &file_path)
     m_replayReader = m_zoneFrame ? m_zoneFrame->open_replay_file(&params) : nullptr;
     LOG_INFO(QStringLiteral("file_path=%1,reader=%2").arg(file_path).arg(m_replayReader ? 1 : 0));
     if (!m_replayReader) {
-        if (m_zoneFrame)
+        if (m_zoneFrame) {
             m_zoneFrame->leave_room();
+            // A kept file that cannot be read would fail every later entry: the next one downloads it again.
+            if (file_path == replayFilePath(m_currentCourse ? m_currentCourse->getBaseInfo().course_id : QString()))
+                QFile::remove(file_path);
+        }
         showClosingBox(QStringLiteral("IDS_TIP"), tr_("IDS_ENTER_CLASSROOM_FAILED"), -1);
     }
     if (!m_waterMark)

@@ -498,6 +498,8 @@ private slots:
         CustomMsgBox *box = visibleBox(window);
         QCOMPARE(box->contentLabel()->text(), ids("IDS_ENTER_CLASSROOM_FAILED"));
         QVERIFY(!window->replayReader());
+        // The unreadable copy is not kept, so the next entry downloads it again.
+        QVERIFY(!QFileInfo::exists(ClassroomWindow::replayFilePath(QStringLiteral("bad-1"))));
         QTest::mouseClick(box->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!ClassroomWindow::currentWindow());
     }
