@@ -1,0 +1,193 @@
+// Resuming replays across two openings of the same course in a real replay window: a replay
+// left at a position opens there the next time, one played to its end opens at the start.
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "klocale.h"
+#include "mmmasklayer.h"
+#include "pdownloadmanager.h"
+#include "ploginmanager.h"
+#include "pwatermark.h"
+#include "replayfile.h"
+#include "replayrecord.h"
+#include "serverconfig.h"
+#include "temphome.h"
+#include "testcertificates.h"
+#include "testservice.h"
+#include "zoneframefeed.h"
+#include "zoneframewrapper.h"
+
+#include <QDir>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace KX;
+using namespace classroomfixture;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 900;
+
+// A recording of the given length with only the teacher in it.
+QByteArray recording(quint32 durationMs)
+{
+    zedur::ReplayTimeline t;
+    t.startTs = 1700000000;
+    t.durationMs = durationMs;
+    MultiSdk::UserInfo teacher;
+    teacher.uid = kTeacher;
+    teacher.identity = 9;
+    teacher.nick_name = "teacher";
+    t.users.push_back(teacher);
+    return zedur::encodeReplay(t);
+}
+
+QList<int> reportedProgress(const TestService &service, const QString &courseId)
+{
+    QList<int> found;
+    for (const TestService::Request &r : service.requests("/course/replay/report")) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        if (body.value(QStringLiteral("course_id")).toString() == courseId)
+            found << body.value(QStringLiteral("replay_progress")).toInt();
+    }
+    return found;
+}
+} // namespace
+
+class TestReplayResume : public QObject
+{
+    Q_OBJECT
+    TestService m_service;
+    QScopedPointer<TempHome> m_home;
+    QTemporaryDir m_folder;
+
+    MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
+
+    // Opened, downloaded, read and playing.
+    ClassroomWindow *openPlaying(const QString &id)
+    {
+        QJsonObject info = courseInfo(id, QStringLiteral("Replay"), QString(), {{"stage_count", 7}},
+                                      {{"record_url", m_service.httpsUrl() + QStringLiteral("files/") + id}});
+        ClassroomWindow::OpenForCourse(makeCurrent(info), ClassModeReplay);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        if (!window || !QTest::qWaitFor([&] { return window->replayMask() && window->replayMask()->isVisible(); }, 20000))
+            return nullptr;
+        return window;
+    }
+
+    int savedPosition(const QString &id)
+    {
+        ReplayRecord record;
+        if (!record.Init())
+            return -1;
+        QHash<QString, ReplayRecord::Record> saved;
+        record.GetRecords(saved);
+        return saved.contains(id) ? saved.value(id).pos : -1;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+        QVERIFY(TestCertificates::trustInDefaultConfiguration());
+        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        PDownloadManager::install();
+    }
+
+    void init()
+    {
+        m_home.reset(new TempHome);
+        m_service.clear();
+        m_service.clearRequests();
+        m_service.setReply("/event/report", ok({}));
+        m_service.setReply("/course/replay/report", ok({{"replay_id", 77}, {"replay_progress", 0}}));
+        PLoginManager::LoginInfo login;
+        login.uid = int(kLocal);
+        login.nick_name = QStringLiteral("viewer");
+        login.phone = QStringLiteral("13800000000");
+        PLoginManager::getInstance()->setInfo(login);
+    }
+
+    void cleanup()
+    {
+        closeOpenWindow();
+        frame()->leave_room();
+        zedur::drain_callbacks(frame());
+        QCoreApplication::processEvents();
+        PDownloadManager::getInstance()->uninitialize();
+        PUserManager::getInstance()->uninitialize();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_home.reset();
+    }
+
+    void leftAtAPositionOpensThere()
+    {
+        const QString id = QStringLiteral("resume-1");
+        m_service.setFile(QByteArray("/files/") + id.toUtf8(), recording(600000));
+        QSignalSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+
+        // First time: nothing saved, so it plays from the start without a seek.
+        ClassroomWindow *window = openPlaying(id);
+        QVERIFY(window);
+        QTRY_COMPARE(reportedProgress(m_service, id).size(), 1);
+        QCOMPARE(reportedProgress(m_service, id).first(), 0);
+        QCOMPARE(seeks.size(), 0);
+        // The viewer moves on to 90 s and leaves there.
+        window->OnReplayMaskPosChanged(90);
+        QTRY_COMPARE(seeks.size(), 1);
+        QTRY_VERIFY(!window->replaySeeking());
+        QTRY_VERIFY(window->replayPosition() >= 90);
+        const int left = window->replayPosition();
+        closeOpenWindow();
+        QCOMPARE(savedPosition(id), left);
+        // The close reports once more.
+        QTRY_COMPARE(reportedProgress(m_service, id).size(), 2);
+
+        // Second time: one seek to where it was left, and the first report says so.
+        window = openPlaying(id);
+        QVERIFY(window);
+        QTRY_COMPARE(seeks.size(), 2);
+        QTRY_VERIFY(!window->replaySeeking());
+        QVERIFY(window->replayPosition() >= left);
+        QTRY_COMPARE(reportedProgress(m_service, id).size(), 3);
+        QCOMPARE(reportedProgress(m_service, id).at(2), left);
+
+        // The watermark over the resumed replay, inside the window.
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        PWaterMark *mark = window->waterMark();
+        QVERIFY(mark && mark->isVisible());
+        QVERIFY(window->rect().contains(mark->geometry()));
+        const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        if (!dir.isEmpty()) {
+            QVERIFY(QDir().mkpath(dir));
+            QVERIFY(window->grab().save(dir + QStringLiteral("/watermark_replay_window.png")));
+        }
+    }
+
+    void playedToItsEndOpensAtTheStart()
+    {
+        const QString id = QStringLiteral("resume-2");
+        m_service.setFile(QByteArray("/files/") + id.toUtf8(), recording(1500));
+        QSignalSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+
+        ClassroomWindow *window = openPlaying(id);
+        QVERIFY(window);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 15000);
+        closeOpenWindow();
+        QCOMPARE(savedPosition(id), -1);
+        // The opening's report and the close's.
+        QTRY_COMPARE(reportedProgress(m_service, id).size(), 2);
+
+        window = openPlaying(id);
+        QVERIFY(window);
+        QTRY_COMPARE(reportedProgress(m_service, id).size(), 3);
+        QCOMPARE(reportedProgress(m_service, id).at(2), 0);
+        QCOMPARE(seeks.size(), 0);
+    }
+};
+
+QTEST_MAIN(TestReplayResume)
+#include "tst_replayresume.moc"
