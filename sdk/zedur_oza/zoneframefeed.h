@@ -36,6 +36,10 @@ struct ScreenShareState
     int x = 0, y = 0, width = 0, height = 0;
 };
 bool screen_share_state(quint32 roomId, ScreenShareState *out);
+// Whether room objects of this process grab the screen for a share they capture (on by default).
+// Tests that feed the shared screen's pictures themselves turn it off.
+void set_screen_capture_enabled(bool on);
+
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

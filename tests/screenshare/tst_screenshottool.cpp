@@ -1,0 +1,238 @@
+// The region screenshot tool on a real display: the window under the pointer, a click and the
+// confirmation, editing the selection, and where its helpers go.
+#include "klocale.h"
+#include "oeamplifier.h"
+#include "oerect.h"
+#include "oescreen.h"
+#include "oescreenshot.h"
+#include "shareshots.h"
+
+#include <QCursor>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+
+namespace {
+
+const QRect kTarget(1500, 760, 300, 200);
+const QColor kColour(0x33, 0x66, 0xCC);
+
+// A plain window of one colour.
+class Target : public QWidget
+{
+public:
+    Target() : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint) { setGeometry(kTarget); }
+
+protected:
+    void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(rect(), kColour); }
+};
+
+} // namespace
+
+class TestScreenshotTool : public QObject
+{
+    Q_OBJECT
+private:
+    std::unique_ptr<Target> m_target;
+
+    // A tool over the desktop as it is now, with the pointer where it is now.
+    OEScreenshot *openTool()
+    {
+        auto *tool = new OEScreenshot;
+        tool->show();
+        if (!QTest::qWaitForWindowExposed(tool))
+            return nullptr;
+        return tool;
+    }
+
+    // A drag on the tool from a to b with the left button.
+    static void drag(QWidget *w, const QPoint &a, const QPoint &b)
+    {
+        sendMouse(w, QEvent::MouseButtonPress, a, Qt::LeftButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseMove, (a + b) / 2, Qt::NoButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseMove, b, Qt::NoButton, Qt::LeftButton);
+        sendMouse(w, QEvent::MouseButtonRelease, b, Qt::LeftButton, Qt::NoButton);
+    }
+
+private slots:
+    void initTestCase()
+    {
+        KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        m_target = std::make_unique<Target>();
+        m_target->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_target.get()));
+        // The desktop picture must show the window before a tool freezes it.
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QTRY_COMPARE(screen->grabWindow(0, kTarget.x() + 10, kTarget.y() + 10, 1, 1).toImage().pixelColor(0, 0),
+                     kColour);
+    }
+
+    void clickTakesTheWindowUnderThePointer()
+    {
+        QCursor::setPos(kTarget.center());
+        QTRY_COMPARE(QCursor::pos(), kTarget.center());
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        QCOMPARE(tool->hoverRect(), kTarget);
+        // Moving over the desktop's bare part finds nothing there, back over the window finds it.
+        sendMouse(tool, QEvent::MouseMove, QPoint(20, 1060), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(tool->hoverRect(), QRect());
+        sendMouse(tool, QEvent::MouseMove, kTarget.center(), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(tool->hoverRect(), kTarget);
+
+        QSignalSpy shots(tool.data(), &OEScreenshot::gotScreenshot);
+        QSignalSpy closed(tool.data(), &OEScreenshot::signalClose);
+        sendMouse(tool, QEvent::MouseButtonPress, kTarget.center(), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseButtonRelease, kTarget.center(), Qt::LeftButton, Qt::NoButton);
+        QVERIFY(tool->selection());
+        QCOMPARE(tool->selection()->geometry(), kTarget);
+        QVERIFY(tool->confirmButton()->isVisible());
+        QTest::keyClick(tool, Qt::Key_Return);
+        QCOMPARE(shots.size(), 1);
+        const QImage picture = shots.first().first().value<QPixmap>().toImage();
+        QCOMPARE(picture.size(), kTarget.size());
+        QCOMPARE(picture.pixelColor(5, 5), kColour);
+        QCOMPARE(picture.pixelColor(295, 195), kColour);
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!tool);
+    }
+
+    void confirmingWithoutASelection_data()
+    {
+        QTest::addColumn<int>("how"); // 0 Enter, 1 a click over no window then Enter
+        QTest::newRow("no selection") << 0;
+        QTest::newRow("a click over no window") << 1;
+    }
+
+    void confirmingWithoutASelection()
+    {
+        QFETCH(int, how);
+        QCursor::setPos(QPoint(20, 1060));
+        QTRY_COMPARE(QCursor::pos(), QPoint(20, 1060));
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        QSignalSpy shots(tool.data(), &OEScreenshot::gotScreenshot);
+        QSignalSpy closed(tool.data(), &OEScreenshot::signalClose);
+        if (how == 1) {
+            sendMouse(tool, QEvent::MouseButtonPress, QPoint(20, 1060), Qt::LeftButton, Qt::LeftButton);
+            sendMouse(tool, QEvent::MouseButtonRelease, QPoint(20, 1060), Qt::LeftButton, Qt::NoButton);
+            QVERIFY(!tool->selection());
+        }
+        QTest::keyClick(tool, Qt::Key_Enter);
+        QCOMPARE(shots.size(), 0);
+        QCOMPARE(closed.size(), 1);
+        QTRY_VERIFY(!tool);
+    }
+
+    void editingTheSelection()
+    {
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        drag(tool, QPoint(100, 100), QPoint(400, 300));
+        OEScreen *sel = tool->selection();
+        QVERIFY(sel && sel->isVisible());
+        QCOMPARE(sel->geometry(), QRect(100, 100, 300, 200));
+        QCOMPARE(sel->pictureRect(), QRect(100, 100, 300, 200));
+        QCOMPARE(tool->sizeTip()->text(), QStringLiteral("300 × 200"));
+        // Below the selection when there is room, right-aligned to it.
+        QCOMPARE(tool->confirmButton()->pos(), QPoint(399 - 140, 299 + 5));
+        QCOMPARE(tool->cancelButton()->x(), tool->confirmButton()->geometry().right() + 10);
+
+        // The top edge dragged below the bottom one: the selection turns over.
+        sendMouse(sel, QEvent::MouseMove, QPoint(150, 0), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(sel->moveType(), int(OEScreen::TopEdge));
+        sendMouse(sel, QEvent::MouseButtonPress, QPoint(150, 0), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(sel, QEvent::MouseMove, QPoint(150, 350), Qt::NoButton, Qt::LeftButton);
+        sendMouse(sel, QEvent::MouseButtonRelease, QPoint(150, 350), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(sel->geometry(), QRect(100, 300, 300, 150));
+
+        // Moved whole, by its inside.
+        sendMouse(sel, QEvent::MouseMove, QPoint(150, 75), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(sel->moveType(), int(OEScreen::MoveAll));
+        sendMouse(sel, QEvent::MouseButtonPress, QPoint(150, 75), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(sel, QEvent::MouseMove, QPoint(170, 95), Qt::NoButton, Qt::LeftButton);
+        sendMouse(sel, QEvent::MouseButtonRelease, QPoint(170, 95), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(sel->geometry(), QRect(120, 320, 300, 150));
+
+        // A right click drops the selection and goes back to looking for windows; another one closes.
+        sendMouse(tool, QEvent::MouseButtonPress, QPoint(700, 700), Qt::RightButton, Qt::RightButton);
+        sendMouse(tool, QEvent::MouseButtonRelease, QPoint(700, 700), Qt::RightButton, Qt::NoButton);
+        QVERIFY(!tool->selection());
+        QVERIFY(!tool->confirmButton()->isVisible());
+        QVERIFY(tool->amplifier()->isVisible());
+        sendMouse(tool, QEvent::MouseButtonPress, QPoint(700, 700), Qt::RightButton, Qt::RightButton);
+        sendMouse(tool, QEvent::MouseButtonRelease, QPoint(700, 700), Qt::RightButton, Qt::NoButton);
+        QTRY_VERIFY(!tool);
+    }
+
+    void buttonsAtTheBottom()
+    {
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        const int bottom = tool->height() - 1;
+        drag(tool, QPoint(300, bottom - 200), QPoint(700, bottom - 10));
+        const QRect sel = tool->selection()->geometry();
+        QCOMPARE(tool->confirmButton()->y(), sel.bottom() - 40);
+        QVERIFY(tool->confirmButton()->geometry().bottom() <= tool->rect().bottom());
+        tool->close();
+        QTRY_VERIFY(!tool);
+    }
+
+    void magnifierAndSizeTip_data()
+    {
+        QTest::addColumn<QPoint>("mouse");
+        QTest::addColumn<bool>("picture");
+        QTest::newRow("middle") << QPoint(500, 500) << true;
+        QTest::newRow("left edge") << QPoint(15, 500) << false;
+        QTest::newRow("just inside the left") << QPoint(16, 500) << true;
+        QTest::newRow("top edge") << QPoint(500, 11) << false;
+        QTest::newRow("right edge") << QPoint(1920 - 15, 500) << false;
+        QTest::newRow("bottom edge") << QPoint(500, 1080 - 11) << false;
+        QTest::newRow("just inside the bottom") << QPoint(500, 1080 - 12) << true;
+    }
+
+    void magnifierAndSizeTip()
+    {
+        QFETCH(QPoint, mouse);
+        QFETCH(bool, picture);
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        QCOMPARE(tool->size(), QSize(1920, 1080));
+        sendMouse(tool, QEvent::MouseMove, mouse, Qt::NoButton, Qt::NoButton);
+        OEAmplifier *lens = tool->amplifier();
+        QCOMPARE(lens->cursorPoint(), mouse);
+        QCOMPARE(lens->showsPicture(), picture);
+        // Beside the mouse, inside the tool.
+        QVERIFY(tool->rect().contains(lens->geometry()));
+        QVERIFY(!lens->geometry().contains(mouse));
+        // The size tip shows only a real size.
+        OERect *tip = tool->sizeTip();
+        tip->onSizeChange(0, 50);
+        QVERIFY(tip->isHidden());
+        tip->onSizeChange(30, 0);
+        QVERIFY(tip->isHidden());
+        tip->onSizeChange(30, 50);
+        QVERIFY(!tip->isHidden());
+        tool->close();
+        QTRY_VERIFY(!tool);
+    }
+
+    void screenshotOfASelection()
+    {
+        QPointer<OEScreenshot> tool = openTool();
+        QVERIFY(tool);
+        sendMouse(tool, QEvent::MouseButtonPress, QPoint(1400, 700), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseMove, QPoint(1500, 760), Qt::NoButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseMove, QPoint(1650, 880), Qt::NoButton, Qt::LeftButton);
+        QVERIFY(tool->amplifier()->isVisible());
+        QVERIFY(tool->sizeTip()->isVisible());
+        shareScreenshot(tool, QStringLiteral("screenshot-tool"));
+        sendMouse(tool, QEvent::MouseButtonRelease, QPoint(1650, 880), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(tool->selection()->geometry(), QRect(1400, 700, 250, 180));
+        tool->close();
+        QTRY_VERIFY(!tool);
+    }
+};
+
+QTEST_MAIN(TestScreenshotTool)
+#include "tst_screenshottool.moc"
