@@ -178,6 +178,8 @@ private slots:
         QVERIFY(!m_window->isVisible());
         wnd->setShareRegion(kRegion);
         wnd->startButton()->click();
+        // Other tests share the display: the pattern goes on top of their windows.
+        m_pattern->raise();
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_play")));
         // The pictures have the region's size and show what lies under it, through the window.
         QTRY_COMPARE_WITH_TIMEOUT(sink.size(), kRegion.size(), 20000);
@@ -198,6 +200,7 @@ private slots:
         QVERIFY(join(room, 6));
         m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
         QVERIFY(m_peer->join());
+        m_pattern->raise();
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record")));
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);

@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "ppeerlistviewv.h"
 #include "puiconbutton.h"
+#include "pgivelikesview.h"
 #include "pusermanager.h"
 #include "screenshareselectwnd.h"
 #include "shareshots.h"
@@ -298,6 +299,35 @@ private slots:
         wnd->setUserListWidget(nullptr);
         wnd->close();
         QTRY_VERIFY(!wnd);
+    }
+
+    void tipsFollowTheRegion()
+    {
+        QPointer<ScreenShareSelectWnd> wnd = bigWindow();
+        wnd->setShareRegion(QRect(200, 100, 1000, 600));
+        wnd->startButton()->click();
+        QWidget classroom;
+        QPointer<PGiveLikesView> likes = new PGiveLikesView(&classroom);
+        auto *top = new QWidget(&classroom);
+        top->resize(300, 50);
+        wnd->showTopTip(top);
+        QCOMPARE(top->parentWidget(), wnd.data());
+        QCOMPARE(top->pos(), QPoint(200 + (1000 - 300) / 2, 110));
+        QVERIFY(top->isVisible());
+        QVERIFY(wnd->mask().contains(top->geometry().center()));
+        wnd->showLikesTip(likes);
+        likes->show();
+        // The likes sit on this window, anchored at the region's bottom right less 60.
+        QCOMPARE(likes->parentWidget(), wnd.data());
+        QCOMPARE(likes->geometry().bottomRight() + QPoint(1, 1), QPoint(1140 + 30, 700 - 10));
+        QVERIFY(wnd->mask().contains(likes->geometry().center()));
+        wnd->showLikesTip(nullptr);
+        // Their owner takes them back before the window goes.
+        top->setParent(&classroom);
+        likes->setParent(&classroom);
+        wnd->close();
+        QTRY_VERIFY(!wnd);
+        QVERIFY(likes);
     }
 };
 

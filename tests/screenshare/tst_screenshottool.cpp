@@ -69,14 +69,23 @@ private slots:
 
     void clickTakesTheWindowUnderThePointer()
     {
+        // Other tests share the display: the two windows go on top of theirs first.
+        Target other;
+        other.setGeometry(kTarget.translated(-400, 0));
+        other.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&other));
+        m_target->raise();
+        QScreen *screen = QGuiApplication::primaryScreen();
+        QTRY_COMPARE(screen->grabWindow(0, kTarget.x() + 10, kTarget.y() + 10, 1, 1).toImage().pixelColor(0, 0),
+                     kColour);
         QCursor::setPos(kTarget.center());
         QTRY_COMPARE(QCursor::pos(), kTarget.center());
         QPointer<OEScreenshot> tool = openTool();
         QVERIFY(tool);
         QCOMPARE(tool->hoverRect(), kTarget);
-        // Moving over the desktop's bare part finds nothing there, back over the window finds it.
-        sendMouse(tool, QEvent::MouseMove, QPoint(20, 1060), Qt::NoButton, Qt::NoButton);
-        QCOMPARE(tool->hoverRect(), QRect());
+        // The finder follows the mouse from window to window, looking through the tool itself.
+        sendMouse(tool, QEvent::MouseMove, other.geometry().center(), Qt::NoButton, Qt::NoButton);
+        QCOMPARE(tool->hoverRect(), other.geometry());
         sendMouse(tool, QEvent::MouseMove, kTarget.center(), Qt::NoButton, Qt::NoButton);
         QCOMPARE(tool->hoverRect(), kTarget);
 
@@ -99,24 +108,32 @@ private slots:
 
     void confirmingWithoutASelection_data()
     {
-        QTest::addColumn<int>("how"); // 0 Enter, 1 a click over no window then Enter
+        QTest::addColumn<int>("how"); // 0 Enter alone, 1 a click that ends on no window, 2 an empty drag
         QTest::newRow("no selection") << 0;
-        QTest::newRow("a click over no window") << 1;
+        QTest::newRow("a click without a window") << 1;
+        QTest::newRow("an empty selection") << 2;
     }
 
     void confirmingWithoutASelection()
     {
         QFETCH(int, how);
-        QCursor::setPos(QPoint(20, 1060));
-        QTRY_COMPARE(QCursor::pos(), QPoint(20, 1060));
         QPointer<OEScreenshot> tool = openTool();
         QVERIFY(tool);
         QSignalSpy shots(tool.data(), &OEScreenshot::gotScreenshot);
         QSignalSpy closed(tool.data(), &OEScreenshot::signalClose);
+        const QPoint p(600, 500);
         if (how == 1) {
-            sendMouse(tool, QEvent::MouseButtonPress, QPoint(20, 1060), Qt::LeftButton, Qt::LeftButton);
-            sendMouse(tool, QEvent::MouseButtonRelease, QPoint(20, 1060), Qt::LeftButton, Qt::NoButton);
+            // Selecting clears the window found; back at the press point the release is a click.
+            sendMouse(tool, QEvent::MouseButtonPress, p, Qt::LeftButton, Qt::LeftButton);
+            sendMouse(tool, QEvent::MouseMove, p + QPoint(5, 5), Qt::NoButton, Qt::LeftButton);
+            sendMouse(tool, QEvent::MouseMove, p, Qt::NoButton, Qt::LeftButton);
+            sendMouse(tool, QEvent::MouseButtonRelease, p, Qt::LeftButton, Qt::NoButton);
             QVERIFY(!tool->selection());
+            QVERIFY(!tool->confirmButton()->isVisible());
+        } else if (how == 2) {
+            drag(tool, p, p + QPoint(40, 0));
+            QVERIFY(tool->selection());
+            QCOMPARE(tool->selection()->height(), 0);
         }
         QTest::keyClick(tool, Qt::Key_Enter);
         QCOMPARE(shots.size(), 0);

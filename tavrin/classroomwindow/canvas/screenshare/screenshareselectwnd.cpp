@@ -154,8 +154,10 @@ void ScreenShareSelectWnd::showLikesTip(QPointer<PGiveLikesView> likes)
     if (!likes)
         return;
     // The classroom window is hidden during the share: the tips show on this window instead.
-    if (likes->parentWidget() != this)
+    if (likes->parentWidget() != this) {
         likes->setParent(this);
+        likes->installEventFilter(this);
+    }
     const QPoint anchor(share_rect_.x() + share_rect_.width() - 60, share_rect_.y() + share_rect_.height());
     likes->moveToAnchor(mapTo(likes->window(), anchor));
     updateMask();
