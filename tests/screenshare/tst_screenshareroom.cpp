@@ -178,12 +178,10 @@ private slots:
         QVERIFY(!m_window->isVisible());
         wnd->setShareRegion(kRegion);
         wnd->startButton()->click();
-        // Other tests share the display: the pattern goes on top of their windows.
-        m_pattern->raise();
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_play")));
         // The pictures have the region's size and show what lies under it, through the window.
         QTRY_COMPARE_WITH_TIMEOUT(sink.size(), kRegion.size(), 20000);
-        QTRY_VERIFY_WITH_TIMEOUT(sink.showsPattern(), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), sink.showsPattern()), 20000);
 
         wnd->stopShare();
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play")));
@@ -200,7 +198,6 @@ private slots:
         QVERIFY(join(room, 6));
         m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
         QVERIFY(m_peer->join());
-        m_pattern->raise();
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record")));
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
@@ -211,8 +208,9 @@ private slots:
         // 760 x 400 fits into 800 x 600 as it is, centred.
         QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), QRect(70, 100, 760, 400), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
-            showsPattern(view->display()->surface()->grabFramebuffer().convertToFormat(QImage::Format_RGB32),
-                         kRegion.size()),
+            (m_pattern->raise(),
+             showsPattern(view->display()->surface()->grabFramebuffer().convertToFormat(QImage::Format_RGB32),
+                          kRegion.size())),
             20000);
         shareScreenshot(m_window.get(), QStringLiteral("viewer-screen-view"));
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-const QRect kTarget(1500, 760, 300, 200);
+const QRect kTarget(1610, 860, 300, 200);
 const QColor kColour(0x33, 0x66, 0xCC);
 
 // A plain window of one colour.
@@ -74,20 +74,39 @@ private slots:
         other.setGeometry(kTarget.translated(-400, 0));
         other.show();
         QVERIFY(QTest::qWaitForWindowExposed(&other));
-        m_target->raise();
-        QScreen *screen = QGuiApplication::primaryScreen();
-        QTRY_COMPARE(screen->grabWindow(0, kTarget.x() + 10, kTarget.y() + 10, 1, 1).toImage().pixelColor(0, 0),
-                     kColour);
         QCursor::setPos(kTarget.center());
         QTRY_COMPARE(QCursor::pos(), kTarget.center());
-        QPointer<OEScreenshot> tool = openTool();
-        QVERIFY(tool);
-        QCOMPARE(tool->hoverRect(), kTarget);
-        // The finder follows the mouse from window to window, looking through the tool itself.
-        sendMouse(tool, QEvent::MouseMove, other.geometry().center(), Qt::NoButton, Qt::NoButton);
-        QCOMPARE(tool->hoverRect(), other.geometry());
-        sendMouse(tool, QEvent::MouseMove, kTarget.center(), Qt::NoButton, Qt::NoButton);
-        QCOMPARE(tool->hoverRect(), kTarget);
+        // The frozen desktop must show the target whole: another test's window may come up over
+        // it at any time, so the tool is opened again until it does.
+        QPointer<OEScreenshot> tool;
+        auto frozenWhole = [&] {
+            if (tool)
+                tool->close();
+            m_target->raise();
+            QCoreApplication::processEvents();
+            tool = openTool();
+            if (!tool)
+                return false;
+            const QImage part = tool->origin()->copy(kTarget).toImage();
+            return part.pixelColor(2, 2) == kColour
+                && part.pixelColor(part.width() - 3, part.height() - 3) == kColour;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(frozenWhole(), 60000);
+        // At the start the window under the pointer is already looked up.
+        QVERIFY(!tool->hoverRect().isEmpty());
+        // The finder follows the mouse from window to window, looking through the tool itself
+        // (each is raised again in case another test's window came up over it).
+        auto finds = [&tool](QWidget *w) {
+            w->raise();
+            sendMouse(tool, QEvent::MouseMove, w->geometry().center(), Qt::NoButton, Qt::NoButton);
+            return tool->hoverRect() == w->geometry();
+        };
+        const auto seen = [&tool] {
+            const QRect r = tool->hoverRect();
+            return QStringLiteral("hover %1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QTRY_VERIFY2_WITH_TIMEOUT(finds(&other), qPrintable(seen()), 30000);
+        QTRY_VERIFY2_WITH_TIMEOUT(finds(m_target.get()), qPrintable(seen()), 30000);
 
         QSignalSpy shots(tool.data(), &OEScreenshot::gotScreenshot);
         QSignalSpy closed(tool.data(), &OEScreenshot::signalClose);
@@ -238,14 +257,14 @@ private slots:
     {
         QPointer<OEScreenshot> tool = openTool();
         QVERIFY(tool);
-        sendMouse(tool, QEvent::MouseButtonPress, QPoint(1400, 700), Qt::LeftButton, Qt::LeftButton);
-        sendMouse(tool, QEvent::MouseMove, QPoint(1500, 760), Qt::NoButton, Qt::LeftButton);
-        sendMouse(tool, QEvent::MouseMove, QPoint(1650, 880), Qt::NoButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseButtonPress, QPoint(1500, 800), Qt::LeftButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseMove, QPoint(1600, 860), Qt::NoButton, Qt::LeftButton);
+        sendMouse(tool, QEvent::MouseMove, QPoint(1750, 960), Qt::NoButton, Qt::LeftButton);
         QVERIFY(tool->amplifier()->isVisible());
         QVERIFY(tool->sizeTip()->isVisible());
         shareScreenshot(tool, QStringLiteral("screenshot-tool"));
-        sendMouse(tool, QEvent::MouseButtonRelease, QPoint(1650, 880), Qt::LeftButton, Qt::NoButton);
-        QCOMPARE(tool->selection()->geometry(), QRect(1400, 700, 250, 180));
+        sendMouse(tool, QEvent::MouseButtonRelease, QPoint(1750, 960), Qt::LeftButton, Qt::NoButton);
+        QCOMPARE(tool->selection()->geometry(), QRect(1500, 800, 250, 160));
         tool->close();
         QTRY_VERIFY(!tool);
     }
