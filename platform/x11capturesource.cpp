@@ -122,6 +122,7 @@ bool X11CaptureSource::connectDisplay()
     for (int i = 0; i < screenIndex && it.rem; ++i)
         xcb_screen_next(&it);
     m_root = it.rem ? it.data->root : 0;
+    m_screenSize = it.rem ? QSize(it.data->width_in_pixels, it.data->height_in_pixels) : QSize();
 
     m_atomNetWmState = internAtom(m_conn, "_NET_WM_STATE");
     m_atomNetWmStateHidden = internAtom(m_conn, "_NET_WM_STATE_HIDDEN");

@@ -33,6 +33,8 @@ public:
 
     // Whether grabs go through shared memory (known after the first open()).
     bool usesSharedMemory() const { return m_shmAvailable; }
+    // Size of the screen (root window); empty when the display cannot be reached.
+    QSize screenSize() { return connectDisplay() ? m_screenSize : QSize(); }
 
 private:
     bool connectDisplay();
@@ -46,6 +48,7 @@ private:
 
     xcb_connection_t *m_conn = nullptr;
     uint32_t m_root = 0;
+    QSize m_screenSize;
     uint32_t m_window = 0;
     bool m_allowSharedMemory = true;
     bool m_swapBytes = false; // the server sends pixels most significant byte first

@@ -49,6 +49,11 @@ bool screen_share_state(quint32 roomId, ScreenShareState *out);
 // no file written.
 bool start_room_recording(quint32 roomId);
 bool stop_room_recording(quint32 roomId, const std::string &path);
+
+// Whether room objects of this process grab the screen for a share they capture (on by default).
+// Tests that feed the shared screen's pictures themselves turn it off.
+void set_screen_capture_enabled(bool on);
+
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

@@ -239,7 +239,7 @@ private slots:
         };
         QTRY_VERIFY(reported());
         // Once the screen runs, the student receives it.
-        emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
+        emit canvas->GetShareSelectWnd()->startButton()->clicked();
         QVERIFY(student.waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         canvas->GetShareSelectWnd()->close();
         QTRY_VERIFY(!canvas->GetShareSelectWnd());

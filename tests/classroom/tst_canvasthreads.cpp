@@ -11,7 +11,8 @@
 #include "roompuppet.h"
 #include "screenshareview.h"
 #include "toastwidget.h"
-#include "videodisplaygdiwidget.h"
+#include "videodisplayopenglwidget.h"
+#include "videodisplayopenglwidgetimpl.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
@@ -108,6 +109,8 @@ private slots:
     void initTestCase()
     {
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        // The shared screen's pictures are fed by the test.
+        zedur::set_screen_capture_enabled(false);
         QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
         PLoginManager::LoginInfo login;
         login.uid = int(kLocal);
@@ -189,7 +192,6 @@ private slots:
         QTRY_VERIFY(canvas->GetScreenShareView());
         ScreenShareView *view = canvas->GetScreenShareView();
         QCOMPARE(view->showRect(), QRect(50, 0, canvas->width() - 100, canvas->height()));
-        QVERIFY(view->showRect().contains(view->geometry()));
         QVERIFY(view->isVisible());
         QVERIFY(PCourseManager::getInstance()->isRemoteScreenShown());
         // No local share while another one is shown.
@@ -204,12 +206,13 @@ private slots:
         Picture camera(32, 16), screen(64, 36);
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame), 0);
-        QTRY_COMPARE(view->display()->convertedSize(), QSize(64, 36));
+        QTRY_COMPARE(view->display()->surface()->frameSize(), QSize(64, 36));
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
         settle();
-        QCOMPARE(view->display()->convertedSize(), QSize(64, 36));
+        QCOMPARE(view->display()->surface()->frameSize(), QSize(64, 36));
         // Fitted to the picture's shape inside the show rectangle, and kept there on a resize.
         QTRY_COMPARE(view->width() * 36 / 64, view->height());
+        QVERIFY(view->showRect().contains(view->geometry()));
         screenshot(&window, QStringLiteral("received-share"));
         canvas->resize(1000, 600);
         QCOMPARE(view->showRect(), QRect(50, 0, 900, 600));

@@ -14,6 +14,7 @@
 #include "ppeervideoviewhandler.h"
 #include "roomkeys.h"
 #include "roompuppet.h"
+#include "publicchatview.h"
 #include "screenshareselectwnd.h"
 #include "screenshareview.h"
 #include "serverconfig.h"
@@ -387,11 +388,13 @@ private slots:
         canvas->ShowNotice(QStringLiteral("on the share window"));
         QCOMPARE(toastsWith(wnd, QStringLiteral("on the share window")).size(), 1);
 
-        QWidget chat;
-        wnd->setChatWidget(&chat);
+        // The chat panel was lent to the share window and comes back with its close.
+        QCOMPARE(wnd->chatWidget(), canvas->ChatView());
+        QPointer<ScreenShareSelectWnd> guard(wnd);
         wnd->close();
         QTRY_VERIFY(!canvas->GetShareSelectWnd());
-        QVERIFY(!wnd->chatWidget());
+        QTRY_VERIFY(!guard);
+        QCOMPARE(canvas->ChatView()->parentWidget(), window);
         QVERIFY(window->isVisible());
         QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
         QTRY_VERIFY(reportedEvents().contains(10024));
@@ -422,7 +425,7 @@ private slots:
                     && PUserManager::getInstance()->getLocalUser()->isAuthorized());
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
-        emit canvas->GetShareSelectWnd()->wholeScreenButton()->clicked();
+        emit canvas->GetShareSelectWnd()->startButton()->clicked();
         QVERIFY(teacher->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
 
         QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);

@@ -92,6 +92,8 @@ class TestRoomScreen : public QObject
     Q_OBJECT
 
 private slots:
+    // These tests feed the shared screen's pictures themselves.
+    void initTestCase() { zedur::set_screen_capture_enabled(false); }
     void shareRoundTrip();
     void whoMayShare_data();
     void whoMayShare();

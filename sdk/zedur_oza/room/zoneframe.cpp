@@ -12,6 +12,8 @@
 namespace zedur {
 namespace {
 
+std::atomic<bool> g_screenCaptureEnabled{true};
+
 unsigned char *bytes(QByteArray &data) { return reinterpret_cast<unsigned char *>(data.data()); }
 
 QByteArray copyOf(const unsigned char *data, int len)
@@ -86,6 +88,7 @@ int ZoneFrame::uninit()
     if (!m_inited)
         return 0;
     m_reader.reset();
+    m_screenCapture.stop();
     m_link->leave(this);
     m_inited = false;
     m_worker.stop();
@@ -138,6 +141,8 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 
 int ZoneFrame::leave_room()
 {
+    m_screenGranted = false;
+    m_screenCapture.stop();
     // A replay ends with the leave; notices it already handed to the worker still arrive.
     const bool replaying = m_reader != nullptr;
     m_reader.reset();
@@ -341,15 +346,34 @@ int ZoneFrame::start_screen_capture(int x, int y, int width, int height)
         return -1;
     RoomRequest r = makeRequest(RoomRequest::ScreenCapture, quint32(x), quint32(y), quint32(width));
     r.d = quint32(height);
-    return m_link->request(this, r);
+    const int result = m_link->request(this, r);
+    // The room relays the pictures only while it lets this participant share.
+    if (result == 0 && m_screenGranted && g_screenCaptureEnabled)
+        m_screenCapture.start(QRect(x, y, width, height));
+    return result;
 }
 
-int ZoneFrame::stop_screen_share() { return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenStop)) : -1; }
+int ZoneFrame::stop_screen_share()
+{
+    m_screenCapture.stop();
+    return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenStop)) : -1;
+}
 
 int ZoneFrame::vch_teardown_3(int pic_id)
 {
     noteVideoCall("vch_teardown_3 " + std::to_string(pic_id));
+    if (pic_id == RoomCore::kScreenPicture) {
+        m_screenGranted = false;
+        m_screenCapture.stop();
+    }
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenTeardown, quint32(pic_id))) : -1;
+}
+
+void ZoneFrame::relayScreen(const MultiSdk::VideoFrame &picture)
+{
+    std::shared_ptr<const FrameCopy> copy = FrameCopy::from(picture);
+    if (copy && m_inited)
+        m_link->relayFrame(this, RoomCore::kScreenPicture, copy);
 }
 
 void ZoneFrame::noteVideoCall(std::string call)
@@ -526,9 +550,16 @@ void ZoneFrame::deliver(const RoomEvent &ev)
         sink->on_class_over();
         break;
     case RoomEvent::VchStartRecord:
+        if (ev.a == RoomCore::kScreenPicture && ev.b == 0)
+            m_screenGranted = true;
         sink->on_vch_start_record(static_cast<unsigned char>(ev.a), int(ev.b));
         break;
     case RoomEvent::VchStopRecord:
+        // The room took the channel back (the sharer lost the right to it).
+        if (ev.a == RoomCore::kScreenPicture) {
+            m_screenGranted = false;
+            m_screenCapture.stop();
+        }
         sink->on_vch_stop_record(static_cast<unsigned char>(ev.a));
         break;
     case RoomEvent::VchStartPlay:
@@ -670,6 +701,8 @@ bool stop_room_recording(quint32 roomId, const std::string &path)
 {
     return RoomHub::instance().stopRecording(roomId, path);
 }
+
+void set_screen_capture_enabled(bool on) { g_screenCaptureEnabled = on; }
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)
 {

@@ -5,6 +5,7 @@
 #include "replayreader.h"
 #include "roomhub.h"
 #include "roomlink.h"
+#include "screencapturer.h"
 #include "zonedevices.h"
 
 #include <atomic>
@@ -125,6 +126,7 @@ public:
 
 private:
     void deliver(const RoomEvent &event);
+    void relayScreen(const MultiSdk::VideoFrame &picture);
     void log(int level, const std::string &text) const;
 
     static constexpr const char *kServerVariable = "TAVRIN_ROOM_SERVER";
@@ -147,6 +149,10 @@ private:
     MultiSdk::ILocalVideoFilter *m_localFilter = nullptr;
     std::vector<MultiSdk::IRemoteVideoFilter *> m_remoteFilters;
     std::vector<MultiSdk::ILocalVideoFilter *> m_addedLocalFilters;
+    // The room granted this participant the screen channel (only then is the screen grabbed).
+    std::atomic<bool> m_screenGranted{false};
+    // The shared screen's pictures; stopped before the link goes.
+    ScreenCapturer m_screenCapture{[this](const MultiSdk::VideoFrame &f) { relayScreen(f); }};
     // Its camera feeds the pictures in as the tests' feed does.
     std::unique_ptr<ZoneDevices> m_devices{
         std::make_unique<ZoneDevices>([this](const MultiSdk::VideoFrame &f) { feedLocalCamera(0, f); })};

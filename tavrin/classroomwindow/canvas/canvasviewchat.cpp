@@ -30,6 +30,8 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
         return;
     if (uint(event->uid) != senderId)
         LOG_WARNING(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
+    if (m_shareSelectWnd)
+        m_shareSelectWnd->notifyChatMessage();
     if (m_chatView->isHidden()) {
         emit chatMessageUnread();
         if (m_bottombar)

@@ -8,7 +8,9 @@
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "ppeervideoview.h"
+#include "publicchatview.h"
 #include "puser.h"
+#include "puserlistdialog.h"
 #include "pusermanager.h"
 #include "roomkeys.h"
 #include "screenshareview.h"
@@ -122,6 +124,11 @@ void CanvasView::destroyParticipants()
     if (m_shareSelectWnd) {
         ScreenShareSelectWnd *wnd = m_shareSelectWnd;
         m_shareSelectWnd = nullptr;
+        // What the share window borrowed is the canvas's to delete.
+        if (m_handupView && m_handupView->parentWidget() == wnd)
+            m_handupView->setParent(this);
+        if (m_likesView && m_likesView->parentWidget() == wnd)
+            m_likesView->setParent(window());
         delete wnd;
     }
     // The SDK thread must be done with the canvas before its widgets go.
@@ -362,7 +369,8 @@ void CanvasView::on_remote_video(uint32_t, uint8_t pic_id, const MultiSdk::Video
     if (!m_screenShareView)
         return;
     const uint8_t *planes[3] = {frame.y, frame.u, frame.v};
-    m_screenShareView->onVideoFrame(frame, planes, frame.width, frame.height);
+    const int strides[3] = {frame.stride_y, frame.stride_u, frame.stride_v};
+    m_screenShareView->onVideoFrame(planes, strides, frame.width, frame.height);
 }
 
 void CanvasView::OnVchStopPlay(uint uid, uchar pic_id)
@@ -420,10 +428,24 @@ void CanvasView::onShareStart(const ScreenShareSelectWnd::ShareRect &r)
 {
     const int w = roundUpTo4(r.width);
     const int h = roundUpTo4(r.height);
-    LOG_INFO(QStringLiteral("x=%1,y=%2,width=%3,height=%4").arg(r.x).arg(r.y).arg(w).arg(h));
+    LOG_INFO(QStringLiteral("capture_rect.x=%1,capture_rect.y=%2,capture_rect.width=%3,capture_rect.height=%4")
+                 .arg(r.x)
+                 .arg(r.y)
+                 .arg(w)
+                 .arg(h));
     if (MultiSdk::IZoneFrame *frame = room())
         frame->start_screen_capture(r.x, r.y, w, h);
-    // The chat panel and the user list move into the share window once they are part of the canvas.
+    if (m_shareSelectWnd && m_chatView) {
+        // The classroom window is hidden meanwhile: the panel floats over the share window.
+        m_chatView->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+        m_shareSelectWnd->setChatWidget(m_chatView);
+        m_chatView->hide();
+    }
+    EnsureUserListView();
+    if (m_shareSelectWnd && user_list_view_) {
+        m_shareSelectWnd->setUserListWidget(user_list_view_);
+        user_list_view_->hide();
+    }
 }
 
 void CanvasView::onShareClosed()
@@ -431,9 +453,18 @@ void CanvasView::onShareClosed()
     if (MultiSdk::IZoneFrame *frame = room())
         frame->vch_teardown_3(1);
     reportClientEvent(10024);
+    if (m_chatView) {
+        m_chatView->setParent(window());
+        if (m_shareSelectWnd)
+            m_shareSelectWnd->setChatWidget(nullptr);
+        m_chatView->hide();
+        if (m_bottombar)
+            m_bottombar->resetUnreadChatCount();
+    }
     if (m_shareSelectWnd) {
-        m_shareSelectWnd->setChatWidget(nullptr);
         m_shareSelectWnd->setUserListWidget(nullptr);
+        if (user_list_view_)
+            user_list_view_->hide();
     }
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     if (m_handupView) {
@@ -442,6 +473,11 @@ void CanvasView::onShareClosed()
     }
     LayoutBars();
     PositionChatView();
+    if (m_likesView) {
+        m_likesView->setParent(window());
+        m_likesView->hide();
+        PlaceLikesView();
+    }
     window()->show();
     if (m_shareSelectWnd) {
         ScreenShareSelectWnd *wnd = m_shareSelectWnd;

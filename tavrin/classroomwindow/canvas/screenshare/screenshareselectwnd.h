@@ -1,18 +1,27 @@
 #pragma once
 
+#include <QDialog>
 #include <QPointer>
 #include <QRect>
-#include <QWidget>
+#include <QTimer>
 
+#include <array>
+
+class PGiveLikesView;
+class PPeerListViewV;
+class PUIconButton;
 class QLabel;
 class QPushButton;
 
 namespace KX {
 
-// The floating window of the local user's own screen share. It offers the whole screen, reports
-// the start, the stop and its own closing, and holds the classroom widgets lent to it while the
-// classroom window is hidden.
-class ScreenShareSelectWnd : public QWidget
+class CustomChatBtn;
+
+// The sharer's window over the primary screen. Before the share the user drags and resizes the
+// share region over the darkened screen; while sharing only the region's outline and a small bar
+// (elapsed time, the lent user list and chat, cancel) remain, with the participants' cameras in a
+// foldable column on the right.
+class ScreenShareSelectWnd : public QDialog
 {
     Q_OBJECT
 public:
@@ -24,25 +33,52 @@ public:
         int height = 0;
     };
 
-    ScreenShareSelectWnd();
+    enum DragMode {
+        DragNone,
+        DragTopLeft,
+        DragTopRight,
+        DragBottomLeft,
+        DragBottomRight,
+        DragTop,
+        DragLeft,
+        DragRight,
+        DragBottom,
+        DragMove,
+    };
+
+    static constexpr int kMinWidth = 760;
+    static constexpr int kMinHeight = 400;
+
+    explicit ScreenShareSelectWnd(QWidget *parent = nullptr);
     ~ScreenShareSelectWnd() override;
 
-    // The chat panel while the share runs; null gives it back (it leaves the window).
+    // Lent by the canvas, not owned. The chat panel is centred in this window.
     void setChatWidget(QWidget *chat);
     void setUserListWidget(QWidget *users);
-    QWidget *chatWidget() const { return m_chat; }
-    QWidget *userListWidget() const { return m_userList; }
-    // Shows a widget of the classroom (the hand-up list) at the top of this window.
-    void showTopTip(QWidget *tip);
+    QWidget *chatWidget() const { return chat_widget_; }
+    QWidget *userListWidget() const { return user_list_widget_; }
     void notifyChatMessage();
-    int unreadChatCount() const { return m_unread; }
-    // Places the likes view at the bottom right of the shared rectangle.
-    void showLikesTip(QWidget *likes);
+    void showLikesTip(QPointer<PGiveLikesView> likes);
+    void showTopTip(QWidget *tip);
     // Ends a running share and closes the window.
     void stopShare();
-    bool isSharing() const { return m_sharing; }
-    ShareRect shareRect() const { return m_rect; }
-    QPushButton *wholeScreenButton() const { return m_wholeScreen; }
+
+    bool isSharing() const { return sharing_; }
+    QRect shareRegion() const { return share_rect_; }
+    // Replaces the region (before the share), as a drag would.
+    void setShareRegion(const QRect &region);
+    DragMode dragMode() const { return drag_mode_; }
+    qint64 elapsedSeconds() const { return elapsed_seconds_; }
+
+    QPushButton *startButton() const { return start_btn_; }
+    QPushButton *cancelButton() const { return cancel_btn_; }
+    QPushButton *userListButton() const { return user_btn_; }
+    CustomChatBtn *chatButton() const { return chat_btn_; }
+    QLabel *timeLabel() const { return time_label_; }
+    QLabel *dragTip() const { return drag_tip_; }
+    QTimer *shareTimer() { return &share_timer_; }
+    PPeerListViewV *cameraList() const { return camera_list_; }
+    PUIconButton *cameraToggle() const { return camera_toggle_; }
 
 signals:
     void signal_startShare(ShareRect rect);
@@ -50,25 +86,55 @@ signals:
     void signal_closed();
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void OnClickStartShare();
+    void OnClickCancelShare();
+    void OnClickUserBtn();
+    void OnClickChatBtn();
+    void OnShareTimer();
+    void onVdeioBtnClicked();
+    void onFirstCenterChanged(QPoint center);
 
 private:
-    void startWholeScreen();
-    void OnClickChatBtn();
-    void OnClickUserListBtn();
-    void updateChatButton();
+    void computeHandles();
+    void layoutBar();
+    void showBarState();
+    void showCameraList();
+    void dragTo(const QPoint &point);
+    void updateMask();
+    void endShare();
 
-    QPointer<QWidget> m_chat;
-    QPointer<QWidget> m_userList;
-    QPushButton *m_wholeScreen = nullptr;
-    QPushButton *m_stop = nullptr;
-    QPushButton *m_chatButton = nullptr;
-    QPushButton *m_usersButton = nullptr;
-    QLabel *m_state = nullptr;
-    ShareRect m_rect;
-    bool m_sharing = false;
-    bool m_closedReported = false;
-    int m_unread = 0;
+    bool sharing_ = false;
+    bool closed_reported_ = false;
+    DragMode drag_mode_ = DragNone;
+    QPoint last_point_;
+    QRect share_rect_;
+    std::array<QRect, 8> handles_; // top-left, top-right, bottom-left, bottom-right, top, left, right, bottom
+    QPushButton *start_btn_ = nullptr;
+    QPushButton *cancel_btn_ = nullptr;
+    QLabel *drag_tip_ = nullptr;
+    QLabel *time_label_ = nullptr;
+    QPushButton *user_btn_ = nullptr;
+    CustomChatBtn *chat_btn_ = nullptr;
+    QTimer share_timer_;
+    qint64 elapsed_seconds_ = 0;
+    QPointer<QWidget> user_list_widget_;
+    PPeerListViewV *camera_list_ = nullptr;
+    PUIconButton *camera_toggle_ = nullptr;
+    int camera_list_top_ = 40;
+    int camera_list_right_ = 40;
+    int camera_list_width_ = 256;
+    QPointer<QWidget> chat_widget_;
 };
 
 } // namespace KX
+
+Q_DECLARE_METATYPE(KX::ScreenShareSelectWnd::ShareRect)
