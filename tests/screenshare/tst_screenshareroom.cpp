@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -178,13 +179,13 @@ private slots:
         QVERIFY(!m_window->isVisible());
         wnd->setShareRegion(kRegion);
         wnd->startButton()->click();
-        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_play")));
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         // The pictures have the region's size and show what lies under it, through the window.
         QTRY_COMPARE_WITH_TIMEOUT(sink.size(), kRegion.size(), 20000);
         QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), sink.showsPattern()), 20000);
 
         wnd->stopShare();
-        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play")));
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
         QTRY_VERIFY(!canvas->GetShareSelectWnd());
         QTRY_VERIFY(m_window->isVisible());
         m_peer->frame()->remove_remote_video_filter(&sink);
@@ -199,7 +200,7 @@ private slots:
         m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
         QVERIFY(m_peer->join());
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
-        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record")));
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
 
         QTRY_VERIFY(canvas->GetScreenShareView());
@@ -231,7 +232,11 @@ private slots:
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_error")));
         QVERIFY(m_peer->settle());
-        QVERIFY(m_peer->records(QStringLiteral("on_vch_start_record")).isEmpty());
+        const auto screenRecords = [&] {
+            const QList<RoomRecord> all = m_peer->records(QStringLiteral("on_vch_start_record"));
+            return std::count_if(all.begin(), all.end(), ofPicture(1));
+        };
+        QCOMPARE(screenRecords(), 0);
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
         QTRY_COMPARE(m_peer->records(QStringLiteral("on_error")).size(), 2);
         QVERIFY(!canvas->GetScreenShareView());
@@ -240,11 +245,11 @@ private slots:
         QCOMPARE(frame()->set_state_value(MultiSdk::op_set_user_bits, kPeer, MultiSdk::auth), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_user_auth_state_change")));
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
-        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record")));
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
         QTRY_VERIFY_WITH_TIMEOUT(canvas->GetScreenShareView(), 20000);
         QCOMPARE(frame()->set_state_value(MultiSdk::op_clear_user_bits, kPeer, MultiSdk::auth), 0);
-        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_record")));
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_record"), ofPicture(1)));
         QTRY_VERIFY(!canvas->GetScreenShareView());
         zedur::ScreenShareState state;
         QVERIFY(zedur::screen_share_state(room, &state));
