@@ -35,14 +35,16 @@ void sendMouse(BoardWritingLayer *layer, QEvent::Type type, const QPointF &last,
     else
         layer->onMouseRelease(&event);
 }
-// Growing in coarse steps keeps the group's geometry changes, which repaint all of it, rare.
+// Growing in coarse steps keeps the bounds changes few.
 constexpr qreal kGroupStep = 128;
 } // namespace
 
 BoardWritingGroup::BoardWritingGroup(QGraphicsItem *parent) : QGraphicsItem(parent)
 {
-    // Only an item that clips its children lets the paint skip them when it lies outside.
-    setFlag(ItemClipsChildrenToShape);
+    // An item with contents that holds its children lets the paint and the updates skip them when
+    // it lies outside; it never takes the mouse.
+    setFlag(ItemContainsChildrenInShape);
+    setAcceptedMouseButtons(Qt::NoButton);
 }
 
 void BoardWritingGroup::include(const QRectF &area)
@@ -53,12 +55,12 @@ void BoardWritingGroup::include(const QRectF &area)
         ? area
         : QRectF(QPointF(qMin(m_bounds.left(), area.left()), qMin(m_bounds.top(), area.top())),
                  QPointF(qMax(m_bounds.right(), area.right()), qMax(m_bounds.bottom(), area.bottom())));
-    const QRectF grown(QPointF(std::floor(wanted.left() / kGroupStep) * kGroupStep - kGroupStep,
-                               std::floor(wanted.top() / kGroupStep) * kGroupStep - kGroupStep),
-                       QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep + kGroupStep,
-                               std::ceil(wanted.bottom() / kGroupStep) * kGroupStep + kGroupStep));
-    prepareGeometryChange();
-    m_bounds = grown;
+    // The group paints nothing and the scene keeps no index: nothing of its old bounds needs a
+    // repaint, and a geometry change would repaint every stroke in it.
+    m_bounds = QRectF(QPointF(std::floor(wanted.left() / kGroupStep) * kGroupStep - kGroupStep,
+                              std::floor(wanted.top() / kGroupStep) * kGroupStep - kGroupStep),
+                      QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep + kGroupStep,
+                              std::ceil(wanted.bottom() / kGroupStep) * kGroupStep + kGroupStep));
 }
 
 BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, scene)

@@ -22,8 +22,8 @@ class BoardStrokeRecognition;
 
 // Strokes are kept in groups of consecutive ones, so that a paint or an update skips every group
 // away from the changed area instead of visiting each stroke of the board. A group paints nothing
-// and covers everything its strokes ever covered, so clipping to it never cuts a stroke; strokes
-// keep their order because groups fill one after the other.
+// and covers everything its strokes ever covered; strokes keep their order because groups fill
+// one after the other.
 class BoardWritingGroup : public QGraphicsItem
 {
 public:
