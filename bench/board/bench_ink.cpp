@@ -27,6 +27,7 @@
 #include <QGraphicsScene>
 #include <QGraphicsView>
 #include <QPaintEvent>
+#include <QPixmapCache>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtEndian>
@@ -344,6 +345,9 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    // The program's own pixmap cache, as its main sets it: with Qt's default the strokes' cached
+    // images would be dropped and drawn again all the time, which the program never does.
+    QPixmapCache::setCacheLimit(204800);
     QCommandLineParser parser;
     parser.setApplicationDescription("Pointer-to-ink latency on boards of growing size against a bare path item.");
     parser.addHelpOption();

@@ -91,6 +91,7 @@ private slots:
     void replacedViewKeepsItsEntry();
     void rekeyedViewLeavesNoEntry();
     void actionReachesEveryView();
+    void burstYieldsAndKeepsItsOrder();
 
 private:
     BoardViewManager *manager() const { return BoardViewManager::getInstance(); }
@@ -132,6 +133,34 @@ void TestBoardViewManager::drawingRecordFromSegment()
     QCOMPARE(int(qFromLittleEndian<qint16>(d + 2)), board);
     QCOMPARE(int(quint8(out.at(28))), width);
     QCOMPARE(qFromLittleEndian<qint32>(d + 30), 42);
+}
+
+void TestBoardViewManager::burstYieldsAndKeepsItsOrder()
+{
+    // Each record takes a while: a burst of them must leave the loop its turns.
+    struct SlowView : RecordingView {
+        void handleGraphEvent(const QByteArray &record) override
+        {
+            QElapsedTimer t;
+            t.start();
+            while (t.nsecsElapsed() < 200 * 1000) {
+            }
+            RecordingView::handleGraphEvent(record);
+        }
+    } view;
+    view.readyNow = true;
+    view.setBoardId(4);
+    const int burst = 100;
+    for (int i = 0; i < burst; ++i)
+        manager()->onGraphData(drawing(4, 1, 50, i));
+    manager()->onGraphData(erase(4, 1, 50));
+    QVERIFY(view.single.size() < burst + 1);
+    QVERIFY(manager()->backlogCount() > 0);
+    QTRY_COMPARE(view.single.size(), burst + 1);
+    QCOMPARE(manager()->backlogCount(), 0);
+    for (int i = 0; i < burst; ++i)
+        QCOMPARE(xOf(view.single.at(i)), i);
+    QCOMPARE(quint8(view.single.last().at(0)), quint8(12));
 }
 
 void TestBoardViewManager::readyViewTakesEveryType()

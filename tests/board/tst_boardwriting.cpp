@@ -69,6 +69,8 @@ private slots:
     void penDownDuringStrokeAndMouseDuringPen();
     void remoteSegments();
     void erasedStrokeNeverDrawnAgain();
+    void strokeGrowingFarIsRepaintedAndHit();
+    void laterStrokesStayOnTop();
     void erasingTheStrokeBeingWritten();
     void leavingThePenToolKeepsThePartialStroke();
     void movedStrokeIsRebuilt();
@@ -314,6 +316,55 @@ void TestBoardWriting::erasedStrokeNeverDrawnAgain()
     QCOMPARE(erased.count(), 1);
     QCOMPARE(erased.first().at(0).toLongLong(), qint64(uniqueOf(10, other)));
     QCOMPARE(erased.first().at(1).toBool(), false);
+}
+
+namespace {
+// Collects the regions the viewport paints.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(QWidget *viewport) { viewport->installEventFilter(this); }
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted += static_cast<QPaintEvent *>(event)->region();
+        return false;
+    }
+    QRegion painted;
+};
+} // namespace
+
+void TestBoardWriting::strokeGrowingFarIsRepaintedAndHit()
+{
+    const quint32 other = 4244;
+    layer()->addRemoteSegment(segment(1, 4, 11, other, {10, 10}, {50, 50}));
+    BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(11, other));
+    QVERIFY(unit);
+    QCoreApplication::processEvents();
+    PaintSpy spy(m_view->viewport());
+    // Far outside everything the stroke covered when it was shown first.
+    layer()->addRemoteSegment(segment(1, 4, 11, other, {1500, 900}, {1600, 950}));
+    QTRY_VERIFY(spy.painted.contains(at({1550, 925})));
+    const QList<QGraphicsItem *> under = m_view->boardScene()->items(QPointF(1550, 925));
+    QVERIFY(under.contains(unit));
+}
+
+void TestBoardWriting::laterStrokesStayOnTop()
+{
+    // More strokes than one group holds, all across one spot: each one drawn above the one before.
+    const quint32 other = 4245;
+    const int strokes = 3 * BoardWritingGroup::kCapacity + 5;
+    for (int i = 0; i < strokes; ++i)
+        layer()->addRemoteSegment(segment(1, 6, quint32(100 + i), other, {400.0 + i, 300}, {400.0 + i, 700}));
+    QList<BoardAbstractWritingUnit *> order;
+    for (QGraphicsItem *item : m_view->boardScene()->items(QPointF(400 + strokes / 2, 500), Qt::IntersectsItemShape,
+                                                           Qt::DescendingOrder)) {
+        if (auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item))
+            order << unit;
+    }
+    QVERIFY(order.size() > 2);
+    for (int i = 1; i < order.size(); ++i)
+        QVERIFY2(order.at(i - 1)->unitId() > order.at(i)->unitId(), qPrintable(QString::number(i)));
 }
 
 void TestBoardWriting::erasingTheStrokeBeingWritten()

@@ -497,27 +497,38 @@ void BoardScene::onViewportChanged()
     if (!view)
         return;
     QList<QPointer<BoardLayerObject>> now;
+    QHash<BoardLayerObject *, QPointer<BoardLayerObject>> nowIndex;
     for (QGraphicsItem *item : items(QRectF(view->visibleSceneRect()), Qt::IntersectsItemShape, Qt::DescendingOrder)) {
         auto *object = dynamic_cast<BoardLayerObject *>(item);
-        if (object && object->isDeferred() && !now.contains(object))
+        if (object && object->isDeferred() && !nowIndex.contains(object)) {
             now.append(object);
+            nowIndex.insert(object, object);
+        }
     }
     for (const QPointer<BoardLayerObject> &object : qAsConst(now)) {
-        if (object && !m_tracked.contains(object))
+        if (object && !isTracked(object))
             object->onForeground();
     }
     if (m_backgroundRelease) {
         for (const QPointer<BoardLayerObject> &object : qAsConst(m_tracked)) {
-            if (object && !now.contains(object))
+            if (object && !nowIndex.contains(object))
                 object->onBackground();
         }
     }
     m_tracked = now;
+    m_trackedIndex = nowIndex;
+}
+
+bool BoardScene::isTracked(BoardLayerObject *object) const
+{
+    // A pointer left by an object that is gone may be taken by a new one: that one is not tracked.
+    const auto it = m_trackedIndex.constFind(object);
+    return it != m_trackedIndex.constEnd() && it.value() == object;
 }
 
 void BoardScene::registerViewportObject(BoardLayerObject *object)
 {
-    if (!object || !object->isDeferred() || m_tracked.contains(object))
+    if (!object || !object->isDeferred() || isTracked(object))
         return;
     BoardView *view = boardView();
     QRect r = object->rect().toRect();
@@ -528,6 +539,7 @@ void BoardScene::registerViewportObject(BoardLayerObject *object)
         return;
     object->onForeground();
     m_tracked.append(object);
+    m_trackedIndex.insert(object, object);
 }
 
 QList<BoardLayerObject *> BoardScene::trackedObjects() const

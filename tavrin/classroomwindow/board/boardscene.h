@@ -155,6 +155,9 @@ private:
     QList<BoardLayer *> m_allLayers;
     QList<BoardLayer *> m_fittedLayers;
     QList<QPointer<BoardLayerObject>> m_tracked;
+    // The same objects for lookups: a board of thousands of strokes would search the list each time.
+    QHash<BoardLayerObject *, QPointer<BoardLayerObject>> m_trackedIndex;
+    bool isTracked(BoardLayerObject *object) const;
 };
 
 // Visits plain layer objects first, then standard objects that are not text, shape, picture or

@@ -5,6 +5,7 @@
 #include "wyxlog.h"
 
 #include <QStringList>
+#include <QTimer>
 #include <QtEndian>
 
 #include <algorithm>
@@ -16,6 +17,9 @@ namespace {
 constexpr int kDrawingSize = 34;
 constexpr int kEraseSize = 12;
 constexpr int kPointerSize = 14;
+// Records applied in one go before input gets its turn: a few ms, and never fewer than a handful.
+constexpr qint64 kSliceNs = 4 * 1000 * 1000;
+constexpr int kSliceMinRecords = 32;
 
 const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
 
@@ -96,6 +100,7 @@ void BoardViewManager::onViewDestroyed(QObject *view) { m_connected.remove(view)
 
 void BoardViewManager::clear()
 {
+    m_backlog.clear();
     m_views.clear();
     m_pendingPen.clear();
     m_pendingErase.clear();
@@ -114,6 +119,58 @@ void BoardViewManager::onGraphData(const QByteArray &record)
 {
     if (!isWhole(record, false, "onGraphData"))
         return;
+    // Behind a backlog a record waits its turn, so that the order holds.
+    if (!m_backlog.isEmpty() || sliceSpent()) {
+        m_backlog.append(record);
+        if (!m_drainQueued) {
+            m_drainQueued = true;
+            QTimer::singleShot(0, this, &BoardViewManager::drainBacklog);
+        }
+        return;
+    }
+    startSlice();
+    ++m_sliceRecords;
+    applyGraphData(record);
+}
+
+bool BoardViewManager::sliceSpent() const
+{
+    return m_slice.isValid() && m_sliceRecords >= kSliceMinRecords && m_slice.nsecsElapsed() >= kSliceNs;
+}
+
+void BoardViewManager::startSlice()
+{
+    if (m_slice.isValid())
+        return;
+    m_slice.start();
+    m_sliceRecords = 0;
+    // The slice ends when the loop runs again.
+    QTimer::singleShot(0, this, [this] { m_slice.invalidate(); });
+}
+
+void BoardViewManager::drainBacklog()
+{
+    m_drainQueued = false;
+    m_slice.invalidate();
+    startSlice();
+    while (!m_backlog.isEmpty() && !sliceSpent()) {
+        ++m_sliceRecords;
+        applyGraphData(m_backlog.takeFirst());
+    }
+    if (!m_backlog.isEmpty() && !m_drainQueued) {
+        m_drainQueued = true;
+        QTimer::singleShot(0, this, &BoardViewManager::drainBacklog);
+    }
+}
+
+void BoardViewManager::flushBacklog()
+{
+    while (!m_backlog.isEmpty())
+        applyGraphData(m_backlog.takeFirst());
+}
+
+void BoardViewManager::applyGraphData(const QByteArray &record)
+{
     const qint16 boardId = boardIdOf(record);
     BoardView *target = view(boardId);
     if (target && target->isReady()) {
@@ -180,6 +237,8 @@ QByteArray BoardViewManager::toDrawingRecord(const QByteArray &segment, int send
 
 void BoardViewManager::synchronizeGraphEvent(const QMultiMap<int, QByteArray> &events)
 {
+    // What came before the room's record of the board goes first, as it came.
+    flushBacklog();
     const int local = BoardGlobalData::getInstance()->getUserId();
     QSet<qint64> erased;
     QList<QByteArray> pens;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QList>
 #include <QMultiHash>
@@ -38,6 +39,10 @@ public:
     static QByteArray toDrawingRecord(const QByteArray &segment, int senderId);
     int pendingPenCount(qint16 boardId) const { return m_pendingPen.count(boardId); }
     int pendingEraseCount(qint16 boardId) const { return m_pendingErase.count(boardId); }
+    // Received records not applied yet: a burst is applied in slices between which input and
+    // paints are served.
+    int backlogCount() const { return m_backlog.size(); }
+    void flushBacklog();
 
 public slots:
     void processPendingGraphEvents();
@@ -45,6 +50,10 @@ public slots:
 private:
     BoardViewManager() = default;
     void onViewDestroyed(QObject *view);
+    void applyGraphData(const QByteArray &record);
+    bool sliceSpent() const;
+    void startSlice();
+    void drainBacklog();
 
     int m_action = 0;
     QHash<qint16, QPointer<BoardView>> m_views;
@@ -53,6 +62,10 @@ private:
     // Views whose ready signal is connected here: once each.
     // Kept as objects: a destroyed view is no longer a BoardView when it is taken out.
     QSet<const QObject *> m_connected;
+    QList<QByteArray> m_backlog;
+    QElapsedTimer m_slice;
+    int m_sliceRecords = 0;
+    bool m_drainQueued = false;
 };
 
 } // namespace KX

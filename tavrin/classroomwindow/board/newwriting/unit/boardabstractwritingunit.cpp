@@ -3,6 +3,7 @@
 #include "boardglobaldata.h"
 #include "boardlayer.h"
 #include "boardscene.h"
+#include "boardwritinglayer.h"
 #include "wyxlog.h"
 
 #include <QGraphicsSceneMouseEvent>
@@ -41,12 +42,44 @@ void BoardAbstractWritingUnit::setWidth(double width)
     m_pen.setWidthF(width);
     m_margins = QMarginsF(width / 2, width / 2, width / 2, width / 2);
     m_boundsValid = false;
+    reportReach();
 }
 
 void BoardAbstractWritingUnit::appendLine(const QPointF &from, const QPointF &to, bool update)
 {
     m_lines.append(QLineF(from, to));
-    addSegment(fromScene(from), fromScene(to), update);
+    const QPointF a = fromScene(from);
+    const QPointF b = fromScene(to);
+    addSegment(a, b, update);
+    reach(QRectF(a, b).normalized());
+}
+
+void BoardAbstractWritingUnit::reach(const QRectF &area)
+{
+    // By the corners: a lone point has an empty rectangle that a union would drop.
+    if (!m_hasReach) {
+        m_reach = area;
+        m_hasReach = true;
+    } else {
+        m_reach = QRectF(QPointF(qMin(m_reach.left(), area.left()), qMin(m_reach.top(), area.top())),
+                         QPointF(qMax(m_reach.right(), area.right()), qMax(m_reach.bottom(), area.bottom())));
+    }
+    reportReach();
+}
+
+void BoardAbstractWritingUnit::reportReach()
+{
+    if (!m_hasReach)
+        return;
+    if (auto *group = qgraphicsitem_cast<BoardWritingGroup *>(parentItem()))
+        group->include(mapRectToParent(m_reach + m_margins));
+}
+
+QVariant BoardAbstractWritingUnit::itemChange(GraphicsItemChange change, const QVariant &value)
+{
+    if (change == ItemPositionHasChanged)
+        reportReach();
+    return BoardLayerObject::itemChange(change, value);
 }
 
 void BoardAbstractWritingUnit::doUpdatePos()

@@ -37,6 +37,8 @@ public:
     void appendLine(const QPointF &from, const QPointF &to, bool update);
     // Asks for a rebuild at the new place after the unit was dragged.
     void doUpdatePos();
+    // Tells the group that holds the stroke how far it reaches.
+    void reportReach();
 
     QRectF rect() const override;
     void paint(QPainter *painter) override;
@@ -54,8 +56,11 @@ signals:
 
 protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
+    QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     // Called by a subclass whenever its path changes: the kept bounds go.
     void pathChanged() { m_boundsValid = false; }
+    // A subclass that sets its path without segments says where it reaches.
+    void reach(const QRectF &area);
 
 private:
     QPen m_pen;
@@ -66,6 +71,9 @@ private:
     // Every paint asks every stroke for its bounds: kept, not measured from the path each time.
     mutable QRectF m_bounds;
     mutable bool m_boundsValid = false;
+    // Every point the stroke ever had, without the pen: grows with each segment in constant time.
+    QRectF m_reach;
+    bool m_hasReach = false;
 };
 
 } // namespace KX

@@ -21,6 +21,7 @@ void BoardSmoothWritingUnit::setPath(const QPainterPath &path)
     prepareGeometryChange();
     m_path = path;
     pathChanged();
+    reach(path.controlPointRect());
 }
 
 void BoardSmoothWritingUnit::setPoints(const QList<QPointF> &points)

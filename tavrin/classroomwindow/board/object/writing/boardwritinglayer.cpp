@@ -14,6 +14,8 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QTimer>
 
+#include <cmath>
+
 namespace KX {
 
 namespace {
@@ -33,7 +35,33 @@ void sendMouse(BoardWritingLayer *layer, QEvent::Type type, const QPointF &last,
     else
         layer->onMouseRelease(&event);
 }
+// Growing in coarse steps keeps the bounds changes few.
+constexpr qreal kGroupStep = 128;
 } // namespace
+
+BoardWritingGroup::BoardWritingGroup(QGraphicsItem *parent) : QGraphicsItem(parent)
+{
+    // An item with contents that holds its children lets the paint and the updates skip them when
+    // it lies outside; it never takes the mouse.
+    setFlag(ItemContainsChildrenInShape);
+    setAcceptedMouseButtons(Qt::NoButton);
+}
+
+void BoardWritingGroup::include(const QRectF &area)
+{
+    if (!m_bounds.isEmpty() && m_bounds.contains(area))
+        return;
+    const QRectF wanted = m_bounds.isEmpty()
+        ? area
+        : QRectF(QPointF(qMin(m_bounds.left(), area.left()), qMin(m_bounds.top(), area.top())),
+                 QPointF(qMax(m_bounds.right(), area.right()), qMax(m_bounds.bottom(), area.bottom())));
+    // The group paints nothing and the scene keeps no index: nothing of its old bounds needs a
+    // repaint, and a geometry change would repaint every stroke in it.
+    m_bounds = QRectF(QPointF(std::floor(wanted.left() / kGroupStep) * kGroupStep - kGroupStep,
+                              std::floor(wanted.top() / kGroupStep) * kGroupStep - kGroupStep),
+                      QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep + kGroupStep,
+                              std::ceil(wanted.bottom() / kGroupStep) * kGroupStep + kGroupStep));
+}
 
 BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, scene)
 {
@@ -108,8 +136,18 @@ void BoardWritingLayer::setScrollEnabled(bool on)
         m_recognition->teardown();
 }
 
+void BoardWritingLayer::group(BoardAbstractWritingUnit *unit)
+{
+    if (!m_group || m_group->isFull())
+        m_group = new BoardWritingGroup(this);
+    m_group->take();
+    unit->setParentItem(m_group);
+    unit->reportReach();
+}
+
 void BoardWritingLayer::adopt(BoardAbstractWritingUnit *unit)
 {
+    group(unit);
     connect(unit, &BoardAbstractWritingUnit::sigRestRequested, this, &BoardWritingLayer::doRestRequested);
     m_units.insert(unit->uniqueId(), unit);
 }
@@ -182,6 +220,7 @@ void BoardWritingLayer::penEvent(const PenEvent &event)
         m_penUnit = new BoardPlainWritingUnit(2.0, data->writingColor(), quint32(data->nextUnitId()),
                                               quint32(data->getUserId()), this);
         connect(m_penUnit, &BoardAbstractWritingUnit::sigRestRequested, this, &BoardWritingLayer::doRestRequested);
+        group(m_penUnit);
         m_penUnit->appendLine(event.from(), event.to(), true);
         m_penUnit->show();
         m_units.insert(m_penUnit->uniqueId(), m_penUnit);

@@ -20,6 +20,32 @@ namespace KX {
 
 class BoardStrokeRecognition;
 
+// Strokes are kept in groups of consecutive ones, so that a paint or an update skips every group
+// away from the changed area instead of visiting each stroke of the board. A group paints nothing
+// and covers everything its strokes ever covered; strokes keep their order because groups fill
+// one after the other.
+class BoardWritingGroup : public QGraphicsItem
+{
+public:
+    enum { Type = UserType + 741 };
+    static constexpr int kCapacity = 128;
+
+    explicit BoardWritingGroup(QGraphicsItem *parent);
+
+    int type() const override { return Type; }
+    QRectF boundingRect() const override { return m_bounds; }
+    void paint(QPainter *, const QStyleOptionGraphicsItem *, QWidget *) override {}
+
+    // Grows to cover the area, in this group's coordinates.
+    void include(const QRectF &area);
+    bool isFull() const { return m_taken >= kCapacity; }
+    void take() { ++m_taken; }
+
+private:
+    QRectF m_bounds;
+    int m_taken = 0;
+};
+
 
 // The free-hand writing of a board: local mouse and pen strokes, received strokes, erasing and
 // the rebuild of a moved stroke. Every local change is reported through the signals.
@@ -69,6 +95,8 @@ private slots:
 
 private:
     void adopt(BoardAbstractWritingUnit *unit);
+    // Moves a new stroke into the newest group that has room.
+    void group(BoardAbstractWritingUnit *unit);
     void applyCanvasPen();
 
     QSet<quint64> m_erased;
@@ -76,6 +104,7 @@ private:
     QPointer<BoardPlainWritingUnit> m_penUnit;
     QPointer<BoardSmoothWritingUnit> m_mouseUnit;
     QHash<quint64, BoardAbstractWritingUnit *> m_units;
+    BoardWritingGroup *m_group = nullptr;
     bool m_rebuilding = false;
     BoardStrokeRecognition *m_recognition = nullptr;
 };
