@@ -139,8 +139,8 @@ void TestClassroomPens::openClassroom()
     QVERIFY(m_canvas->OpenCourseware(mainBoard()));
     m_connected = std::make_unique<QSignalSpy>(m_window.get(), &ClassroomWindow::signal_robotPenConnected);
     m_window->show();
-    m_canvas->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_canvas.get()));
+    // Other tests' windows come and go on the shared display: asked again until it is active.
+    QTRY_VERIFY_WITH_TIMEOUT((m_canvas->raise(), m_canvas->activateWindow(), m_canvas->isActiveWindow()), 30000);
     if (RobotPenWindows *pen = m_window->robotPen())
         pen->setClock([this] { return m_now.load(); });
 }

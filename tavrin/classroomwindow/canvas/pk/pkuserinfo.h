@@ -6,23 +6,22 @@
 #include <QVector>
 #include <QtGlobal>
 
-// One member of a two-team contest as it travels in a package: uid (4 bytes), team (1 byte,
-// signed, -1 none) and like count (2 bytes), little-endian, no padding.
-#pragma pack(push, 1)
+// One member of a two-team contest. In a package it travels as seven bytes, little-endian and
+// without padding: uid (4), team (1, signed, -1 none) and like count (2). The record itself is
+// not packed: its fields are read and written one by one, and packed fields could not be bound
+// to references.
 struct PKUserInfo
 {
     quint32 uid = 0;
     qint8 team = -1;
     quint16 praiseCount = 0;
 };
-#pragma pack(pop)
-static_assert(sizeof(PKUserInfo) == 7, "a member record is seven bytes");
 
 // One contest package: the members under one room key, ordered by uid.
 struct PKKVPackage
 {
     static constexpr int kMaxUsers = 128;
-    static constexpr int kRecordSize = int(sizeof(PKUserInfo));
+    static constexpr int kRecordSize = 7;
     static constexpr int kBufferSize = 900;
 
     int id = 0;
