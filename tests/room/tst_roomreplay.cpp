@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cmath>
 
 namespace {
@@ -220,24 +222,43 @@ void TestRoomReplay::seekGivesTheStateAtThePosition()
     QVERIFY(reader);
     QVERIFY(viewer.waitFor("on_rep_read_notify"));
 
+    // The answer first, then the end of the state that follows it (the start's own state may
+    // still be on its way when the seek is asked).
     const auto seekTo = [&](quint32 ms) {
         viewer.clear();
-        return reader->seek(ms) == 0 && viewer.waitFor("on_graph_sync_data", [](const RoomRecord &r) {
-            return r.args.value(0) == MultiSdk::sync_end;
+        if (reader->seek(ms) != 0)
+            return false;
+        const auto answer = viewer.waitFor("on_rep_seek_notify");
+        if (!answer)
+            return false;
+        const int at = answer->seq;
+        return viewer.waitFor("on_graph_sync_data", [at](const RoomRecord &r) {
+            return r.seq > at && r.args.value(0) == MultiSdk::sync_end;
         }).has_value();
     };
     QVERIFY(seekTo(2000));
-    QList<RoomRecord> all = viewer.records();
-    QCOMPARE(all.first().name, QStringLiteral("on_rep_seek_notify"));
-    QCOMPARE(all.first().args.value(0), 0);
-    QList<RoomRecord> users = viewer.records("on_add_user");
+    // Playback goes on until the seek is taken: what counts comes from its answer on.
+    const QList<RoomRecord> all = viewer.records();
+    const auto answer = std::find_if(all.begin(), all.end(),
+                                     [](const RoomRecord &r) { return r.name == QStringLiteral("on_rep_seek_notify"); });
+    QVERIFY(answer != all.end());
+    QCOMPARE(answer->args.value(0), 0);
+    const int from = answer->seq;
+    const auto after = [&](const char *name) {
+        QList<RoomRecord> out;
+        for (const RoomRecord &r : viewer.records(QString::fromLatin1(name)))
+            if (r.seq > from)
+                out << r;
+        return out;
+    };
+    QList<RoomRecord> users = after("on_add_user");
     QCOMPARE(users.size(), 2);
     QCOMPARE(users.at(1).user.uid, kStudent);
     QCOMPARE(users.at(1).user.state_bits, quint32(MultiSdk::mic));
-    QList<RoomRecord> kv = viewer.records("on_kv_sync_notify");
+    QList<RoomRecord> kv = after("on_kv_sync_notify");
     QCOMPARE(kv.size(), 2);
     QCOMPARE(kv.first().args.value(1), qint64(kMetaKey));
-    QList<RoomRecord> graphs = viewer.records("on_graph_sync_data");
+    QList<RoomRecord> graphs = after("on_graph_sync_data");
     QCOMPARE(graphs.size(), 2); // the kept record and the end; the passing one is gone
     QCOMPARE(graphs.first().data, segment('k'));
     // From there the reader plays on: the chat at 2000 is already in the past, the delete is not.
