@@ -103,16 +103,17 @@ void ReplayReader::rebaseLocked(Clock::time_point now)
     m_baseTime = now;
 }
 
-void ReplayReader::deliverStateLocked(quint32 positionMs)
+template <typename Values>
+void ReplayReader::postState(const std::vector<MultiSdk::UserInfo> &users, const Values &values,
+                             const std::vector<std::pair<quint32, QByteArray>> &graphs)
 {
-    const ReplayState s = replayStateAt(m_timeline, positionMs);
-    for (const MultiSdk::UserInfo &u : s.users) {
+    for (const MultiSdk::UserInfo &u : users) {
         RoomEvent e;
         e.kind = RoomEvent::AddUser;
         e.user = u;
         m_post(e);
     }
-    for (const auto &v : s.values) {
+    for (const auto &v : values) {
         RoomEvent e;
         e.kind = RoomEvent::KvSync;
         e.a = MultiSdk::sync_entry;
@@ -121,7 +122,7 @@ void ReplayReader::deliverStateLocked(quint32 positionMs)
         m_post(e);
     }
     post(RoomEvent::KvSync, MultiSdk::sync_end);
-    for (const auto &g : s.graphs) {
+    for (const auto &g : graphs) {
         RoomEvent e;
         e.kind = RoomEvent::GraphSync;
         e.a = MultiSdk::sync_entry;
@@ -130,6 +131,12 @@ void ReplayReader::deliverStateLocked(quint32 positionMs)
         m_post(e);
     }
     post(RoomEvent::GraphSync, MultiSdk::sync_end);
+}
+
+void ReplayReader::deliverStateLocked(quint32 positionMs)
+{
+    const ReplayState s = replayStateAt(m_timeline, positionMs);
+    postState(s.users, s.values, s.graphs);
     post(RoomEvent::RoomState, 0, s.roomMode, 0);
     m_next = size_t(std::upper_bound(m_timeline.events.begin(), m_timeline.events.end(), positionMs,
                                      [](quint32 p, const ReplayEntry &e) { return p < e.timeMs; })
@@ -146,30 +153,7 @@ void ReplayReader::run()
     post(RoomEvent::RepRead, quint32(std::min<quint64>(m_timeline.durationMs, quint32(INT32_MAX))), quint32(start),
          quint32(start >> 32));
     // The state at the start, without folding the events at 0 into it: they are played.
-    for (const MultiSdk::UserInfo &u : m_timeline.users) {
-        RoomEvent e;
-        e.kind = RoomEvent::AddUser;
-        e.user = u;
-        m_post(e);
-    }
-    for (const auto &v : m_timeline.values) {
-        RoomEvent e;
-        e.kind = RoomEvent::KvSync;
-        e.a = MultiSdk::sync_entry;
-        e.b = v.first;
-        e.data = v.second;
-        m_post(e);
-    }
-    post(RoomEvent::KvSync, MultiSdk::sync_end);
-    for (const auto &g : m_timeline.graphs) {
-        RoomEvent e;
-        e.kind = RoomEvent::GraphSync;
-        e.a = MultiSdk::sync_entry;
-        e.b = g.first;
-        e.data = g.second;
-        m_post(e);
-    }
-    post(RoomEvent::GraphSync, MultiSdk::sync_end);
+    postState(m_timeline.users, m_timeline.values, m_timeline.graphs);
     m_next = 0;
     m_basePosition = 0;
     m_baseTime = Clock::now();

@@ -45,6 +45,10 @@ private:
     quint32 positionLocked(Clock::time_point now) const;
     void rebaseLocked(Clock::time_point now);
     void deliverStateLocked(quint32 positionMs);
+    // Users, then the key-value entries and the stored graph records, each closed by its end.
+    template <typename Values>
+    void postState(const std::vector<MultiSdk::UserInfo> &users, const Values &values,
+                   const std::vector<std::pair<quint32, QByteArray>> &graphs);
     void post(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0);
 
     const ReplayTimeline m_timeline;
