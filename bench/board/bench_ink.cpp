@@ -277,6 +277,8 @@ BoardRun boardStroke(const QString &file, int strokes)
     PaintClock clock;
     clock.clock.start();
     PaintTimer timer(view.viewport(), &clock);
+    // Said on stderr so that a profiler can be attached for the stroke alone.
+    std::fprintf(stderr, "bench_ink: stroke on the board of %d strokes\n", strokes);
     drawStroke(view.viewport(), &clock);
     run.ink = figuresOf(clock);
 
@@ -325,6 +327,7 @@ Figures strokeUnderRemote(int remote, int *arrived)
     PaintClock clock;
     clock.clock.start();
     PaintTimer timer(view.viewport(), &clock);
+    std::fprintf(stderr, "bench_ink: stroke under remote strokes\n"); // for a profiler, as above
     // The remote strokes go out spread over the local stroke's two seconds.
     const int perEvent = (remote + kEvents - 1) / kEvents;
     int sent = 0;

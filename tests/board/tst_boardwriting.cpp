@@ -6,6 +6,7 @@
 #include "boardscene.h"
 #include "boardtestsupport.h"
 #include "boardwritinglayer.h"
+#include "pixelcheck.h"
 #include "penevent.h"
 #include "plainboardview.h"
 #include "viewsize.h"
@@ -71,6 +72,8 @@ private slots:
     void erasedStrokeNeverDrawnAgain();
     void strokeGrowingFarIsRepaintedAndHit();
     void laterStrokesStayOnTop();
+    void inkFollowsEveryChange_data();
+    void inkFollowsEveryChange();
     void erasingTheStrokeBeingWritten();
     void leavingThePenToolKeepsThePartialStroke();
     void movedStrokeIsRebuilt();
@@ -365,6 +368,60 @@ void TestBoardWriting::laterStrokesStayOnTop()
     QVERIFY(order.size() > 2);
     for (int i = 1; i < order.size(); ++i)
         QVERIFY2(order.at(i - 1)->unitId() > order.at(i)->unitId(), qPrintable(QString::number(i)));
+}
+
+// What the viewport shows after each change of a stroke the board has already drawn: the layer
+// keeps one image of all strokes, so a change it is not told of would stay on screen.
+void TestBoardWriting::inkFollowsEveryChange_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("inkAtFirst");
+    QTest::addColumn<QPointF>("inkAt"); // where ink must show after the change, (0, 0) for nowhere
+    QTest::newRow("unchanged") << "none" << true << QPointF();
+    QTest::newRow("grown far away") << "grow" << true << QPointF(1500, 800);
+    QTest::newRow("erased") << "erase" << false << QPointF();
+    QTest::newRow("moved") << "move" << false << QPointF(400, 700);
+    QTest::newRow("hidden") << "hide" << false << QPointF();
+    QTest::newRow("wider") << "widen" << true << QPointF(400, 312);
+    QTest::newRow("covered by a later stroke") << "cover" << false << QPointF(400, 300);
+}
+
+void TestBoardWriting::inkFollowsEveryChange()
+{
+    QFETCH(QString, change);
+    QFETCH(bool, inkAtFirst);
+    QFETCH(QPointF, inkAt);
+    const quint32 other = 4246;
+    const QColor ink = castToColor(2);
+    const QColor cover = castToColor(3);
+    QVERIFY(ink != cover);
+    const auto inkNear = [&](const QPointF &point, const QColor &colour) {
+        const QImage shot = m_view->viewport()->grab().toImage();
+        return PixelCheck::countNear(shot, QRect(at(point) - QPoint(3, 1), QSize(7, 3)), colour, 30);
+    };
+    layer()->addRemoteSegment(segment(1, 6, 20, other, {300, 300}, {500, 300}));
+    BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(20, other));
+    QVERIFY(unit);
+    QTRY_VERIFY(inkNear({400, 300}, ink) > 0);
+
+    if (change == "grow") {
+        layer()->addRemoteSegment(segment(1, 6, 20, other, {500, 300}, {1500, 800}));
+    } else if (change == "erase") {
+        QVERIFY(layer()->removeWriting(qint64(unit->uniqueId()), true, false));
+    } else if (change == "move") {
+        unit->setPos(0, 400);
+    } else if (change == "hide") {
+        unit->hide();
+    } else if (change == "widen") {
+        unit->setWidth(30);
+    } else if (change == "cover") {
+        BoardWritingData later = segment(1, 30, 21, other, {300, 300}, {500, 300});
+        later.color = cover;
+        layer()->addRemoteSegment(later);
+    }
+    QTRY_COMPARE(inkNear({400, 300}, ink) > 0, inkAtFirst);
+    if (!inkAt.isNull())
+        QTRY_VERIFY(inkNear(inkAt, change == "cover" ? cover : ink) > 0);
 }
 
 void TestBoardWriting::erasingTheStrokeBeingWritten()
