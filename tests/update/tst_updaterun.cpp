@@ -13,7 +13,12 @@ bool xdotool(const QStringList &arguments, QByteArray *out = nullptr)
 {
     QProcess p;
     p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(5000) || p.exitStatus() != QProcess::NormalExit)
+    if (!p.waitForFinished(5000)) {
+        p.kill();
+        p.waitForFinished(1000);
+        return false;
+    }
+    if (p.exitStatus() != QProcess::NormalExit)
         return false;
     if (out)
         *out = p.readAllStandardOutput().trimmed();
@@ -75,14 +80,23 @@ private slots:
         const int x = geometry.value("WIDTH") / 2;
         const int y = 320;
         // A click that comes before the window has its first layout is lost; press again until the
-        // program ends (the page that follows has nothing to press at that place).
-        for (int attempt = 0; attempt < 30 && tavrin.state() != QProcess::NotRunning; ++attempt) {
+        // program ends (the page that follows has nothing to press at that place). A window another
+        // test left on the display may lie over the dialog: it is raised first. The presses stop in
+        // time for the test to say why, well before its time-out.
+        QElapsedTimer pressing;
+        pressing.start();
+        int presses = 0;
+        while (pressing.elapsed() < 50000 && tavrin.state() != QProcess::NotRunning) {
             // The window goes as soon as a press took: a later press may find none.
+            xdotool({"windowraise", window});
             xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "--window",
                      window, "1"});
+            ++presses;
             tavrin.waitForFinished(1000);
         }
-        QVERIFY2(tavrin.state() == QProcess::NotRunning, output.right(2000).constData());
+        QVERIFY2(tavrin.state() == QProcess::NotRunning,
+                 qPrintable(QStringLiteral("still running after %1 presses in %2 ms: ").arg(presses).arg(pressing.elapsed())
+                            + QString::fromUtf8(output.right(2000))));
         QVERIFY2(tavrin.exitStatus() == QProcess::NormalExit && tavrin.exitCode() == 0, output.right(3000).constData());
         QVERIFY(!output.contains("show login dialog"));
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(demo.folder() + QStringLiteral("/installer-ran.log")), 10000);
