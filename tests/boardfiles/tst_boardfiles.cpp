@@ -112,7 +112,13 @@ private slots:
             CanvasView::SetViewFactory(type, plainView);
         qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
     }
-    void cleanupTestCase() { delete m_student; }
+    void cleanupTestCase()
+    {
+        delete m_student;
+        // Web pages closed by the last tests go now, while the application and its web engine
+        // are still there, not in the teardown after them.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void init()
     {
         m_home.reset(new TempHome);
@@ -121,7 +127,11 @@ private slots:
         useCourse(QStringLiteral("物理"));
         localAs(kLocal, 9);
     }
-    void cleanup() { m_home.reset(); }
+    void cleanup()
+    {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_home.reset();
+    }
 
     // ---- loading ----
 
