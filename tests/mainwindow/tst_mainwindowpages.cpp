@@ -419,6 +419,9 @@ private slots:
         ContentWidget *content = window->contentWidget();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         content->navTo(2);
+        // Showing the page lists the folder: that listing reaches the service's log first, or on a
+        // slow machine it would be taken for the refresh's.
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount(QStringLiteral("/netdisk/dir/cd")) >= 1, 15000);
         const int before = requestCount(QStringLiteral("/netdisk/dir/cd"));
         PUIconButton *refresh = content->titleBar()->refreshButton();
         QTest::mouseClick(refresh, Qt::LeftButton);
