@@ -39,10 +39,13 @@ if [ -n "$excluded" ]; then args=(-E "$excluded"); fi
 
 status=0
 failed_log=$build/Testing/Temporary/LastTestsFailed.log
-rm -f "$failed_log" "$build/Testing/Temporary/LastTestsFailed-nodisplay.log"
+rm -f "$failed_log" "$build/Testing/Temporary/LastTest"*-nodisplay.log
 (cd "$build" && ctest --output-on-failure --parallel "$jobs" -LE display "${args[@]}" "$@") || status=1
-# The second run writes its own list of failures; this one's is kept beside it.
+# The second run writes its own list of failures and log; this one's are kept beside them.
 if [ -f "$failed_log" ]; then mv "$failed_log" "$build/Testing/Temporary/LastTestsFailed-nodisplay.log"; fi
+if [ -f "$build/Testing/Temporary/LastTest.log" ]; then
+  cp "$build/Testing/Temporary/LastTest.log" "$build/Testing/Temporary/LastTest-nodisplay.log"
+fi
 # Tests on the X display load the OpenGL drivers, which unload their libraries before the leak
 # check runs, so their leaks cannot be told from ours: there, memory errors and undefined
 # behaviour are checked, leaks are not.

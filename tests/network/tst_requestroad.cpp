@@ -8,8 +8,12 @@
 
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
-#include <QTcpServer>
 #include <QtTest>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using Reply = TestService::Reply;
 
@@ -158,13 +162,18 @@ void TestRequestRoad::refusedConnection()
     QFETCH(int, attempts);
     QFETCH(int, pause);
 
-    // A port that was just free: nothing listens there.
-    quint16 port = 0;
-    {
-        QTcpServer probe;
-        QVERIFY(probe.listen(QHostAddress::LocalHost));
-        port = probe.serverPort();
-    }
+    // A port bound here and never listened on: connections to it are refused, and no server of a
+    // test running beside this one can take it meanwhile (a port only just freed could be).
+    const int held = ::socket(AF_INET, SOCK_STREAM, 0);
+    QVERIFY(held >= 0);
+    const auto release = qScopeGuard([held] { ::close(held); });
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    QVERIFY(::bind(held, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0);
+    socklen_t length = sizeof address;
+    QVERIFY(::getsockname(held, reinterpret_cast<sockaddr *>(&address), &length) == 0);
+    const quint16 port = ntohs(address.sin_port);
     const QString url = QStringLiteral("https://127.0.0.1:%1/").arg(port);
     KX::ServerConfig::SetApiBaseUrlOverride(url);
     LogCapture log;

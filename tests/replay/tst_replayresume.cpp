@@ -42,6 +42,10 @@ QByteArray recording(quint32 durationMs)
     return zedur::encodeReplay(t);
 }
 
+// A report goes over the network from a window that may be closing: under the sanitizers that
+// takes longer than the default wait.
+constexpr int kReportWait = 20000;
+
 QList<int> reportedProgress(const TestService &service, const QString &courseId)
 {
     QList<int> found;
@@ -131,7 +135,7 @@ private slots:
         // First time: nothing saved, so it plays from the start without a seek.
         ClassroomWindow *window = openPlaying(id);
         QVERIFY(window);
-        QTRY_COMPARE(reportedProgress(m_service, id).size(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 1, kReportWait);
         QCOMPARE(reportedProgress(m_service, id).first(), 0);
         QCOMPARE(seeks.size(), 0);
         // The viewer moves on to 90 s and leaves there.
@@ -143,7 +147,7 @@ private slots:
         closeOpenWindow();
         QCOMPARE(savedPosition(id), left);
         // The close reports once more.
-        QTRY_COMPARE(reportedProgress(m_service, id).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 2, kReportWait);
 
         // Second time: one seek to where it was left, and the first report says so.
         window = openPlaying(id);
@@ -151,7 +155,7 @@ private slots:
         QTRY_COMPARE(seeks.size(), 2);
         QTRY_VERIFY(!window->replaySeeking());
         QVERIFY(window->replayPosition() >= left);
-        QTRY_COMPARE(reportedProgress(m_service, id).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 3, kReportWait);
         QCOMPARE(reportedProgress(m_service, id).at(2), left);
 
         // The watermark over the resumed replay, inside the window.
@@ -179,11 +183,11 @@ private slots:
         closeOpenWindow();
         QCOMPARE(savedPosition(id), -1);
         // The opening's report and the close's.
-        QTRY_COMPARE(reportedProgress(m_service, id).size(), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 2, kReportWait);
 
         window = openPlaying(id);
         QVERIFY(window);
-        QTRY_COMPARE(reportedProgress(m_service, id).size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 3, kReportWait);
         QCOMPARE(reportedProgress(m_service, id).at(2), 0);
         QCOMPARE(seeks.size(), 0);
     }
