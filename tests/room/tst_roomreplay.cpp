@@ -10,9 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <algorithm>
-
 #include <cmath>
+#include <optional>
 
 namespace {
 
@@ -224,24 +223,23 @@ void TestRoomReplay::seekGivesTheStateAtThePosition()
 
     // The answer first, then the end of the state that follows it (the start's own state may
     // still be on its way when the seek is asked).
-    const auto seekTo = [&](quint32 ms) {
+    // Gives the answer, none when the seek was refused or its state never ended.
+    const auto seekTo = [&](quint32 ms) -> std::optional<RoomRecord> {
         viewer.clear();
         if (reader->seek(ms) != 0)
-            return false;
+            return std::nullopt;
         const auto answer = viewer.waitFor("on_rep_seek_notify");
         if (!answer)
-            return false;
+            return std::nullopt;
         const int at = answer->seq;
-        return viewer.waitFor("on_graph_sync_data", [at](const RoomRecord &r) {
-            return r.seq > at && r.args.value(0) == MultiSdk::sync_end;
-        }).has_value();
+        if (!viewer.waitFor("on_graph_sync_data",
+                            [at](const RoomRecord &r) { return r.seq > at && r.args.value(0) == MultiSdk::sync_end; }))
+            return std::nullopt;
+        return answer;
     };
-    QVERIFY(seekTo(2000));
     // Playback goes on until the seek is taken: what counts comes from its answer on.
-    const QList<RoomRecord> all = viewer.records();
-    const auto answer = std::find_if(all.begin(), all.end(),
-                                     [](const RoomRecord &r) { return r.name == QStringLiteral("on_rep_seek_notify"); });
-    QVERIFY(answer != all.end());
+    const auto answer = seekTo(2000);
+    QVERIFY(answer);
     QCOMPARE(answer->args.value(0), 0);
     const int from = answer->seq;
     const auto after = [&](const char *name) {
