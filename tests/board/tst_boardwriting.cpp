@@ -15,6 +15,7 @@
 #include <QGraphicsSceneMouseEvent>
 #include <QLabel>
 #include <QPainterPath>
+#include <QScreen>
 #include <QtTest>
 
 #include <memory>
@@ -74,6 +75,8 @@ private slots:
     void laterStrokesStayOnTop();
     void inkFollowsEveryChange_data();
     void inkFollowsEveryChange();
+    void settledStrokesKeepTheirOrder();
+    void strokeSettlesAfterItsLastChange();
     void erasingTheStrokeBeingWritten();
     void leavingThePenToolKeepsThePartialStroke();
     void movedStrokeIsRebuilt();
@@ -82,6 +85,10 @@ private slots:
 private:
     BoardWritingLayer *layer() const { return m_view->boardScene()->writingLayer(); }
     QPoint at(const QPointF &scenePoint) const { return m_view->mapFromScene(scenePoint); }
+    // What the window shows, as painted for the screen (a grab of the widget paints it anew, past
+    // the image the writing layer keeps for its view), and where a scene point lies on it.
+    QImage onScreen() const { return m_view->screen()->grabWindow(m_view->winId()).toImage(); }
+    QPoint onScreenAt(const QPointF &scenePoint) const { return m_view->viewport()->mapTo(m_view.get(), at(scenePoint)); }
 
     std::unique_ptr<PlainBoardView> m_view;
 };
@@ -370,25 +377,37 @@ void TestBoardWriting::laterStrokesStayOnTop()
         QVERIFY2(order.at(i - 1)->unitId() > order.at(i)->unitId(), qPrintable(QString::number(i)));
 }
 
-// What the viewport shows after each change of a stroke the board has already drawn: the layer
-// keeps one image of all strokes, so a change it is not told of would stay on screen.
+// What the viewport shows after each change of a stroke the board has already drawn, whether the
+// stroke still draws itself or has settled into the layer's image: a change the image is not
+// told of would stay on screen.
 void TestBoardWriting::inkFollowsEveryChange_data()
 {
     QTest::addColumn<QString>("change");
+    QTest::addColumn<bool>("settled");
     QTest::addColumn<bool>("inkAtFirst");
     QTest::addColumn<QPointF>("inkAt"); // where ink must show after the change, (0, 0) for nowhere
-    QTest::newRow("unchanged") << "none" << true << QPointF();
-    QTest::newRow("grown far away") << "grow" << true << QPointF(1500, 800);
-    QTest::newRow("erased") << "erase" << false << QPointF();
-    QTest::newRow("moved") << "move" << false << QPointF(400, 700);
-    QTest::newRow("hidden") << "hide" << false << QPointF();
-    QTest::newRow("wider") << "widen" << true << QPointF(400, 312);
-    QTest::newRow("covered by a later stroke") << "cover" << false << QPointF(400, 300);
+    for (const bool settled : {false, true}) {
+        const QString in = settled ? QStringLiteral(", settled") : QStringLiteral(", drawing itself");
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::newRow(qPrintable(QLatin1String(name) + in));
+        };
+        row("unchanged") << "none" << settled << true << QPointF();
+        row("grown far away") << "grow" << settled << true << QPointF(1500, 800);
+        row("erased") << "erase" << settled << false << QPointF();
+        row("moved") << "move" << settled << false << QPointF(400, 700);
+        row("hidden") << "hide" << settled << false << QPointF();
+        row("wider") << "widen" << settled << true << QPointF(400, 312);
+        row("narrower") << "narrow" << settled << true << QPointF();
+        row("covered by a later stroke") << "cover" << settled << false << QPointF(400, 300);
+        row("deleted") << "delete" << settled << false << QPointF();
+        row("scrolled") << "scroll" << settled << true << QPointF();
+    }
 }
 
 void TestBoardWriting::inkFollowsEveryChange()
 {
     QFETCH(QString, change);
+    QFETCH(bool, settled);
     QFETCH(bool, inkAtFirst);
     QFETCH(QPointF, inkAt);
     const quint32 other = 4246;
@@ -396,16 +415,19 @@ void TestBoardWriting::inkFollowsEveryChange()
     const QColor cover = castToColor(3);
     QVERIFY(ink != cover);
     const auto inkNear = [&](const QPointF &point, const QColor &colour) {
-        const QImage shot = m_view->viewport()->grab().toImage();
-        return PixelCheck::countNear(shot, QRect(at(point) - QPoint(3, 1), QSize(7, 3)), colour, 30);
+        return PixelCheck::countNear(onScreen(), QRect(onScreenAt(point) - QPoint(3, 1), QSize(7, 3)), colour, 30);
     };
-    layer()->addRemoteSegment(segment(1, 6, 20, other, {300, 300}, {500, 300}));
-    BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(20, other));
+    layer()->addRemoteSegment(segment(1, 20, 20, other, {300, 300}, {500, 300}));
+    QPointer<BoardAbstractWritingUnit> unit = layer()->unit(uniqueOf(20, other));
     QVERIFY(unit);
     QTRY_VERIFY(inkNear({400, 300}, ink) > 0);
+    if (settled) {
+        layer()->settleInk();
+        QVERIFY(inkNear({400, 300}, ink) > 0);
+    }
 
     if (change == "grow") {
-        layer()->addRemoteSegment(segment(1, 6, 20, other, {500, 300}, {1500, 800}));
+        layer()->addRemoteSegment(segment(1, 20, 20, other, {500, 300}, {1500, 800}));
     } else if (change == "erase") {
         QVERIFY(layer()->removeWriting(qint64(unit->uniqueId()), true, false));
     } else if (change == "move") {
@@ -414,14 +436,77 @@ void TestBoardWriting::inkFollowsEveryChange()
         unit->hide();
     } else if (change == "widen") {
         unit->setWidth(30);
+    } else if (change == "narrow") {
+        unit->setWidth(2);
     } else if (change == "cover") {
         BoardWritingData later = segment(1, 30, 21, other, {300, 300}, {500, 300});
         later.color = cover;
         layer()->addRemoteSegment(later);
+    } else if (change == "delete") {
+        delete unit.data();
+    } else if (change == "scroll") {
+        m_view->setScrollPosition(100);
+        QCOMPARE(m_view->mapFromScene(QPointF(400, 300)).y(), 200);
     }
-    QTRY_COMPARE(inkNear({400, 300}, ink) > 0, inkAtFirst);
-    if (!inkAt.isNull())
-        QTRY_VERIFY(inkNear(inkAt, change == "cover" ? cover : ink) > 0);
+    // The same once the change has settled too, and painted whole from the image.
+    for (const bool again : {false, true}) {
+        if (again) {
+            layer()->settleInk();
+            m_view->viewport()->repaint();
+        }
+        QTRY_COMPARE(inkNear({400, 300}, ink) > 0, inkAtFirst);
+        if (!inkAt.isNull())
+            QTRY_VERIFY(inkNear(inkAt, change == "cover" ? cover : ink) > 0);
+        if (change == "narrow")
+            QTRY_COMPARE(inkNear({400, 306}, ink), 0); // the old edge went with the old width
+    }
+}
+
+// A stroke that settles after later ones have is drawn beneath them, as it was made before them.
+void TestBoardWriting::settledStrokesKeepTheirOrder()
+{
+    const QColor ink = castToColor(2);
+    const QColor cover = castToColor(3);
+    BoardGlobalData::getInstance()->setWritingColor(ink);
+    BoardGlobalData::getInstance()->setWritingWidth(14);
+    m_view->setAction(BoardActionPen);
+    const auto colourAt = [&](const QPointF &point) { return QColor(onScreen().pixel(onScreenAt(point))); };
+    // A vertical pen stroke still being written...
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {400, 200}, {400, 200}));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {400, 200}, {400, 400}, 0, 1.0));
+    // ...under a later, wider stroke across it that settles first.
+    BoardWritingData later = segment(1, 30, 31, 4247, {300, 300}, {500, 300});
+    later.color = cover;
+    layer()->addRemoteSegment(later);
+    QCoreApplication::processEvents();
+    layer()->settleInk();
+    QVERIFY(layer()->currentPenUnit());
+    QTRY_VERIFY(PixelCheck::near(colourAt({400, 380}), ink, 30));
+    m_view->dispatchPenEvent(PenEvent(PenEvent::Up, {400, 400}, {400, 400}));
+    layer()->settleInk();
+    m_view->viewport()->repaint(); // all of it from the image, now
+    QVERIFY(PixelCheck::near(colourAt({400, 300}), cover, 30));
+    QVERIFY(PixelCheck::near(colourAt({400, 380}), ink, 30));
+    QVERIFY(PixelCheck::near(colourAt({330, 300}), cover, 30));
+}
+
+// A stroke draws itself while it changes and settles once it has stopped; a segment more brings it
+// back at once.
+void TestBoardWriting::strokeSettlesAfterItsLastChange()
+{
+    const quint32 other = 4248;
+    const auto drawsItself = [](QGraphicsItem *item) { return !(item->flags() & QGraphicsItem::ItemHasNoContents); };
+    layer()->addRemoteSegment(segment(1, 6, 40, other, {100, 100}, {200, 100}));
+    BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(40, other));
+    QVERIFY(unit);
+    QVERIFY(drawsItself(unit));
+    QTRY_VERIFY(!drawsItself(unit));
+    // Still hit where it lies, though the layer draws it.
+    QVERIFY(m_view->boardScene()->items(QPointF(150, 100)).contains(unit));
+    layer()->addRemoteSegment(segment(1, 6, 40, other, {200, 100}, {300, 120}));
+    QVERIFY(drawsItself(unit));
+    QTRY_VERIFY(!drawsItself(unit));
+    QVERIFY(m_view->boardScene()->items(QPointF(250, 110)).contains(unit));
 }
 
 void TestBoardWriting::erasingTheStrokeBeingWritten()

@@ -34,6 +34,15 @@ BoardAbstractWritingUnit::BoardAbstractWritingUnit(double width, const QColor &c
     setFlag(ItemIsFocusable, own);
 }
 
+BoardAbstractWritingUnit::~BoardAbstractWritingUnit()
+{
+    // Deleted while its ink is in the layer's image (not removed first): the ink goes with it.
+    if (m_baked) {
+        if (BoardWritingLayer *ink = inkLayer())
+            ink->inkGone(this, true);
+    }
+}
+
 void BoardAbstractWritingUnit::setWidth(double width)
 {
     if (width == m_pen.widthF())
@@ -43,6 +52,7 @@ void BoardAbstractWritingUnit::setWidth(double width)
     m_margins = QMarginsF(width / 2, width / 2, width / 2, width / 2);
     m_boundsValid = false;
     reportReach();
+    inkChanged();
 }
 
 void BoardAbstractWritingUnit::appendLine(const QPointF &from, const QPointF &to, bool update)
@@ -75,10 +85,108 @@ void BoardAbstractWritingUnit::reportReach()
         group->include(mapRectToParent(m_reach + m_margins));
 }
 
+void BoardAbstractWritingUnit::pathChanged()
+{
+    m_boundsValid = false;
+    inkChanged();
+}
+
+BoardWritingLayer *BoardAbstractWritingUnit::inkLayer() const
+{
+    // A group being destroyed is no group any more (its type is the base's): its layer is going
+    // too and keeps no image.
+    auto *group = qgraphicsitem_cast<BoardWritingGroup *>(parentItem());
+    if (!group || !layer() || group->parentItem() != layer())
+        return nullptr;
+    return qobject_cast<BoardWritingLayer *>(layer());
+}
+
+QTransform BoardAbstractWritingUnit::toLayer() const
+{
+    // Through the group by each one's own transform: cheaper than a search for the common ancestor.
+    const QGraphicsItem *group = parentItem();
+    return group ? itemTransform(group) * group->itemTransform(group->parentItem()) : itemTransform(nullptr);
+}
+
+QVector<QRectF> BoardAbstractWritingUnit::inkAreas(const QTransform &toLayer, qreal pen) const
+{
+    const qreal pad = pen / 2 + 2; // antialiased edges reach a little further
+    QVector<QRectF> areas;
+    if (m_lines.isEmpty() || m_lines.size() > 4096) {
+        if (m_hasReach)
+            areas.append(toLayer.mapRect(m_reach).adjusted(-pad, -pad, pad, pad));
+        return areas;
+    }
+    areas.reserve(m_lines.size());
+    // A smoothed stroke bends between the midpoints of its segments: each area takes in the one
+    // before, where its curve starts.
+    QPointF before = fromScene(m_lines.first().p1());
+    for (const QLineF &line : m_lines) {
+        const QPointF a = fromScene(line.p1());
+        const QPointF b = fromScene(line.p2());
+        const QRectF r(QPointF(qMin(qMin(a.x(), b.x()), before.x()), qMin(qMin(a.y(), b.y()), before.y())),
+                       QPointF(qMax(qMax(a.x(), b.x()), before.x()), qMax(qMax(a.y(), b.y()), before.y())));
+        areas.append(toLayer.mapRect(r).adjusted(-pad, -pad, pad, pad));
+        before = a;
+    }
+    return areas;
+}
+
+void BoardAbstractWritingUnit::inkChanged()
+{
+    if (BoardWritingLayer *ink = inkLayer())
+        ink->strokeChanged(this);
+}
+
+void BoardAbstractWritingUnit::setBaked(bool baked)
+{
+    if (baked == m_baked)
+        return;
+    m_baked = baked;
+    if (baked) {
+        m_inkedTransform = toLayer();
+        m_inkedPen = m_pen.widthF();
+        m_inkedVisible = isVisible();
+    }
+    // Baked, Qt passes it by when it paints, as it does any item without contents.
+    setFlag(ItemHasNoContents, baked);
+    applyCacheMode();
+}
+
+void BoardAbstractWritingUnit::applyCacheMode()
+{
+    setCacheMode(m_foreground && !m_baked ? DeviceCoordinateCache : NoCache);
+}
+
 QVariant BoardAbstractWritingUnit::itemChange(GraphicsItemChange change, const QVariant &value)
 {
-    if (change == ItemPositionHasChanged)
+    switch (change) {
+    case ItemPositionHasChanged:
         reportReach();
+        inkChanged();
+        break;
+    case ItemVisibleHasChanged:
+        // The scene tells every new item once that it is shown: nothing changed for the image.
+        if (!m_baked || isVisible() != m_inkedVisible)
+            inkChanged();
+        break;
+    case ItemSelectedHasChanged:
+    case ItemOpacityHasChanged:
+    case ItemTransformHasChanged:
+    case ItemParentHasChanged:
+        inkChanged();
+        break;
+    case ItemParentChange:
+    case ItemSceneChange:
+        // Leaving the layer that keeps its ink.
+        if (m_baked) {
+            if (BoardWritingLayer *ink = inkLayer())
+                ink->inkGone(this, false);
+        }
+        break;
+    default:
+        break;
+    }
     return BoardLayerObject::itemChange(change, value);
 }
 
@@ -104,6 +212,12 @@ QRectF BoardAbstractWritingUnit::rect() const
 }
 
 void BoardAbstractWritingUnit::paint(QPainter *painter)
+{
+    if (!m_baked)
+        drawInk(painter);
+}
+
+void BoardAbstractWritingUnit::drawInk(QPainter *painter)
 {
     painter->setPen(m_pen);
     painter->setBrush(Qt::NoBrush);
@@ -132,9 +246,18 @@ QPainterPath BoardAbstractWritingUnit::shape() const
     return stroker.createStroke(path());
 }
 
-void BoardAbstractWritingUnit::onBackground() { setCacheMode(NoCache); }
+void BoardAbstractWritingUnit::onBackground()
+{
+    m_foreground = false;
+    applyCacheMode();
+}
 
-void BoardAbstractWritingUnit::onForeground() { setCacheMode(DeviceCoordinateCache); }
+// In sight it keeps an image of its own, unless the layer keeps its ink.
+void BoardAbstractWritingUnit::onForeground()
+{
+    m_foreground = true;
+    applyCacheMode();
+}
 
 void BoardAbstractWritingUnit::remove()
 {

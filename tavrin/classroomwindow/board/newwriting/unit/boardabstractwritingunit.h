@@ -7,10 +7,13 @@
 #include <QMarginsF>
 #include <QPainterPath>
 #include <QPen>
+#include <QTransform>
+#include <QVector>
 
 namespace KX {
 
 class BoardLayer;
+class BoardWritingLayer;
 
 // One stroke on the board, local or received: its pen, ids and the segments it was built from.
 class BoardAbstractWritingUnit : public BoardLayerObject
@@ -18,6 +21,7 @@ class BoardAbstractWritingUnit : public BoardLayerObject
     Q_OBJECT
 public:
     BoardAbstractWritingUnit(double width, const QColor &color, quint32 unitId, quint32 creatorId, BoardLayer *layer);
+    ~BoardAbstractWritingUnit() override;
 
     // In board coordinates.
     virtual QPainterPath path() const = 0;
@@ -41,8 +45,11 @@ public:
     void reportReach();
 
     QRectF rect() const override;
+    // Nothing while the writing layer keeps the stroke's ink in its image.
     void paint(QPainter *painter) override;
     using BoardObject::paint;
+    // The stroke as it looks, wherever the painter points.
+    void drawInk(QPainter *painter);
     QPainterPath shape() const override;
 
     void onBackground() override;
@@ -58,11 +65,24 @@ protected:
     void mousePressEvent(QGraphicsSceneMouseEvent *event) override;
     QVariant itemChange(GraphicsItemChange change, const QVariant &value) override;
     // Called by a subclass whenever its path changes: the kept bounds go.
-    void pathChanged() { m_boundsValid = false; }
+    void pathChanged();
     // A subclass that sets its path without segments says where it reaches.
     void reach(const QRectF &area);
 
 private:
+    friend class BoardWritingLayer;
+    // The writing layer that keeps this stroke's ink, while the stroke sits in one of its groups.
+    BoardWritingLayer *inkLayer() const;
+    // From this stroke's coordinates to the writing layer's.
+    QTransform toLayer() const;
+    // Where the ink lies in the writing layer, drawn through that transform with that much pen
+    // around it: each segment, or the whole stroke.
+    QVector<QRectF> inkAreas(const QTransform &toLayer, qreal pen) const;
+    // Tells the writing layer that the stroke looks different now.
+    void inkChanged();
+    void setBaked(bool baked);
+    void applyCacheMode();
+
     QPen m_pen;
     QMarginsF m_margins;
     QList<QLineF> m_lines;
@@ -74,6 +94,17 @@ private:
     // Every point the stroke ever had, without the pen: grows with each segment in constant time.
     QRectF m_reach;
     bool m_hasReach = false;
+    // Drawn by the writing layer from its image, not by itself.
+    bool m_baked = false;
+    bool m_foreground = false;
+    bool m_settling = false; // in the layer's list of strokes to put into the image
+    // Its place among the layer's strokes, and when it last changed (layer clock, ms).
+    quint64 m_serial = 0;
+    qint64 m_changedAt = 0;
+    // Where the image holds its ink: the transform and the pen it was drawn with.
+    QTransform m_inkedTransform;
+    qreal m_inkedPen = 0;
+    bool m_inkedVisible = false;
 };
 
 } // namespace KX

@@ -11,10 +11,18 @@
 #include "penevent.h"
 #include "wyxlog.h"
 
+#include <QBitArray>
 #include <QGraphicsSceneMouseEvent>
+#include <QPainter>
+#include <QRegion>
+#include <QStyleOptionGraphicsItem>
 #include <QTimer>
+#include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace KX {
 
@@ -36,7 +44,14 @@ void sendMouse(BoardWritingLayer *layer, QEvent::Type type, const QPointF &last,
         layer->onMouseRelease(&event);
 }
 // Growing in coarse steps keeps the bounds changes few.
-constexpr qreal kGroupStep = 128;
+constexpr qreal kGroupStep = 16;
+// Settling runs in slices this long, so that input and paints come between them.
+constexpr qint64 kSettleSliceNs = 2000000;
+// Areas of the image to draw again kept apart; past that the whole image is drawn again, once.
+constexpr int kMostDirtyAreas = 4096;
+// The image is drawn again over whole cells of this many pixels: a stroke is drawn when it falls
+// on one, at a cost that does not grow with the number of changed areas.
+constexpr int kCell = 32;
 } // namespace
 
 BoardWritingGroup::BoardWritingGroup(QGraphicsItem *parent) : QGraphicsItem(parent)
@@ -56,15 +71,20 @@ void BoardWritingGroup::include(const QRectF &area)
         : QRectF(QPointF(qMin(m_bounds.left(), area.left()), qMin(m_bounds.top(), area.top())),
                  QPointF(qMax(m_bounds.right(), area.right()), qMax(m_bounds.bottom(), area.bottom())));
     // The group paints nothing and the scene keeps no index: nothing of its old bounds needs a
-    // repaint, and a geometry change would repaint every stroke in it.
-    m_bounds = QRectF(QPointF(std::floor(wanted.left() / kGroupStep) * kGroupStep - kGroupStep,
-                              std::floor(wanted.top() / kGroupStep) * kGroupStep - kGroupStep),
-                      QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep + kGroupStep,
-                              std::ceil(wanted.bottom() / kGroupStep) * kGroupStep + kGroupStep));
+    // repaint. Tight bounds let a paint pass by more groups.
+    m_bounds = QRectF(QPointF(std::floor(wanted.left() / kGroupStep) * kGroupStep,
+                              std::floor(wanted.top() / kGroupStep) * kGroupStep),
+                      QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep,
+                              std::ceil(wanted.bottom() / kGroupStep) * kGroupStep));
 }
 
 BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, scene)
 {
+    setFlag(ItemHasNoContents, false);
+    setFlag(ItemUsesExtendedStyleOption); // only the exposed part is copied from the image
+    m_inkClock.start();
+    m_settleTimer.setSingleShot(true);
+    connect(&m_settleTimer, &QTimer::timeout, this, [this] { settle(false); });
     qRegisterMetaType<KX::BoardWritingData>();
     qRegisterMetaType<KX::BoardWritingData>("BoardWritingData");
     m_recognition = new BoardStrokeRecognition(this);
@@ -141,9 +161,328 @@ void BoardWritingLayer::group(BoardAbstractWritingUnit *unit)
     if (!m_group || m_group->isFull())
         m_group = new BoardWritingGroup(this);
     m_group->take();
+    unit->m_serial = ++m_nextSerial;
     unit->setParentItem(m_group);
     unit->reportReach();
 }
+
+// ---- the image of the settled strokes ----
+
+void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *unit)
+{
+    if (unit->m_baked) {
+        inkDirty(unit->inkAreas(unit->m_inkedTransform, qMax(unit->m_inkedPen, unit->width())));
+        unit->setBaked(false);
+    }
+    unit->m_changedAt = m_inkClock.elapsed();
+    if (!unit->m_settling) {
+        unit->m_settling = true;
+        m_settling.push_back(unit);
+    }
+    if (!m_settleTimer.isActive())
+        m_settleTimer.start(kSettleMs);
+}
+
+void BoardWritingLayer::inkGone(BoardAbstractWritingUnit *unit, bool dying)
+{
+    if (!unit->m_baked)
+        return;
+    inkDirty(unit->inkAreas(unit->m_inkedTransform, unit->m_inkedPen));
+    if (dying)
+        unit->m_baked = false; // its flags go with it
+    else
+        unit->setBaked(false); // it draws itself wherever it goes
+}
+
+void BoardWritingLayer::settleInk() { settle(true); }
+
+void BoardWritingLayer::settle(bool all)
+{
+    const qint64 now = m_inkClock.elapsed();
+    QElapsedTimer slice;
+    slice.start();
+    std::unique_ptr<QPainter> onImage;
+    std::vector<QPointer<BoardAbstractWritingUnit>> later;
+    qint64 nextDue = -1;
+    bool cut = false;
+    // Each stroke is looked at once a turn: the ones not due go to the back.
+    for (size_t n = m_settling.size(); n > 0 && !m_settling.empty(); --n) {
+        if (!all && slice.nsecsElapsed() > kSettleSliceNs) {
+            cut = true; // the rest on a later turn, after what waits in the loop
+            break;
+        }
+        const QPointer<BoardAbstractWritingUnit> unit = m_settling.front();
+        m_settling.pop_front();
+        if (!unit)
+            continue;
+        if (unit->inkLayer() != this) {
+            unit->m_settling = false; // removed, or on its way out
+            continue;
+        }
+        const bool writing = unit == m_penUnit || unit == m_mouseUnit;
+        const qint64 due = unit->m_changedAt + kSettleMs;
+        if (writing || (!all && due > now)) {
+            later.push_back(unit);
+            if (!writing)
+                nextDue = nextDue < 0 ? due : qMin(nextDue, due);
+            continue;
+        }
+        unit->m_settling = false;
+        if (!onImage && m_inkValid && !m_inkImage.isNull()) {
+            onImage = std::make_unique<QPainter>(&m_inkImage);
+            onImage->setRenderHint(QPainter::Antialiasing);
+        }
+        bake(unit, onImage.get());
+    }
+    for (const QPointer<BoardAbstractWritingUnit> &unit : later)
+        m_settling.push_back(unit);
+    if (m_settling.empty())
+        return;
+    if (cut)
+        m_settleTimer.start(0);
+    else
+        m_settleTimer.start(int(qBound<qint64>(1, nextDue < 0 ? kSettleMs : nextDue - now, kSettleMs)));
+}
+
+void BoardWritingLayer::bake(BoardAbstractWritingUnit *unit, QPainter *onImage)
+{
+    if (unit->m_baked)
+        return;
+    unit->setBaked(true);
+    const bool onTop = unit->m_serial > m_newestBaked;
+    m_newestBaked = qMax(m_newestBaked, unit->m_serial);
+    // Without an image every settled stroke is drawn when the next one is made.
+    if (!m_inkValid || !unit->isVisible())
+        return;
+    const QTransform toDevice = unit->m_inkedTransform * m_inkTransform;
+    if (!toDevice.mapRect(unit->rect()).intersects(QRectF(QPointF(0, 0), QSizeF(m_inkImage.size()) / m_inkImage.devicePixelRatio())))
+        return; // out of the image; drawn when scrolled into it
+    if (!onTop || !onImage) {
+        // Beneath later strokes the image already holds: drawn again in order there.
+        inkDirty(unit->inkAreas(unit->m_inkedTransform, unit->m_inkedPen));
+        return;
+    }
+    onImage->save();
+    onImage->setWorldTransform(toDevice);
+    onImage->setOpacity(unit->opacity() * (unit->parentItem() ? unit->parentItem()->opacity() : 1.0));
+    unit->drawInk(onImage);
+    onImage->restore();
+}
+
+void BoardWritingLayer::inkDirty(const QVector<QRectF> &areas)
+{
+    if (m_inkAllDirty)
+        return; // the whole layer is drawn again already
+    m_inkAreasAsked += areas.size();
+    if (m_inkAreasAsked > kMostDirtyAreas) {
+        // So many areas (a page cleared, say) cost more apart than the whole layer does once.
+        m_inkAllDirty = true;
+        m_inkDirty.clear();
+        update();
+        return;
+    }
+    QGraphicsScene *s = scene();
+    for (const QRectF &area : areas) {
+        if (area.isEmpty())
+            continue;
+        // Straight to the views, each area as it is: an update of this item would join them all
+        // into one rectangle over most of the board.
+        if (s)
+            s->update(mapRectToScene(area));
+        if (!m_inkValid)
+            continue;
+        // The areas a stroke changes follow each other: the last few take in a near one.
+        constexpr qreal kNear = 8;
+        const QRectF reach = area.adjusted(-kNear, -kNear, kNear, kNear);
+        bool joined = false;
+        for (int i = m_inkDirty.size() - 1; i >= qMax(0, m_inkDirty.size() - 4); --i) {
+            if (m_inkDirty.at(i).intersects(reach)) {
+                m_inkDirty[i] |= area;
+                joined = true;
+                break;
+            }
+        }
+        if (!joined)
+            m_inkDirty.append(area);
+    }
+}
+
+// The parts of the layer the painter draws now: its clip's rectangles (a few areas far apart
+// would otherwise make one rectangle over most of the board), a little larger as the clip is
+// rounded to whole pixels; without a clip, what falls on the device.
+QVector<QRectF> BoardWritingLayer::paintedAreas(QPainter *painter, const QRectF &exposed)
+{
+    QVector<QRectF> areas;
+    const QRectF wanted = exposed.adjusted(-2, -2, 2, 2);
+    const QTransform toLayer = painter->worldTransform().inverted();
+    if (painter->hasClipping()) {
+        for (const QRect &r : painter->clipRegion())
+            areas.append(QRectF(r).adjusted(-2, -2, 2, 2) & wanted);
+    } else if (QPaintDevice *device = painter->device()) {
+        const QRectF onDevice(0, 0, device->width(), device->height());
+        areas.append(toLayer.mapRect(onDevice).adjusted(-2, -2, 2, 2) & wanted);
+    } else {
+        areas.append(wanted);
+    }
+    return areas;
+}
+
+void BoardWritingLayer::drawSettled(QPainter *painter, const std::function<bool(const QRectF &)> &touches)
+{
+    const qreal opacity = painter->opacity();
+    for (QGraphicsItem *child : childItems()) {
+        auto *group = qgraphicsitem_cast<BoardWritingGroup *>(child);
+        if (!group || !group->isVisible() || !touches(group->mapRectToParent(group->boundingRect())))
+            continue;
+        for (QGraphicsItem *item : group->childItems()) {
+            auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
+            if (!unit || !unit->m_baked || !unit->isVisible() || unit->opacity() <= 0)
+                continue;
+            const QTransform toLayer = unit->toLayer();
+            if (!touches(toLayer.mapRect(unit->rect())))
+                continue;
+            painter->save();
+            painter->setTransform(toLayer, true);
+            painter->setOpacity(opacity * unit->opacity() * group->opacity());
+            unit->drawInk(painter);
+            painter->restore();
+        }
+    }
+}
+
+void BoardWritingLayer::refreshImage(QWidget *widget, const QTransform &toDevice)
+{
+    const qreal ratio = widget->devicePixelRatioF();
+    const QSize pixels = (QSizeF(widget->size()) * ratio).toSize();
+    const QRect whole(QPoint(0, 0), widget->size());
+    QRegion redraw;
+    const bool sameScale = toDevice.type() <= QTransform::TxScale && m_inkTransform.type() <= QTransform::TxScale
+        && qFuzzyCompare(toDevice.m11(), m_inkTransform.m11()) && qFuzzyCompare(toDevice.m22(), m_inkTransform.m22());
+    if (!m_inkValid || m_inkWidget != widget || m_inkImage.size() != pixels || !sameScale) {
+        m_inkWidget = widget;
+        m_inkImage = QPixmap(pixels);
+        m_inkImage.setDevicePixelRatio(ratio);
+        m_inkImage.fill(Qt::transparent); // with an alpha channel from now on
+        redraw = whole;
+    } else if (toDevice.dx() != m_inkTransform.dx() || toDevice.dy() != m_inkTransform.dy()) {
+        // Scrolled: what stays in sight moves with it, only the uncovered part is drawn.
+        const qreal dx = (toDevice.dx() - m_inkTransform.dx()) * ratio;
+        const qreal dy = (toDevice.dy() - m_inkTransform.dy()) * ratio;
+        if (dx == std::round(dx) && dy == std::round(dy) && std::abs(dx) < pixels.width()
+            && std::abs(dy) < pixels.height()) {
+            QRegion uncovered;
+            m_inkImage.scroll(int(dx), int(dy), m_inkImage.rect(), &uncovered);
+            for (const QRect &r : uncovered)
+                redraw += QRectF(r.x() / ratio, r.y() / ratio, r.width() / ratio, r.height() / ratio).toAlignedRect();
+        } else {
+            redraw = whole;
+        }
+    }
+    m_inkTransform = toDevice;
+    m_inkValid = true;
+    m_inkAreasAsked = 0;
+    if (m_inkAllDirty) {
+        redraw = whole;
+        m_inkAllDirty = false;
+    }
+    redraw &= whole;
+    if (redraw.isEmpty() && m_inkDirty.isEmpty())
+        return;
+    const int columns = whole.width() / kCell + 1;
+    const int rows = whole.height() / kCell + 1;
+    QBitArray cells(columns * rows);
+    const auto mark = [&](const QRect &r) {
+        for (int y = qMax(0, r.top() / kCell); y <= qMin(rows - 1, r.bottom() / kCell); ++y)
+            for (int x = qMax(0, r.left() / kCell); x <= qMin(columns - 1, r.right() / kCell); ++x)
+                cells.setBit(y * columns + x);
+    };
+    for (const QRect &r : redraw)
+        mark(r);
+    for (const QRectF &r : qAsConst(m_inkDirty)) {
+        const QRect area = toDevice.mapRect(r).toAlignedRect().adjusted(-1, -1, 1, 1) & whole;
+        if (!area.isEmpty())
+            mark(area);
+    }
+    m_inkDirty.clear();
+    // The clip: each row's runs of cells.
+    QVector<QRect> runs;
+    for (int y = 0; y < rows; ++y) {
+        for (int x = 0; x < columns; ++x) {
+            if (!cells.testBit(y * columns + x))
+                continue;
+            const int first = x;
+            while (x + 1 < columns && cells.testBit(y * columns + x + 1))
+                ++x;
+            runs.append(QRect(first * kCell, y * kCell, (x - first + 1) * kCell, kCell) & whole);
+        }
+    }
+    if (runs.isEmpty())
+        return;
+    redraw = QRegion();
+    redraw.setRects(runs.constData(), runs.size());
+    const auto touches = [&](const QRectF &layerRect) {
+        const QRect r = toDevice.mapRect(layerRect).toAlignedRect().adjusted(-2, -2, 2, 2) & whole;
+        if (r.isEmpty())
+            return false;
+        for (int y = r.top() / kCell; y <= r.bottom() / kCell; ++y)
+            for (int x = r.left() / kCell; x <= r.right() / kCell; ++x)
+                if (cells.testBit(y * columns + x))
+                    return true;
+        return false;
+    };
+    QPainter image(&m_inkImage);
+    image.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect &r : qAsConst(runs))
+        image.fillRect(r, Qt::transparent);
+    image.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    image.setRenderHint(QPainter::Antialiasing);
+    image.setClipRegion(redraw);
+    image.setWorldTransform(toDevice);
+    drawSettled(&image, touches);
+}
+
+void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget)
+{
+    // Only the board's own view keeps the image; a picture of the board, a second view or a
+    // layer out of sight gets the settled strokes drawn one by one.
+    if (!m_inkCaching || !widget || painter->device() != widget || widget->size().isEmpty()
+        || (m_inkWidget && m_inkWidget != widget)) {
+        if (!m_inkValid) {
+            // Without an image, what was asked for is drawn now.
+            m_inkAllDirty = false;
+            m_inkAreasAsked = 0;
+        }
+        const QVector<QRectF> areas = paintedAreas(painter, option->exposedRect);
+        drawSettled(painter, [&areas](const QRectF &r) {
+            return std::any_of(areas.cbegin(), areas.cend(), [&r](const QRectF &a) { return a.intersects(r); });
+        });
+        return;
+    }
+    const QTransform toDevice = painter->worldTransform();
+    refreshImage(widget, toDevice);
+    const qreal ratio = widget->devicePixelRatioF();
+    const QRect target =
+        toDevice.mapRect(option->exposedRect).toAlignedRect().adjusted(-1, -1, 1, 1) & QRect(QPoint(0, 0), widget->size());
+    if (target.isEmpty())
+        return;
+    painter->save();
+    painter->resetTransform();
+    painter->drawPixmap(QRectF(target), m_inkImage,
+                        QRectF(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio));
+    painter->restore();
+}
+
+// Out of sight the image is let go; it is drawn anew when the board shows again.
+void BoardWritingLayer::onBackground()
+{
+    m_inkCaching = false;
+    m_inkImage = QPixmap();
+    m_inkWidget = nullptr;
+    m_inkValid = false;
+    m_inkDirty.clear();
+}
+
+void BoardWritingLayer::onForeground() { m_inkCaching = true; }
 
 void BoardWritingLayer::adopt(BoardAbstractWritingUnit *unit)
 {

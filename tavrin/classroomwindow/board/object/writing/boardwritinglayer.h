@@ -11,8 +11,16 @@
 #include <QHash>
 #include <QLineF>
 #include <QList>
+#include <QElapsedTimer>
+#include <QPixmap>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
+#include <QTransform>
+#include <QVector>
+
+#include <deque>
+#include <functional>
 
 class QGraphicsScene;
 
@@ -49,6 +57,10 @@ private:
 
 // The free-hand writing of a board: local mouse and pen strokes, received strokes, erasing and
 // the rebuild of a moved stroke. Every local change is reported through the signals.
+// A stroke that has stopped changing is drawn once into an image of the board's view that the
+// layer keeps, and the view copies its ink from there: a paint under the pen costs the same on a
+// full board as on an empty one. Strokes still being written, and strokes that change again,
+// draw themselves until they settle.
 class BoardWritingLayer : public BoardLayer, public IBoardPenEventHandler, public IBoardMouseEventHandler
 {
     Q_OBJECT
@@ -57,6 +69,15 @@ public:
     ~BoardWritingLayer() override;
 
     void relayout() override;
+    // The settled strokes, from the image kept for the board's view.
+    void paint(QPainter *painter, const QStyleOptionGraphicsItem *option, QWidget *widget) override;
+    void onBackground() override;
+    void onForeground() override;
+    // Puts every stroke that is not being written into the image now, without waiting for it to
+    // settle.
+    void settleInk();
+    // How long a stroke stays unchanged before its ink goes into the image.
+    static constexpr int kSettleMs = 150;
     // Shape recognition would be switched here; without a recogniser there is nothing to do.
     void setScrollEnabled(bool on) override;
     bool removeWriting(qint64 uniqueId, bool silent, bool isGroup) override;
@@ -94,6 +115,21 @@ private slots:
                          bool need_selected);
 
 private:
+    friend class BoardAbstractWritingUnit;
+    // A stroke looks different now: it draws itself again until it settles.
+    void strokeChanged(BoardAbstractWritingUnit *unit);
+    // A stroke leaves the layer or is deleted: its ink goes from the image.
+    void inkGone(BoardAbstractWritingUnit *unit, bool dying);
+    // Settles the strokes unchanged for long enough, a few milliseconds' worth at a time.
+    void settle(bool all);
+    void bake(BoardAbstractWritingUnit *unit, QPainter *onImage);
+    // To draw again in the image, in this layer's coordinates; the views repaint there.
+    void inkDirty(const QVector<QRectF> &areas);
+    static QVector<QRectF> paintedAreas(QPainter *painter, const QRectF &exposed);
+    // Every settled, visible stroke of the groups the test lets through that it lets through too.
+    void drawSettled(QPainter *painter, const std::function<bool(const QRectF &)> &touches);
+    // Brings the image up to the view's transform and draws its changed areas again.
+    void refreshImage(QWidget *widget, const QTransform &toDevice);
     void adopt(BoardAbstractWritingUnit *unit);
     // Moves a new stroke into the newest group that has room.
     void group(BoardAbstractWritingUnit *unit);
@@ -107,6 +143,20 @@ private:
     BoardWritingGroup *m_group = nullptr;
     bool m_rebuilding = false;
     BoardStrokeRecognition *m_recognition = nullptr;
+
+    QPixmap m_inkImage;
+    QPointer<QWidget> m_inkWidget;
+    QTransform m_inkTransform; // from this layer to the view when the image was last brought up
+    bool m_inkValid = false;
+    bool m_inkCaching = true;
+    QVector<QRectF> m_inkDirty;
+    bool m_inkAllDirty = false;
+    int m_inkAreasAsked = 0; // since the image was last brought up
+    std::deque<QPointer<BoardAbstractWritingUnit>> m_settling;
+    QTimer m_settleTimer;
+    QElapsedTimer m_inkClock;
+    quint64 m_nextSerial = 0;
+    quint64 m_newestBaked = 0; // the latest made of the strokes in the image
 };
 
 } // namespace KX
