@@ -3,18 +3,39 @@
 #include "prequesaction.h"
 #include "wyxlog.h"
 
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QThread>
+
+namespace {
+// The manager's own thread must end before the application's globals go, or a connection it is
+// still making meets a freed lock.
+void releaseAtExit()
+{
+    PNetworkAccessManager::getInstance()->release();
+}
+} // namespace
 
 PNetworkAccessManager::PNetworkAccessManager(QObject *parent)
     : QObject(parent), m_manager(new QNetworkAccessManager(this))
 {
     connect(m_manager, &QNetworkAccessManager::sslErrors, this, &PNetworkAccessManager::onIgnoreSSlErrors);
+    qAddPostRoutine(releaseAtExit);
+}
+
+void PNetworkAccessManager::release()
+{
+    // Only from the thread it lives in; the replies in flight are aborted with it.
+    if (!m_manager || QThread::currentThread() != thread())
+        return;
+    delete m_manager;
+    m_manager = nullptr;
 }
 
 bool PNetworkAccessManager::request(PRequesAction *action)
 {
-    if (!action)
+    if (!action || !m_manager)
         return false;
 
     QNetworkReply *reply = nullptr;

@@ -19,6 +19,8 @@ public:
 
     // Sends the action; false when nothing was sent.
     bool request(PRequesAction *action);
+    // Ends the network access for good, aborting what is in flight (at the application's end).
+    void release();
 
 public slots:
     void onIgnoreSSlErrors(QNetworkReply *reply, QList<QSslError> sslErrors);
