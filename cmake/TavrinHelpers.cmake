@@ -17,6 +17,10 @@ function(tavrin_add_test)
   cmake_parse_arguments(T "DISPLAY;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
+  # The program's code is what the web module takes from the executable that loads it.
+  if(COMMAND tavrin_use_web_exports AND ("tavrin_core" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
+    tavrin_use_web_exports(${T_NAME})
+  endif()
   set(env "QT_QUICK_BACKEND=software" "TAVRIN_TEST_NAME=${T_NAME}"
           "QT_GSTREAMER_PLAYBIN_AUDIOSINK=fakesink" "TAVRIN_MPV_AO=null" ${T_ENV})
   if(T_WEBENGINE)

@@ -1,4 +1,3 @@
-#include "pptpackageschemehandler.h"
 #include "appinit.h"
 #include "argumentparser.h"
 #include "customqapplication.h"
@@ -54,8 +53,6 @@ int main(int argc, char *argv[])
 
     // The shared OpenGL context costs a driver load: made once the login window shows.
     KX::SharedGLContext::deferCreation();
-    // Web schemes of our own are known to the engine only when registered before the application.
-    KX::PPTPackageSchemeHandler::registerScheme();
     // The web engine ends the whole program at its first page when started as root with its
     // sandbox on, and a sandbox cannot take root's rights away anyway; other users keep it.
     const bool sandboxOff = ::geteuid() == 0 && !qEnvironmentVariableIsSet("QTWEBENGINE_DISABLE_SANDBOX");
@@ -145,7 +142,8 @@ int main(int argc, char *argv[])
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
     auto *login = new PLoginDialog;
     KX::SharedGLContext::ensureAfterFirstPaint(login);
-    login->show();
+    // The login window draws nothing with OpenGL: the driver loads after it is on screen.
+    KX::SharedGLContext::showWithoutGL(login);
     login->activateWindow();
     login->startAutoLogin();
     LOG_RUN_TIME("RUN TIME:show login", startTime);

@@ -79,6 +79,17 @@ void applicationCreated()
 
 bool pending() { return g_pending; }
 
+void showWithoutGL(QWidget *window)
+{
+    if (!window)
+        return;
+    // Qt reads the switch when it makes the window's native surface, that is in this show.
+    const bool was = QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets);
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets);
+    window->show();
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, was);
+}
+
 void ensureAfterFirstPaint(QWidget *window)
 {
     if (!g_pending || !window)

@@ -19,6 +19,10 @@ void applicationCreated();
 void ensure();
 // Makes it just after the first paint of the given window, so that window shows first.
 void ensureAfterFirstPaint(QWidget *window);
+// Shows a window that draws nothing with OpenGL (no OpenGL, Qt Quick or web view inside it, now
+// or later) as a plain raster window: showing it then does not load the OpenGL driver, which
+// costs the first window most of its time on screen.
+void showWithoutGL(QWidget *window);
 // Whether the context is still to be made.
 bool pending();
 

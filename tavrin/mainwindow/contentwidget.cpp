@@ -6,11 +6,12 @@
 #include "klocale.h"
 #include "pcourselistwidget.h"
 #include "pmainwindowtitlebar.h"
-#include "pmyclasswebwidget.h"
+#include "webmodule.h"
 #include "pudialog.h"
 #include "puiconbutton.h"
 #include "putitlebuttonwidget.h"
 
+#include <QLabel>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -24,7 +25,13 @@ ContentWidget::ContentWidget(QWidget *parent) : QFrame(parent)
 {
     setObjectName(QStringLiteral("ContentWidget"));
     m_courseList = new PCourseListWidget(this);
-    m_myClass = new PMyClassWebWidget(this);
+    if (WebModule *web = WebModule::instance()) {
+        m_myClass = web->createMyClassPage(this);
+    } else {
+        auto *failed = new QLabel(text("IDS_LOAD_FAILED"), this);
+        failed->setAlignment(Qt::AlignCenter);
+        m_myClass = failed;
+    }
     m_fileSystem = new FileSystemWidget(this);
     m_deviceDetect = new DeviceDetectView(this);
     m_pages.insert(0, m_courseList);
@@ -77,7 +84,8 @@ void ContentWidget::navTo(int type)
         break;
     case 1:
         m_titleBar->setTitle(text("IDS_MY_CLASS"));
-        m_myClass->loadPage();
+        if (WebModule *web = WebModule::instance())
+            web->loadMyClassPage(m_myClass, false);
         break;
     case 2:
         m_titleBar->setTitle(text("IDS_MY_CLOUD_DISK"));
@@ -106,7 +114,10 @@ void ContentWidget::slotClicked(PUClickedWidget::ID id)
     m_refreshLock->start();
     switch (m_currentId) {
     case 0: m_courseList->refreshCurrentView(); break;
-    case 1: m_myClass->reload(); break;
+    case 1:
+        if (WebModule *web = WebModule::instance())
+            web->loadMyClassPage(m_myClass, true);
+        break;
     case 2: m_fileSystem->refresh(); break;
     default: break;
     }

@@ -7,7 +7,6 @@
 
 class PCourseListWidget;
 class PMainWindowTitleBar;
-class PMyClassWebWidget;
 class QStackedWidget;
 class QTimer;
 
@@ -31,7 +30,8 @@ public:
     QStackedWidget *stack() const { return m_stack; }
     PMainWindowTitleBar *titleBar() const { return m_titleBar; }
     PCourseListWidget *courseListPage() const { return m_courseList; }
-    PMyClassWebWidget *myClassPage() const { return m_myClass; }
+    // The my-class page, or the text that says it cannot be shown when the web module is missing.
+    QWidget *myClassPage() const { return m_myClass; }
     FileSystemWidget *fileSystemPage() const { return m_fileSystem; }
     DeviceDetectView *deviceDetectPage() const { return m_deviceDetect; }
     QTimer *refreshLockTimer() const { return m_refreshLock; }
@@ -49,7 +49,7 @@ private:
     int m_currentId = 0;
     PMainWindowTitleBar *m_titleBar = nullptr;
     PCourseListWidget *m_courseList = nullptr;
-    PMyClassWebWidget *m_myClass = nullptr;
+    QWidget *m_myClass = nullptr;
     FileSystemWidget *m_fileSystem = nullptr;
     DeviceDetectView *m_deviceDetect = nullptr;
     QTimer *m_refreshLock = nullptr;

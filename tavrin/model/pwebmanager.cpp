@@ -1,21 +1,22 @@
 #include "pwebmanager.h"
 
-#include "pwebengineview.h"
 #include "serverconfig.h"
 #include "wyxlog.h"
 
 #include <QUrl>
+#include <QWidget>
 
 PWebManager::PWebManager(QObject *parent)
     : QObject(parent)
 {
 }
 
-void PWebManager::registerWebView(const QString &url, PWebEngineView *view)
+void PWebManager::registerWebView(const QString &url, QWidget *view)
 {
     if (!view)
         return;
-    connect(view, &PWebEngineView::sigPassthroughMsg, this, &PWebManager::sigPassthroughMsg,
+    // The web views live in the web module: their signal is reached by name.
+    connect(view, SIGNAL(sigPassthroughMsg(QString)), this, SIGNAL(sigPassthroughMsg(QString)),
             Qt::UniqueConnection);
     m_views.insert(url, view);
 }
@@ -25,13 +26,13 @@ void PWebManager::closeWebView(const QString &url)
     auto it = m_views.find(url);
     if (it == m_views.end())
         return;
-    const QPointer<PWebEngineView> view = it.value();
+    const QPointer<QWidget> view = it.value();
     m_views.erase(it);
     if (view)
         view->close();
 }
 
-void PWebManager::removeWebView(const QString &url, PWebEngineView *view)
+void PWebManager::removeWebView(const QString &url, QWidget *view)
 {
     auto it = m_views.find(url);
     if (it != m_views.end() && (!it.value() || it.value() == view))
@@ -47,15 +48,15 @@ void PWebManager::removeWebView(const QString &url, PWebEngineView *view)
 
 void PWebManager::uninitialize()
 {
-    const QMap<QString, QPointer<PWebEngineView>> views = m_views;
+    const QMap<QString, QPointer<QWidget>> views = m_views;
     m_views.clear();
-    for (const QPointer<PWebEngineView> &view : views) {
+    for (const QPointer<QWidget> &view : views) {
         if (view)
             view->close();
     }
 }
 
-PWebEngineView *PWebManager::webView(const QString &url) const
+QWidget *PWebManager::webView(const QString &url) const
 {
     return m_views.value(url).data();
 }

@@ -7,7 +7,7 @@
 #include <QPointer>
 #include <QStringList>
 
-class PWebEngineView;
+class QWidget;
 class QUrl;
 
 // The web-view windows that pages opened, kept under the URL text they were opened with.
@@ -17,17 +17,17 @@ class PWebManager : public QObject, public PSingleton<PWebManager>
 public:
     explicit PWebManager(QObject *parent = nullptr);
 
-    void registerWebView(const QString &url, PWebEngineView *view);
+    void registerWebView(const QString &url, QWidget *view);
     void closeWebView(const QString &url);
     // Forgets the entry of url only when it refers to view (or to a window that is gone), so
     // that closing one window never drops the entry of another window opened on the same URL;
     // any other entry of view goes as well. Closes nothing.
-    void removeWebView(const QString &url, PWebEngineView *view);
+    void removeWebView(const QString &url, QWidget *view);
     // Closes every registered window that still exists and forgets them all.
     void uninitialize() override;
 
     // The window registered under url, null when none is.
-    PWebEngineView *webView(const QString &url) const;
+    QWidget *webView(const QString &url) const;
     QStringList registeredUrls() const { return m_views.keys(); }
 
     // The hosts whose pages may receive the session headers and be granted device permissions:
@@ -47,7 +47,7 @@ signals:
 private:
     static QStringList hostsFromServerConfig();
 
-    QMap<QString, QPointer<PWebEngineView>> m_views;
+    QMap<QString, QPointer<QWidget>> m_views;
     QStringList m_trustedHosts;
     bool m_trustedHostsSet = false;
 };

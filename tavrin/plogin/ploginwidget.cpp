@@ -4,6 +4,7 @@
 #include "klocale.h"
 #include "log.h"
 #include "paccountloginwidget.h"
+#include "plogindialog.h"
 #include "pautologinwidget.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
@@ -27,9 +28,8 @@ namespace {
 QString tr_id(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QString::fromLatin1(id)); }
 } // namespace
 
-PLoginWidget::PLoginWidget(PLoginDialog *dialog) : QWidget(nullptr)
+PLoginWidget::PLoginWidget(PLoginDialog *dialog) : QWidget(dialog ? dialog->contentWidget() : nullptr)
 {
-    Q_UNUSED(dialog)
     setObjectName(QStringLiteral("PLoginWidget"));
     resize(583, 382);
 

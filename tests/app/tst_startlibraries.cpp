@@ -77,7 +77,8 @@ private slots:
         const QStringList deferred{QStringLiteral("libmpv.so"), QStringLiteral("libavcodec.so"),
                                    QStringLiteral("libavformat.so"), QStringLiteral("libswscale.so"),
                                    QStringLiteral("libpulse-simple.so"), QStringLiteral("libx264.so"),
-                                   QStringLiteral("libScreenAudioRecorder.so")};
+                                   QStringLiteral("libScreenAudioRecorder.so"), QStringLiteral("libtavrin_web.so"),
+                                   QStringLiteral("libQt5WebEngineCore.so")};
         QStringList found;
         for (const QString &name : loaded) {
             for (const QString &prefix : deferred)

@@ -406,10 +406,12 @@ void TestSourcePicker::sameTabLoadsOnce()
     QCOMPARE(int(tabs.size()), 2);
     QTest::mouseClick(tabs.at(0), Qt::LeftButton);
     QCOMPARE(m_picker->currentSource().path(), QStringLiteral("/src/a"));
-    QSignalSpy loaded(m_picker->sourceWebView(), &QWebEngineView::loadFinished);
+    auto *sourceView = qobject_cast<QWebEngineView *>(m_picker->sourceWebView());
+    QVERIFY(sourceView);
+    QSignalSpy loaded(sourceView, &QWebEngineView::loadFinished);
     QTest::mouseClick(tabs.at(1), Qt::LeftButton);
     QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/src/b").size(), 1, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && m_picker->sourceWebView()->url().path() == "/src/b", 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!loaded.isEmpty() && sourceView->url().path() == "/src/b", 15000);
     // Had the click on the shown source reloaded it, that request would have come first.
     QCOMPARE(m_service.requests("/src/a").size(), 1);
     QTRY_VERIFY_WITH_TIMEOUT(!tabs.at(1)->icon().isNull(), 10000);

@@ -136,7 +136,7 @@ private slots:
             QTest::mouseClick(nav->button(id), Qt::LeftButton);
             QCOMPARE(content->currentPage(), id);
             if (id == 1)
-                QTRY_COMPARE_WITH_TIMEOUT(content->myClassPage()->stackedLayout()->currentIndex(), 1, 30000);
+                QTRY_COMPARE_WITH_TIMEOUT(qobject_cast<PMyClassWebWidget *>(content->myClassPage())->stackedLayout()->currentIndex(), 1, 30000);
             save(window, names.at(id));
         }
 

@@ -83,7 +83,7 @@ private slots:
         QScopedPointer<MainWindow> window(new MainWindow(nullptr));
         window->show();
         ContentWidget *content = window->contentWidget();
-        PMyClassWebWidget *page = content->myClassPage();
+        auto *page = qobject_cast<PMyClassWebWidget *>(content->myClassPage());
         QVERIFY(!page->isInitialized());
         QVERIFY(!page->webView());
         content->navTo(1);

@@ -299,7 +299,7 @@ void TestCourseCardParts::recordWindowIsReplaced()
         CourseInfoHistoryBoxBottom bottom;
         bottom.setCourse(course({{"course_report_url", "about:blank"}}));
         bottom.slotShowCourseReport();
-        QPointer<PWebEngineView> first = bottom.reportView();
+        QPointer<PWebEngineView> first = qobject_cast<PWebEngineView *>(bottom.reportView());
         QVERIFY(first);
         bottom.slotShowCourseReport();
         QVERIFY(first.isNull());

@@ -7,6 +7,7 @@
 #include <QOpenGLContext>
 #include <QOpenGLWidget>
 #include <QTest>
+#include <QWindow>
 
 class SharedGLContextTest : public QObject
 {
@@ -18,6 +19,24 @@ private slots:
         QVERIFY(KX::SharedGLContext::pending());
         QVERIFY(QOpenGLContext::globalShareContext() == nullptr);
         QVERIFY(QCoreApplication::testAttribute(Qt::AA_ShareOpenGLContexts));
+    }
+
+    // A window shown without OpenGL gets a raster surface; the switch is back for the next one.
+    void aWindowShownWithoutGL()
+    {
+        QWidget plain;
+        plain.resize(120, 80);
+        KX::SharedGLContext::showWithoutGL(&plain);
+        QVERIFY(QTest::qWaitForWindowExposed(&plain));
+        QVERIFY(plain.windowHandle());
+        QCOMPARE(plain.windowHandle()->surfaceType(), QSurface::RasterSurface);
+        QVERIFY(!QCoreApplication::testAttribute(Qt::AA_ForceRasterWidgets));
+        QVERIFY(KX::SharedGLContext::pending());
+        QWidget usual;
+        usual.resize(120, 80);
+        usual.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&usual));
+        QVERIFY(usual.windowHandle()->surfaceType() != QSurface::RasterSurface);
     }
 
     void madeAfterTheFirstPaint()

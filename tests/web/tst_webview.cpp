@@ -389,7 +389,7 @@ void TestWebView::pageOpensWindowOfDefaultSize()
     const QString target = url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?popup=1"));
     runJs(opener.data(), QStringLiteral("send(%1)").arg(jsString(openCommand(target, 0, -5))));
     QTRY_VERIFY_WITH_TIMEOUT(PWebManager::getInstance()->webView(target), 5000);
-    PWebEngineView *window = PWebManager::getInstance()->webView(target);
+    PWebEngineView *window = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(target));
     QVERIFY(window->isWindow());
     QVERIFY(window->isVisible());
     QVERIFY(window->testAttribute(Qt::WA_DeleteOnClose));
@@ -432,8 +432,8 @@ void TestWebView::closeCommandAndUserClose()
     const QString second = url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?b"));
     opener->slotRecvdMsg(openCommand(first, 800, 450, QStringLiteral("T")));
     opener->slotRecvdMsg(openCommand(second, 0, 0));
-    QPointer<PWebEngineView> a = PWebManager::getInstance()->webView(first);
-    QPointer<PWebEngineView> b = PWebManager::getInstance()->webView(second);
+    QPointer<PWebEngineView> a = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(first));
+    QPointer<PWebEngineView> b = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(second));
     QVERIFY(a && b);
     QCOMPARE(a->size(), QSize(800, 450));
     QCOMPARE(a->windowTitle(), QStringLiteral("T"));
@@ -461,9 +461,9 @@ void TestWebView::sameUrlTwice()
     QScopedPointer<PWebEngineView> opener(makeView());
     const QString target = url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?same"));
     opener->slotRecvdMsg(openCommand(target, 0, 0));
-    QPointer<PWebEngineView> first = PWebManager::getInstance()->webView(target);
+    QPointer<PWebEngineView> first = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(target));
     opener->slotRecvdMsg(openCommand(target, 0, 0));
-    QPointer<PWebEngineView> second = PWebManager::getInstance()->webView(target);
+    QPointer<PWebEngineView> second = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(target));
     QVERIFY(first && second && first != second);
 
     // The user closes the first window: the entry of the second one stays.
@@ -491,7 +491,7 @@ void TestWebView::uninitializeClosesAll()
     for (const char *query : {"one", "two", "three"}) {
         const QString target = url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?") + QLatin1String(query));
         opener->slotRecvdMsg(openCommand(target, 0, 0));
-        windows << PWebManager::getInstance()->webView(target);
+        windows << qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(target));
     }
     QVERIFY(windows.at(0) && windows.at(1) && windows.at(2));
     delete windows.at(1).data();  // already gone: a null reference stays in the registry
@@ -515,7 +515,7 @@ void TestWebView::countAndPassthrough()
 
     const QString target = url(QStringLiteral("127.0.0.1"), QStringLiteral("bridge.html?pass"));
     opener->slotRecvdMsg(openCommand(target, 0, 0));
-    PWebEngineView *window = PWebManager::getInstance()->webView(target);
+    PWebEngineView *window = qobject_cast<PWebEngineView *>(PWebManager::getInstance()->webView(target));
     QVERIFY(window);
     QSignalSpy passed(PWebManager::getInstance(), &PWebManager::sigPassthroughMsg);
     QSignalSpy owner(window, &PWebEngineView::recvdH5Msg);

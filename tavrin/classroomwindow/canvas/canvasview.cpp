@@ -21,9 +21,8 @@
 #include "publicchatview.h"
 #include "puserlistdialog.h"
 #include "pkobject.h"
-#include "pptwebengineview.h"
+#include "webmodule.h"
 #include "coursewarebasewidget.h"
-#include "h5operablecourseware.h"
 #include "roomkeys.h"
 #include "screenshareview.h"
 #include "wyxlog.h"
@@ -116,12 +115,14 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
         return new PDFView(mode, info, parent, false);
     if (info.type == CoursewareAudio || info.type == CoursewareVideo)
         return new MMVideoPlayerQtAVView(mode, info, parent);
-    if (info.type == CoursewareSlides)
-        return new PPTWebEngineView(mode, info, parent, false);
-    if (info.type == CoursewareWeb) {
-        auto *web = new H5OperableCourseware(mode, info, parent);
-        web->loadCourseware();
-        return web;
+    if (info.type == CoursewareSlides || info.type == CoursewareWeb) {
+        // Without the web module the courseware cannot open; the caller shows it as failed.
+        WebModule *web = WebModule::instance();
+        if (!web)
+            return nullptr;
+        if (info.type == CoursewareSlides)
+            return web->createSlidesView(mode, info, parent, false);
+        return web->createWebCourseware(mode, info, parent);
     }
     return nullptr;
 }

@@ -17,7 +17,7 @@
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "puengine.h"
-#include "pptwebengineview.h"
+#include "webmodule.h"
 #include "praiserankingwidget.h"
 #include "roomkeys.h"
 #include "toastwidget.h"
@@ -275,9 +275,8 @@ void CanvasView::HandlePPTTriggerCmd(const CmdPtr &cmd)
         LOG_WARNING(QStringLiteral("not found,cw_id=%1").arg(trigger->cw_id));
         return;
     }
-    if (auto *deck = qobject_cast<PPTWebEngineView *>(view))
-        deck->HandlePPTTriggerCmd(*trigger);
-    else
+    WebModule *web = WebModule::instance();
+    if (!web || !web->handleSlidesTrigger(view, *trigger))
         LOG_WARNING(QStringLiteral("Can't find the target ppt view for ppt trigger cmd: %1").arg(trigger->cw_id));
 }
 

@@ -2,7 +2,6 @@
 
 #include "coursewaresourcetabbar.h"
 #include "coursewaresourceurlmaker.h"
-#include "customwebengineview.h"
 #include "fieldconverter.h"
 #include "fileitem.h"
 #include "filesystemtablemodel.h"
@@ -15,6 +14,7 @@
 #include "pudialogtitlebar.h"
 #include "toastwidget.h"
 #include "webcourseinfomsg.h"
+#include "webmodule.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -244,17 +244,29 @@ void CoursewareSourceWidget::onTabClicked(QString url)
         return;
     m_currentSource = QUrl(url, QUrl::TolerantMode);
     LOG_INFO(QStringLiteral("web view load url:url=%1").arg(CoursewareSourceUrlMaker::loggableUrl(url)));
-    sourceWebView()->load(m_currentSource);
+    QWidget *view = sourceWebView();
+    if (!view) {
+        // Nothing was loaded: the same tab may be tried again.
+        m_currentSource = QUrl();
+        toast("IDS_LOAD_FAILED");
+        return;
+    }
+    WebModule::instance()->load(view, m_currentSource);
 }
 
-CustomWebEngineView *CoursewareSourceWidget::sourceWebView()
+QWidget *CoursewareSourceWidget::sourceWebView()
 {
     if (!m_sourceWebView) {
-        m_sourceWebView = new CustomWebEngineView(this);
+        WebModule *web = WebModule::instance();
+        if (!web)
+            return nullptr;
+        m_sourceWebView = web->createSourceWebView(this);
         m_sourceWebView->setFixedHeight(550);
         m_sourceStack->insertWidget(0, m_sourceWebView);
         m_sourceStack->setCurrentIndex(0);
-        connect(m_sourceWebView, &PWebEngineView::recvdH5Msg, this, &CoursewareSourceWidget::onSourceUrlRecived);
+        web->onPageMessage(m_sourceWebView, this, [this](WYX_DEFINES::H5Cmd cmd, const QString &json) {
+            onSourceUrlRecived(cmd, json);
+        });
     }
     return m_sourceWebView;
 }

@@ -17,7 +17,6 @@ class QStackedLayout;
 namespace KX {
 
 class CoursewareSourceTabBar;
-class CustomWebEngineView;
 class FileItem;
 class FileSystemTableView;
 class FileSystemWidget;
@@ -43,7 +42,8 @@ public:
 
     void showOnlyOneWebCoursewareTip();
     // Made on the first use, then kept.
-    CustomWebEngineView *sourceWebView();
+    // Null when the web module cannot be loaded.
+    QWidget *sourceWebView();
     bool onFileSelected(const FileItem *item);
     void openWebCourseware(const QString &url, const QString &courseName, int gameType);
 
@@ -77,7 +77,7 @@ private:
     void toast(const char *id);
 
     FileSystemWidget *m_fileSystem = nullptr;
-    CustomWebEngineView *m_sourceWebView = nullptr;
+    QWidget *m_sourceWebView = nullptr;
     QStackedLayout *m_pageStack = nullptr;
     QPushButton *m_leftTab = nullptr;
     QPushButton *m_rightTab = nullptr;

@@ -12,7 +12,7 @@
 #include "ploginmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
-#include "pptwebengineview.h"
+#include "webmodule.h"
 #include "puengine.h"
 #include "viewsize.h"
 #include "wyxlog.h"
@@ -128,7 +128,10 @@ CoursewareBaseWidget *PFilePreviewWidget::CreateCWWidget(const CoursewareInfo &i
     case 1: return new BoardCWView(mode, info, m_viewArea, true);
     case 2:
     case 3: return new PDFView(mode, info, m_viewArea, true);
-    case 4: return new PPTWebEngineView(mode, info, m_viewArea, true);
+    case 4: {
+        WebModule *web = WebModule::instance();
+        return web ? web->createSlidesView(mode, info, m_viewArea, true) : nullptr;
+    }
     case 5:
     case 6: return new MMVideoPlayerQtAVView(mode, info, m_viewArea);
     default: return nullptr;

@@ -5,7 +5,7 @@
 #include "ploginmanager.h"
 #include "puengine.h"
 #include "puicontexthbutton.h"
-#include "pwebengineview.h"
+#include "webmodule.h"
 #include "toastwidget.h"
 
 #include <QGuiApplication>
@@ -123,8 +123,13 @@ void CourseInfoHistoryBoxBottom::slotShowCourseReport()
         m_reportView->close();
         delete m_reportView.data();
     }
-    m_reportView = new PWebEngineView(nullptr);
-    m_reportView->load(QUrl(m_reportUrl));
+    WebModule *web = WebModule::instance();
+    if (!web) {
+        ToastWidget::showToast(toastHost(), ids("IDS_LOAD_FAILED"), 1000);
+        return;
+    }
+    m_reportView = web->createWebView(nullptr);
+    web->load(m_reportView, QUrl(m_reportUrl));
     m_reportView->setWindowTitle(m_reportTitle);
     m_reportView->setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     m_reportView->resize(400, 768);

@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QPointer>
 
-#include "pwebengineview.h"
 
 namespace KX {
 
@@ -23,7 +22,7 @@ public:
     QString reportTitle() const { return m_reportTitle; }
     QString reportBlockedTip() const { return m_reportBlockedTip; }
     QString replayTip() const { return m_replayTip; }
-    PWebEngineView *reportView() const { return m_reportView; }
+    QWidget *reportView() const { return m_reportView; }
 
 signals:
     void sigStartBtnClicked();
@@ -40,7 +39,7 @@ private:
     QString m_reportBlockedTip;
     QString m_replayTip;
     QMap<int, QWidget *> m_buttons;
-    QPointer<PWebEngineView> m_reportView;
+    QPointer<QWidget> m_reportView;
 };
 
 } // namespace KX
