@@ -58,9 +58,9 @@ private:
 // The free-hand writing of a board: local mouse and pen strokes, received strokes, erasing and
 // the rebuild of a moved stroke. Every local change is reported through the signals.
 // A stroke that has stopped changing is drawn once into an image of the board's view that the
-// layer keeps, and the view copies its ink from there: a paint under the pen costs the same on a
-// full board as on an empty one. Strokes still being written, and strokes that change again,
-// draw themselves until they settle.
+// layer keeps, and the view copies its ink from there: a paint under the pen costs about the
+// same on a full board as on an empty one. Strokes still being written, and strokes that change
+// again, draw themselves until they settle.
 class BoardWritingLayer : public BoardLayer, public IBoardPenEventHandler, public IBoardMouseEventHandler
 {
     Q_OBJECT
