@@ -5,7 +5,6 @@
 #include <QMap>
 #include <QPointer>
 
-
 namespace KX {
 
 // Lower half of a past course's card: the meeting record and the replay.

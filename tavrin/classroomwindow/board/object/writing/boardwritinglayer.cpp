@@ -45,6 +45,8 @@ void sendMouse(BoardWritingLayer *layer, QEvent::Type type, const QPointF &last,
 }
 // Growing in coarse steps keeps the bounds changes few.
 constexpr qreal kGroupStep = 16;
+// How long a stroke stays unchanged before its ink goes into the image.
+constexpr int kSettleMs = 150;
 // Settling runs in slices this long, so that input and paints come between them.
 constexpr qint64 kSettleSliceNs = 2000000;
 // Areas of the image to draw again kept apart; past that the whole image is drawn again, once.

@@ -76,8 +76,6 @@ public:
     // Puts every stroke that is not being written into the image now, without waiting for it to
     // settle.
     void settleInk();
-    // How long a stroke stays unchanged before its ink goes into the image.
-    static constexpr int kSettleMs = 150;
     // Shape recognition would be switched here; without a recogniser there is nothing to do.
     void setScrollEnabled(bool on) override;
     bool removeWriting(qint64 uniqueId, bool silent, bool isGroup) override;
