@@ -138,6 +138,8 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(reportedProgress(m_service, id).size(), 1, kReportWait);
         QCOMPARE(reportedProgress(m_service, id).first(), 0);
         QCOMPARE(seeks.size(), 0);
+        // No later report goes before the first one's answer names the replay.
+        QTRY_COMPARE_WITH_TIMEOUT(window->replayId(), 77, kReportWait);
         // The viewer moves on to 90 s and leaves there.
         window->OnReplayMaskPosChanged(90);
         QTRY_COMPARE(seeks.size(), 1);
@@ -180,6 +182,7 @@ private slots:
         ClassroomWindow *window = openPlaying(id);
         QVERIFY(window);
         QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(window->replayId(), 77, kReportWait);
         closeOpenWindow();
         QCOMPARE(savedPosition(id), -1);
         // The opening's report and the close's.
