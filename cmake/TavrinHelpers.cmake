@@ -17,6 +17,9 @@ function(tavrin_add_test)
   cmake_parse_arguments(T "DISPLAY;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
+  if("tavrin_core" IN_LIST T_LIBS)
+    tavrin_precompile_test(${T_NAME})
+  endif()
   # The program's code is what the web module takes from the executable that loads it.
   if(COMMAND tavrin_use_web_exports AND ("tavrin_core" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
     tavrin_use_web_exports(${T_NAME})
@@ -42,12 +45,13 @@ function(tavrin_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
-# tavrin_glob_library(NAME name [RECURSE] [EXCLUDE file ...] [LIBS lib ...] [PRIVATE_LIBS lib ...])
+# tavrin_glob_library(NAME name [RECURSE] [PRECOMPILE] [EXCLUDE file ...] [LIBS lib ...] [PRIVATE_LIBS lib ...])
 #   One library of the current folder, its sources picked up by name so that adding a file needs
 #   no edit here. Without any .cpp yet it is an interface library that only gives the include path.
 #   LIBS are what its headers need (its users get them too); PRIVATE_LIBS only its sources use.
+#   PRECOMPILE: its files start from the precompiled Qt headers.
 function(tavrin_glob_library)
-  cmake_parse_arguments(L "RECURSE;SHARED" "NAME" "EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "RECURSE;SHARED;PRECOMPILE" "NAME" "EXCLUDE;LIBS;PRIVATE_LIBS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR})
   if(L_RECURSE)
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c ${dir}/*.h ${dir}/*.ui)
@@ -77,6 +81,9 @@ function(tavrin_glob_library)
     endif()
     target_include_directories(${L_NAME} PUBLIC ${incs})
     target_link_libraries(${L_NAME} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
+    if(L_PRECOMPILE)
+      tavrin_precompile_library(${L_NAME})
+    endif()
     # moc keeps no watch on files that were not there at its last run: when the set of files
     # changes, make it run again.
     string(REPLACE ";" "\n" listing "${srcs}")
@@ -94,4 +101,34 @@ function(tavrin_glob_library)
     target_include_directories(${L_NAME} INTERFACE ${incs})
     target_link_libraries(${L_NAME} INTERFACE ${L_LIBS} ${L_PRIVATE_LIBS})
   endif()
+endfunction()
+
+# Precompiled Qt headers, for the libraries with many files and for the tests of the program
+# (GCC only: clang refuses a precompiled header made with other definitions, where GCC passes it
+# by). GCC uses one only with the same definitions it was made with, so each large library makes
+# its own and the tests share one made with a test's definitions.
+option(TAVRIN_PCH "Precompile the Qt headers (GCC)" ON)
+function(tavrin_precompile_library target)
+  if(TAVRIN_PCH AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    target_precompile_headers(${target} PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled_qt.h>)
+  endif()
+endfunction()
+# For a test that links the program's library.
+function(tavrin_precompile_test target)
+  if(NOT TAVRIN_PCH OR NOT CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    return()
+  endif()
+  if(NOT TARGET tavrin_pch_test)
+    set(dir ${CMAKE_BINARY_DIR}/pch)
+    # Written only when it differs, so a new configure does not make every test again.
+    file(WRITE ${dir}/test.cpp.in "// the tests' precompiled header is made with this file\n")
+    configure_file(${dir}/test.cpp.in ${dir}/test.cpp COPYONLY)
+    add_library(tavrin_pch_test OBJECT ${dir}/test.cpp)
+    target_link_libraries(tavrin_pch_test PRIVATE Qt5::Test test_support tavrin_core)
+    set_target_properties(tavrin_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+    target_precompile_headers(tavrin_pch_test PRIVATE
+      $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled_test.h>)
+  endif()
+  target_precompile_headers(${target} REUSE_FROM tavrin_pch_test)
 endfunction()

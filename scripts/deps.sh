@@ -4,7 +4,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  cmake ninja-build g++ pkg-config clang libclang-rt-14-dev
+  cmake ninja-build g++ lld pkg-config clang libclang-rt-14-dev
   qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtwebengine5-dev
   libqt5webchannel5-dev qtmultimedia5-dev libqt5multimedia5-plugins libqt5svg5-dev
   libqt5charts5-dev libqt5sql5-sqlite libqt5opengl5-dev
