@@ -3,7 +3,7 @@
 #include <QMutexLocker>
 #include <QUrl>
 
-#include <curl/curl.h>
+#include "curlapi.h"
 
 namespace KX {
 
@@ -33,7 +33,10 @@ bool HttpReply::isError() const
 
 QString HttpReply::errorText() const
 {
-    return QString::fromUtf8(curl_easy_strerror(static_cast<CURLcode>(m_curlCode)));
+    const CurlApi *curl = curlApi();
+    if (!curl)
+        return curlLoadError();
+    return QString::fromUtf8(curl->easy_strerror(static_cast<CURLcode>(m_curlCode)));
 }
 
 void HttpReply::setStopped(bool stopped)

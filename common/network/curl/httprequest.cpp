@@ -6,7 +6,7 @@
 #include <QHash>
 #include <QUrl>
 
-#include <curl/curl.h>
+#include "curlapi.h"
 
 namespace KX {
 
@@ -57,7 +57,7 @@ HttpRequest::~HttpRequest() { invalidate(); }
 void HttpRequest::invalidate() const
 {
     if (m_list) {
-        curl_slist_free_all(m_list);
+        curlApi()->slist_free_all(m_list);
         m_list = nullptr;
     }
 }
@@ -69,9 +69,10 @@ const QByteArray &HttpRequest::body() const { return m_body; }
 
 curl_slist *HttpRequest::header() const
 {
-    if (!m_list) {
+    const CurlApi *curl = curlApi();
+    if (!m_list && curl) {
         for (const QByteArray &line : m_lines)
-            m_list = curl_slist_append(m_list, line.constData());
+            m_list = curl->slist_append(m_list, line.constData());
     }
     return m_list;
 }

@@ -1,5 +1,6 @@
 #include "httpthread.h"
 
+#include "curlapi.h"
 #include "globalnetworkmanager.h"
 #include "httpreply.h"
 #include "wyxlog.h"
@@ -8,8 +9,6 @@
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QUrl>
-
-#include <curl/curl.h>
 
 #include <cstdio>
 
@@ -45,7 +44,11 @@ void rebuildCaBlob()
     g_caBlob += '\n' + g_extraCas;
 }
 
-QString curlVersion() { return QString::fromUtf8(curl_version()); }
+QString curlVersion()
+{
+    const CurlApi *curl = curlApi();
+    return curl ? QString::fromUtf8(curl->version()) : QStringLiteral("none");
+}
 
 QString g(double v)
 {
@@ -67,14 +70,17 @@ bool isRedirectStatus(int status)
 }
 } // namespace
 
-HttpThread::GlobalHttpInfo::GlobalHttpInfo()
+// On the thread itself: loading libcurl there keeps it off the program's start.
+void HttpThread::GlobalHttpInfo::init()
 {
-    if (curl_global_init(CURL_GLOBAL_ALL) != CURLE_OK) {
+    const CurlApi *curl = curlApi();
+    if (!curl) {
         qCritical("curl global init failed");
         return;
     }
-    multi = curl_multi_init();
-    if (multi)
+    qDebug().noquote() << QStringLiteral("curl_version:") + curlVersion();
+    multi.store(curl->multi_init());
+    if (multi.load())
         LOG_INFO(QStringLiteral("init curl multi handle succeed"));
     else
         qCritical("init curl multi handle failed");
@@ -83,7 +89,6 @@ HttpThread::GlobalHttpInfo::GlobalHttpInfo()
 HttpThread::HttpThread(QObject *parent) : QThread(parent)
 {
     m_stop = false;
-    qDebug().noquote() << QStringLiteral("curl_version:") + curlVersion();
 }
 
 HttpThread::~HttpThread()
@@ -91,10 +96,8 @@ HttpThread::~HttpThread()
     requestStop();
     wait();
     abandonTransfers();
-    if (m_info.multi) {
-        curl_multi_cleanup(static_cast<CURLM *>(m_info.multi));
-        m_info.multi = nullptr;
-    }
+    if (void *multi = m_info.multi.exchange(nullptr))
+        curlApi()->multi_cleanup(static_cast<CURLM *>(multi));
 }
 
 void HttpThread::setCaBundle(const QString &path)
@@ -136,12 +139,14 @@ void HttpThread::requestStop()
 
 void HttpThread::wakeUp()
 {
-    if (m_info.multi)
-        curl_multi_wakeup(static_cast<CURLM *>(m_info.multi));
+    if (void *multi = m_info.multi.load())
+        curlApi()->multi_wakeup(static_cast<CURLM *>(multi));
 }
 
 void HttpThread::run()
 {
+    if (!m_info.multi.load())
+        m_info.init();
     GlobalHttpTaskHolder::instance()->setWaiter(this);
     while (!m_stop.load()) {
         if (!isTaskEmpty())
@@ -180,7 +185,8 @@ void HttpThread::prepareHttpRequest()
 
 bool HttpThread::startTransfer(HttpReply *reply, bool asGet)
 {
-    CURL *easy = curl_easy_init();
+    const CurlApi *curl = curlApi();
+    CURL *easy = curl ? curl->easy_init() : nullptr;
     if (!easy) {
         qCritical("curl easy init failed");
         endTransfer(reply, CURLE_FAILED_INIT, 0);
@@ -190,23 +196,23 @@ bool HttpThread::startTransfer(HttpReply *reply, bool asGet)
     const HttpRequest &request = reply->request();
     const int method = reply->method();
     if (method == Post && !asGet) {
-        curl_easy_setopt(easy, CURLOPT_POST, 1L);
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body().size()));
-        curl_easy_setopt(easy, CURLOPT_POSTFIELDS, request.body().constData());
+        curl->easy_setopt(easy, CURLOPT_POST, 1L);
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDSIZE, static_cast<long>(request.body().size()));
+        curl->easy_setopt(easy, CURLOPT_POSTFIELDS, request.body().constData());
     }
-    curl_easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
-    curl_easy_setopt(easy, CURLOPT_HTTPHEADER, request.header());
-    curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerFunc);
-    curl_easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
-    curl_easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeFunc);
-    curl_easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
-    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
-    curl_easy_setopt(easy, CURLOPT_HEADER, 0L);
+    curl->easy_setopt(easy, CURLOPT_FOLLOWLOCATION, 0L);
+    curl->easy_setopt(easy, CURLOPT_HTTPHEADER, request.header());
+    curl->easy_setopt(easy, CURLOPT_HEADERFUNCTION, &HttpThread::headerFunc);
+    curl->easy_setopt(easy, CURLOPT_HEADERDATA, transfer);
+    curl->easy_setopt(easy, CURLOPT_WRITEFUNCTION, &HttpThread::writeFunc);
+    curl->easy_setopt(easy, CURLOPT_WRITEDATA, transfer);
+    curl->easy_setopt(easy, CURLOPT_CONNECTTIMEOUT_MS, 10000L);
+    curl->easy_setopt(easy, CURLOPT_HEADER, 0L);
     const QByteArray url = request.url().toUtf8();
-    curl_easy_setopt(easy, CURLOPT_URL, url.constData());
-    curl_easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
+    curl->easy_setopt(easy, CURLOPT_URL, url.constData());
+    curl->easy_setopt(easy, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl->easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     QByteArray blob;
     {
         QMutexLocker locker(&g_caMutex);
@@ -215,24 +221,24 @@ bool HttpThread::startTransfer(HttpReply *reply, bool asGet)
     const QByteArray ca = caBundle().toLocal8Bit();
     if (!blob.isEmpty()) {
         curl_blob caBlob{blob.data(), size_t(blob.size()), CURL_BLOB_COPY};
-        curl_easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
+        curl->easy_setopt(easy, CURLOPT_CAINFO_BLOB, &caBlob);
     } else if (!ca.isEmpty()) {
-        curl_easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
+        curl->easy_setopt(easy, CURLOPT_CAINFO, ca.constData());
     }
-    curl_easy_setopt(easy, CURLOPT_PRIVATE, transfer);
+    curl->easy_setopt(easy, CURLOPT_PRIVATE, transfer);
     if (method == ProgressGet) {
-        curl_easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
-        curl_easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
+        curl->easy_setopt(easy, CURLOPT_NOPROGRESS, 0L);
+        curl->easy_setopt(easy, CURLOPT_XFERINFOFUNCTION,
                          +[](void *user, curl_off_t total, curl_off_t now, curl_off_t upTotal,
                              curl_off_t upNow) -> int {
                              return HttpThread::progressFunc(user, total, now, upTotal, upNow);
                          });
-        curl_easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
+        curl->easy_setopt(easy, CURLOPT_XFERINFODATA, transfer);
     }
-    if (!m_info.multi || !addEasyHandle(easy, request.url())) {
-        if (!m_info.multi)
+    if (!m_info.multi.load() || !addEasyHandle(easy, request.url())) {
+        if (!m_info.multi.load())
             qCritical("curl multi add handle error");
-        curl_easy_cleanup(easy);
+        curl->easy_cleanup(easy);
         delete transfer;
         endTransfer(reply, CURLE_FAILED_INIT, 0);
         return false;
@@ -243,7 +249,8 @@ bool HttpThread::startTransfer(HttpReply *reply, bool asGet)
 
 bool HttpThread::addEasyHandle(void *easy, const QString &url)
 {
-    if (curl_multi_add_handle(static_cast<CURLM *>(m_info.multi), static_cast<CURL *>(easy)) != CURLM_OK) {
+    if (curlApi()->multi_add_handle(static_cast<CURLM *>(m_info.multi.load()), static_cast<CURL *>(easy))
+        != CURLM_OK) {
         qCritical("curl multi add handle error");
         return false;
     }
@@ -255,12 +262,13 @@ bool HttpThread::addEasyHandle(void *easy, const QString &url)
 // timers or a wake-up, at most the poll interval.
 void HttpThread::sendMultiData()
 {
-    auto *multi = static_cast<CURLM *>(m_info.multi);
-    curl_multi_perform(multi, &m_info.running);
+    const CurlApi *curl = curlApi();
+    auto *multi = static_cast<CURLM *>(m_info.multi.load());
+    curl->multi_perform(multi, &m_info.running);
     readMultiMsg();
     if (m_stop.load())
         return;
-    const CURLMcode res = curl_multi_poll(multi, nullptr, 0, pollInterval(), nullptr);
+    const CURLMcode res = curl->multi_poll(multi, nullptr, 0, pollInterval(), nullptr);
     if (res != CURLM_OK) {
         qCritical("curl multi poll error.res%d", int(res));
         QThread::msleep(pollInterval()); // a broken poll must not spin
@@ -269,8 +277,10 @@ void HttpThread::sendMultiData()
 
 void HttpThread::readMultiMsg()
 {
+    const CurlApi *curl = curlApi();
+    auto *multi = static_cast<CURLM *>(m_info.multi.load());
     int left = 0;
-    while (CURLMsg *msg = curl_multi_info_read(static_cast<CURLM *>(m_info.multi), &left)) {
+    while (CURLMsg *msg = curl->multi_info_read(multi, &left)) {
         if (msg->msg != CURLMSG_DONE) {
             qCritical("CURL info read error :%d", int(msg->data.result));
             continue;
@@ -278,24 +288,25 @@ void HttpThread::readMultiMsg()
         CURL *easy = msg->easy_handle;
         handleCurlDone(msg);
         Transfer *transfer = m_info.inFlight.take(easy);
-        curl_multi_remove_handle(static_cast<CURLM *>(m_info.multi), easy);
-        curl_easy_cleanup(easy);
+        curl->multi_remove_handle(multi, easy);
+        curl->easy_cleanup(easy);
         delete transfer;
     }
 }
 
 void HttpThread::handleCurlDone(CURLMsg *msg)
 {
+    const CurlApi *curl = curlApi();
     const int rc = msg->data.result;
     CURL *easy = msg->easy_handle;
     if (rc != CURLE_OK)
         qCritical("CURL error Code:%d", rc);
     long status = 0;
-    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
     if (status != 200)
         qCritical("Http Status Code:%ld", status);
     Transfer *transfer = nullptr;
-    curl_easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
+    curl->easy_getinfo(easy, CURLINFO_PRIVATE, &transfer);
     HttpReply *reply = transfer ? transfer->reply : nullptr;
     if (!reply) {
         qCritical("easy handle cannot fetch reply");
@@ -305,18 +316,18 @@ void HttpThread::handleCurlDone(CURLMsg *msg)
 
     if (rc == CURLE_OK && isRedirectStatus(int(status))) {
         char *location = nullptr;
-        curl_easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
+        curl->easy_getinfo(easy, CURLINFO_REDIRECT_URL, &location);
         if (location && followRedirect(transfer, location, int(status)))
             return;
     }
 
     double t[6] = {};
-    curl_easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME, &t[0]);
-    curl_easy_getinfo(easy, CURLINFO_CONNECT_TIME, &t[1]);
-    curl_easy_getinfo(easy, CURLINFO_APPCONNECT_TIME, &t[2]);
-    curl_easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME, &t[3]);
-    curl_easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME, &t[4]);
-    curl_easy_getinfo(easy, CURLINFO_TOTAL_TIME, &t[5]);
+    curl->easy_getinfo(easy, CURLINFO_NAMELOOKUP_TIME, &t[0]);
+    curl->easy_getinfo(easy, CURLINFO_CONNECT_TIME, &t[1]);
+    curl->easy_getinfo(easy, CURLINFO_APPCONNECT_TIME, &t[2]);
+    curl->easy_getinfo(easy, CURLINFO_PRETRANSFER_TIME, &t[3]);
+    curl->easy_getinfo(easy, CURLINFO_STARTTRANSFER_TIME, &t[4]);
+    curl->easy_getinfo(easy, CURLINFO_TOTAL_TIME, &t[5]);
     const QStringList parts = {
         QStringLiteral("total=%1").arg(g(t[5])), QStringLiteral("dns=%1").arg(g(t[0])),
         QStringLiteral("conn=%1").arg(g(t[1])), QStringLiteral("app_conn=%1").arg(g(t[2])),
@@ -369,11 +380,13 @@ void HttpThread::endTransfer(HttpReply *reply, int rc, int status)
 
 void HttpThread::abandonTransfers()
 {
+    // Transfers exist only once the library is loaded.
+    const CurlApi *curl = curlApi();
     for (auto it = m_info.inFlight.begin(); it != m_info.inFlight.end(); ++it) {
         Transfer *transfer = it.value();
-        if (m_info.multi)
-            curl_multi_remove_handle(static_cast<CURLM *>(m_info.multi), static_cast<CURL *>(it.key()));
-        curl_easy_cleanup(static_cast<CURL *>(it.key()));
+        if (void *multi = m_info.multi.load())
+            curl->multi_remove_handle(static_cast<CURLM *>(multi), static_cast<CURL *>(it.key()));
+        curl->easy_cleanup(static_cast<CURL *>(it.key()));
         // The owner still hears of the end: stopped for a download, a network error otherwise.
         HttpReply *reply = transfer->reply;
         reply->setCurlCode(CURLE_ABORTED_BY_CALLBACK);
@@ -406,10 +419,11 @@ size_t HttpThread::writeFunc(char *data, size_t size, size_t count, void *user)
         return n;
     }
     // The body of a response that is followed is not the reply's body.
+    const CurlApi *curl = curlApi();
     long status = 0;
-    curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+    curl->easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
     char *location = nullptr;
-    curl_easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &location);
+    curl->easy_getinfo(transfer->easy, CURLINFO_REDIRECT_URL, &location);
     if (isRedirectStatus(int(status)) && location)
         return n;
     transfer->reply->writeResponse(data, int(n));

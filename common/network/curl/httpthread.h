@@ -57,8 +57,8 @@ private:
     struct Transfer;
     struct GlobalHttpInfo
     {
-        GlobalHttpInfo();
-        void *multi = nullptr; // CURLM
+        void init();
+        std::atomic<void *> multi{nullptr}; // CURLM; read by wakeUp() on other threads
         int running = 0;
         QHash<void *, Transfer *> inFlight; // easy handle -> its transfer
     };
