@@ -6,7 +6,7 @@
 
 #include <chrono>
 
-#include <poppler-qt5.h>
+#include "kxpdfdocument.h"
 
 KXPdfReaderThread::KXPdfReaderThread(QObject *parent) : QThread(parent) {}
 

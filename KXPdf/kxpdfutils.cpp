@@ -2,12 +2,13 @@
 
 #include "kxkey.h"
 
-#include <QColor>
 #include <QCryptographicHash>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
 #include <QMessageLogger>
 
-#include <poppler-qt5.h>
+#include <dlfcn.h>
 
 namespace KXPdfUtils {
 
@@ -19,19 +20,70 @@ std::mutex &popplerLock()
 
 OpenedDocument::~OpenedDocument() = default;
 
+namespace {
+
+struct Renderer
+{
+    KXPdfLoadDocument load = nullptr;
+    QString error;
+};
+
+// The module lies beside the object this code is linked into: the library, or a test program.
+QString rendererPath()
+{
+    const QByteArray named = qgetenv(kRendererVariable);
+    if (!named.isEmpty())
+        return QString::fromLocal8Bit(named);
+    Dl_info info{};
+    QString dir;
+    if (dladdr(reinterpret_cast<void *>(&rendererPath), &info) && info.dli_fname && *info.dli_fname)
+        dir = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
+    if (dir.isEmpty() || !QFileInfo(dir + QStringLiteral("/libKXPdfPoppler.so")).exists())
+        dir = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalPath();
+    return dir + QStringLiteral("/libKXPdfPoppler.so");
+}
+
+// Loaded once, with the first document.
+const Renderer &renderer()
+{
+    static const Renderer loaded = [] {
+        Renderer r;
+        const QString path = rendererPath();
+        void *module = dlopen(QFile::encodeName(path).constData(), RTLD_NOW | RTLD_LOCAL);
+        if (!module) {
+            const char *reason = dlerror();
+            r.error = QStringLiteral("the renderer %1 could not be loaded: %2")
+                          .arg(path, reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown reason"));
+        } else {
+            r.load = reinterpret_cast<KXPdfLoadDocument>(dlsym(module, KXPDF_LOAD_DOCUMENT_SYMBOL));
+            if (!r.load) {
+                r.error = QStringLiteral("the renderer %1 has no %2").arg(path, QStringLiteral(KXPDF_LOAD_DOCUMENT_SYMBOL));
+                dlclose(module);
+            }
+        }
+        if (!r.error.isEmpty())
+            log(Critical, r.error);
+        return r;
+    }();
+    return loaded;
+}
+
+} // namespace
+
+QString rendererError() { return renderer().error; }
+
 std::unique_ptr<OpenedDocument> openDocument(const QString &path)
 {
+    const Renderer &r = renderer();
+    if (!r.load)
+        return nullptr;
     auto opened = std::make_unique<OpenedDocument>();
     opened->file.setFileName(path);
     if (!opened->file.open(QIODevice::ReadOnly))
         return nullptr;
-    opened->document.reset(Poppler::Document::load(&opened->file));
-    // A document that wants a password to be read is as good as none.
-    if (!opened->document || opened->document->isLocked())
+    opened->document.reset(r.load(&opened->file));
+    if (!opened->document)
         return nullptr;
-    opened->document->setPaperColor(Qt::white);
-    opened->document->setRenderHint(Poppler::Document::Antialiasing);
-    opened->document->setRenderHint(Poppler::Document::TextAntialiasing);
     return opened;
 }
 
@@ -60,11 +112,11 @@ bool loadFileInfo(const QString &path, KXPdfFileInfo &info)
         std::lock_guard<std::mutex> locker(popplerLock());
         std::unique_ptr<OpenedDocument> opened = openDocument(path);
         if (opened) {
-            info.pageCount = opened->document->numPages();
+            info.pageCount = opened->document->pageCount();
             if (info.pageCount > 0) {
-                std::unique_ptr<Poppler::Page> page(opened->document->page(0));
-                if (page) {
-                    info.pageSize = page->pageSizeF();
+                const QSizeF size = opened->document->pageSize(0);
+                if (size.isValid()) {
+                    info.pageSize = size;
                     result = info.pageSize.width() >= 0 && info.pageSize.height() >= 0;
                 }
             }
@@ -87,26 +139,15 @@ bool loadFileInfo(const QString &path, KXPdfFileInfo &info)
     return result;
 }
 
-bool render(Poppler::Document *document, const KXKey &key)
+bool render(const KXPdfDocument *document, const KXKey &key)
 {
     if (!document)
         return false;
     const QSize size = key.renderSize();
     QImage image;
-    try {
+    {
         std::lock_guard<std::mutex> locker(popplerLock());
-        std::unique_ptr<Poppler::Page> page(document->page(key.page));
-        if (!page)
-            return false;
-        const QSizeF points = page->pageSizeF();
-        if (points.width() <= 0 || points.height() <= 0 || size.isEmpty())
-            return false;
-        // The resolution that maps the page onto exactly the asked pixels.
-        image = page->renderToImage(72.0 * size.width() / points.width(),
-                                    72.0 * size.height() / points.height(), 0, 0, size.width(),
-                                    size.height());
-    } catch (...) {
-        return false;
+        image = document->render(key.page, size);
     }
     if (image.isNull() || image.size() != size)
         return false;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "kxpdfdocument.h"
 #include "kxpdffileinfo.h"
 
 #include <QFile>
@@ -10,18 +11,14 @@
 
 class KXKey;
 
-namespace Poppler {
-class Document;
-}
-
-// The seam over poppler: the open's description of a file and the render of one page.
+// The seam over the renderer: the open's description of a file and the render of one page.
 namespace KXPdfUtils {
 
 enum LogLevel { Debug = 0, Critical = 1, Info = 4 };
 
 // Poppler keeps process-wide state (its global parameters, created with the first document and
-// dropped with the last) that loads and deletes on two threads would race on. Every poppler call
-// runs under this lock. (A standard mutex: thread checkers see it, unlike Qt 5's.)
+// dropped with the last) that loads and deletes on two threads would race on. Every renderer
+// call runs under this lock. (A standard mutex: thread checkers see it, unlike Qt 5's.)
 std::mutex &popplerLock();
 
 // A document read through QFile (so any file name Qt can open works) that stays readable while
@@ -29,18 +26,23 @@ std::mutex &popplerLock();
 struct OpenedDocument
 {
     QFile file;
-    std::unique_ptr<Poppler::Document> document; // destroyed before the file it reads
+    std::unique_ptr<KXPdfDocument> document; // destroyed before the file it reads
     ~OpenedDocument();
 };
 
-// A loaded document that needs no password, or null.
+// A loaded document that needs no password, or null (also when the renderer cannot be loaded).
 std::unique_ptr<OpenedDocument> openDocument(const QString &path);
+
+// Names another file to load as the renderer module (the tests' unusable one).
+constexpr const char *kRendererVariable = "KXPDF_RENDERER";
+// Why the renderer module could not be loaded (it is loaded now if not yet); empty when it is.
+QString rendererError();
 
 // Lower-case hexadecimal MD5 of the whole file, or a null string when it cannot be read.
 QString fileMd5(const QString &path);
 
 bool loadFileInfo(const QString &path, KXPdfFileInfo &info);
-bool render(Poppler::Document *document, const KXKey &key);
+bool render(const KXPdfDocument *document, const KXKey &key);
 
 void log(int level, const QString &text);
 

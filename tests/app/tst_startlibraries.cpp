@@ -78,7 +78,8 @@ private slots:
                                    QStringLiteral("libavformat.so"), QStringLiteral("libswscale.so"),
                                    QStringLiteral("libpulse-simple.so"), QStringLiteral("libx264.so"),
                                    QStringLiteral("libScreenAudioRecorder.so"), QStringLiteral("libtavrin_web.so"),
-                                   QStringLiteral("libQt5WebEngineCore.so")};
+                                   QStringLiteral("libQt5WebEngineCore.so"), QStringLiteral("libKXPdfPoppler.so"),
+                                   QStringLiteral("libpoppler.so")};
         QStringList found;
         for (const QString &name : loaded) {
             for (const QString &prefix : deferred)
