@@ -1,5 +1,7 @@
 #include "mpvlibrary_p.h"
 
+#include "runtimelibrary.h"
+
 #include <QByteArray>
 
 #include <dlfcn.h>
@@ -15,51 +17,36 @@ struct Loaded
     QString error;
 };
 
-template <typename F>
-bool resolve(void *library, const QByteArray &file, const char *name, F &slot, QString &error)
-{
-    slot = reinterpret_cast<F>(dlsym(library, name));
-    if (!slot && error.isEmpty())
-        error = QStringLiteral("the media library %1 has no %2").arg(QString::fromLocal8Bit(file), QString::fromLatin1(name));
-    return slot != nullptr;
-}
-
 Loaded load(const QByteArray &name)
 {
     Loaded result;
     // Local: the decoders' symbols stay out of the lookups of everything loaded later.
-    void *library = dlopen(name.constData(), RTLD_LAZY | RTLD_LOCAL);
-    if (!library) {
-        const char *reason = dlerror();
-        result.error = QStringLiteral("the media library %1 could not be loaded: %2")
-                           .arg(QString::fromLocal8Bit(name),
-                                reason ? QString::fromLocal8Bit(reason) : QStringLiteral("unknown reason"));
-        return result;
-    }
+    KX::RuntimeLibrary library(QStringLiteral("the media library"), name, RTLD_LAZY | RTLD_LOCAL);
     MpvApi &a = result.api;
     QString &e = result.error;
-    bool ok = resolve(library, name, "mpv_client_api_version", a.client_api_version, e);
-    ok &= resolve(library, name, "mpv_create", a.create, e);
-    ok &= resolve(library, name, "mpv_set_option_string", a.set_option_string, e);
-    ok &= resolve(library, name, "mpv_initialize", a.initialize, e);
-    ok &= resolve(library, name, "mpv_terminate_destroy", a.terminate_destroy, e);
-    ok &= resolve(library, name, "mpv_request_log_messages", a.request_log_messages, e);
-    ok &= resolve(library, name, "mpv_observe_property", a.observe_property, e);
-    ok &= resolve(library, name, "mpv_set_property", a.set_property, e);
-    ok &= resolve(library, name, "mpv_set_property_string", a.set_property_string, e);
-    ok &= resolve(library, name, "mpv_get_property", a.get_property, e);
-    ok &= resolve(library, name, "mpv_command", a.command, e);
-    ok &= resolve(library, name, "mpv_command_ret", a.command_ret, e);
-    ok &= resolve(library, name, "mpv_command_string", a.command_string, e);
-    ok &= resolve(library, name, "mpv_free_node_contents", a.free_node_contents, e);
-    ok &= resolve(library, name, "mpv_error_string", a.error_string, e);
-    ok &= resolve(library, name, "mpv_wait_event", a.wait_event, e);
-    ok &= resolve(library, name, "mpv_wakeup", a.wakeup, e);
-    ok &= resolve(library, name, "mpv_render_context_create", a.render_context_create, e);
-    ok &= resolve(library, name, "mpv_render_context_free", a.render_context_free, e);
-    ok &= resolve(library, name, "mpv_render_context_set_update_callback", a.render_context_set_update_callback, e);
-    ok &= resolve(library, name, "mpv_render_context_update", a.render_context_update, e);
-    ok &= resolve(library, name, "mpv_render_context_render", a.render_context_render, e);
+    bool ok = library.resolve("mpv_client_api_version", a.client_api_version);
+    ok &= library.resolve("mpv_create", a.create);
+    ok &= library.resolve("mpv_set_option_string", a.set_option_string);
+    ok &= library.resolve("mpv_initialize", a.initialize);
+    ok &= library.resolve("mpv_terminate_destroy", a.terminate_destroy);
+    ok &= library.resolve("mpv_request_log_messages", a.request_log_messages);
+    ok &= library.resolve("mpv_observe_property", a.observe_property);
+    ok &= library.resolve("mpv_set_property", a.set_property);
+    ok &= library.resolve("mpv_set_property_string", a.set_property_string);
+    ok &= library.resolve("mpv_get_property", a.get_property);
+    ok &= library.resolve("mpv_command", a.command);
+    ok &= library.resolve("mpv_command_ret", a.command_ret);
+    ok &= library.resolve("mpv_command_string", a.command_string);
+    ok &= library.resolve("mpv_free_node_contents", a.free_node_contents);
+    ok &= library.resolve("mpv_error_string", a.error_string);
+    ok &= library.resolve("mpv_wait_event", a.wait_event);
+    ok &= library.resolve("mpv_wakeup", a.wakeup);
+    ok &= library.resolve("mpv_render_context_create", a.render_context_create);
+    ok &= library.resolve("mpv_render_context_free", a.render_context_free);
+    ok &= library.resolve("mpv_render_context_set_update_callback", a.render_context_set_update_callback);
+    ok &= library.resolve("mpv_render_context_update", a.render_context_update);
+    ok &= library.resolve("mpv_render_context_render", a.render_context_render);
+    e = library.error();
     if (ok) {
         // Structures and event numbers are those of the headers built against: another major
         // version may lay them out differently.
@@ -74,7 +61,7 @@ Loaded load(const QByteArray &name)
         }
     }
     if (!ok) {
-        dlclose(library);
+        library.close();
         return result;
     }
     // Kept for the rest of the process: its threads may outlive any one player.
