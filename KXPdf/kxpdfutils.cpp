@@ -3,7 +3,6 @@
 #include "kxkey.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
 #include <QMessageLogger>
