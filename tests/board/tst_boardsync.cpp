@@ -297,7 +297,8 @@ void TestBoardSync::remoteStrokesAndErase()
     BoardWritingIndicator *indicator = m_view->boardScene()->writingIndicator(int(kStudent));
     QVERIFY(indicator && indicator->isVisible());
     QCOMPARE(indicator->name(), QString("Lin"));
-    QCOMPARE(BoardViewManager::getInstance()->pendingPenCount(kBoard + 1), 1);
+    // Received records are applied in slices: the other board's may come in a later one.
+    QTRY_COMPARE(BoardViewManager::getInstance()->pendingPenCount(kBoard + 1), 1);
 
     QSignalSpy erased(m_view->boardScene(), &BoardScene::writingErased);
     uchar e[12] = {12, 1};
