@@ -6,8 +6,6 @@
 
 #include <chrono>
 
-#include "kxpdfdocument.h"
-
 KXPdfReaderThread::KXPdfReaderThread(QObject *parent) : QThread(parent) {}
 
 KXPdfReaderThread::~KXPdfReaderThread()
