@@ -3,10 +3,12 @@
 // The headline case is the widget as the program uses it: frames delivered on a video thread,
 // painted on the GUI thread; it counts the distinct frames that reach the screen per second.
 // A bare conversion followed by one QPainter::drawImage shows what painting a frame costs at least.
+// The widget converts frames this large in bands on two threads; its conversion alone is shown too.
 //   bench_videopaint [seconds per case, default 2]
 //   bench_videopaint --help
 
 #include "videodisplaygdiwidget.h"
+#include "videoframeconvert.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -126,7 +128,8 @@ void usage()
     std::printf("usage: bench_videopaint [seconds-per-case]\n"
                 "  Paints 1280x720 I420 frames through the painter video widget and runs a bare\n"
                 "  libyuv I420ToARGB loop on the same frames, interleaved; prints frames per second\n"
-                "  of each and the ratio painter/bare. Default: 2 seconds per case.\n");
+                "  of each and the ratio painter/bare. The widget converts large frames in bands on\n"
+                "  two threads; that conversion alone is timed too. Default: 2 seconds per case.\n");
 }
 
 } // namespace
@@ -217,6 +220,14 @@ int main(int argc, char **argv)
                                  &libyuv::kYuvI601Constants, kWidth, kHeight);
     };
 
+    // The widget's conversion alone, bands on the calling thread and the helper.
+    std::vector<uint8_t> bandedArgb(argb.size());
+    Case banded;
+    banded.step = [&](int i) {
+        const Frame &f = frames[size_t(i % kFrames)];
+        KX::convertI420ToARGB(f.planes, f.strides, bandedArgb.data(), kWidth * 4, kWidth, kHeight);
+    };
+
     // Bare conversion and one draw of the result: what painting a frame costs at the least.
     QImage drawn(argb.data(), kWidth, kHeight, kWidth * 4, QImage::Format_ARGB32_Premultiplied);
     QImage drawTarget(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -227,7 +238,7 @@ int main(int argc, char **argv)
         painter.drawImage(0, 0, drawn);
     };
 
-    runInterleaved({&threaded, &full, &scaled, &bare, &bareDraw}, seconds);
+    runInterleaved({&threaded, &full, &scaled, &bare, &banded, &bareDraw}, seconds);
     const double liveFps = threaded.fps();
     const double deliveredFps = double(converted) * 1e9 / double(liveNs);
     const double widgetFps = full.fps();
@@ -241,9 +252,11 @@ int main(int argc, char **argv)
     std::printf("painter widget, convert + scale + paint, one thread, 640x360: %.1f frames/s\n", previewFps);
     std::printf("bare libyuv I420ToARGB loop:                           %8.1f frames/s\n", bareFps);
     std::printf("bare libyuv loop + one QPainter::drawImage:            %8.1f frames/s\n", bareDraw.fps());
+    std::printf("the widget's conversion alone (bands, two threads):    %8.1f frames/s\n", banded.fps());
     std::printf("ratio painter/bare at 1280x720 (frames shown):         %8.2f\n", liveFps / bareFps);
     std::printf("ratio painter/bare, one thread, 1280x720:              %8.2f\n", widgetFps / bareFps);
     std::printf("ratio painter/bare, one thread, 640x360:               %8.2f\n", previewFps / bareFps);
     std::printf("ratio painter/(bare + drawImage), one thread, 1280x720: %7.2f\n", widgetFps / bareDraw.fps());
+    std::printf("ratio painter (frames shown)/its conversion alone:     %8.2f\n", liveFps / banded.fps());
     return 0;
 }

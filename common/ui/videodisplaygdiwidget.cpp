@@ -1,12 +1,12 @@
 #include "videodisplaygdiwidget.h"
 
+#include "videoframeconvert.h"
 #include "wyxlog.h"
 
 #include <QImage>
 #include <QPainter>
 #include <QResizeEvent>
 
-#include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
 
 namespace KX {
@@ -92,9 +92,7 @@ void VideoDisplayGDIWidget::setFrame(const uint8_t *const *planes, const int *st
             std::vector<uint8_t>().swap(m_converted);
         }
         // BT.601 limited range, the same conversion the OpenGL widget's shader does.
-        libyuv::I420ToARGBMatrix(planes[0], strides[0], planes[1], strides[1], planes[2],
-                                 strides[2], into, width * 4, &libyuv::kYuvI601Constants, width,
-                                 height);
+        convertI420ToARGB(planes, strides, into, width * 4, width, height);
         if (needsScaling) {
             libyuv::ARGBScale(m_converted.data(), width * 4, width, height, picture.pixels.data(),
                               picture.width * 4, picture.width, picture.height, libyuv::kFilterBox);
