@@ -108,7 +108,12 @@ SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_k
     if (m_sharedMemory.attach(QSharedMemory::ReadWrite))
         m_sharedMemory.detach();
 
-    for (int attempt = 0; attempt < 3; ++attempt) {
+    // A leftover can also lie under the key of a key file made only now, as System V keys are
+    // made from 16 bits of the file's inode: so a segment found is detached once more, which
+    // removes it unless someone holds it, and created again. Only a segment that is still
+    // there after that has a live holder.
+    constexpr int kAttempts = 4;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
             m_running = false;
             listen();
@@ -117,6 +122,10 @@ SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_k
         if (m_sharedMemory.error() != QSharedMemory::AlreadyExists)
             break;
         if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
+            if (attempt + 1 < kAttempts) {
+                m_sharedMemory.detach();
+                continue;
+            }
             m_running = true;
             return;
         }

@@ -3,8 +3,35 @@
 
 #include <QtTest>
 
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+namespace {
+
+// One-byte System V segments that nobody holds, as a killed copy of a program leaves them.
+struct Leftovers
+{
+    QList<int> ids;
+    ~Leftovers()
+    {
+        for (int id : ids)
+            ::shmctl(id, IPC_RMID, nullptr);
+    }
+    int removed() const
+    {
+        int count = 0;
+        for (int id : ids) {
+            struct shmid_ds info {};
+            if (::shmctl(id, IPC_STAT, &info) != 0)
+                ++count;
+        }
+        return count;
+    }
+};
+
+} // namespace
 
 // Two guards in one process stand for two copies of a program: the second finds the first.
 class TestSingleApplication : public QObject
@@ -150,6 +177,52 @@ private slots:
             qunsetenv("TMPDIR");
         else
             qputenv("TMPDIR", savedTmp);
+    }
+
+    // A leftover of another key can carry the System V key that a key file made only now gets
+    // (16 bits of its inode): it is not a running copy.
+    void leftoverUnderANewKeyFileDoesNotBlock()
+    {
+        TempHome home;
+        const QString tmp = home.path() + QStringLiteral("/tmp");
+        QVERIFY(QDir().mkpath(tmp));
+        const QByteArray savedTmp = qgetenv("TMPDIR");
+        const bool hadTmp = qEnvironmentVariableIsSet("TMPDIR");
+        qputenv("TMPDIR", QFile::encodeName(tmp));
+        struct RestoreTmp
+        {
+            QByteArray value;
+            bool had;
+            ~RestoreTmp() { had ? qputenv("TMPDIR", value) : qunsetenv("TMPDIR"); }
+        } restore{savedTmp, hadTmp};
+
+        // The inodes freed here are, on most file systems, the ones the next files in this
+        // folder get: a leftover under each of their keys.
+        Leftovers leftovers;
+        for (int i = 0; i < 32; ++i) {
+            const QByteArray probe = QFile::encodeName(tmp + QStringLiteral("/probe%1").arg(i));
+            QFile file(QFile::decodeName(probe));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.close();
+            const key_t key = ::ftok(probe.constData(), 'Q');
+            QVERIFY(key != key_t(-1));
+            const int id = ::shmget(key, 1, IPC_CREAT | IPC_EXCL | 0600);
+            if (id >= 0)
+                leftovers.ids << id;
+        }
+        for (int i = 0; i < 32; ++i)
+            QVERIFY(QFile::remove(tmp + QStringLiteral("/probe%1").arg(i)));
+        QVERIFY(!leftovers.ids.isEmpty());
+
+        KX::SingleApplication first(QStringLiteral("guard_test"));
+        if (!first.isRunning() && leftovers.removed() == 0)
+            QSKIP("this file system gave the key file an inode of its own");
+        QVERIFY(!first.isRunning());
+        QVERIFY(leftovers.removed() > 0);
+        // A live holder is still found behind a cleared leftover.
+        KX::SingleApplication second(QStringLiteral("guard_test"));
+        QVERIFY(second.isRunning());
+        QVERIFY(second.sendMessage(QStringLiteral("app_show")));
     }
 
     void processWideInstance()
