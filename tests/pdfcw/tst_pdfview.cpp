@@ -169,9 +169,12 @@ void TestPdfView::toolbarPages()
 void TestPdfView::hideAndShowResume()
 {
     auto view = shown(record(CoursewarePdf, "/files/three.pdf"));
-    QTRY_VERIFY_WITH_TIMEOUT(view->IsFileOpened(), 15000);
+    // The page size is known once the board has laid out its pages, which may come after the
+    // file opened: a size asked for earlier is empty, and no page of it is ever made.
+    QTRY_VERIFY_WITH_TIMEOUT(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady(), 15000);
     KXPdfReader *reader = view->GetReader();
     const QSize size(view->GetPDFBoardView()->book()->pageWidth(), view->GetPDFBoardView()->pageHeight());
+    QVERIFY(!size.isEmpty());
     QTRY_VERIFY_WITH_TIMEOUT(!reader->getPagePixmap(0, size * qApp->devicePixelRatio(), true).isNull(), 15000);
     const int served = m_service.requests("/files/three.pdf").size();
     view->hide();
