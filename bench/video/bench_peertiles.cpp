@@ -179,6 +179,9 @@ int main(int argc, char **argv)
         std::printf("bench_peertiles [seconds per case, default 3]\n");
         return 0;
     }
+    // The tiles paint into images: no display is needed.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     const double seconds = argc > 1 ? std::max(0.5, std::atof(argv[1])) : 3.0;
