@@ -5,6 +5,7 @@
 
 #include <libyuv/convert_argb.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -28,9 +29,16 @@ void pattern(I420Frame &frame, int seed)
                       [seed](int x, int r) { return uint8_t(220 - (x * 7 + r * 19 + seed) % 190); });
 }
 
-// The first row that differs, or -1.
+// The first row that differs, or -1. The middle rows, where the two threads mostly meet, are read
+// first: the band converted last lies there, so a return before it is done shows at once.
 int firstDifferentRow(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, int stride)
 {
+    const size_t rows = a.size() / size_t(stride);
+    const size_t middle = rows / 2 * size_t(stride);
+    const size_t around = std::min(middle, size_t(128) * size_t(stride));
+    for (size_t i = middle - around; i < std::min(a.size(), middle + around); ++i)
+        if (a[i] != b[i])
+            return int(i / size_t(stride));
     for (size_t i = 0; i < a.size(); ++i)
         if (a[i] != b[i])
             return int(i / size_t(stride));
