@@ -10,9 +10,9 @@ namespace KX {
 
 // Converts each frame to ARGB and scales it on the delivering thread (large frames with the
 // help of one more thread, see convertI420ToARGB), so that the GUI thread only blits an image of
-// the widget's size. Two pictures take turns: a frame is converted into
-// the one the GUI thread is not painting, which is then shown, so neither thread waits for the
-// other's long work and a frame of the widget's size is converted straight into what is painted.
+// the widget's size. Two pictures take turns: a frame is converted into the one the GUI thread is
+// not painting, which is then shown, so neither thread waits for the other's long work and a
+// frame of the widget's size is converted straight into what is painted.
 class VideoDisplayGDIWidget : public VideoDisplayWidget
 {
     Q_OBJECT
