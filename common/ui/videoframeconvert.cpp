@@ -12,6 +12,9 @@
 #include <mutex>
 #include <thread>
 
+#ifdef __linux__
+#include <sched.h>
+#endif
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
 #endif
@@ -164,6 +167,19 @@ private:
     std::thread m_thread;
 };
 
+// The processors this process may run on, which a container or taskset can make fewer than
+// the machine has.
+int usableProcessors()
+{
+#ifdef __linux__
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (::sched_getaffinity(0, sizeof(set), &set) == 0)
+        return CPU_COUNT(&set);
+#endif
+    return QThread::idealThreadCount();
+}
+
 BandHelper &bandHelper()
 {
     static BandHelper helper;
@@ -175,7 +191,9 @@ BandHelper &bandHelper()
 void convertI420ToARGB(const uint8_t *const *planes, const int *strides, uint8_t *argb,
                        int argbStride, int width, int height)
 {
-    static const bool manyCores = QThread::idealThreadCount() >= 2;
+    // The delivering thread, the helper and the GUI thread that paints each need a processor;
+    // with two, the bands only take time from the paint.
+    static const bool manyCores = usableProcessors() >= 3;
     const int bandCount = (height + kBandRows - 1) / kBandRows;
     if (!manyCores || qint64(width) * height < kVideoBandedPixels || bandCount < 2
         || bandCount > 0xffff) {
