@@ -3,7 +3,8 @@
 // The headline case is the widget as the program uses it: frames delivered on a video thread,
 // painted on the GUI thread; it counts the distinct frames that reach the screen per second.
 // A bare conversion followed by one QPainter::drawImage shows what painting a frame costs at least.
-// The widget converts frames this large in bands on two threads; its conversion alone is shown too.
+// With three processors or more the widget converts frames this large in bands on two threads;
+// its conversion alone is shown too.
 //   bench_videopaint [seconds per case, default 2]
 //   bench_videopaint --help
 
@@ -128,8 +129,9 @@ void usage()
     std::printf("usage: bench_videopaint [seconds-per-case]\n"
                 "  Paints 1280x720 I420 frames through the painter video widget and runs a bare\n"
                 "  libyuv I420ToARGB loop on the same frames, interleaved; prints frames per second\n"
-                "  of each and the ratio painter/bare. The widget converts large frames in bands on\n"
-                "  two threads; that conversion alone is timed too. Default: 2 seconds per case.\n");
+                "  of each and the ratio painter/bare. With three processors or more the widget\n"
+                "  converts large frames in bands on two threads; that conversion alone is timed\n"
+                "  too. Default: 2 seconds per case.\n");
 }
 
 } // namespace
@@ -220,7 +222,7 @@ int main(int argc, char **argv)
                                  &libyuv::kYuvI601Constants, kWidth, kHeight);
     };
 
-    // The widget's conversion alone, bands on the calling thread and the helper.
+    // The widget's conversion alone: bands on the calling thread and the helper, where it uses them.
     std::vector<uint8_t> bandedArgb(argb.size());
     Case banded;
     banded.step = [&](int i) {
@@ -252,7 +254,7 @@ int main(int argc, char **argv)
     std::printf("painter widget, convert + scale + paint, one thread, 640x360: %.1f frames/s\n", previewFps);
     std::printf("bare libyuv I420ToARGB loop:                           %8.1f frames/s\n", bareFps);
     std::printf("bare libyuv loop + one QPainter::drawImage:            %8.1f frames/s\n", bareDraw.fps());
-    std::printf("the widget's conversion alone (bands, two threads):    %8.1f frames/s\n", banded.fps());
+    std::printf("the widget's conversion alone (its bands):             %8.1f frames/s\n", banded.fps());
     std::printf("ratio painter/bare at 1280x720 (frames shown):         %8.2f\n", liveFps / bareFps);
     std::printf("ratio painter/bare, one thread, 1280x720:              %8.2f\n", widgetFps / bareFps);
     std::printf("ratio painter/bare, one thread, 640x360:               %8.2f\n", previewFps / bareFps);
