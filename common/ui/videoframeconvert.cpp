@@ -194,7 +194,7 @@ void convertI420ToARGB(const uint8_t *const *planes, const int *strides, uint8_t
     // The delivering thread, the helper and the GUI thread that paints each need a processor;
     // with two, the bands only take time from the paint.
     static const bool manyCores = usableProcessors() >= 3;
-    const int bandCount = (height + kBandRows - 1) / kBandRows;
+    const qint64 bandCount = (qint64(height) + kBandRows - 1) / kBandRows;
     if (!manyCores || qint64(width) * height < kVideoBandedPixels || bandCount < 2
         || bandCount > 0xffff) {
         convertRows(planes, strides, argb, argbStride, width, 0, height);
@@ -207,7 +207,7 @@ void convertI420ToARGB(const uint8_t *const *planes, const int *strides, uint8_t
     bands->argbStride = argbStride;
     bands->width = width;
     bands->height = height;
-    bands->count = bandCount;
+    bands->count = int(bandCount);
     bandHelper().offer(bands);
     bands->work(false);
     // The helper may still be converting a band it took: the frame is ready only with it.
