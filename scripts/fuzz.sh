@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds every fuzz target of tests/fuzz with clang (libFuzzer, AddressSanitizer and
 # UndefinedBehaviorSanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs each for
-# $FUZZ_SECONDS seconds (30) from its seed corpus, up to $JOBS at a time. Exits non-zero when a
-# target crashes; the input that did it is kept under build-fuzz/fuzz-run/<target>/.
+# $FUZZ_SECONDS seconds (30) from its seed corpus, up to $FUZZ_JOBS (else $JOBS) at a time. Exits
+# non-zero when a target crashes; the input that did it is kept under build-fuzz/fuzz-run/<target>/.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
 seconds=${FUZZ_SECONDS:-30}
 jobs=${JOBS:-$(nproc)}
+# Fuzz targets share nothing and wait on nothing, so they may take every processor.
+runs=${FUZZ_JOBS:-$jobs}
 
 "$root/scripts/deps.sh"
 flags="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer"
@@ -21,13 +23,14 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --target fuzz_all --parallel "$jobs"
+cmake --build "$build" --target fuzz_all --parallel "${BUILD_JOBS:-$jobs}"
 
 list=$build/fuzz_targets.txt
 run=$build/fuzz-run
 rm -rf "$run"
 mkdir -p "$run"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1}
+# intercept_tls_get_addr=0: see scripts/sanitize.sh (the same fault is in this runtime).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-abort_on_error=0:detect_leaks=1:intercept_tls_get_addr=0}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0}
 export QT_QPA_PLATFORM=offscreen
@@ -55,7 +58,7 @@ wait_one() {
 }
 while IFS=$'\t' read -r name corpus; do
   [ -n "$name" ] || continue
-  if [ "$running" -ge "$jobs" ]; then wait_one; fi
+  if [ "$running" -ge "$runs" ]; then wait_one; fi
   fuzz_one "$name" "$corpus" &
   names[$!]=$name
   running=$((running + 1))

@@ -23,12 +23,16 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=address,undefined" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --parallel "$jobs"
+cmake --build "$build" --parallel "${BUILD_JOBS:-$jobs}"
 
 logs=$build/sanitizer-logs
 rm -rf "$logs"
 mkdir -p "$logs"
-export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:log_path=$logs/asan:detect_stack_use_after_return=1:suppressions=$root/scripts/sanitizers/asan.supp}
+# intercept_tls_get_addr=0: this compiler's runtime takes a thread's dynamic TLS block for an old
+# glibc layout whenever the block happens to start 16 bytes into a page, and reads a bogus address
+# from before it; the leak checker's thread then dies at exit ("Tracer caught signal 11") with no
+# report, now and then, failing a test that passed.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1:intercept_tls_get_addr=0:log_path=$logs/asan:detect_stack_use_after_return=1:suppressions=$root/scripts/sanitizers/asan.supp}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1:log_path=$logs/ubsan}
 export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.supp:print_suppressions=0}
 

@@ -18,7 +18,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DCMAKE_EXE_LINKER_FLAGS="-fsanitize=thread" -DCMAKE_SHARED_LINKER_FLAGS="-fsanitize=thread" \
     -DTAVRIN_BUILD_BENCH=OFF
 fi
-cmake --build "$build" --parallel "$jobs" --target tst_canvasthreads tst_roomscreen tst_videoframes tst_peerroom
+cmake --build "$build" --parallel "${BUILD_JOBS:-$jobs}" --target tst_canvasthreads tst_roomscreen tst_videoframes tst_peerroom
 
 logs=$build/tsan-logs
 rm -rf "$logs"
