@@ -9,6 +9,9 @@
 #include <QLocalSocket>
 
 #include <cerrno>
+#include <csignal>
+#include <sys/ipc.h>
+#include <sys/shm.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -60,6 +63,53 @@ QString userKey(const QString &key)
     return QStringLiteral("%1-%2-%3").arg(key).arg(::getuid()).arg(QString::fromLatin1(folderHash));
 }
 
+// The segment Qt keeps under a native key: System V, keyed by the key file (as Qt 5 does it).
+int segmentOf(const QString &nativeKey)
+{
+    const key_t key = ::ftok(QFile::encodeName(nativeKey).constData(), 'Q');
+    return key == key_t(-1) ? -1 : ::shmget(key, 0, 0);
+}
+
+// A maker in a process namespace we cannot see reads as 0: counted alive, as we cannot tell.
+bool processAlive(pid_t pid)
+{
+    if (pid <= 0)
+        return true;
+    if (::kill(pid, 0) != 0 && errno == ESRCH)
+        return false;
+    // A zombie holds nothing any more; its parent just has not collected it.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return true;
+    const QByteArray line = stat.readAll();
+    const int end = line.lastIndexOf(')');
+    return end < 0 || end + 2 >= line.size() || (line.at(end + 2) != 'Z' && line.at(end + 2) != 'X');
+}
+
+enum class Holder { None, Alive, Gone };
+
+// Who else holds the segment we are attached to: nobody, its live maker, or a maker that has
+// died while its pages are still attached (or with a forked child of it holding them).
+Holder holderOf(const QString &nativeKey)
+{
+    const int id = segmentOf(nativeKey);
+    if (id == -1)
+        return Holder::None; // removed under us: try again
+    struct shmid_ds info {};
+    if (::shmctl(id, IPC_STAT, &info) != 0)
+        return Holder::Alive; // cannot tell: keep to the safe side, one copy
+    if (info.shm_nattch <= 1)
+        return Holder::None;
+    return processAlive(info.shm_cpid) ? Holder::Alive : Holder::Gone;
+}
+
+void removeSegment(const QString &nativeKey)
+{
+    const int id = segmentOf(nativeKey);
+    if (id != -1)
+        ::shmctl(id, IPC_RMID, nullptr);
+}
+
 bool peerIsSameUser(const QLocalSocket *socket)
 {
 #ifdef SO_PEERCRED
@@ -103,15 +153,11 @@ SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_k
 {
     m_sharedMemory.setKey(userKey(key));
 
-    // A segment left by a run that crashed or was killed has no holder any more: attaching
-    // and detaching again removes it, while a live holder keeps it. Creating then decides.
-    if (m_sharedMemory.attach(QSharedMemory::ReadWrite))
-        m_sharedMemory.detach();
-
-    // A leftover can also lie under the key of a key file made only now, as System V keys are
-    // made from 16 bits of the file's inode: so a segment found is detached once more, which
-    // removes it unless someone holds it, and created again. Only a segment that is still
-    // there after that has a live holder.
+    // A segment found under our key is a running copy only while the copy that made it lives.
+    // Anything else is a leftover: of a run that crashed or was killed (whose pages may still
+    // be going away for a while after it has been reaped), or of another key whose key file had
+    // the same 16 bits of inode that make a System V key. Leftovers are cleared and the segment
+    // made again; a key file made only now can meet another leftover, hence the attempts.
     constexpr int kAttempts = 4;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         if (m_sharedMemory.create(1, QSharedMemory::ReadWrite)) {
@@ -121,15 +167,20 @@ SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_k
         }
         if (m_sharedMemory.error() != QSharedMemory::AlreadyExists)
             break;
-        if (m_sharedMemory.attach(QSharedMemory::ReadWrite)) {
-            if (attempt + 1 < kAttempts) {
-                m_sharedMemory.detach();
-                continue;
-            }
+        if (!m_sharedMemory.attach(QSharedMemory::ReadWrite))
+            continue; // the holder went away between our two calls
+        switch (holderOf(m_sharedMemory.nativeKey())) {
+        case Holder::Alive:
             m_running = true;
             return;
+        case Holder::Gone:
+            // Still held by a dying process: its key is taken away now, its pages go with it.
+            removeSegment(m_sharedMemory.nativeKey());
+            break;
+        case Holder::None:
+            break; // our detach removes it
         }
-        // The holder went away between our two calls: try again.
+        m_sharedMemory.detach();
     }
     m_running = false;
     qCritical("Unable to create single instance.");

@@ -171,8 +171,9 @@ quint64 PPathManager::getAvailableSize()
     while (!folder.exists() && !folder.isRoot() && !folder.absolutePath().isEmpty()
            && folder.absoluteFilePath() != folder.absolutePath())
         folder = QFileInfo(folder.absolutePath());
-    const quint64 left = static_cast<quint64>(
-        qMax<qint64>(0, QStorageInfo(folder.absoluteFilePath()).bytesAvailable()));
+    const qint64 available = m_spaceProbe ? m_spaceProbe(folder.absoluteFilePath())
+                                          : QStorageInfo(folder.absoluteFilePath()).bytesAvailable();
+    const quint64 left = static_cast<quint64>(qMax<qint64>(0, available));
     LOG_INFO(QStringLiteral("leftBytes=%1").arg(left));
     return left;
 }

@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 // Where the program keeps its files: the per-user application data folder with "log" and
 // "cache", and below it a root per signed-in account with its own "cache" and "replays".
 // Getters create the folders they name when they are missing; callers never create them.
@@ -53,6 +55,10 @@ public:
 
     quint64 getAvailableSize();
     bool isLeftEnoughSpace();
+    // What measures the free bytes of the volume a folder is on; tests set a figure of their
+    // own, so that what they check does not hang on the machine's disk. Empty: the volume's.
+    using SpaceProbe = std::function<qint64(const QString &folder)>;
+    void setSpaceProbe(SpaceProbe probe) { m_spaceProbe = std::move(probe); }
     static bool isEnoughSpace(quint64 freeBytes);
     quint64 getCacheSize();
     void cleanCache();
@@ -68,4 +74,5 @@ private:
 
     QString m_userId;
     QFutureWatcher<int> m_cleanWatcher;
+    SpaceProbe m_spaceProbe;
 };

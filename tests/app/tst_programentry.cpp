@@ -171,6 +171,9 @@ private slots:
         }
         Run next({QStringLiteral("noCheckUpdate")});
         QTRY_VERIFY_WITH_TIMEOUT(next.saw(QStringLiteral("RUN TIME:show login")) || next.finished(), 15000);
+        if (next.finished())
+            qWarning().noquote() << "the next run ended, exit code" << next.process().exitCode() << ":"
+                                 << next.output();
         QVERIFY(!next.finished());
 
         Run second({QStringLiteral("noCheckUpdate")});

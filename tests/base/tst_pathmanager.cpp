@@ -140,6 +140,26 @@ private slots:
         QCOMPARE(pm()->isLeftEnoughSpace(), PPathManager::isEnoughSpace(measured));
     }
 
+    // The probe is asked for the nearest folder that exists; a failed measure reads as none.
+    void spaceProbe()
+    {
+        TempHome home;
+        QString asked;
+        const qint64 limit = qint64(PPathManager::kEnoughSpaceMiB) << 20;
+        pm()->setSpaceProbe([&asked, limit](const QString &folder) {
+            asked = folder;
+            return limit;
+        });
+        QVERIFY(pm()->isLeftEnoughSpace());
+        QVERIFY(QFileInfo(asked).isDir());
+        QVERIFY(pm()->getAppDataLocation().startsWith(asked));
+        pm()->setSpaceProbe([limit](const QString &) { return limit - 1; });
+        QVERIFY(!pm()->isLeftEnoughSpace());
+        pm()->setSpaceProbe([](const QString &) { return qint64(-1); });
+        QCOMPARE(pm()->getAvailableSize(), quint64(0));
+        pm()->setSpaceProbe({});
+    }
+
     void cleanCacheRunsOnce()
     {
         TempHome home;

@@ -3,6 +3,7 @@
 
 #include <QtTest>
 
+#include <csignal>
 #include <sys/ipc.h>
 #include <sys/shm.h>
 #include <sys/stat.h>
@@ -220,6 +221,32 @@ private slots:
         QVERIFY(!first.isRunning());
         QVERIFY(leftovers.removed() > 0);
         // A live holder is still found behind a cleared leftover.
+        KX::SingleApplication second(QStringLiteral("guard_test"));
+        QVERIFY(second.isRunning());
+        QVERIFY(second.sendMessage(QStringLiteral("app_show")));
+    }
+
+    // A copy that died is no running copy even while its pages are still attached: by a
+    // process of it that is still going away, or by a child it had forked.
+    void deadMakerStillAttachedDoesNotBlock()
+    {
+        TempHome home;
+        QProcess holder;
+        holder.start(QStringLiteral(GUARD_HOLDER), {QStringLiteral("guard_test")});
+        QVERIFY(holder.waitForFinished(10000));
+        QCOMPARE(holder.exitCode(), 0);
+        bool ok = false;
+        const pid_t child = pid_t(holder.readAllStandardOutput().trimmed().toInt(&ok));
+        QVERIFY(ok && child > 0);
+        struct KillChild
+        {
+            pid_t pid;
+            ~KillChild() { ::kill(pid, SIGKILL); }
+        } killChild{child};
+
+        KX::SingleApplication next(QStringLiteral("guard_test"));
+        QVERIFY(!next.isRunning());
+        // And it is the one a later copy finds.
         KX::SingleApplication second(QStringLiteral("guard_test"));
         QVERIFY(second.isRunning());
         QVERIFY(second.sendMessage(QStringLiteral("app_show")));

@@ -24,6 +24,7 @@
 #include "paccountloginwidget.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
+#include "ppathmanager.h"
 #include "psettingdlg.h"
 #include "plogindialog.h"
 #include "ploginedit.h"
@@ -169,6 +170,8 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         reliable_set_timing(60000, 3, 50, 2000);
         GlobalNetworkManager::instance()->startThread();
+        // The machine's free disk space is not what these cases are about.
+        PPathManager::getInstance()->setSpaceProbe([](const QString &) { return qint64(64) << 30; });
         QVERIFY(SingleApplication::createInstance(QStringLiteral("tst_mainwindow-%1").arg(QCoreApplication::applicationPid())));
     }
     void cleanupTestCase()
@@ -421,7 +424,6 @@ private slots:
         QFETCH(QString, courseId);
         QFETCH(QString, toast);
         MainWindow *window = openWindow();
-        // The data folder of a test home has room to spare: no space box.
         window->EnterRoomReplay(course(courseId));
         if (toast.isEmpty()) {
             QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);

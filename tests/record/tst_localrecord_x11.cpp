@@ -6,6 +6,7 @@
 #include "localrecordcontrol.h"
 #include "mediatools.h"
 #include "pmediafilerecord.h"
+#include "ppathmanager.h"
 #include "temphome.h"
 
 #include <QtTest>
@@ -82,6 +83,8 @@ private slots:
     {
         m_home = new TempHome;
         QVERIFY(m_home->isValid());
+        // The machine's free disk space is not what these cases are about.
+        PPathManager::getInstance()->setSpaceProbe([](const QString &) { return qint64(64) << 30; });
         QVERIFY(QDir().mkpath(screenshotDir()));
         m_window = new PatternWindow;
         m_window->setGeometry(QRect(QPoint(120, 100), kWindow));

@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "localrecordcontrol.h"
 #include "plocalrecordwidget.h"
+#include "ppathmanager.h"
 #include "pusermanager.h"
 #include "recorderfakes.h"
 #include "serverconfig.h"
@@ -94,6 +95,8 @@ private slots:
         KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &m_urls, "open");
+        // The machine's free disk space is not what these cases are about.
+        PPathManager::getInstance()->setSpaceProbe([](const QString &) { return qint64(64) << 30; });
     }
     void init()
     {
@@ -288,6 +291,27 @@ private slots:
 
         emit control.recorder()->sigMicVolumeLosted();
         QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
+    }
+
+    // Short of space, a box warns and the recording starts all the same.
+    void shortOfSpaceOnlyWarns()
+    {
+        RecorderFakes fakes;
+        QWidget window;
+        window.resize(800, 600);
+        KX::LocalRecordControl control(&window);
+        control.setRecorderFactory(factory(fakes));
+        const qint64 limit = qint64(PPathManager::kEnoughSpaceMiB) << 20;
+        PPathManager::getInstance()->setSpaceProbe([limit](const QString &) { return limit - 1; });
+        control.OnLocalRecordClicked(QPoint(), QSize());
+        PPathManager::getInstance()->setSpaceProbe([](const QString &) { return qint64(64) << 30; });
+        QVERIFY(control.isRecording());
+        const QList<KX::CustomMsgBox *> boxes = window.findChildren<KX::CustomMsgBox *>();
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first()->text(),
+                 KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SPACE_NOT_ENOUGH_LOCAL_RECORD")));
+        control.stopLocalRecordImp(QStringLiteral("class over"));
+        QTRY_COMPARE(events().size(), 2);
     }
 
     void classOverAndClosing()
