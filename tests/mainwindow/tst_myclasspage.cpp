@@ -168,6 +168,9 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestMyClassPage test(&home);
         result = QTest::qExec(&test, argc, argv);
+        // Closed pages are deleted later: they must be gone before the engine's profile goes
+        // with the application object.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return result;
 }

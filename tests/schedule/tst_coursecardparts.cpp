@@ -334,6 +334,9 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestCourseCardParts test;
         result = QTest::qExec(&test, argc, argv);
+        // Closed pages are deleted later: they must be gone before the engine's profile goes
+        // with the application object.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     return result;
 }
