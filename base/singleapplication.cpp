@@ -86,28 +86,24 @@ bool processAlive(pid_t pid)
     return end < 0 || end + 2 >= line.size() || (line.at(end + 2) != 'Z' && line.at(end + 2) != 'X');
 }
 
-enum class Holder { None, Alive, Gone };
-
-// Who else holds the segment we are attached to: nobody, its live maker, or a maker that has
-// died while its pages are still attached (or with a forked child of it holding them).
-Holder holderOf(const QString &nativeKey)
+// Whether the segment we are attached to is held by its live maker, a running copy. Held by
+// nobody else, it is a leftover our detach removes; held by a maker that has died (its pages
+// still going away, or kept by a child it had forked), it loses its key here, so that a new one
+// can be made under it.
+bool heldByLiveCopy(const QString &nativeKey)
 {
     const int id = segmentOf(nativeKey);
     if (id == -1)
-        return Holder::None; // removed under us: try again
+        return false; // removed under us: try again
     struct shmid_ds info {};
     if (::shmctl(id, IPC_STAT, &info) != 0)
-        return Holder::Alive; // cannot tell: keep to the safe side, one copy
+        return true; // cannot tell: keep to the safe side, one copy
     if (info.shm_nattch <= 1)
-        return Holder::None;
-    return processAlive(info.shm_cpid) ? Holder::Alive : Holder::Gone;
-}
-
-void removeSegment(const QString &nativeKey)
-{
-    const int id = segmentOf(nativeKey);
-    if (id != -1)
-        ::shmctl(id, IPC_RMID, nullptr);
+        return false;
+    if (processAlive(info.shm_cpid))
+        return true;
+    ::shmctl(id, IPC_RMID, nullptr);
+    return false;
 }
 
 bool peerIsSameUser(const QLocalSocket *socket)
@@ -169,16 +165,9 @@ SingleApplication::SingleApplication(const QString &key) : QObject(nullptr), m_k
             break;
         if (!m_sharedMemory.attach(QSharedMemory::ReadWrite))
             continue; // the holder went away between our two calls
-        switch (holderOf(m_sharedMemory.nativeKey())) {
-        case Holder::Alive:
+        if (heldByLiveCopy(m_sharedMemory.nativeKey())) {
             m_running = true;
             return;
-        case Holder::Gone:
-            // Still held by a dying process: its key is taken away now, its pages go with it.
-            removeSegment(m_sharedMemory.nativeKey());
-            break;
-        case Holder::None:
-            break; // our detach removes it
         }
         m_sharedMemory.detach();
     }

@@ -20,6 +20,7 @@
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -494,9 +495,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestSourcePicker test;
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }

@@ -19,6 +19,7 @@
 #include "roomkeys.h"
 #include "temphome.h"
 #include "testservice.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QDir>
@@ -737,9 +738,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestH5CW test(&home);
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }

@@ -18,6 +18,7 @@
 #include "reliable.h"
 #include "servicetrust.h"
 #include "temphome.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QStackedLayout>
@@ -168,9 +169,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestMyClassPage test(&home);
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }

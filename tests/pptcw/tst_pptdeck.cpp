@@ -10,6 +10,7 @@
 #include "roomkeys.h"
 #include "temphome.h"
 #include "testservice.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -392,9 +393,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestPPTDeck test(&home);
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }

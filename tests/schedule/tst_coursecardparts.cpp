@@ -14,6 +14,7 @@
 #include "temphome.h"
 #include "timecalibrator.h"
 #include "toastwidget.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -334,9 +335,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestCourseCardParts test;
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }

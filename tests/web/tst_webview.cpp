@@ -11,6 +11,7 @@
 #include "toastwidget.h"
 #include "webenginejscontext.h"
 #include "wyxlog.h"
+#include "webengineexit.h"
 
 #include <QApplication>
 #include <QPushButton>
@@ -733,9 +734,7 @@ int main(int argc, char **argv)
         QApplication app(argc, argv);
         TestWebView test(&home);
         result = QTest::qExec(&test, argc, argv);
-        // Closed pages are deleted later: they must be gone before the engine's profile goes
-        // with the application object.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        letClosedPagesGo();
     }
     return result;
 }
