@@ -1,6 +1,8 @@
 #include "klocale.h"
 #include "temphome.h"
 
+#include <QDirIterator>
+#include <QRegularExpression>
 #include <QtTest>
 
 namespace {
@@ -139,18 +141,20 @@ private slots:
         QTest::ignoreMessage(QtCriticalMsg, "Locale: Get string failed, IDS_CUT");
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_CUT")), QString());
 
-        QTest::ignoreMessage(QtWarningMsg, "repeated key: IDS_SCREEN_SHOT");
-        QTest::ignoreMessage(QtWarningMsg, "invalid line: IDS_NOT_ON_STAGE\t\t\"\"");
-        locale.Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        {
+            // The program's own file loads without a repeated id or a line it cannot read.
+            MessageCapture capture;
+            locale.Load(QStringLiteral(":/Locales/zh-CN.txt"));
+            const QStringList problems = capture.messages().filter(QRegularExpression("repeated key|invalid line"));
+            QVERIFY2(problems.isEmpty(), qPrintable(problems.join('\n')));
+        }
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_SCREEN_SHOT")), QString::fromUtf8("截图"));
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_MICROSOFT_YAHEI")), QString::fromUtf8("微软雅黑"));
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_APP_NAME_EN")), QStringLiteral("Tavrin"));
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_DELETE_FILE_CONFIRM_TIP_ARG")),
                  QString::fromUtf8("确定删除\"%1\"吗?"));
         QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_SELECT_ALL")), QString::fromUtf8("全部选择"));
-
-        QTest::ignoreMessage(QtCriticalMsg, "Locale: Get string failed, IDS_NOT_ON_STAGE");
-        QCOMPARE(locale.GetStringFromID(QStringLiteral("IDS_NOT_ON_STAGE")), QString());
+        QVERIFY(!locale.GetStringFromID(QStringLiteral("IDS_NOT_ON_STAGE")).isEmpty());
         // Ids are exact: no trimming, case counts.
         QTest::ignoreMessage(QtCriticalMsg, "Locale: Get string failed, ids_cut");
         QCOMPARE(locale.GetStringFromID(QStringLiteral("ids_cut")), QString());
@@ -172,6 +176,39 @@ private slots:
         Table table;
         KX::Locale::LoadLocaleFile(QStringLiteral(":/Locales/zh-CN.txt"), table);
         QVERIFY(!table.value(id).trimmed().isEmpty());
+    }
+
+    // Every id the program's sources and its QML name has a text: a missing one shows blank.
+    void everyLookedUpIdHasAText()
+    {
+        const QString root = qEnvironmentVariable("TAVRIN_SOURCE_DIR");
+        QVERIFY2(QFileInfo(root + QStringLiteral("/tavrin")).isDir(), qPrintable(root));
+        Table table;
+        KX::Locale::LoadLocaleFile(QStringLiteral(":/Locales/zh-CN.txt"), table);
+        const QRegularExpression idPattern(QStringLiteral("\\b(IDS|ID)_[A-Z0-9_]*[A-Z0-9]\\b"));
+        QMap<QString, QString> missing; // id -> first file naming it
+        int files = 0;
+        // The log uploader reads a table of its own.
+        for (const char *folder : {"tavrin", "common", "base", "platform", "compat", "plugins", "resources"}) {
+            QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
+                            {"*.cpp", "*.h", "*.qml", "*.js", "*.ui"}, QDir::Files, QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                QFile file(it.next());
+                QVERIFY(file.open(QIODevice::ReadOnly));
+                ++files;
+                const QString text = QString::fromUtf8(file.readAll());
+                for (auto m = idPattern.globalMatch(text); m.hasNext();) {
+                    const QString id = m.next().captured(0);
+                    if (table.value(id).isEmpty() && !missing.contains(id))
+                        missing.insert(id, QDir(root).relativeFilePath(file.fileName()));
+                }
+            }
+        }
+        QVERIFY(files > 100);
+        QStringList lines;
+        for (auto i = missing.constBegin(); i != missing.constEnd(); ++i)
+            lines << i.key() + QStringLiteral(" (") + i.value() + QLatin1Char(')');
+        QVERIFY2(missing.isEmpty(), qPrintable(lines.join(QStringLiteral(", "))));
     }
 
     void programFileIsCrLfUtf8WithoutBom()
