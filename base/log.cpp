@@ -34,6 +34,7 @@ std::atomic<int> g_minLevel{INFO};
 // Set when the instance is destroyed at exit: later lines (from other static destructors) go nowhere.
 std::atomic<bool> g_gone{false};
 std::atomic<int> g_crashHandOverMs{5000};
+std::atomic<qint64> g_fileSizeCap{Log::kMaxFileSize};
 constexpr int kCrashLockWaitMs = 1000;
 
 const char *levelTag(int level)
@@ -196,7 +197,6 @@ void Log::OpenLogFile()
     m_stream = nullptr;
     delete m_file;
     m_file = new QFile(m_logFilePath, this);
-    m_capReached = false;
     static std::atomic<bool> reported{false};
     if (m_logFolder.isEmpty()) {
         // No folder: never a file beside the root; the program goes on without its log file.
@@ -344,6 +344,8 @@ void Log::SetMinLevel(int level) { g_minLevel = level; }
 int Log::MinLevel() { return g_minLevel; }
 void Log::SetCrashHandOverTimeout(int msecs) { g_crashHandOverMs = msecs; }
 
+void Log::SetFileSizeCap(qint64 bytes) { g_fileSizeCap = bytes > 0 ? bytes : kMaxFileSize; }
+
 LogLevel Log::FromLogCallLevel(int level)
 {
     switch (level) {
@@ -371,15 +373,22 @@ QString Log::LogFilePath() const
 // Called with m_streamMutex held.
 void Log::WriteLine(const QString &line)
 {
-    if (!m_stream || m_capReached)
+    if (!m_stream)
         return;
-    // The cap stops the file from growing; the run's log is never deleted, since its upload
-    // records and the crash path point at it.
-    if (QFileInfo(m_logFilePath).size() >= kMaxFileSize) {
-        m_capReached = true;
-        *m_stream << formatLine(WARNING, QStringLiteral("log file reached its size cap:later lines are dropped"));
+    // At the cap the file starts again empty under the same name, so the upload records and the
+    // crash path still point at the run's log, and later lines (a crash's among them) are kept.
+    if (QFileInfo(m_logFilePath).size() >= g_fileSizeCap.load()) {
         m_stream->flush();
-        return;
+        delete m_stream;
+        m_stream = nullptr;
+        m_file->close();
+        QFile::remove(m_logFilePath);
+        if (!m_file->open(QIODevice::WriteOnly | QIODevice::Truncate))
+            return;
+        m_file->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        m_stream = new QTextStream(m_file);
+        m_stream->setCodec("UTF-8");
+        m_stream->setGenerateByteOrderMark(false);
     }
     *m_stream << line;
 }

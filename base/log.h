@@ -57,6 +57,8 @@ public:
     // How long a crashing thread waits for the GUI thread to queue its dump before it queues
     // it itself on a connection of its own.
     static void SetCrashHandOverTimeout(int msecs);
+    // The size at which the file starts again; kMaxFileSize unless set (0 or less restores it).
+    static void SetFileSizeCap(qint64 bytes);
 
     // The log call's level as a line level: 1 INFO, 2 WARNING, 3 and 4 ERROR, else DEBUG.
     static LogLevel FromLogCallLevel(int level);
@@ -108,7 +110,6 @@ private:
 
     QString m_logFolder;
     bool m_accepting = false;   // under m_queueMutex: a stream is open for lines
-    bool m_capReached = false;  // writer thread / direct write, under m_streamMutex
     mutable QMutex m_streamMutex; // the stream: writer batches and direct writes
     mutable QMutex m_infoMutex; // what the crash path copies from another thread
     QString m_envName;

@@ -6,6 +6,7 @@
 #include "wyxlog.h"
 
 #include <QSqlDatabase>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <unistd.h>
@@ -202,34 +203,40 @@ private slots:
         log.UnInit();
     }
 
-    // The cap stops the file from growing instead of deleting the run's log.
-    void sizeCap()
+    // At the cap the file starts again empty under the same name: the later lines are kept.
+    void sizeCapStartsAgain()
     {
         TempHome home;
+        constexpr qint64 cap = 8192;
+        Log::SetFileSizeCap(cap);
         Log &log = Log::GetInstance();
         QVERIFY(log.Init());
         const QString path = log.LogFilePath();
         log.LogMsg(KX::INFO, QStringLiteral("first line"));
         QVERIFY(waitForText(path, "first line"));
         {
-            QFile grow(path); // sparse: no real gigabyte is written
+            QFile grow(path);
             QVERIFY(grow.open(QIODevice::ReadWrite));
-            QVERIFY(grow.resize(Log::kMaxFileSize - 1));
+            QVERIFY(grow.resize(cap - 1));
         }
         log.LogMsg(KX::INFO, QStringLiteral("just under"));
         QVERIFY(waitForText(path, "just under"));
-        QVERIFY(QFileInfo(path).size() >= Log::kMaxFileSize);
-        log.LogMsg(KX::INFO, QStringLiteral("over the cap"));
-        QVERIFY(waitForText(path, "size cap"));
+        QVERIFY(QFileInfo(path).size() >= cap);
+        log.LogMsg(KX::ERROR, QStringLiteral("over the cap"));
         log.LogMsg(KX::INFO, QStringLiteral("later still"));
         log.UnInit();
-        const QByteArray end = tail(path, 4096);
-        QVERIFY(!end.contains("over the cap"));
-        QVERIFY(!end.contains("later still"));
-        QVERIFY(QFileInfo(path).size() < Log::kMaxFileSize + 4096);
-        QFile head(path);
-        QVERIFY(head.open(QIODevice::ReadOnly));
-        QVERIFY(head.read(4096).contains("first line")); // the start of the run is still there
+        Log::SetFileSizeCap(0);
+        QCOMPARE(log.LogFilePath(), path);
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray content = file.readAll();
+        QVERIFY(!content.contains("first line"));
+        QVERIFY(!content.contains("just under"));
+        QVERIFY(content.contains("[ERROR]:over the cap\r\n"));
+        QVERIFY(content.contains("later still"));
+        QVERIFY(content.size() < 4096);
+        // The new file begins with a whole line.
+        QVERIFY(QRegularExpression(QStringLiteral("^\\d{4}-\\d{2}-\\d{2} ")).match(QString::fromUtf8(content)).hasMatch());
     }
 
     void uploadRecordsOfTheRun()
