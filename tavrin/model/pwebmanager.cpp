@@ -82,8 +82,9 @@ void PWebManager::resetTrustedHosts()
 
 bool PWebManager::isTrustedUrl(const QUrl &url) const
 {
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("https") && scheme != QLatin1String("http")))
+    // The token and the device grants ride on this: plain http on a trusted host is anyone's
+    // on the way.
+    if (!url.isValid() || url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) != 0)
         return false;
     const QString host = url.host().toLower();
     return !host.isEmpty() && trustedHosts().contains(host);

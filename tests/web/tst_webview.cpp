@@ -309,21 +309,29 @@ void TestWebView::headersOnlyToTrustedHosts()
     info.org_id = 5;
     PLoginManager::getInstance()->setInfo(info);
 
+    if (!m_https)
+        QSKIP("the session header goes only to a trusted page over HTTPS");
     QScopedPointer<PWebEngineView> trusted(makeView());
     QScopedPointer<PWebEngineView> other(makeView());
+    QScopedPointer<PWebEngineView> plain(makeView());
     QScopedPointer<PWebEngineView> unloaded(makeView());
     QVERIFY(loadBridge(trusted.data(), url(QStringLiteral("127.0.0.1"))));
     QVERIFY(loadBridge(other.data(), url(QStringLiteral("localhost"))));
+    // The trusted host, over plain http.
+    QVERIFY(loadBridge(plain.data(), QStringLiteral("http://127.0.0.1:%1/bridge.html").arg(m_service.httpPort())));
 
     LogCapture log;
     for (int id : {PSignalMiddleware::SIG_TOKEN_RENEWED, PSignalMiddleware::SIG_ORGANIZATION_CHANGED,
                    PSignalMiddleware::SIG_SESSION_INVALID})
         emit PSignalMiddleware::getInstance()->sigPublicSignal(id, QVariant());
     // A later message to the other page proves the earlier ones never reached it.
-    other->sendMsgToH5(QStringLiteral("ping"));
+    for (PWebEngineView *view : {other.data(), plain.data()})
+        view->sendMsgToH5(QStringLiteral("ping"));
     QTRY_COMPARE_WITH_TIMEOUT(runJs(trusted.data(), QStringLiteral("received.length")).toInt(), 2, 5000);
-    QTRY_COMPARE_WITH_TIMEOUT(runJs(other.data(), QStringLiteral("received.length")).toInt(), 1, 5000);
-    QCOMPARE(runJs(other.data(), QStringLiteral("received[0]")).toString(), QStringLiteral("ping"));
+    for (PWebEngineView *view : {other.data(), plain.data()}) {
+        QTRY_COMPARE_WITH_TIMEOUT(runJs(view, QStringLiteral("received.length")).toInt(), 1, 5000);
+        QCOMPARE(runJs(view, QStringLiteral("received[0]")).toString(), QStringLiteral("ping"));
+    }
 
     const QJsonObject message =
         QJsonDocument::fromJson(runJs(trusted.data(), QStringLiteral("received[0]")).toString().toUtf8()).object();
@@ -372,6 +380,8 @@ void TestWebView::permissionRule_data()
     QTest::newRow("own origin, host not trusted") << "https://localhost:8443" << "https://localhost:8443/a" << false;
     QTest::newRow("default port spelled out") << "https://127.0.0.1:443" << "https://127.0.0.1/a" << true;
     QTest::newRow("nothing loaded") << "https://127.0.0.1:8443" << "" << false;
+    QTest::newRow("own origin, trusted host, plain http") << "http://127.0.0.1:8080" << "http://127.0.0.1:8080/a"
+                                                          << false;
     QTest::newRow("file page") << "file:///tmp" << "file:///tmp/a.html" << false;
 }
 
@@ -720,6 +730,7 @@ void TestWebView::trustedHostsFromServerConfig()
     QVERIFY(manager->isTrustedUrl(QUrl(QStringLiteral("https://%1/page?x=1").arg(api.toUpper()))));
     QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("https://%1.evil.example/").arg(api))));
     QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("ftp://%1/").arg(api))));
+    QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("http://%1/page").arg(api))));
     QVERIFY(!manager->isTrustedUrl(QUrl(QStringLiteral("https://127.0.0.1/"))));
 }
 
