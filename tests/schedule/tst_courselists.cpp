@@ -5,6 +5,8 @@
 #include "klocale.h"
 #include "listfixture.h"
 #include "movielabel.h"
+#include "pcoursecategory.h"
+#include "pcoursecategorylist.h"
 #include "pcoursemanager.h"
 #include "psignalmiddleware.h"
 #include "serverconfig.h"
@@ -37,6 +39,7 @@ private slots:
 
     void emptyFirstPage_data();
     void emptyFirstPage();
+    void overlappingListsEachGetTheirReply();
     void noAnswerShowsNetworkTip();
     void serverErrorOnlyToasts();
     void courseOverRebuildsWithoutRequest();
@@ -103,6 +106,37 @@ void TestCourseLists::emptyFirstPage()
     QCOMPARE(list->tipPanel()->picture()->size(), QSize(160, 120));
     QCOMPARE(QJsonDocument::fromJson(m_service.requests("/course/list").first().body).object().value("type").toInt(),
              history ? 2 : 1);
+}
+
+// The finished tab asked for while the upcoming page still loads: each list shows its own reply.
+void TestCourseLists::overlappingListsEachGetTheirReply()
+{
+    m_service.setHandler("/course/list", [](const TestService::Request &request) {
+        const int type = QJsonDocument::fromJson(request.body).object().value("type").toInt();
+        TestService::Reply reply = ok(type == 1 ? page("A:11,12", -1) : page("B:21", -1));
+        // The upcoming page is the slow one: its reply comes after the finished list's.
+        if (type == 1)
+            reply.delayMs = 600;
+        return reply;
+    });
+    CourseListFutureWidget upcoming;
+    CourseListHistoryWidget finished;
+    QSignalSpy upcomingDone(&upcoming, &CourseListBaseWidget::sigTreeRefreshDone);
+    QSignalSpy finishedDone(&finished, &CourseListBaseWidget::sigTreeRefreshDone);
+    upcoming.refresh();
+    finished.refresh();
+    QTRY_COMPARE_WITH_TIMEOUT(finishedDone.count(), 1, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(upcomingDone.count(), 1, 10000);
+    QCOMPARE(listRequests(m_service), 2);
+    for (CourseListBaseWidget *list : {static_cast<CourseListBaseWidget *>(&upcoming),
+                                       static_cast<CourseListBaseWidget *>(&finished)}) {
+        QVERIFY(list->tree());
+        QCOMPARE(list->pageStack()->currentWidget(), list->tree());
+    }
+    QCOMPARE(PCourseManager::getInstance()->getFutureCourseList()->getCategoryList().first()->getCategoryName(),
+             QStringLiteral("A"));
+    QCOMPARE(PCourseManager::getInstance()->getHistoryCourseList()->getCategoryList().first()->getCategoryName(),
+             QStringLiteral("B"));
 }
 
 void TestCourseLists::noAnswerShowsNetworkTip()

@@ -65,7 +65,7 @@ QUuid PCourseManager::requestFinishCourse(const QString &courseId)
 
 QUuid PCourseManager::requestCourseList(int listType, int offset)
 {
-    return sendRequest(PCourseRequestAction::createList(listType, offset), m_courseListUuid);
+    return sendRequest(PCourseRequestAction::createList(listType, offset), m_courseListUuids[qMakePair(listType, offset)]);
 }
 
 QUuid PCourseManager::requestCourseInfo(const QString &courseId)
@@ -218,7 +218,7 @@ void PCourseManager::doRequestFinishedOk(const PRequesDefines::Data &data, const
         // The push of the finished course updates the lists.
     } else if (id == m_roomConnectUuid) {
         onRoomConnectReply(object);
-    } else if (id == m_courseListUuid) {
+    } else if (takeCourseListRequest(id)) {
         onCourseListReply(data, object);
     } else if (id == m_coursewareUpdateUuid) {
         const auto file = WYXHttp::FileInfo::fromJson(object.value(QStringLiteral("course_ware_info")).toObject());
@@ -270,8 +270,20 @@ void PCourseManager::onCourseListReply(const PRequesDefines::Data &data, const Q
         emit sigCourseListChanged();
 }
 
+bool PCourseManager::takeCourseListRequest(const QUuid &id)
+{
+    for (auto it = m_courseListUuids.begin(); it != m_courseListUuids.end(); ++it) {
+        if (it.value() == id) {
+            m_courseListUuids.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 void PCourseManager::doRequestFinishedError(const QUuid &uuid, int code, const QString &msg)
 {
+    takeCourseListRequest(uuid);
     emit sigCourseRequestError(uuid, code, msg);
 }
 

@@ -6,8 +6,10 @@
 #include "psingleton.h"
 #include "pwyxbaserequest.h"
 
+#include <QHash>
 #include <QJsonObject>
 #include <QList>
+#include <QPair>
 #include <QSharedPointer>
 #include <QSize>
 #include <QStringList>
@@ -145,6 +147,7 @@ protected:
 private:
     QUuid send(PCourseRequestAction *action);
     void onCourseListReply(const PRequesDefines::Data &data, const QJsonObject &object);
+    bool takeCourseListRequest(const QUuid &id);
     void onRoomConnectReply(const QJsonObject &object);
     QVariant memberListResult(const QUuid &id, const QJsonObject &object) const;
 
@@ -153,7 +156,8 @@ private:
     QSharedPointer<PCourseCategoryList> m_historyCategoryList;
     QList<QUuid> m_trialCourseUuids;
     QUuid m_finishUuid;
-    QUuid m_courseListUuid;
+    // One request per list type and offset: a reply is applied whatever list was asked for since.
+    QHash<QPair<int, int>, QUuid> m_courseListUuids;
     QUuid m_roomConnectUuid;
     QList<QUuid> m_courseInfoUuids;
     QList<QUuid> m_recordInfoUuids;
