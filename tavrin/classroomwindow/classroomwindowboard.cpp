@@ -59,7 +59,7 @@ void ClassroomWindow::applyBoardGrant(uint type, uint base, uint limit)
 {
     BoardGlobalData *board = BoardGlobalData::getInstance();
     if (type == MultiSdk::atomic_board_object_ids)
-        board->setIdRange(int(base), int(limit));
+        board->grantIdBlock(int(base), int(limit));
     else if (type == MultiSdk::atomic_zorder)
         board->updatePendingZObject(int(base));
 }

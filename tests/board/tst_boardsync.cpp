@@ -15,6 +15,7 @@
 #include "boardwritinglayer.h"
 #include "plainboardview.h"
 #include "serverconfig.h"
+#include "synctypeconvert.h"
 #include "testservice.h"
 #include "viewsize.h"
 
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QtEndian>
 
@@ -85,6 +87,7 @@ private slots:
     void remoteStrokesAndErase();
     void remotePointer();
     void grantedIdsAndZ();
+    void drawingPastTheIdBlock();
     void undoAndRedoOfAStroke();
     void othersStrokeErasedWithoutUndo();
     void movedStrokeUndoneInOneStep();
@@ -336,6 +339,39 @@ void TestBoardSync::grantedIdsAndZ()
 }
 
 static int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
+
+// The user draws on when the block of ids runs out: the next block is asked for in time, each
+// shape is stored under a key of its own, and none under id 0.
+void TestBoardSync::drawingPastTheIdBlock()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    // As the canvas finds it after the room's state: two ids left of the local user's block.
+    data->setIdRange(100, 102);
+    const int since = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    m_view->setAction(BoardActionShape);
+    constexpr int kShapes = 5;
+    for (int i = 0; i < kShapes; ++i)
+        BoardInput::drag(m_view.get(), {QPoint(100 + 150 * i, 200), QPoint(150 + 150 * i, 260), QPoint(200 + 150 * i, 300)});
+    const auto storedShapes = [&] {
+        QSet<quint32> keys;
+        for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+            if (r.seq <= since || r.args.value(0) != MultiSdk::kv_op_set)
+                continue;
+            const auto shape = std::dynamic_pointer_cast<BoardShapeSyncEvent>(ConvertJsonToSyncCmd(r.data));
+            if (shape) {
+                keys.insert(quint32(r.args.value(1)));
+                if (shape->object_id == 0 || quint32(r.args.value(1)) == BoardEventSender::objectKey(0))
+                    return QSet<quint32>{0};
+            }
+        }
+        return keys;
+    };
+    QTRY_COMPARE(storedShapes().size(), kShapes);
+    QVERIFY(!storedShapes().contains(0));
+    QList<qint16> ids = m_view->eventHandler()->objectIds();
+    QCOMPARE(ids.size(), kShapes);
+    QVERIFY(!ids.contains(0));
+}
 
 void TestBoardSync::undoAndRedoOfAStroke()
 {

@@ -3,6 +3,7 @@
 // What the board file tests share: the local teacher in a room of the stand-in, a live canvas
 // with its main board, board content written by the local user, and file dialogs and question
 // boxes answered by the test.
+#include "boardglobaldata.h"
 #include "boardtestsupport.h"
 #include "canvasview.h"
 #include "coursewarebasewidget.h"
@@ -142,6 +143,9 @@ struct Live
         background.resize(1280, 720);
         canvas->resize(1280, 720);
         canvas->SetOperable(0, true);
+        // The block of object ids the room grants the local user on joining: without a
+        // classroom window it is taken here as the window takes it.
+        KX::BoardGlobalData::getInstance()->grantIdBlock(1000, 1999);
         canvas->CreateBlankBoard();
         background.show();
     }

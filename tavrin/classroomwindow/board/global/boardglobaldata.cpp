@@ -141,6 +141,8 @@ void BoardGlobalData::reset()
     m_idBase = -1;
     m_idLimit = -1;
     m_idBlockRequested = false;
+    m_nextBase = -1;
+    m_nextLimit = -1;
     m_pendingZObjects.clear();
     m_aiChoice.clear();
     m_aiList.clear();
@@ -151,22 +153,56 @@ void BoardGlobalData::setIdRange(int base, int limit)
     m_idBase = base;
     m_idLimit = limit;
     m_idBlockRequested = false;
+    m_nextBase = -1;
+    m_nextLimit = -1;
+    if (hasIdRange() && m_idBase < m_idLimit)
+        emit objectIdsAvailable();
+}
+
+void BoardGlobalData::grantIdBlock(int base, int limit)
+{
+    m_idBlockRequested = false;
+    if (hasIdRange() && m_idBase < m_idLimit) {
+        m_nextBase = base;
+        m_nextLimit = limit;
+        return;
+    }
+    m_idBase = base;
+    m_idLimit = limit;
+    if (hasIdRange() && m_idBase < m_idLimit)
+        emit objectIdsAvailable();
+}
+
+void BoardGlobalData::requestIdBlock()
+{
+    if (m_idBlockRequested || m_nextLimit != -1)
+        return;
+    m_idBlockRequested = true;
+    LOG_INFO(QStringLiteral("id range running out") + QLatin1Char(':')
+             + QStringList({QStringLiteral("base=%1").arg(m_idBase), QStringLiteral("limit=%1").arg(m_idLimit)})
+                   .join(QLatin1Char(',')));
+    ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
 }
 
 int BoardGlobalData::nextObjectId()
 {
+    // Without a range the classroom asks for the first block itself.
     if (!hasIdRange())
         return 0;
+    if (m_idBase >= m_idLimit && m_nextLimit != -1) {
+        m_idBase = m_nextBase;
+        m_idLimit = m_nextLimit;
+        m_nextBase = -1;
+        m_nextLimit = -1;
+    }
     if (m_idBase >= m_idLimit) {
-        if (!m_idBlockRequested) {
-            m_idBlockRequested = true;
-            LOG_INFO(QStringLiteral("id range used up") + QLatin1Char(':')
-                     + QStringLiteral("limit=%1").arg(m_idLimit));
-            ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
-        }
+        requestIdBlock();
         return 0;
     }
-    return ++m_idBase;
+    const int id = ++m_idBase;
+    if (m_idLimit - m_idBase <= kIdsLeftWhenAsking)
+        requestIdBlock();
+    return id;
 }
 
 void BoardGlobalData::addPendingZObject(BoardStandardObject *object)

@@ -53,9 +53,14 @@ public:
 
     bool hasIdRange() const { return m_idBase != -1 && m_idLimit != -1; }
     void setIdRange(int base, int limit);
-    // 0 without a range. The ids past the limit belong to other participants' blocks: at the
-    // limit a new block is asked for once, and 0 is given until it is set.
+    // A block the room granted: used at once when the current one is spent, else kept for when
+    // it is.
+    void grantIdBlock(int base, int limit);
+    // 0 when there is no id to give: no range, or the range spent before the next block came.
+    // The ids past the limit belong to other participants' blocks. The next block is asked for
+    // while a few ids are left, so drawing goes on without a gap.
     int nextObjectId();
+    static constexpr int kIdsLeftWhenAsking = 16;
 
     void addPendingZObject(BoardStandardObject *object);
     void updatePendingZObject(int z);
@@ -67,6 +72,8 @@ public:
     void setAIChoice(const QString &choice) { m_aiChoice = choice; }
 
 signals:
+    // Ids can be given again: objects that got 0 may take theirs now.
+    void objectIdsAvailable();
     void textColorChanged();
     void writingWidthChanged();
     void writingColorChanged();
@@ -77,6 +84,7 @@ private:
 
     bool readIdentity(int uid, unsigned char *identity, unsigned int *stateBits) const;
     void removePending(BoardStandardObject *object);
+    void requestIdBlock();
 
     int m_textSize = 50;
     int m_writingWidth = 4;
@@ -86,6 +94,8 @@ private:
     int m_idBase = -1;
     int m_idLimit = -1;
     bool m_idBlockRequested = false;
+    int m_nextBase = -1; // a granted block waiting for the current one to be spent
+    int m_nextLimit = -1;
     QList<BoardStandardObject *> m_pendingZObjects;
     QString m_aiChoice;
     QStringList m_aiList;

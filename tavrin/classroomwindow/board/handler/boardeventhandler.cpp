@@ -72,6 +72,8 @@ BoardEventHandler::BoardEventHandler(BoardScene *scene, BoardView *view)
         connect(m_scene, &BoardScene::elementAdded, this, &BoardEventHandler::onElementAdded);
         connect(m_scene, &BoardScene::elementRemoved, this, &BoardEventHandler::onElementRemoved);
     }
+    connect(BoardGlobalData::getInstance(), &BoardGlobalData::objectIdsAvailable, this,
+            &BoardEventHandler::onObjectIdsAvailable);
 }
 
 void BoardEventHandler::initPointerEvents()
@@ -291,7 +293,9 @@ void BoardEventHandler::doAddObj(const BoardSyncEvent *event, const QList<QByteA
             return;
         copy->object_id = newId;
         dispatchSyncEvent(3, newId, copy.get());
-        kvSet(newId, copy.get());
+        // Without an id the object waits on the board and is sent once it has one.
+        if (newId != 0)
+            kvSet(newId, copy.get());
         return;
     }
     bool first = true;

@@ -113,8 +113,12 @@ private slots:
     void sendAudioSyncEvent(int key, QObject *object);
     void sendVideoSyncEvent(int key, QObject *object);
     void sendPlayerSyncEvent(int key, QObject *object);
+    void onObjectIdsAvailable();
 
 private:
+    // An object that got no id (the user's block was spent) is not sent: it waits here, and the
+    // strongest media key it asked to send with, until the next block gives it an id.
+    bool holdWithoutId(BoardStandardObject *object, int mediaKey = -1);
     template <typename Cmd, typename Event> void recordObjectUndo(const Event &event);
     // Page and page-local wire point of an object's position; and back.
     void fillPosition(const BoardStandardObject *object, BoardSyncEvent &event, qint32 *x, qint32 *y) const;
@@ -144,6 +148,9 @@ private:
     QMap<PUndoWbCmd::ItemId, QPointer<PUndoWbCmd>> m_commands;
     // Names the board's synchronised objects; the scene owns them.
     QHash<qint16, QPointer<BoardStandardObject>> m_objects;
+    QList<QPointer<BoardStandardObject>> m_waitingForId;
+    quint16 m_localIds = 0; // object ids of a board file loaded without syncing
+    QHash<const BoardStandardObject *, int> m_heldMediaKeys;
     static bool s_syncReady;
 };
 

@@ -303,7 +303,9 @@ int BoardEventHandler::doLoadDataFromFile(const QString &path, bool sync)
         if (in.status() != QDataStream::Ok)
             break;
         if (kind != 0) {
-            const qint16 newId = qint16(data->nextObjectId());
+            // A board that does not sync (a preview, the save dialog's) numbers its objects
+            // itself; one in the class takes them from the user's block.
+            const qint16 newId = sync ? qint16(data->nextObjectId()) : qint16(++m_localIds);
             LOG_DEBUG(QStringList({QString("newObjectId=%1").arg(newId), QString("type=%1").arg(kind)}).join(","));
             if (!loadObject(in, kind, newId, local, sync, pictures))
                 break;

@@ -122,7 +122,49 @@ void BoardEventHandler::onElementAdded(BoardStandardObject *element)
         connect(player, &BoardStandardObject::created, this, [this, player] { sendPlayerSyncEvent(2, player); });
         mediaSlots(&BoardEventHandler::sendPlayerSyncEvent);
     }
-    m_objects.insert(qint16(element->objectId()), element);
+    if (!holdWithoutId(element))
+        m_objects.insert(qint16(element->objectId()), element);
+}
+
+bool BoardEventHandler::holdWithoutId(BoardStandardObject *object, int mediaKey)
+{
+    // Only the local user's own objects wait for an id of the local user's blocks.
+    if (!object || object->objectId() != 0 || !BoardGlobalData::getInstance()->isLocalUser(object->creatorId()))
+        return false;
+    if (!m_waitingForId.contains(object))
+        m_waitingForId.append(object);
+    // A play change outranks a seek, a seek a plain update.
+    if (mediaKey >= 0 && mediaKey > m_heldMediaKeys.value(object, -1))
+        m_heldMediaKeys.insert(object, mediaKey);
+    return true;
+}
+
+void BoardEventHandler::onObjectIdsAvailable()
+{
+    const QList<QPointer<BoardStandardObject>> waiting = m_waitingForId;
+    for (const QPointer<BoardStandardObject> &object : waiting) {
+        if (!object || object->objectId() != 0) {
+            m_waitingForId.removeAll(object);
+            continue;
+        }
+        const int id = BoardGlobalData::getInstance()->nextObjectId();
+        if (id == 0)
+            return;
+        m_waitingForId.removeAll(object);
+        const int key = m_heldMediaKeys.take(object.data());
+        object->setObjectId(quint16(id));
+        m_objects.insert(qint16(id), object);
+        LOG_INFO(QStringLiteral("object given its id:objectId=%1").arg(id));
+        // Sent now as its signals would have sent it.
+        if (auto *audio = qobject_cast<BoardAudioMediaObject *>(object))
+            sendAudioSyncEvent(qMax(key, 0), audio);
+        else if (auto *video = qobject_cast<BoardVideoMediaObject *>(object))
+            sendVideoSyncEvent(qMax(key, 0), video);
+        else if (auto *player = qobject_cast<BoardPlayerMediaObject *>(object))
+            sendPlayerSyncEvent(qMax(key, 0), player);
+        else
+            emit object->modified();
+    }
 }
 
 void BoardEventHandler::onElementRemoved(BoardStandardObject *element)
@@ -130,6 +172,14 @@ void BoardEventHandler::onElementRemoved(BoardStandardObject *element)
     if (!element)
         return;
     const qint16 id = qint16(element->objectId());
+    if (id == 0) {
+        // Never sent: nothing of it is in the room.
+        m_waitingForId.removeAll(element);
+        m_heldMediaKeys.remove(element);
+        if (m_objects.value(0) == element)
+            m_objects.remove(0);
+        return;
+    }
     if (qobject_cast<BoardTextObject *>(element) || qobject_cast<BoardShapeObject *>(element)
         || qobject_cast<BoardPictureObject *>(element) || qobject_cast<BoardStickerObject *>(element)) {
         if (PUndoWbCmd *cmd = command(PUndoWbCmd::ItemId(qint64(id), PUndoWbCmd::Object, true)))
@@ -186,7 +236,7 @@ void BoardEventHandler::sendTextSyncEvent()
 {
     auto *text = qobject_cast<BoardTextObject *>(sender());
     // A text waits for its z-order.
-    if (!text || text->z() == -1)
+    if (!text || text->z() == -1 || holdWithoutId(text))
         return;
     BoardTextSyncEvent event;
     fillPosition(text, event, &event.pos_x, &event.pos_y);
@@ -201,7 +251,7 @@ void BoardEventHandler::sendTextSyncEvent()
 void BoardEventHandler::sendPictureSyncEvent()
 {
     auto *picture = qobject_cast<BoardPictureObject *>(sender());
-    if (!picture)
+    if (!picture || holdWithoutId(picture))
         return;
     // Ready once it has its address and its size: the room cannot use a local file.
     const bool prepared = picture->hasUrl() && !picture->size().isEmpty();
@@ -229,7 +279,7 @@ void BoardEventHandler::sendPictureSyncEvent()
 void BoardEventHandler::sendShapeSyncEvent()
 {
     auto *shape = qobject_cast<BoardShapeObject *>(sender());
-    if (!shape)
+    if (!shape || holdWithoutId(shape))
         return;
     BoardShapeSyncEvent event(qobject_cast<BoardPolylineShapeObject *>(shape) ? 4 : 3);
     fillPosition(shape, event, nullptr, nullptr);
@@ -257,7 +307,7 @@ void BoardEventHandler::sendShapeSyncEvent()
 void BoardEventHandler::sendStickerSyncEvent()
 {
     auto *sticker = qobject_cast<BoardStickerObject *>(sender());
-    if (!sticker)
+    if (!sticker || holdWithoutId(sticker))
         return;
     BoardStickerSyncEvent event;
     fillPosition(sticker, event, &event.pos_x, &event.pos_y);
@@ -288,8 +338,9 @@ bool BoardEventHandler::fillMediaEvent(int key, QObject *object, BoardMultimedia
 
 void BoardEventHandler::sendAudioSyncEvent(int key, QObject *object)
 {
+    auto *audio = qobject_cast<BoardAudioMediaObject *>(object);
     BoardAudioSyncEvent event;
-    if (!qobject_cast<BoardAudioMediaObject *>(object) || !fillMediaEvent(key, object, event))
+    if (!audio || !fillMediaEvent(key, object, event) || holdWithoutId(audio, key))
         return;
     kvSet(event.object_id, &event);
 }
@@ -298,7 +349,7 @@ void BoardEventHandler::sendVideoSyncEvent(int key, QObject *object)
 {
     auto *video = qobject_cast<BoardVideoMediaObject *>(object);
     BoardVideoSyncEvent event;
-    if (!video || !fillMediaEvent(key, object, event))
+    if (!video || !fillMediaEvent(key, object, event) || holdWithoutId(video, key))
         return;
     event.icon = video->icon();
     kvSet(event.object_id, &event);
@@ -308,7 +359,7 @@ void BoardEventHandler::sendPlayerSyncEvent(int key, QObject *object)
 {
     auto *player = qobject_cast<BoardPlayerMediaObject *>(object);
     BoardPlayerSyncEvent event;
-    if (!player || !fillMediaEvent(key, object, event))
+    if (!player || !fillMediaEvent(key, object, event) || holdWithoutId(player, key))
         return;
     event.mid = player->sourceId();
     toWireSize(player->toScene(player->rect().size()), &event.width, &event.height);
@@ -319,7 +370,8 @@ void BoardEventHandler::sendPlayerSyncEvent(int key, QObject *object)
 
 template <typename Cmd, typename Event> void BoardEventHandler::recordObjectUndo(const Event &event)
 {
-    if (event.creator_id != BoardGlobalData::getInstance()->getUserId())
+    // An object without its id yet gets its command once it is sent.
+    if (event.creator_id != BoardGlobalData::getInstance()->getUserId() || event.object_id == 0)
         return;
     // One command per object: later changes update the state it keeps.
     if (command(PUndoWbCmd::ItemId(qint64(event.object_id), PUndoWbCmd::Object, true))) {
@@ -469,7 +521,8 @@ void BoardEventHandler::handlePictureSyncEvent(const BoardPictureSyncEvent &even
     picture->setZ(event.z);
     if (isNew)
         picture->show();
-    if (!picture->hasUrl()) {
+    // A record with another address shows that picture.
+    if (event.path != picture->url()) {
         if (isWebAddress(event.path))
             picture->loadFromUrl(event.path);
         else

@@ -2,6 +2,7 @@
 
 #include "izoneframe.h"
 #include "synctypeconvert.h"
+#include "wyxlog.h"
 #include "zoneframewrapper.h"
 
 #include <QtEndian>
@@ -26,11 +27,20 @@ void BoardEventSender::sendGraphEvent(unsigned char *record, int length, int fla
 
 void BoardEventSender::kvSet(qint16 objectId, BaseCmd *cmd)
 {
+    // Id 0 is no object's own: every object without an id would share its key.
+    if (objectId == 0) {
+        LOG_WARNING(QStringLiteral("object without an id not sent"));
+        return;
+    }
     if (auto *state = dynamic_cast<CWStateSyncCmd *>(cmd))
         state->cw_id = m_boardId;
     ZoneFrameWrapper::instance()->KVSet(objectKey(objectId), cmd);
 }
 
-void BoardEventSender::kvDelete(qint16 objectId) { ZoneFrameWrapper::instance()->KVDelete(objectKey(objectId)); }
+void BoardEventSender::kvDelete(qint16 objectId)
+{
+    if (objectId != 0)
+        ZoneFrameWrapper::instance()->KVDelete(objectKey(objectId));
+}
 
 } // namespace KX
