@@ -242,19 +242,13 @@ void BoardMultimediaLayer::attachPlayerObject()
     if (!m_current || !m_player)
         return;
     m_current->setVideoRenderer(m_player->renderer());
-    QPointer<BoardPlayerMediaObject> player = m_player;
-    connect(m_current, &BoardPlayerEngine::finished, this, [player] {
-        if (player)
-            player->onPlaybackFinished();
-    });
-    connect(m_current, &BoardPlayerEngine::posChanged, this, [player](int pos) {
-        if (player)
-            player->updatePlayPosition(pos);
-    });
-    connect(m_current, &BoardPlayerEngine::timeChanged, this, [player](int time) {
-        if (player)
-            player->setDuration(time);
-    });
+    // Every play attaches again: one connection each, which goes with the window.
+    connect(m_current, &BoardPlayerEngine::finished, m_player.data(), &BoardMediaObject::onPlaybackFinished,
+            Qt::UniqueConnection);
+    connect(m_current, &BoardPlayerEngine::posChanged, m_player.data(), &BoardMediaObject::updatePlayPosition,
+            Qt::UniqueConnection);
+    connect(m_current, &BoardPlayerEngine::timeChanged, m_player.data(), &BoardMediaObject::setDuration,
+            Qt::UniqueConnection);
 }
 
 BoardPlayerMediaObject *BoardMultimediaLayer::createPlayerObject(BoardVideoMediaObject *video)

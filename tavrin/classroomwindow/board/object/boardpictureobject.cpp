@@ -41,9 +41,16 @@ BoardPictureObject::~BoardPictureObject() = default;
 
 void BoardPictureObject::requestLoad(const QString &url)
 {
+    // The same picture needs no new fetch; another address replaces the picture shown, which
+    // stays until the new one is loaded.
+    const bool same = m_loader && (url == m_url || url == m_loader->url());
     m_url = url;
-    if (m_loader)
+    if (same)
         return;
+    if (m_loader) {
+        m_loader->disconnect(this);
+        m_loader->deleteLater();
+    }
     m_loader = new BoardPictureLoader(url, this);
     if (m_loader->isCached()) {
         onLoadedPictureOk();
