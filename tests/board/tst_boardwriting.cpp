@@ -262,7 +262,7 @@ void TestBoardWriting::penStroke()
     QVERIFY(qobject_cast<BoardPlainWritingUnit *>(unit));
     QVERIFY(unit->isVisible());
     QCOMPARE(unit->width(), width);
-    QCOMPARE(unit->lines().size(), 2);
+    QCOMPARE(unit->lines(), QList<QLineF>{QLineF(QPointF(20, 20 + scroll), QPointF(60, 40 + scroll))}); // nothing at the pen-down
     QVERIFY(!layer()->currentPenUnit());
 }
 
@@ -273,16 +273,18 @@ void TestBoardWriting::penDownDuringStrokeAndMouseDuringPen()
     QWidget *port = m_view->viewport();
     BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
     m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {300, 300}, {300, 300}));
+    // The pen-down draws nothing: the stroke begins with the pen's first move.
+    QVERIFY(!layer()->currentPenUnit());
+    BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
+    QCOMPARE(writed.count(), 0); // the mouse stroke waits while the pen writes
+    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {300, 300}, {320, 310}, 0, 1));
     BoardPlainWritingUnit *pen = layer()->currentPenUnit();
     QVERIFY(pen);
     m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {500, 500}, {500, 500}));
     QCOMPARE(layer()->currentPenUnit(), pen);
-    BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
-    QCOMPARE(writed.count(), 0); // the mouse stroke waits while the pen writes
-    m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, {300, 300}, {320, 310}, 0, 1));
     QCOMPARE(writed.count(), 1);
     QCOMPARE(writed.first().first().value<BoardWritingData>().unitId, pen->unitId());
-    QCOMPARE(pen->lines().size(), 2);
+    QCOMPARE(pen->lines().size(), 1);
     m_view->dispatchPenEvent(PenEvent(PenEvent::Up, {320, 310}, {320, 310}));
     BoardInput::mouse(port, QEvent::MouseMove, at({200, 200}), Qt::NoButton, Qt::LeftButton);
     QCOMPARE(writed.count(), 2);

@@ -5,6 +5,8 @@
 #include "boardindicator.h"
 #include "boardscene.h"
 #include "boardwritingdata.h"
+#include "boardplainwritingunit.h"
+#include "boardwritinglayer.h"
 #include "classroomwndtitlebar.h"
 #include "puiconbutton.h"
 #include "canvasview.h"
@@ -64,6 +66,8 @@ private slots:
     void hoverShowsThePenIndicator();
     void withoutPenNothingConnects();
     void penEngineWritesThroughTheWindow();
+    void strokeStartsAtItsFirstPoint_data();
+    void strokeStartsAtItsFirstPoint();
     void changedStatusOneConnectsTheFirstPen();
 
 private:
@@ -247,6 +251,39 @@ void TestClassroomPens::penEngineWritesThroughTheWindow()
 
     m_window.reset();
     QVERIFY(!engine.listener());
+}
+
+// The pen-down the canvas posts has no position: the stroke holds the pen's moves and nothing at
+// the visible area's corner, wherever the board is scrolled.
+void TestClassroomPens::strokeStartsAtItsFirstPoint_data()
+{
+    QTest::addColumn<int>("scroll");
+    QTest::newRow("board at the top") << 0;
+    QTest::newRow("board scrolled down") << 700;
+}
+
+void TestClassroomPens::strokeStartsAtItsFirstPoint()
+{
+    QFETCH(int, scroll);
+    openClassroom();
+    board()->setScrollPosition(scroll);
+    QCOMPARE(board()->scrollPosition(), scroll);
+    SPCDPenEngine &engine = SPCDPenEngine::getInstance();
+    QSignalSpy writed(scene(), &BoardScene::writingWrited);
+    engine.onPenDown();
+    engine.onWritingSample(2000, 3000);
+    engine.onWritingSample(2100, 3000);
+    QTRY_COMPARE(writed.count(), 1);
+    BoardPlainWritingUnit *unit = scene()->writingLayer()->currentPenUnit();
+    QVERIFY(unit);
+    QList<QLineF> sent;
+    for (const QList<QVariant> &args : writed) {
+        const auto part = args.first().value<BoardWritingData>();
+        sent << QLineF(part.from, part.to);
+    }
+    QCOMPARE(unit->lines(), sent);
+    engine.onPenUp();
+    QTRY_VERIFY(!scene()->writingLayer()->currentPenUnit());
 }
 
 // A pen driver's status 1 reads the pens again and connects the first, whichever was connected.

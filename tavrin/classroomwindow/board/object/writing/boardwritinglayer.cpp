@@ -495,7 +495,8 @@ void BoardWritingLayer::adopt(BoardAbstractWritingUnit *unit)
 
 void BoardWritingLayer::onMousePress(QGraphicsSceneMouseEvent *event)
 {
-    if (m_penUnit || m_mouseUnit)
+    // While a digital pen touches the board the mouse does not write.
+    if (m_penDown || m_penUnit || m_mouseUnit)
         return;
     if (m_canvas)
         m_canvas->onMousePress(event);
@@ -507,7 +508,7 @@ void BoardWritingLayer::onMousePress(QGraphicsSceneMouseEvent *event)
 
 void BoardWritingLayer::onMouseMove(QGraphicsSceneMouseEvent *event)
 {
-    if (m_penUnit || !m_mouseUnit)
+    if (m_penDown || m_penUnit || !m_mouseUnit)
         return;
     if (m_canvas)
         m_canvas->onMouseMove(event);
@@ -525,7 +526,7 @@ void BoardWritingLayer::onMouseMove(QGraphicsSceneMouseEvent *event)
 
 void BoardWritingLayer::onMouseRelease(QGraphicsSceneMouseEvent *)
 {
-    if (m_penUnit || !m_mouseUnit)
+    if (m_penDown || m_penUnit || !m_mouseUnit)
         return;
     m_recognition->strokeEnded();
     emit sigWriteFinished(qint64(m_mouseUnit->uniqueId()), m_rebuilding);
@@ -556,19 +557,21 @@ void BoardWritingLayer::penEvent(const PenEvent &event)
     const double level = castFromPenWidth(data->writingWidth());
     switch (event.kind()) {
     case PenEvent::Down:
-        if (m_penUnit)
-            return;
-        m_penUnit = new BoardPlainWritingUnit(2.0, data->writingColor(), quint32(data->nextUnitId()),
-                                              quint32(data->getUserId()), this);
-        connect(m_penUnit, &BoardAbstractWritingUnit::sigRestRequested, this, &BoardWritingLayer::doRestRequested);
-        group(m_penUnit);
-        m_penUnit->appendLine(event.from(), event.to(), true);
-        m_penUnit->show();
-        m_units.insert(m_penUnit->uniqueId(), m_penUnit);
+        // A pen-down carries no position: the stroke begins with the first move.
+        m_penDown = true;
         return;
     case PenEvent::WritingMove: {
-        if (!m_penUnit)
+        if (!m_penDown)
             return;
+        if (!m_penUnit) {
+            m_penUnit = new BoardPlainWritingUnit(2.0, data->writingColor(), quint32(data->nextUnitId()),
+                                                  quint32(data->getUserId()), this);
+            connect(m_penUnit, &BoardAbstractWritingUnit::sigRestRequested, this,
+                    &BoardWritingLayer::doRestRequested);
+            group(m_penUnit);
+            m_penUnit->show();
+            m_units.insert(m_penUnit->uniqueId(), m_penUnit);
+        }
         const double width = level * event.pressure();
         m_penUnit->setWidth(width);
         m_penUnit->appendLine(event.from(), event.to(), true);
@@ -599,6 +602,7 @@ void BoardWritingLayer::penEvent(const PenEvent &event)
         return;
     }
     case PenEvent::Up:
+        m_penDown = false;
         if (!m_penUnit)
             return;
         m_recognition->strokeEnded();
@@ -664,6 +668,7 @@ void BoardWritingLayer::endWriting()
     if (m_canvas)
         m_canvas->finishAndHide();
     m_penUnit = nullptr;
+    m_penDown = false;
     m_mouseUnit = nullptr;
 }
 

@@ -136,6 +136,7 @@ private:
     QSet<quint64> m_erased;
     QPointer<BoardWritingCanvas> m_canvas;
     QPointer<BoardPlainWritingUnit> m_penUnit;
+    bool m_penDown = false; // a digital pen touches the board
     QPointer<BoardSmoothWritingUnit> m_mouseUnit;
     QHash<quint64, BoardAbstractWritingUnit *> m_units;
     BoardWritingGroup *m_group = nullptr;
