@@ -3,11 +3,14 @@
 #include "boardmediaobject.h"
 #include "boardmultimedialayer.h"
 #include "boardplayermediaobject.h"
+#include "boardplayerrenderer.h"
+#include "graphicsitemrenderer.h"
 #include "boardtestsupport.h"
 #include "scriptedplayerengine.h"
 
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
+#include <QPainter>
 #include <QPointer>
 #include <QtTest>
 
@@ -36,6 +39,9 @@ private slots:
     void activateReplaysFirstAudio();
     void replayPauseAndSpeed();
     void videoGetsPlayerWindow();
+    void windowHearsItsEngineOnce_data();
+    void windowHearsItsEngineOnce();
+    void windowShadowWithoutEffect();
     void otherChildrenIgnored();
 
 private:
@@ -307,6 +313,65 @@ void TestBoardMediaLayer::videoGetsPlayerWindow()
     auto *audio = add<BoardAudioMediaObject>(8);
     audio->setPlaying(true);
     QVERIFY(!m_layer->playerObject());
+}
+
+void TestBoardMediaLayer::windowHearsItsEngineOnce_data()
+{
+    QTest::addColumn<int>("plays");
+    QTest::newRow("played once") << 1;
+    QTest::newRow("paused and played three times more") << 4;
+}
+
+// However often the video is played, the window gets each report of its engine once, and the
+// end of the video is one change.
+void TestBoardMediaLayer::windowHearsItsEngineOnce()
+{
+    QFETCH(int, plays);
+    BoardGlobalData::getInstance()->reset();
+    auto *video = add<BoardVideoMediaObject>(6, kLocal, QStringLiteral("https://media.example/6.mp4"));
+    video->setIcon(QStringLiteral("icon"));
+    for (int i = 0; i < plays; ++i) {
+        if (i > 0)
+            video->setPlaying(false);
+        video->setPlaying(true);
+    }
+    QPointer<BoardPlayerMediaObject> window = m_layer->playerObject();
+    QVERIFY(window);
+    ScriptedPlayerEngine *played = engine(m_made.size() - 1);
+    QCOMPARE(m_layer->currentEngine(), played);
+    QSignalSpy modified(window.data(), &BoardStandardObject::modified);
+    played->finish();
+    QCOMPARE(modified.count(), 1);
+    QVERIFY(!window->isPlaying());
+}
+
+// The window's drop shadow is its own painting: no graphics effect lies over the video surface,
+// and the board below the window's edge is darker.
+void TestBoardMediaLayer::windowShadowWithoutEffect()
+{
+    BoardGlobalData::getInstance()->reset();
+    auto *video = add<BoardVideoMediaObject>(6, kLocal, QStringLiteral("https://media.example/6.mp4"));
+    video->setIcon(QStringLiteral("icon"));
+    video->setPlaying(true);
+    BoardPlayerMediaObject *window = m_layer->playerObject();
+    QVERIFY(window);
+    for (QGraphicsItem *item = window->renderer()->graphicsRenderer(); item; item = item->parentItem())
+        QVERIFY(!item->graphicsEffect());
+    const QRectF content = window->mapRectToScene(window->rect());
+    const QRectF source = content.adjusted(-100, -100, 100, 100);
+    QImage image(source.size().toSize(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    m_scene.render(&painter, QRectF(QPointF(0, 0), image.size()), source);
+    painter.end();
+    const auto at = [&](const QPointF &itemPoint) {
+        return qGray(image.pixel((window->mapToScene(itemPoint) - source.topLeft()).toPoint()));
+    };
+    const QSizeF size = window->rect().size();
+    const int board = qGray(image.pixel(2, 2));
+    QCOMPARE(board, 255);
+    QVERIFY2(at(QPointF(size.width() / 2, size.height() + 12)) < board - 10, "a shadow below the window");
+    QVERIFY2(at(QPointF(size.width() / 2, -80)) == board, "nothing far above it");
 }
 
 void TestBoardMediaLayer::otherChildrenIgnored()

@@ -7,6 +7,12 @@
 #include "boardlayer.h"
 #include "viewsize.h"
 
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 namespace KX {
 
 namespace {
@@ -14,6 +20,71 @@ const QSizeF kStandardSize(1632, 918);
 const QSizeF kMaximizedSize(1920, 1080);
 // The height of the smallest window, 576 x 324.
 constexpr double kMinimumExtent = 324;
+
+// The drop shadow: offset (0, 10), blur 45, colour #60000000.
+constexpr qreal kShadowBlur = 45;
+constexpr qreal kShadowDy = 10;
+constexpr int kShadowAlpha = 0x60;
+// The shadow is soft: it is made at an eighth of the size and drawn scaled up.
+constexpr qreal kShadowScale = 0.125;
+
+// Three passes of a box blur in each direction: close to a Gaussian.
+void blurAlpha(std::vector<float> &a, int w, int h, int radius)
+{
+    std::vector<float> line;
+    const auto pass = [&](int count, int length, auto at) {
+        line.resize(size_t(length));
+        for (int n = 0; n < count; ++n) {
+            for (int i = 0; i < length; ++i)
+                line[size_t(i)] = at(n, i);
+            float sum = 0;
+            for (int i = -radius; i <= radius; ++i)
+                sum += (i >= 0 && i < length) ? line[size_t(i)] : 0.f;
+            for (int i = 0; i < length; ++i) {
+                at(n, i) = sum / float(2 * radius + 1);
+                const int out = i - radius;
+                const int in = i + radius + 1;
+                sum += (in < length ? line[size_t(in)] : 0.f) - (out >= 0 ? line[size_t(out)] : 0.f);
+            }
+        }
+    };
+    for (int k = 0; k < 3; ++k) {
+        pass(h, w, [&](int y, int x) -> float & { return a[size_t(y) * size_t(w) + size_t(x)]; });
+        pass(w, h, [&](int x, int y) -> float & { return a[size_t(y) * size_t(w) + size_t(x)]; });
+    }
+}
+
+// The shadow's reach beyond the content in image pixels, and in item units.
+constexpr int kShadowPad = 6; // kShadowBlur * kShadowScale, rounded up
+constexpr qreal kShadowMargin = kShadowPad / kShadowScale;
+static_assert(kShadowPad >= kShadowBlur * kShadowScale, "the shadow image holds the whole blur");
+
+QImage makeShadow(const QSizeF &content)
+{
+    const int pad = kShadowPad;
+    const int w = qMax(1, int(std::ceil(content.width() * kShadowScale)));
+    const int h = qMax(1, int(std::ceil(content.height() * kShadowScale)));
+    const int W = w + 2 * pad;
+    const int H = h + 2 * pad;
+    std::vector<float> alpha(size_t(W) * size_t(H), 0.f);
+    for (int y = pad; y < pad + h; ++y)
+        std::fill_n(alpha.begin() + qint64(y) * W + pad, w, 1.f);
+    blurAlpha(alpha, W, H, qMax(1, pad / 3));
+    QImage image(W, H, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < H; ++y) {
+        auto *row = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < W; ++x)
+            row[x] = qRgba(0, 0, 0, qBound(0, int(alpha[size_t(y) * size_t(W) + size_t(x)] * kShadowAlpha + 0.5f), 255));
+    }
+    return image;
+}
+
+// Where the shadow image lies: it is a whole number of image pixels, so up to one more of them.
+QRectF shadowRect(const QImage &shadow)
+{
+    return QRectF(-kShadowMargin, -kShadowMargin + kShadowDy, shadow.width() / kShadowScale,
+                  shadow.height() / kShadowScale);
+}
 } // namespace
 
 BoardPlayerMediaObject::BoardPlayerMediaObject(BoardLayer *layer)
@@ -21,8 +92,8 @@ BoardPlayerMediaObject::BoardPlayerMediaObject(BoardLayer *layer)
 {
     m_playerWidget = static_cast<BoardPlayerMediaWidget *>(mediaWidget());
     m_renderer = new BoardPlayerRenderer(this);
-    // No drop shadow here: a graphics effect on this item or on the video surface caches the
-    // window and leaves the surface's frames out of the picture.
+    // The drop shadow is painted by the window (paint): a graphics effect on this item or on the
+    // video surface renders them through a cache that leaves the surface's frames out.
     m_renderer->setAspectSize(QSize(16, 9));
     installSceneEventFilter(m_playerWidget);
     m_renderer->setZValue(0);
@@ -37,6 +108,38 @@ BoardPlayerMediaObject::BoardPlayerMediaObject(BoardLayer *layer)
             &BoardPlayerMediaObject::onEnterMaxButtonClicked);
     connect(m_playerWidget, &BoardPlayerMediaWidget::leaveMaxButtonClicked, this,
             &BoardPlayerMediaObject::onLeaveMaxButtonClicked);
+}
+
+QRectF BoardPlayerMediaObject::boundingRect() const
+{
+    const qreal slack = 1 / kShadowScale;
+    return m_size.isEmpty() ? rect()
+                            : rect().adjusted(-kShadowMargin, -kShadowMargin + kShadowDy, kShadowMargin + slack,
+                                              kShadowMargin + kShadowDy + slack);
+}
+
+QPainterPath BoardPlayerMediaObject::shape() const
+{
+    QPainterPath path;
+    path.addRect(rect());
+    return path;
+}
+
+void BoardPlayerMediaObject::paint(QPainter *painter)
+{
+    if (!painter || m_size.isEmpty())
+        return;
+    if (m_shadowFor != m_size) {
+        m_shadow = makeShadow(m_size);
+        m_shadowFor = m_size;
+    }
+    const QRectF target = shadowRect(m_shadow);
+    // Only around the window: under a letterboxed video the board shows as it is.
+    painter->save();
+    painter->setClipRegion(QRegion(target.toAlignedRect()).subtracted(QRegion(rect().toRect())));
+    painter->setRenderHint(QPainter::SmoothPixmapTransform);
+    painter->drawImage(target, m_shadow);
+    painter->restore();
 }
 
 void BoardPlayerMediaObject::onEditableChanged(bool editable)

@@ -3,6 +3,9 @@
 #include "boardmediaobject.h"
 #include "boardplayermediawidget.h"
 
+#include <QImage>
+#include <QPainterPath>
+
 namespace KX {
 
 class BoardPlayerRenderer;
@@ -34,7 +37,10 @@ public:
     void centreInView();
 
     QRectF rect() const override { return QRectF(QPointF(0, 0), m_size); }
-    void paint(QPainter *) override {}
+    // The window draws its own drop shadow around the content; hits stay on the content.
+    QRectF boundingRect() const override;
+    QPainterPath shape() const override;
+    void paint(QPainter *painter) override;
     using BoardMediaObject::paint;
     void onEditableChanged(bool editable) override;
     BoardBoundingBox *createBoundingBox() override;
@@ -58,6 +64,8 @@ private:
     quint16 m_mid = 0;
     QSizeF m_size;
     QRectF m_restoreRect;
+    QImage m_shadow; // the blurred shadow of m_shadowFor, at a fraction of its size
+    QSizeF m_shadowFor;
     BoardPlayerRenderer *m_renderer = nullptr;
     QPointer<BoardPlayerMediaWidget> m_playerWidget;
 };
