@@ -87,6 +87,8 @@ private slots:
     void undoKeys_data();
     void undoKeys();
     void escape();
+    void typingRightAfterTheClick_data();
+    void typingRightAfterTheClick();
     void deleteRemovesMediaThenContentThenStrokes();
     void othersStrokesAreLocked();
     void receivedSegments();
@@ -294,6 +296,36 @@ void TestBoardScene::escape()
     QVERIFY(scene()->isEditingText());
     keyRelease(Qt::Key_Escape);
     QVERIFY(scene()->isEditingText());
+}
+
+void TestBoardScene::typingRightAfterTheClick_data()
+{
+    QTest::addColumn<bool>("anotherBeingEdited");
+    QTest::newRow("first text") << false;
+    QTest::newRow("while another text is edited") << true;
+}
+
+// The click that places a new text box takes the keys typed right after it, every one of them.
+void TestBoardScene::typingRightAfterTheClick()
+{
+    QFETCH(bool, anotherBeingEdited);
+    m_view->setAction(BoardActionText);
+    QSignalSpy elements(scene(), &BoardScene::elementAdded);
+    if (anotherBeingEdited) {
+        BoardInput::click(m_view.get(), at({300, 300}));
+        QTest::keyClicks(m_view->viewport(), QStringLiteral("first"));
+        QVERIFY(scene()->isEditingText());
+    }
+    BoardInput::click(m_view.get(), at({900, 700}));
+    QTest::keyClicks(m_view->viewport(), QStringLiteral("abc"));
+    QCOMPARE(elements.count(), anotherBeingEdited ? 2 : 1);
+    auto *text = qobject_cast<BoardTextObject *>(elements.last().first().value<BoardStandardObject *>());
+    QVERIFY(text);
+    QCOMPARE(text->text(), QStringLiteral("abc"));
+    if (anotherBeingEdited) {
+        auto *first = qobject_cast<BoardTextObject *>(elements.first().first().value<BoardStandardObject *>());
+        QCOMPARE(first->text(), QStringLiteral("first"));
+    }
 }
 
 void TestBoardScene::deleteRemovesMediaThenContentThenStrokes()

@@ -280,10 +280,10 @@ void BoardScene::pressText(QGraphicsSceneMouseEvent *event)
     }
     clearSelection();
     m_objectLayer->clearHover();
-    if (isEditingText()) {
+    // The press finishes the text being edited and places the new one at once: the keys typed
+    // right after it belong to the new text.
+    if (isEditingText())
         setFocusItem(nullptr, Qt::OtherFocusReason);
-        return;
-    }
     BoardGlobalData *data = BoardGlobalData::getInstance();
     auto *text = new BoardTextObject(true, m_objectLayer);
     text->setObjectId(quint16(data->nextObjectId()));
