@@ -110,6 +110,8 @@ void TestBoardViews::plainPages_data()
     QTest::newRow("1920") << 1920 << 1080;
     QTest::newRow("1000 drops the fraction") << 1000 << 562;
     QTest::newRow("1280") << 1280 << 720;
+    // Width times the total height passes 32 bits here.
+    QTest::newRow("9600, a wall of screens") << 9600 << 5400;
 }
 
 void TestBoardViews::plainPages()

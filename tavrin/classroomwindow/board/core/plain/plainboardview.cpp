@@ -154,8 +154,9 @@ void PlainBoardView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
     if (width() > 0) {
         const int total = (width() * 1080 / 1920) * kPageCount;
+        // In 64 bits: width times total passes the int range on boards wider than about 8,900 px.
         if (m_scene && total != 0)
-            m_scene->setSceneRect(0, 0, rect().width(), width() * total / rect().width());
+            m_scene->setSceneRect(0, 0, rect().width(), qreal(qint64(width()) * total / rect().width()));
         if (oldTotal > 0)
             setScrollPosition(int(std::trunc(double(total) * oldPosition / oldTotal)));
     }
