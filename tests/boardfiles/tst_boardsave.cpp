@@ -71,11 +71,32 @@ private slots:
     }
     void cleanup() { m_home.reset(); }
 
-    void emptyBoardIsNotOffered()
+    // Nothing saved, nothing offered: the toast says why.
+    void unsavedBoardIsNotOffered_data()
     {
+        QTest::addColumn<bool>("drawn");
+        QTest::addColumn<bool>("folderIsAFile");
+        QTest::addColumn<QString>("toast");
+        QTest::newRow("empty board") << false << false << "IDS_BOARD_DATA_EMPTY";
+        QTest::newRow("its file cannot be written") << true << true << "IDS_SAVE_BOARD_DATA_FAILED";
+    }
+    void unsavedBoardIsNotOffered()
+    {
+        QFETCH(bool, drawn);
+        QFETCH(bool, folderIsAFile);
+        QFETCH(QString, toast);
         Live live;
+        if (drawn)
+            drawLine(live.board(), 53, 0, 2000, int(kLocal));
+        if (folderIsAFile) {
+            // A plain file where the board files' folder goes.
+            const QString folder = PPathManager::getInstance()->getCachePath() + QStringLiteral("/bs");
+            QDir(folder).removeRecursively();
+            QFile blocker(folder);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         live.canvas->onToolbarButtonClicked(107);
-        QCOMPARE(lastToast(live.canvas), ids("IDS_BOARD_DATA_EMPTY"));
+        QCOMPARE(lastToast(live.canvas), ids(qPrintable(toast)));
         QVERIFY(!live.canvas->BoardSaveDialog()->isVisible());
     }
 

@@ -26,7 +26,6 @@
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 
@@ -142,9 +141,16 @@ void CanvasView::SaveBoardData()
     const QString courseName = course ? course->getBaseInfo().course_name : QString();
     const QString name = QString("%1_%2.bs").arg(SafeFileNamePart(courseName),
                                                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")));
-    const QString path = PPathManager::getInstance()->joinCacheSubPath(QStringLiteral("bs"), name);
-    if (board->saveDataToFile(path) < 1) {
-        ToastWidget::showToastAt(this, ids("IDS_BOARD_DATA_EMPTY"), y() + 20, kToastMs);
+    // Without its folder (a plain file in its place) there is no path: a bare name would be
+    // joined to the file system's root.
+    PPathManager *paths = PPathManager::getInstance();
+    const QString folder = paths->createPath(paths->getCachePath(), QStringLiteral("bs"));
+    const QString path = folder.isEmpty() ? QString() : paths->joinPathName(folder, name);
+    const int saved = path.isEmpty() ? -2 : board->saveDataToFile(path);
+    if (saved < 1) {
+        // A file that could not be written is a failure, not an empty board.
+        ToastWidget::showToastAt(this, ids(saved < 0 ? "IDS_SAVE_BOARD_DATA_FAILED" : "IDS_BOARD_DATA_EMPTY"), y() + 20,
+                                 kToastMs);
         return;
     }
     m_boardSaveDialog->show();
