@@ -186,7 +186,8 @@ private slots:
     void jumpInReplayChangesNothing();
     void jumpWithoutCurrent();
     void layoutReports();
-    void wheelOverFixedBoardIsSwallowed();
+    void wheelOverTheBoard_data();
+    void wheelOverTheBoard();
     void passthroughOnlyToTrustedPage();
     void canvasOpensWebCourseware();
     void backgroundMutesPage();
@@ -590,12 +591,51 @@ void TestH5CW::layoutReports()
     QCOMPARE(cw.layoutSize().contentWidth, 0);
 }
 
-void TestH5CW::wheelOverFixedBoardIsSwallowed()
+void TestH5CW::wheelOverTheBoard_data()
 {
-    H5OperableCourseware cw(ClassModeLive, record(false, QString()));
-    cw.SetOperable(false);
+    QTest::addColumn<bool>("operable");
+    QTest::addColumn<bool>("freeScroll");
+    QTest::addColumn<bool>("forwarded");
+    QTest::newRow("fixed board: swallowed") << false << false << false;
+    QTest::newRow("scrollable board: to the page") << true << false << true;
+    QTest::newRow("pageable board: to the page") << false << true << true;
+}
+
+// Over a visible board the wheel goes on to the page when the board scrolls or pages; the board
+// itself never scrolls by the wheel.
+void TestH5CW::wheelOverTheBoard()
+{
+    QFETCH(bool, operable);
+    QFETCH(bool, freeScroll);
+    QFETCH(bool, forwarded);
+    H5OperableCourseware cw(ClassModeLive, record(operable, QString()));
+    cw.SetOperable(operable);
+    cw.SetFreeScrollEnabled(freeScroll);
     cw.resize(1000, 540);
     cw.show();
+    QSignalSpy loaded(cw.webView(), &QWebEngineView::loadFinished);
+    cw.webView()->setHtml(QStringLiteral("<html><body style='height:5000px'>page</body></html>"));
+    QVERIFY(loaded.wait(30000));
+    // The engine's render widget, which the page's wheel events go to.
+    QWidget *render = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((render = [&]() -> QWidget * {
+                                 for (QWidget *child : cw.webView()->findChildren<QWidget *>())
+                                     if (qstrcmp(child->metaObject()->className(),
+                                                 "QtWebEngineCore::RenderWidgetHostViewQtDelegateWidget") == 0)
+                                         return child;
+                                 return nullptr;
+                             }()),
+                             10000);
+    struct WheelCount : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::Wheel ? 1 : 0;
+            return false;
+        }
+    } wheels;
+    render->installEventFilter(&wheels);
     LayerBoardView *board = cw.layerBoardView();
     board->setPageCount(3);
     board->show();
@@ -606,6 +646,8 @@ void TestH5CW::wheelOverFixedBoardIsSwallowed()
     QVERIFY(QCoreApplication::sendEvent(board->viewport(), &wheel));
     QVERIFY(wheel.isAccepted());
     QCOMPARE(board->verticalScrollBar()->value(), before);
+    QCOMPARE(wheels.count, forwarded ? 1 : 0);
+    render->removeEventFilter(&wheels);
 }
 
 void TestH5CW::passthroughOnlyToTrustedPage()

@@ -55,6 +55,10 @@ public:
 
     void setAction(int action);
     void setExtraScrollEnabled(bool on);
+    // The two scroll flags: the board scrolls while the user may operate it, and pages by the
+    // wheel while the free scroll is on.
+    bool isScrollable() const { return m_operable; }
+    bool isPageable() const { return m_extraScroll; }
     bool isOperable() const { return m_operable; }
     bool isPenOperable() const { return m_penOperable; }
     bool isTransparentWhenIdle() const { return m_transparentWhenIdle; }

@@ -260,7 +260,7 @@ bool H5OperableCourseware::eventFilter(QObject *watched, QEvent *event)
     const bool onBoard = board && (watched == board || watched == board->viewport());
     if ((onBoard || watched == overlay_) && event->type() == QEvent::Wheel) {
         // The board's own pages follow the page's scroll; the wheel never moves the board alone.
-        if (web_view_ && (!board || board->isOperable() || !board->isVisible()))
+        if (web_view_ && (!board || board->isScrollable() || board->isPageable() || !board->isVisible()))
             forwardWheel(static_cast<QWheelEvent *>(event));
         event->accept();
         return true;
