@@ -551,6 +551,18 @@ private slots:
         tile->raise();
         screenshot(window, QStringLiteral("big-tile"));
 
+        // The teacher's deletion of the layout key drops the enlarged tiles here.
+        QVERIFY(tile->isBig());
+        QSignalSpy deleted(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        QCOMPARE(teacher->kvDelete(RoomKey::kUserCameraKey), 0);
+        QTRY_VERIFY(!deleted.isEmpty());
+        QTRY_VERIFY(!tile->isBig());
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        PBigViewEntry entry;
+        QVERIFY(!PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
+        emit strip->sigBigViewCreated(tile, false);
+
         // A cleared canvas takes its big tiles with it; the strip forgets them.
         QPointer<PPeerVideoView> guard(tile);
         canvas->ClearCanvas();

@@ -206,6 +206,8 @@ public:
     std::shared_ptr<UserCameraStateCmd> BuildUserCameraStateCmd() const;
     // Every living big tile takes its own state again against the canvas's new size.
     void ReapplyBigViews();
+    // Every enlarged tile back to the strip, without publishing a layout.
+    void DropBigViews();
     // The room's records applied to the big tiles they name.
     void ApplyBigViewRecords(const QVector<BigViewState> &records);
     QTimer *bigViewReapplyTimer() const { return m_bigViewTimer; }

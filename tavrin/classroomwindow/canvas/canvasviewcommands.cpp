@@ -238,8 +238,9 @@ void CanvasView::OnKVDelete(uint key)
             view->RemoveBoardPageData(int((key >> 12) & 0xFFF));
         break;
     case RoomKey::UserCamera:
-        // The tiles stay where they are; only the published layout goes.
+        // No enlarged videos any more: the layout goes and every big tile returns to its place.
         PCourseManager::getInstance()->resetBigViewLayout();
+        DropBigViews();
         break;
     case RoomKey::PraiseRanking:
         if (m_praiseRankingWidget)

@@ -602,6 +602,18 @@ void CanvasView::ApplyBigViewRecords(const QVector<BigViewState> &records)
     }
 }
 
+void CanvasView::DropBigViews()
+{
+    // A copy: each tile's close takes it out of the map.
+    const QMap<uint32_t, QPointer<PPeerVideoView>> tiles = m_bigViews;
+    m_bigViews.clear();
+    ScopedFlag applying(m_applyingBigState);
+    for (const QPointer<PPeerVideoView> &tile : tiles) {
+        if (tile)
+            tile->doBigChanged(false);
+    }
+}
+
 void CanvasView::ReapplyBigViews()
 {
     // A copy: applying a state may close a tile, which edits the map.
