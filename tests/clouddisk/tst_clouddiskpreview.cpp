@@ -180,19 +180,24 @@ private slots:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("suffix");
-        QTest::newRow("png") << "https://h/disk/a.png" << ".png";
-        QTest::newRow("no dot") << "https://h/disk/picture" << "";
-        QTest::newRow("slash after the dot") << "https://h/a.png?next=/x/y" << "";
-        QTest::newRow("backslash after the dot") << "https://h/a.x\\..\\y" << "";
+        // An address of the same length and the same letters elsewhere: never the same file.
+        QTest::addColumn<QString>("twin");
+        QTest::newRow("png") << "https://h/disk/a.png" << ".png" << "https://h/disk/b.png";
+        QTest::newRow("no dot") << "https://h/disk/picture" << "" << "https://h/disk/pictura";
+        QTest::newRow("slash after the dot") << "https://h/a.png?next=/x/y" << "" << "https://h/a.png?next=/x/z";
+        QTest::newRow("backslash after the dot") << "https://h/a.x\\..\\y" << "" << "https://h/a.x\\..\\z";
+        QTest::newRow("Chinese names") << "https://h/课件/一.png" << ".png" << "https://h/试卷/二.png";
     }
     void cacheNames()
     {
         QFETCH(QString, url);
         QFETCH(QString, suffix);
+        QFETCH(QString, twin);
         const QString key = PFilePreviewWidget::cacheKey(url, QStringLiteral("2KB"));
-        QCOMPARE(key, QString::fromLatin1(QCryptographicHash::hash(("V1" + url + "2KB").toLatin1(), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(key, QString::fromLatin1(QCryptographicHash::hash(("V1" + url + "2KB").toUtf8(), QCryptographicHash::Md5).toHex()));
         QCOMPARE(PFilePreviewWidget::pictureFileName(key, url), key + suffix);
         QVERIFY(PFilePreviewWidget::cacheKey(url, QStringLiteral("3KB")) != key);
+        QVERIFY(PFilePreviewWidget::cacheKey(twin, QStringLiteral("2KB")) != key);
     }
 
     void audioNames_data()

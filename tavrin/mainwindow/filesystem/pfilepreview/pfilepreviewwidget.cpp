@@ -50,8 +50,9 @@ PlainBoardView *PFilePreviewWidget::boardView() const { return m_boardView; }
 
 QString PFilePreviewWidget::cacheKey(const QString &url, const QString &sizeText)
 {
+    // UTF-8: in Latin-1 every Chinese character is the same '?', and two addresses share a file.
     return QString::fromLatin1(
-        QCryptographicHash::hash(QStringLiteral("V1%1%2").arg(url, sizeText).toLatin1(), QCryptographicHash::Md5).toHex());
+        QCryptographicHash::hash(QStringLiteral("V1%1%2").arg(url, sizeText).toUtf8(), QCryptographicHash::Md5).toHex());
 }
 
 QString PFilePreviewWidget::pictureFileName(const QString &key, const QString &url)
