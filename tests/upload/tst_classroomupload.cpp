@@ -203,6 +203,27 @@ private slots:
         QVERIFY(!dialog->pollTimer()->isActive());
     }
 
+    // A file the queue refuses is not waited for: the dialog still closes once idle.
+    void refusedFileIsNotAwaited_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("missing file") << false;
+        QTest::newRow("a folder") << true;
+    }
+    void refusedFileIsNotAwaited()
+    {
+        QFETCH(bool, folder);
+        ClassRoomUploadWidget *dialog = openDialog();
+        QSignalSpy closed(dialog, &PUDialog::sigClosed);
+        const QString dir = QFileInfo(m_fx.makeFile(QStringLiteral("refused/在.png"))).absolutePath();
+        const QString path = folder ? dir : dir + QStringLiteral("/不在.png");
+        dialog->uploadFiles(QStringLiteral("/课堂/"), {path});
+        QVERIFY(dialog->uploadingPaths().isEmpty());
+        QVERIFY(dialog->isIdle());
+        dialog->slotTimeout();
+        QCOMPARE(closed.count(), 1);
+    }
+
     void removedRowLetsTheDialogClose()
     {
         QVERIFY(m_fx.blockUploader());

@@ -165,21 +165,23 @@ void FileSystemUploadTableModel::reportColumnsChanged(int first, int last)
     emit dataChanged(index(0, first), index(m_items.size() - 1, last));
 }
 
-void FileSystemUploadTableModel::addLocalFiles(const QString &folder, const QString &localPath, bool isPublic)
+bool FileSystemUploadTableModel::addLocalFiles(const QString &folder, const QString &localPath, bool isPublic)
 {
     beginResetModel();
     const QString netPath = folder + QFileInfo(localPath).fileName();
     UploadFileInfoItem *item = findByNetPath(netPath);
+    bool queued = true;
     if (!item) {
-        addItemAndPrepareUpload(folder, localPath, isPublic);
+        queued = addItemAndPrepareUpload(folder, localPath, isPublic);
     } else if (item->isFinished() || !item->isVaild()) {
         item->reset(localPath);
         ensureNeedUpload(item);
     }
     endResetModel();
+    return queued;
 }
 
-void FileSystemUploadTableModel::addItemAndPrepareUpload(const QString &folder, const QString &localPath,
+bool FileSystemUploadTableModel::addItemAndPrepareUpload(const QString &folder, const QString &localPath,
                                                          bool isPublic)
 {
     // A folder has no contents of its own to send: refused like a missing file.
@@ -188,13 +190,14 @@ void FileSystemUploadTableModel::addItemAndPrepareUpload(const QString &folder, 
         created = UploadFileInfoItem::create(folder, localPath);
     if (!created) {
         LOG_WARNING(QStringLiteral("item is null:localPath=%1").arg(localPath));
-        return;
+        return false;
     }
     UploadFileInfoItem *item = created.release();
     item->setPublic(isPublic);
     ensureNeedUpload(item);
     m_items.prepend(item);
     emit sigItemListChanged(m_items.size());
+    return true;
 }
 
 void FileSystemUploadTableModel::ensureNeedUpload(UploadFileInfoItem *item)

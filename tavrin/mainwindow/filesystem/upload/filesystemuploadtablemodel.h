@@ -40,8 +40,9 @@ public:
 
     // Queues a file for folder (a cloud-disk folder ending with "/"), or restarts its row when it
     // is done or failed; a row still waiting or transferring is left alone.
-    void addLocalFiles(const QString &folder, const QString &localPath, bool isPublic);
-    void addItemAndPrepareUpload(const QString &folder, const QString &localPath, bool isPublic);
+    // False when the queue refuses the file (missing, or a folder).
+    bool addLocalFiles(const QString &folder, const QString &localPath, bool isPublic);
+    bool addItemAndPrepareUpload(const QString &folder, const QString &localPath, bool isPublic);
     // The pre-upload check: the server is asked whether it holds the file's MD5.
     void ensureNeedUpload(UploadFileInfoItem *item);
     void startUpload(const UploadFileInfoItem *item);

@@ -48,10 +48,11 @@ void FileSystemUploadWidget::centreMessage()
     m_msgWidget->move((width() - m_msgWidget->width()) / 2, (height() - m_msgWidget->height()) / 2);
 }
 
-void FileSystemUploadWidget::addUploadFile(const QString &folder, const QString &localPath, bool isPublic)
+bool FileSystemUploadWidget::addUploadFile(const QString &folder, const QString &localPath, bool isPublic)
 {
-    m_model->addLocalFiles(folder, localPath, isPublic);
+    const bool queued = m_model->addLocalFiles(folder, localPath, isPublic);
     m_msgWidget->hide();
+    return queued;
 }
 
 void FileSystemUploadWidget::addUploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic)

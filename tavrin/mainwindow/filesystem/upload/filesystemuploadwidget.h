@@ -20,7 +20,8 @@ public:
     explicit FileSystemUploadWidget(QWidget *parent);
 
     // folder: a cloud-disk folder ending with "/".
-    virtual void addUploadFile(const QString &folder, const QString &localPath, bool isPublic);
+    // False when the queue refused the file.
+    virtual bool addUploadFile(const QString &folder, const QString &localPath, bool isPublic);
     virtual void addUploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic);
 
     FileSystemUploadTableView *tableView() const { return m_view; }

@@ -39,10 +39,13 @@ ClassRoomUploadWidget::~ClassRoomUploadWidget()
         m_pollTimer->stop();
 }
 
-void ClassRoomUploadWidget::addUploadFile(const QString &folder, const QString &localPath, bool isPublic)
+bool ClassRoomUploadWidget::addUploadFile(const QString &folder, const QString &localPath, bool isPublic)
 {
-    FileSystemUploadWidget::addUploadFile(folder, localPath, isPublic);
+    // A file the queue refused is never finished: waiting for it would keep the dialog open.
+    if (!FileSystemUploadWidget::addUploadFile(folder, localPath, isPublic))
+        return false;
     m_uploading.insert(folder + QFileInfo(localPath).fileName());
+    return true;
 }
 
 void ClassRoomUploadWidget::uploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic)

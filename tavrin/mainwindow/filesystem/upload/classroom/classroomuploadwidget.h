@@ -25,7 +25,7 @@ public:
     explicit ClassRoomUploadWidget(QWidget *canvas);
     ~ClassRoomUploadWidget() override;
 
-    void addUploadFile(const QString &folder, const QString &localPath, bool isPublic) override;
+    bool addUploadFile(const QString &folder, const QString &localPath, bool isPublic) override;
     // In-class files go to the user's own area unless the caller says otherwise.
     void uploadFiles(const QString &folder, const QStringList &localPaths, bool isPublic = false);
 
