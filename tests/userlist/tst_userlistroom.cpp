@@ -1,4 +1,5 @@
 #include "classroomwindow.h"
+#include "filtergrouplistitemwidget.h"
 #include "filtergrouplistwidget.h"
 #include "klocale.h"
 #include "pclassuserlisttablemodel.h"
@@ -27,6 +28,7 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QCheckBox>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -333,12 +335,28 @@ void TestUserListRoom::studentSeesOwnGroup()
     QTRY_VERIFY(shownUids(model).contains(kC + 1));
     QVERIFY(!shownUids(model).contains(kC));
 
-    // The header's title opens no filter for a list the student may not operate.
+    // The student may widen the own-group filter: the header's title offers every group, the
+    // own one checked.
     QHeaderView *header = view->header();
     const QPoint title(header->sectionViewportPosition(0) + 10, header->height() / 2);
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, title);
-    QVERIFY(!view->filterPopup());
-    QCOMPARE(model->groupFilter(), QStringList{"group1"});
+    KX::FilterGroupListWidget *popup = view->filterPopup();
+    QVERIFY(popup);
+    QCOMPARE(popup->rowCount(), 3); // the all row and the two groups
+    QStringList offered;
+    for (int i = 1; i < popup->rowCount(); ++i) {
+        offered << popup->row(i)->data().text;
+        QCOMPARE(popup->row(i)->isChecked(), popup->row(i)->data().text == QLatin1String("group1"));
+    }
+    std::sort(offered.begin(), offered.end());
+    QCOMPARE(offered, (QStringList{"group1", "group2"}));
+    for (int i = 1; i < popup->rowCount(); ++i) {
+        if (!popup->row(i)->isChecked())
+            popup->row(i)->checkBox()->click();
+    }
+    popup->okButton()->click();
+    QCOMPARE(model->groupFilter().size(), 2);
+    QVERIFY(shownUids(model).contains(kC) && shownUids(model).contains(kB));
 }
 
 void TestUserListRoom::observerInGroupCourseSeesNobody()

@@ -178,10 +178,7 @@ void UserListView::OnSearchTextChanged(QString text)
 
 void UserListView::onFilterClicked(int)
 {
-    // Only those who may operate the list choose groups: a student's list is held to the own
-    // group, and widening it would show every group's members.
-    if (!model_->isOperable())
-        return;
+    // A student may widen the own-group filter too: every group's rows are in the model already.
     QStringList groups;
     for (const MultiSdk::UserInfo &row : model_->users()) {
         const QString name = QString::fromStdString(row.group_name);
