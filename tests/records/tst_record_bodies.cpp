@@ -96,6 +96,14 @@ private slots:
             << body(pk.toJson())
             << lines({"{", "    'course_id': 'c2',", "    'end_time': 1700000300,", "    'group_list': [",
                       "    ],", "    'start_time': 1700000000", "}"});
+        // Seconds past 2038 are seconds still.
+        PKResultInfo later = pk;
+        later.start_time = 4102444800;
+        later.end_time = 4102445100;
+        QTest::newRow("contest in 2100")
+            << body(later.toJson())
+            << lines({"{", "    'course_id': 'c2',", "    'end_time': 4102445100,", "    'group_list': [",
+                      "    ],", "    'start_time': 4102444800", "}"});
         PKResultGroupInfo red;
         red.group_id = 2;
         red.pk_result = 1;

@@ -90,8 +90,9 @@ struct PKResultGroupInfo
 struct PKResultInfo
 {
     QString course_id;
-    int start_time = 0;
-    int end_time = 0;
+    // Seconds since 1970, in 64 bits: 32 run out in 2038.
+    qint64 start_time = 0;
+    qint64 end_time = 0;
     QList<PKResultGroupInfo> group_list;
 
     QJsonObject toJson() const;

@@ -122,8 +122,8 @@ void PKObject::closePK()
             PCourseManager *courses = PCourseManager::getInstance();
             WYXHttp::PKResultInfo info;
             info.course_id = courses->getCurrentCourseId();
-            info.start_time = startTime_.isValid() ? int(startTime_.toSecsSinceEpoch()) : -1;
-            info.end_time = int(QDateTime::currentSecsSinceEpoch());
+            info.start_time = startTime_.isValid() ? startTime_.toSecsSinceEpoch() : -1;
+            info.end_time = QDateTime::currentSecsSinceEpoch();
             WYXHttp::PKResultGroupInfo redGroup;
             redGroup.group_id = 0;
             redGroup.group_name = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RED_TEAM"));
