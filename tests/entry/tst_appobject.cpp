@@ -67,7 +67,6 @@ class TestAppObject : public QObject
 private slots:
     void initTestCase()
     {
-        QTest::ignoreMessage(QtWarningMsg, "repeated key: IDS_SCREEN_SHOT");
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     }
 

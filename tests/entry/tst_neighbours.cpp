@@ -36,7 +36,6 @@ class TestNeighbours : public QObject
 private slots:
     void initTestCase()
     {
-        QTest::ignoreMessage(QtWarningMsg, "repeated key: IDS_SCREEN_SHOT");
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     }
 
