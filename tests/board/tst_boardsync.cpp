@@ -33,6 +33,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace KX;
 
@@ -88,6 +89,7 @@ private slots:
     void remotePointer();
     void grantedIdsAndZ();
     void drawingPastTheIdBlock();
+    void redoWithoutAnIdWaitsForOne();
     void undoAndRedoOfAStroke();
     void othersStrokeErasedWithoutUndo();
     void movedStrokeUndoneInOneStep();
@@ -371,6 +373,47 @@ void TestBoardSync::drawingPastTheIdBlock()
     QList<qint16> ids = m_view->eventHandler()->objectIds();
     QCOMPARE(ids.size(), kShapes);
     QVERIFY(!ids.contains(0));
+}
+
+// A shape redone while no id is left comes back at once, is stored once the next block gives it
+// an id, and stays the one step of the undo stack.
+void TestBoardSync::redoWithoutAnIdWaitsForOne()
+{
+    BoardGlobalData *data = BoardGlobalData::getInstance();
+    data->setIdRange(100, 200);
+    m_view->setAction(BoardActionShape);
+    BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
+    QUndoStack *stack = m_view->eventHandler()->undoStack();
+    QCOMPARE(stack->count(), 1);
+    emit m_view->boardScene()->sigUndoRequested(true);
+    QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
+    QVERIFY(m_student->settle());
+    data->setIdRange(200, 200); // the block spent
+    const int since = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    emit m_view->boardScene()->sigUndoRequested(false);
+    const auto storedShape = [&]() -> std::optional<RoomRecord> {
+        for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+            if (r.seq > since && r.args.value(0) == MultiSdk::kv_op_set
+                && std::dynamic_pointer_cast<BoardShapeSyncEvent>(ConvertJsonToSyncCmd(r.data)))
+                return r;
+        }
+        return std::nullopt;
+    };
+    QTRY_VERIFY(storedShape());
+    const RoomRecord stored = *storedShape();
+    const auto shape = std::dynamic_pointer_cast<BoardShapeSyncEvent>(ConvertJsonToSyncCmd(stored.data));
+    QVERIFY(shape->object_id != 0 && (shape->object_id > 200 || shape->object_id < 100));
+    QCOMPARE(quint32(stored.args.value(1)), BoardEventSender::objectKey(shape->object_id));
+    QCOMPARE(m_view->eventHandler()->objectIds(), QList<qint16>{shape->object_id});
+    // Still the one step: the redone command took the new id.
+    QCOMPARE(stack->count(), 1);
+    QCOMPARE(stack->index(), 1);
+    emit m_view->boardScene()->sigUndoRequested(true);
+    QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
+    QVERIFY(m_student->waitFor("on_kv_op_notify", [&](const RoomRecord &r) {
+        return r.seq > stored.seq && r.args.value(0) == MultiSdk::kv_op_delete
+            && quint32(r.args.value(1)) == BoardEventSender::objectKey(shape->object_id);
+    }));
 }
 
 void TestBoardSync::undoAndRedoOfAStroke()

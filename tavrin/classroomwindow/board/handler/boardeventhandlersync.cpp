@@ -154,6 +154,8 @@ void BoardEventHandler::onObjectIdsAvailable()
         const int key = m_heldMediaKeys.take(object.data());
         object->setObjectId(quint16(id));
         m_objects.insert(qint16(id), object);
+        // An object redone while no id was left keeps its command, under its new id now.
+        updateIdMap(0, id, PUndoWbCmd::Object);
         LOG_INFO(QStringLiteral("object given its id:objectId=%1").arg(id));
         // Sent now as its signals would have sent it.
         if (auto *audio = qobject_cast<BoardAudioMediaObject *>(object))
