@@ -17,11 +17,13 @@ function(tavrin_add_test)
   cmake_parse_arguments(T "DISPLAY;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
-  if("tavrin_core" IN_LIST T_LIBS)
+  # The tests' precompiled header is made with the whole program's definitions: a test of a
+  # lower floor compiles without it.
+  if("tavrin_app" IN_LIST T_LIBS)
     tavrin_precompile_test(${T_NAME})
   endif()
   # The program's code is what the web module takes from the executable that loads it.
-  if(COMMAND tavrin_use_web_exports AND ("tavrin_core" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
+  if(COMMAND tavrin_use_web_exports AND ("tavrin_app" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
     tavrin_use_web_exports(${T_NAME})
   endif()
   set(env "QT_QUICK_BACKEND=software" "TAVRIN_TEST_NAME=${T_NAME}"
@@ -125,7 +127,7 @@ function(tavrin_precompile_test target)
     file(WRITE ${dir}/test.cpp.in "// the tests' precompiled header is made with this file\n")
     configure_file(${dir}/test.cpp.in ${dir}/test.cpp COPYONLY)
     add_library(tavrin_pch_test OBJECT ${dir}/test.cpp)
-    target_link_libraries(tavrin_pch_test PRIVATE Qt5::Test test_support tavrin_core)
+    target_link_libraries(tavrin_pch_test PRIVATE Qt5::Test test_support tavrin_app)
     set_target_properties(tavrin_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_precompile_headers(tavrin_pch_test PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled_test.h>)

@@ -9,6 +9,7 @@
 #include "puengine.h"
 #include "pupdatestep.h"
 #include "serverconfig.h"
+#include "sessionflow.h"
 #include "sharedglcontext.h"
 #include "singleapplication.h"
 #include "terminationsignals.h"
@@ -140,7 +141,7 @@ int main(int argc, char *argv[])
     // The login dialog owns the rest of the start: after sign-in it creates the main window.
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
-    auto *login = new PLoginDialog;
+    PLoginDialog *login = KX::SessionFlow::instance()->newLoginDialog();
     KX::SharedGLContext::ensureAfterFirstPaint(login);
     // The login window draws nothing with OpenGL: the driver loads after it is on screen.
     KX::SharedGLContext::showWithoutGL(login);

@@ -49,6 +49,8 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
 {
     setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
     s_currentWindow = this;
+    // The parts below the classroom ask whether one is open (server errors, the cloud disk).
+    ClassroomPresence::setProbe(&ClassroomWindow::presence);
     m_zoneFrameWrapper = ZoneFrameWrapper::instance();
     m_zoneFrame = m_zoneFrameWrapper->GetZoneFrame();
 
@@ -94,6 +96,14 @@ void ClassroomWindow::showSuperSwineMan()
 }
 
 bool ClassroomWindow::hasCurrentWindow() { return currentWindow() != nullptr; }
+
+ClassroomPresence::State ClassroomWindow::presence()
+{
+    const ClassroomWindow *window = currentWindow();
+    if (!window)
+        return ClassroomPresence::None;
+    return window->isReplay() ? ClassroomPresence::Replay : ClassroomPresence::Live;
+}
 
 bool ClassroomWindow::isReplayWindowOpen()
 {

@@ -1,10 +1,14 @@
 #pragma once
 
+#include "classroompresence.h"
 #include "coursewarecommon.h"
+#include "downloadstatusdata.h"
+#include "http_wyx/finishdata.h"
 #include "http_wyx/wyxhttpcommon.h"
+#include "http_wyx/wyxhttpcourse.h"
 #include "irobotpenenginelistener.h"
-#include "izoneframe.h"
 #include "ispcdpenenginelistener.h"
+#include "izoneframe.h"
 #include "movableframelessdlg.h"
 
 #include <QByteArray>
@@ -35,12 +39,6 @@ namespace MultiSdk {
 class IReplayReader;
 class IZoneFrame;
 struct JoinParameters;
-}
-
-namespace WYXHttp {
-struct DownloadStatusData;
-struct FinishData;
-struct PushCounterData;
 }
 
 namespace KX {
@@ -74,6 +72,7 @@ public:
     // The open classroom window, or null.
     static ClassroomWindow *currentWindow();
     static bool hasCurrentWindow();
+    static ClassroomPresence::State presence();
     static bool isReplayWindowOpen();
 
     // The size a window takes on a screen area: the title bar, the video strip and the largest

@@ -24,7 +24,6 @@ public:
     static void showLineEditContextMenu(QLineEdit *lineEdit, QContextMenuEvent *event);
 
 private:
-    bool m_isTabletEntered = false;
 };
 
 } // namespace KX

@@ -1,10 +1,6 @@
 #include "zoneframewrapper.h"
 
-#include "http_wyx/wyxhttprequest.h"
 #include "klocale.h"
-#include "pclientmanager.h"
-#include "pcourse.h"
-#include "pcoursemanager.h"
 #include "serverconfig.h"
 #include "wyxlog.h"
 
@@ -329,11 +325,36 @@ int ZoneFrameWrapper::GetStudentCount(bool onlyMyGroup)
     return count;
 }
 
+namespace {
+std::function<RoomCourseFacts()> &courseFactsSource()
+{
+    static std::function<RoomCourseFacts()> source;
+    return source;
+}
+std::function<void(const WYXHttp::EventData &)> &eventReporter()
+{
+    static std::function<void(const WYXHttp::EventData &)> reporter;
+    return reporter;
+}
+RoomCourseFacts courseFacts() { return courseFactsSource() ? courseFactsSource()() : RoomCourseFacts(); }
+} // namespace
+
+void ZoneFrameWrapper::SetCourseFactsSource(std::function<RoomCourseFacts()> source)
+{
+    courseFactsSource() = std::move(source);
+}
+
+void ZoneFrameWrapper::SetEventReporter(std::function<void(const WYXHttp::EventData &)> reporter)
+{
+    eventReporter() = std::move(reporter);
+}
+
 bool ZoneFrameWrapper::IsUserVisible(const MultiSdk::UserInfo &info)
 {
     if (info.uid == 0)
         return false;
-    if (!PCourseManager::getInstance()->isCurrentGroupCourse())
+    const RoomCourseFacts facts = courseFacts();
+    if (!facts.groupCourse)
         return true;
     if (info.identity == MultiSdk::identity_teacher || info.identity == MultiSdk::identity_assistant)
         return true;
@@ -344,8 +365,7 @@ bool ZoneFrameWrapper::IsUserVisible(const MultiSdk::UserInfo &info)
         return true;
     if (info.state_bits & MultiSdk::big_head)
         return true;
-    const int myGroup = PCourseManager::getInstance()->getCurrentCourse()->getCourseUserInfo().group_id;
-    return info.group_id == uint(myGroup);
+    return info.group_id == uint(facts.groupId);
 }
 
 bool ZoneFrameWrapper::IsUserVisible(uint uid)
@@ -373,7 +393,8 @@ void ZoneFrameWrapper::fileEvent(int eventId, uint uid, const QString &param1)
     event.uid = int(uid);
     event.room_id = 0;
     event.param1 = param1;
-    PClientManager::getInstance()->reportEvent(event);
+    if (eventReporter())
+        eventReporter()(event);
 }
 
 int ZoneFrameWrapper::KVSet(uint key, const BaseCmd *cmd)

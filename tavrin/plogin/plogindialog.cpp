@@ -1,7 +1,6 @@
 #include "plogindialog.h"
 
 #include "klocale.h"
-#include "mainwindow.h"
 #include "ploginmanager.h"
 #include "ploginwidget.h"
 #include "singleapplication.h"
@@ -75,8 +74,5 @@ void PLoginDialog::onInstanceMessage(const QString &message)
 void PLoginDialog::onLoginSucceed()
 {
     close();
-    auto *window = new KX::MainWindow(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->activateWindow();
+    emit sigLoginSucceeded();
 }

@@ -9,6 +9,7 @@
 #include "filesystemoptionwidget.h"
 #include "filesystemtablemodel.h"
 #include "filesystemtableview.h"
+#include "filesystempreviews.h"
 #include "filesystemwidget.h"
 #include "globalnetworkmanager.h"
 #include "klocale.h"
@@ -56,6 +57,7 @@ private:
     QString m_dir;
     QScopedPointer<QWidget> m_window;
     FileSystemWidget *m_page = nullptr;
+    FileSystemPreviews *previews() const { return static_cast<FileSystemPreviews *>(m_page->previewHost()); }
 
     FileSystemTableView *view() const { return m_page->tableView(); }
     int rowOf(const QString &name) const
@@ -96,6 +98,8 @@ private slots:
         m_window.reset(new QWidget);
         m_window->setObjectName(QStringLiteral("ContentWidget"));
         m_window->setGeometry(30, 30, 1000, 660);
+        // The main window makes every cloud-disk page open its previews.
+        FileSystemPreviews::install();
         m_page = new FileSystemWidget(m_window.data());
         m_page->setGeometry(m_window->rect());
         m_window->show();
@@ -139,7 +143,7 @@ private slots:
     void pictureViewer()
     {
         click(QStringLiteral("黑板.png"));
-        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        PFilePreviewDialog *dialog = live(previews()->filePreviews());
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->previewWidget()->imagePreview()
                                      && !dialog->previewWidget()->imagePreview()->image().isNull(), 15000);
@@ -150,9 +154,9 @@ private slots:
 
     void pdfPreview()
     {
-        QTRY_VERIFY(m_page->filePreviews().isEmpty() || !live(m_page->filePreviews()));
+        QTRY_VERIFY(previews()->filePreviews().isEmpty() || !live(previews()->filePreviews()));
         click(QStringLiteral("几何.pdf"));
-        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        PFilePreviewDialog *dialog = live(previews()->filePreviews());
         QVERIFY(dialog && dialog->previewWidget()->currentView());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         // The pages are drawn once the file has arrived and been read.
@@ -164,7 +168,7 @@ private slots:
     void audioPreview()
     {
         click(QStringLiteral("朗读.mp3"));
-        PAudioPreviewDialog *dialog = live(m_page->audioPreviews());
+        PAudioPreviewDialog *dialog = live(previews()->audioPreviews());
         QVERIFY(dialog);
         // The demo makes the file with ffmpeg at its start.
         QTRY_VERIFY_WITH_TIMEOUT(dialog->currentPage() == 1 && dialog->hasCover(), 30000);

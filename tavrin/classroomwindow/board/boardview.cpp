@@ -5,10 +5,10 @@
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
-#include "customqapplication.h"
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
+#include "tabletproximity.h"
 #include "wyxlog.h"
 
 #include <QApplication>
@@ -330,21 +330,21 @@ void BoardView::activate()
 // draw the stroke twice.
 void BoardView::mousePressEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mousePressEvent(event);
     event->accept();
 }
 
 void BoardView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mouseReleaseEvent(event);
     event->accept();
 }
 
 void BoardView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mouseMoveEvent(event);
     event->accept();
 }
