@@ -3,6 +3,7 @@
 #include "mainbottombarview.h"
 #include "publicchatview.h"
 #include "synctypeconvert.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -22,7 +23,7 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
 {
     const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse chat json msg failed: ") + QString::fromUtf8(txt));
+        LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
     const auto *event = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
