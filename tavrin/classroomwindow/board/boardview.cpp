@@ -1,5 +1,7 @@
 #include "boardview.h"
 
+#include "imagebudget.h"
+
 #include "boardcolor.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
@@ -220,7 +222,7 @@ int BoardView::insertPicture(const QString &pathOrUrl)
     if (!m_scene)
         return -1;
     if (!pathOrUrl.startsWith(QLatin1String("http")))
-        QApplication::clipboard()->setImage(QImage(pathOrUrl), QClipboard::Clipboard);
+        QApplication::clipboard()->setImage(loadImageWithinBudget(pathOrUrl), QClipboard::Clipboard);
     return m_scene->insertPicture(pathOrUrl);
 }
 

@@ -2,6 +2,8 @@
 // undo and redo buttons and the region screenshot.
 #include "canvasview.h"
 
+#include "imagebudget.h"
+
 #include "answersheetboardview.h"
 #include "answersheetview.h"
 #include "boardview.h"
@@ -363,7 +365,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
     if (mime && mime->hasUrls()) {
         const QList<QUrl> urls = mime->urls();
         if (urls.size() == 1)
-            image.load(urls.first().toLocalFile());
+            image = loadImageWithinBudget(urls.first().toLocalFile());
     } else if (mime && mime->hasImage()) {
         const QVariant data = mime->imageData();
         if (data.canConvert<QImage>())

@@ -1,5 +1,7 @@
 #include "usersettingwidget.h"
 
+#include "imagebudget.h"
+
 #include "avatarcachename.h"
 #include "downloadstatusdata.h"
 #include "globalconfig.h"
@@ -217,8 +219,7 @@ void UserSettingWidget::uploadAvatar(QString filePath)
         toast(text("IDS_FILE_TOO_BIG"));
         return;
     }
-    QImage image;
-    if (!image.load(filePath)) {
+    if (KX::loadImageWithinBudget(filePath).isNull()) {
         toast(text("IDS_INVALID_FORMAT"));
         return;
     }
