@@ -1,7 +1,6 @@
 #include "pplatformutils.h"
 
 #include "imagebudget.h"
-
 #include "osrelease.h"
 #include "wyxlog.h"
 

@@ -1,10 +1,10 @@
 // The cloud-disk previews without a service: the picture viewer and its tool bar, the cache
 // names of fetched files, the audio window's names and the ID3 cover reader, and an MP3 made
 // here with ffmpeg played from the cache with its cover.
+#include "imagebudget.h"
 #include "klocale.h"
 #include "paudiopreviewdialog.h"
 #include "pfilepreviewwidget.h"
-#include "imagebudget.h"
 #include "pimagepreview.h"
 #include "ppathmanager.h"
 #include "puclickewidget.h"
@@ -19,11 +19,11 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
-#include <QImageReader>
 #include <QtTest>
 
 #include <zlib.h>

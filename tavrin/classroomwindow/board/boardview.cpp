@@ -1,13 +1,12 @@
 #include "boardview.h"
 
-#include "imagebudget.h"
-
 #include "boardcolor.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
 #include "customqapplication.h"
+#include "imagebudget.h"
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"

@@ -2,8 +2,6 @@
 // undo and redo buttons and the region screenshot.
 #include "canvasview.h"
 
-#include "imagebudget.h"
-
 #include "answersheetboardview.h"
 #include "answersheetview.h"
 #include "boardview.h"
@@ -14,6 +12,7 @@
 #include "coursewaresourcewidget.h"
 #include "gadgetsmanager.h"
 #include "handupview.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"

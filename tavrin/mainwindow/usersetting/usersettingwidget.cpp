@@ -1,10 +1,9 @@
 #include "usersettingwidget.h"
 
-#include "imagebudget.h"
-
 #include "avatarcachename.h"
 #include "downloadstatusdata.h"
 #include "globalconfig.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "mainwindow.h"
 #include "nicksettingdialog.h"

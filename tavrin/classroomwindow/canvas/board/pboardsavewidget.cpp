@@ -1,7 +1,5 @@
 #include "pboardsavewidget.h"
 
-#include "privatefiles.h"
-
 #include "boardcolor.h"
 #include "boardscene.h"
 #include "filesystemuploadtablemodel.h"
@@ -9,6 +7,7 @@
 #include "localrecordcontrol.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
+#include "privatefiles.h"
 #include "puengine.h"
 #include "puicontextvbutton.h"
 #include "ui_pboardsavewidget.h"

@@ -1,8 +1,7 @@
 #include "paudiopreviewdialog.h"
 
-#include "imagebudget.h"
-
 #include "averror.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "pdownloadmanager.h"
 #include "ppathmanager.h"
