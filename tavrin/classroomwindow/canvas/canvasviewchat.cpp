@@ -30,7 +30,7 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
     if (!event || !m_chatView)
         return;
     if (uint(event->uid) != senderId)
-        LOG_WARNING(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
+        LOG_WARNING_LIMITED(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
     if (m_shareSelectWnd)
         m_shareSelectWnd->notifyChatMessage();
     if (m_chatView->isHidden()) {
