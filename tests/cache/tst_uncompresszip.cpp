@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void unpack_data();
     void unpack();
     void missingArchiveFails();
+    void packageOfZipRecursive();
     void entryNames_data();
     void entryNames();
 };
@@ -144,6 +146,37 @@ void TestUncompressZip::unpack()
     // Nothing lands beside the destination or anywhere else under the root.
     QCOMPARE(tree(root.path()).filter(QRegularExpression(QStringLiteral("^(?!dest/inner/)"))),
              (QStringList{"dest/", "课程包/", "课程包/pack.zip"}));
+}
+
+// A package as "zip -r" makes it: a folder entry before the files of each folder.
+void TestUncompressZip::packageOfZipRecursive()
+{
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("course"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/slides/images")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/empty")));
+    const QStringList files{"index.html=<html></html>", "slides/1.html=one", "slides/images/a.png=png"};
+    for (const QString &f : files) {
+        QFile out(source + QLatin1Char('/') + f.section(QLatin1Char('='), 0, 0));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(f.section(QLatin1Char('='), 1).toUtf8());
+    }
+    const QString zipPath = root.filePath(QStringLiteral("pack.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), zipPath, QStringLiteral(".")});
+    QVERIFY2(zip.waitForFinished(30000) && zip.exitCode() == 0, "zip (scripts/deps.sh) is missing or failed");
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(dest));
+    KX::UncompressZipTask task(zipPath, dest);
+    task.setAutoDelete(false);
+    QVERIFY(task.unpack());
+    QCOMPARE(tree(dest), tree(source));
+    for (const QString &f : files) {
+        QFile in(dest + QLatin1Char('/') + f.section(QLatin1Char('='), 0, 0));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(in.readAll()), f.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestUncompressZip::missingArchiveFails()
