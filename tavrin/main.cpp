@@ -6,6 +6,7 @@
 #include "klocale.h"
 #include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
+#include "privatefiles.h"
 #include "puengine.h"
 #include "pupdatestep.h"
 #include "serverconfig.h"
@@ -36,6 +37,8 @@ int main(int argc, char *argv[])
 {
     // The timing lines measure from here; the name decides the settings and data folders.
     const QTime startTime = QTime::currentTime();
+    // Before the first file: what the program writes is the user's alone.
+    KX::restrictNewFilesToUser();
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     // Qt reads these switches only before the application object exists, so the user settings

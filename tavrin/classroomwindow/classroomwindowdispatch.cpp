@@ -18,6 +18,7 @@
 #include "pstagemanager.h"
 #include "roomkeys.h"
 #include "synctypeconvert.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -131,7 +132,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
         }
         CmdPtr cmd = ConvertJsonToSyncCmd(it.value());
         if (!cmd) {
-            LOG_ERROR(QStringLiteral("parse kv sync json data failed: ") + QString::fromUtf8(it.value()));
+            LOG_ERROR_LIMITED(QStringLiteral("parse kv sync json data failed: ") + WYX::payloadText(it.value()));
             continue;
         }
         switch (cmd->type) {
@@ -225,7 +226,7 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         }
         const CmdPtr cmd = ConvertJsonToSyncCmd(data);
         if (!cmd) {
-            LOG_ERROR(QStringLiteral("parse kv json failed: ") + QString::fromUtf8(data));
+            LOG_ERROR_LIMITED(QStringLiteral("parse kv json failed: ") + WYX::payloadText(data));
             return;
         }
         if (!m_canvas && cmd->type != 10) {
@@ -268,11 +269,11 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
     Q_UNUSED(pri)
     const CmdPtr cmd = ConvertJsonToSyncCmd(data);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse ctrl json data failed: ") + QString::fromUtf8(data));
+        LOG_ERROR_LIMITED(QStringLiteral("parse ctrl json data failed: ") + WYX::payloadText(data));
         return;
     }
     if (!AcceptsCtrlSender(sender_id, *cmd)) {
-        LOG_WARNING(QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender_id).arg(cmd->type));
+        LOG_WARNING_LIMITED(QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender_id).arg(cmd->type));
         return;
     }
     ZoneFrameWrapper *room = ZoneFrameWrapper::instance();

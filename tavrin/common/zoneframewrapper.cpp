@@ -2,6 +2,7 @@
 
 #include "klocale.h"
 #include "serverconfig.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 
 #include <QHash>
@@ -405,7 +406,7 @@ int ZoneFrameWrapper::KVSet(uint key, const BaseCmd *cmd)
         return -1;
     }
     const QByteArray json = ConvertSyncCmdToJson(cmd);
-    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("json_data=%1").arg(QString::fromUtf8(json))}));
+    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("json_data=%1").arg(WYX::payloadText(json))}));
     if (!m_zoneFrame)
         return -1;
     const int result =
@@ -429,7 +430,7 @@ int ZoneFrameWrapper::SendCtrlMsg(uint dst_uid, ushort priv, const BaseCmd *cmd)
         return -1;
     const QByteArray json = ConvertSyncCmdToJson(cmd);
     LOG_DEBUG(joined({QStringLiteral("dst_uid=%1").arg(dst_uid), QStringLiteral("priv=%1").arg(priv),
-                      QStringLiteral("json_data=%1").arg(QString::fromUtf8(json))}));
+                      QStringLiteral("json_data=%1").arg(WYX::payloadText(json))}));
     if (!m_zoneFrame)
         return -1;
     return m_zoneFrame->send_ctrl_msg(dst_uid, priv, reinterpret_cast<const unsigned char *>(json.constData()),
@@ -442,7 +443,7 @@ int ZoneFrameWrapper::SendChatMsg(uint dst_uid, ushort priv, const ChatEvent *ev
         return -1;
     const QByteArray json = ConvertSyncCmdToJson(event);
     LOG_DEBUG(joined({QStringLiteral("dst_uid=%1").arg(dst_uid), QStringLiteral("priv=%1").arg(priv),
-                      QStringLiteral("json_data=%1").arg(QString::fromUtf8(json)),
+                      QStringLiteral("json_data=%1").arg(WYX::payloadText(json)),
                       QStringLiteral("sender_gid=%1").arg(sender_gid)}));
     int result = -1;
     if (m_zoneFrame)
@@ -718,7 +719,7 @@ void ZoneFrameWrapper::on_blob_data(unsigned int sender, unsigned int receiver, 
     const QByteArray bytes = copyOf(data, len);
     LOG_DEBUG(joined({QStringLiteral("sender_id=%1").arg(sender), QStringLiteral("receiver_id=%1").arg(receiver),
                       QStringLiteral("token=%1").arg(token),
-                      QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                      QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     emit signal_on_blob_data(sender, receiver, token, bytes);
 }
 
@@ -801,7 +802,7 @@ void ZoneFrameWrapper::on_graph_sync_data(MultiSdk::SyncStatus status, int32_t k
 void ZoneFrameWrapper::on_publish_notify(unsigned char key, const unsigned char *data, int len)
 {
     const QByteArray bytes = copyOf(data, len);
-    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes)),
+    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes)),
                       QStringLiteral("size=%1").arg(len)}));
     emit signal_on_publish_notify(key, bytes);
 }
@@ -809,7 +810,8 @@ void ZoneFrameWrapper::on_publish_notify(unsigned char key, const unsigned char 
 void ZoneFrameWrapper::on_state_info(const char *info)
 {
     const QString value = text(info);
-    LOG_DEBUG(joined({QStringLiteral("state_info_str=%1").arg(value), QStringLiteral("info=%1").arg(value)}));
+    LOG_DEBUG(joined({QStringLiteral("state_info_str=%1").arg(WYX::payloadText(value)),
+                      QStringLiteral("info=%1").arg(WYX::payloadText(value))}));
     emit signal_on_state_info(value);
 }
 
@@ -841,7 +843,7 @@ void ZoneFrameWrapper::on_kv_op_notify(MultiSdk::KVOperation operation, unsigned
 {
     const QByteArray bytes = copyOf(data, len);
     LOG_DEBUG(joined({QStringLiteral("operation=%1").arg(int(operation)), QStringLiteral("key=%1").arg(key),
-                      QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                      QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     emit signal_on_kv_op_notify(uint(operation), key, bytes);
 }
 
@@ -851,7 +853,7 @@ void ZoneFrameWrapper::on_kv_sync_notify(MultiSdk::SyncStatus status, unsigned i
         const QByteArray bytes = copyOf(data, len);
         m_kvSyncBuffer.insert(key, bytes);
         LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key),
-                          QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                          QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     } else if (status == MultiSdk::sync_end) {
         emit signal_on_kv_sync_notify(m_kvSyncBuffer);
         m_kvSyncBuffer.clear();

@@ -16,6 +16,7 @@
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
+#include "custommsgbox.h"
 #include "klocale.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
@@ -339,6 +340,45 @@ private slots:
     }
 
     // A rejoin closes nothing on the server and shows the running card again.
+    // The card started, its info request refused: the teacher is told and may ask again, and the
+    // statistics page comes with the answer.
+    void failedInfoAfterStartOffersAReload()
+    {
+        ClassroomWindow *window = openAs(9, {kStudent, kSecond});
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        AnswerCardTeacher *card = controller(window);
+        QVERIFY(card);
+        canvas->onToolbarButtonClicked(104);
+        AnswerSettingWidget *setting = card->settingPage();
+        QVERIFY(setting);
+        clickLetter(setting->topicPage(0), "B");
+        m_service.setHandler("/course/tool/card/info", [](const TestService::Request &) {
+            return refused(500, QStringLiteral("demo failure"));
+        });
+        setting->startButton()->click();
+        const QString failed = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOAD_FAILED"));
+        CustomMsgBox *box = nullptr;
+        const auto failureBox = [&] {
+            for (CustomMsgBox *b : window->findChildren<CustomMsgBox *>()) {
+                if (b->text() == failed)
+                    return b;
+            }
+            return static_cast<CustomMsgBox *>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((box = failureBox()) != nullptr, 10000);
+        QCOMPARE(box->okButton()->text(), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RELOAD")));
+        QVERIFY(!card->statisticsPage());
+        QCOMPARE(m_cards->status(), 1);
+
+        m_cards->install();
+        box->okButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(card->statisticsPage(), 10000);
+        QCOMPARE(card->statisticsPage()->pages()->count(), 1);
+        // Asked once: a second failure would offer again, this one is answered.
+        QVERIFY(!failureBox() || !failureBox()->isVisible());
+    }
+
     void teacherRejoins()
     {
         m_cards->setCard(1, {"ABCD", "AB"}, {"A", "B"});

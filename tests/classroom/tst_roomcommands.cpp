@@ -28,6 +28,7 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -534,6 +535,41 @@ private slots:
             const QString refused = QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender).arg(type);
             QVERIFY2(log.contains(refused) != acts, qPrintable(QStringLiteral("sender %1").arg(sender)));
         }
+    }
+
+    // Junk from a participant, stored in the room before the join and then sent as a flood, costs
+    // the log a few cut lines, not its own size.
+    void junkFloodKeepsTheLogSmall()
+    {
+        const auto bytesOf = [](const QStringList &lines) {
+            qint64 n = 0;
+            for (const QString &line : lines)
+                n += line.toUtf8().size();
+            return n;
+        };
+        const QByteArray junk(60000, 'j');
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(quint16(1000 + i)), junk + QByteArray::number(i)), 0);
+        QVERIFY(m_teacher->settle());
+        LogCapture log;
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        const qint64 atJoin = bytesOf(log.lines());
+        QVERIFY2(atJoin < 200 * 1024, qPrintable(QString::number(atJoin)));
+        const QStringList parsed = log.lines().filter(QStringLiteral("parse kv sync json data failed: "));
+        QVERIFY(!parsed.isEmpty());
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(junk + "0", QCryptographicHash::Md5).toHex());
+        QVERIFY2(log.contains(QStringLiteral("...(len=60001,md5=%1)").arg(digest)), qPrintable(parsed.first().left(400)));
+
+        log.clear();
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(m_teacher->sendCtrl(0, 0, junk), 0);
+        settle();
+        QTRY_VERIFY(!log.lines().filter(QStringLiteral("parse ctrl json data failed: ")).isEmpty());
+        settle();
+        const qint64 flood = bytesOf(log.lines());
+        QVERIFY2(flood < 200 * 1024, qPrintable(QString::number(flood)));
     }
 
     // A student holding the board may run slide triggers; an unknown sender may do nothing managed.

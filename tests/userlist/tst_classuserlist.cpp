@@ -2,6 +2,7 @@
 #include "customlineedit.h"
 #include "filtergrouplistwidget.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "pclassuserlisttablemodel.h"
 #include "pclassuserlistwidget.h"
 #include "pcoursemanager.h"
@@ -81,6 +82,7 @@ private slots:
     void columnFilters();
     void refreshWhileLoading();
     void failedReplyKeepsRows();
+    void failedLoadShowsTheFailureWithReload();
     void copyCourseId();
     void groupColumn();
 
@@ -278,6 +280,34 @@ void TestClassUserList::failedReplyKeepsRows()
     QVERIFY(!page->model()->isRequesting());
     QCOMPARE(page->proxyModel()->rowCount(), 2);
     QCOMPARE(page->countValue()->text(), QStringLiteral("0/0"));
+}
+
+// A roster the service refuses shows the failure text with its reload in place of the table;
+// the reload asks again and brings the table back.
+void TestClassUserList::failedLoadShowsTheFailureWithReload()
+{
+    m_service.setReply("/course/member/list", TestService::Reply::json(R"({"code":500,"msg":"demo failure","data":{}})"));
+    auto page = std::make_unique<PClassUserListWidget>();
+    QSignalSpy done(PCourseUserManager::getInstance(), &PCourseUserManager::sigRequestStudensFinished);
+    page->resize(820, 400);
+    page->show();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QVERIFY(page->failPanel()->isVisible());
+    QVERIFY(!page->tableView()->isVisible());
+    QVERIFY(page->failPanel()->findChild<QLabel *>(QStringLiteral("LoadFailTip")));
+    QCOMPARE(page->failPanel()->findChild<QLabel *>(QStringLiteral("LoadFailTip"))->text(),
+             KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")));
+    auto *reload = page->failPanel()->findChild<QPushButton *>();
+    QVERIFY(reload);
+    QCOMPARE(reload->text(), KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RELOAD")));
+
+    m_service.setReply("/course/member/list", memberList({member(QStringLiteral("a"), 1)}));
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+    QVERIFY(done.last().first().toBool());
+    QVERIFY(!page->failPanel()->isVisible());
+    QVERIFY(page->tableView()->isVisible());
+    QCOMPARE(page->proxyModel()->rowCount(), 1);
 }
 
 void TestClassUserList::copyCourseId()

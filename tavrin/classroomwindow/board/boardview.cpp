@@ -5,6 +5,7 @@
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
+#include "imagebudget.h"
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
@@ -220,7 +221,7 @@ int BoardView::insertPicture(const QString &pathOrUrl)
     if (!m_scene)
         return -1;
     if (!pathOrUrl.startsWith(QLatin1String("http")))
-        QApplication::clipboard()->setImage(QImage(pathOrUrl), QClipboard::Clipboard);
+        QApplication::clipboard()->setImage(loadImageWithinBudget(pathOrUrl), QClipboard::Clipboard);
     return m_scene->insertPicture(pathOrUrl);
 }
 

@@ -12,6 +12,7 @@
 #include "coursewaresourcewidget.h"
 #include "gadgetsmanager.h"
 #include "handupview.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
@@ -363,7 +364,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
     if (mime && mime->hasUrls()) {
         const QList<QUrl> urls = mime->urls();
         if (urls.size() == 1)
-            image.load(urls.first().toLocalFile());
+            image = loadImageWithinBudget(urls.first().toLocalFile());
     } else if (mime && mime->hasImage()) {
         const QVariant data = mime->imageData();
         if (data.canConvert<QImage>())

@@ -15,6 +15,7 @@
 #include "roomkeys.h"
 #include "screenshareview.h"
 #include "toastwidget.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -306,7 +307,7 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByte
     Q_UNUSED(pri)
     const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse chat json msg failed: ") + QString::fromUtf8(txt));
+        LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
     const auto *chat = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;

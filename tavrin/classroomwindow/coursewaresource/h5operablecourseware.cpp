@@ -7,6 +7,7 @@
 #include "layerboardview.h"
 #include "pwebmanager.h"
 #include "roomkeys.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -131,8 +132,8 @@ void H5OperableCourseware::updateLayoutSize(const QJsonObject &object)
     auto read = [&](const QString &key, qint32 &field, bool &changed) {
         if (!object.contains(key)) {
             LOG_INFO(QStringLiteral("json has no key=%1").arg(key) + QStringLiteral(":")
-                     + QStringLiteral("json=%1").arg(objectText));
-            LOG_WARNING(QStringLiteral("json is invalid") + QStringLiteral(":") + QStringLiteral("json=%1").arg(objectText));
+                     + QStringLiteral("json=%1").arg(WYX::payloadText(objectText)));
+            LOG_WARNING(QStringLiteral("json is invalid") + QStringLiteral(":") + QStringLiteral("json=%1").arg(WYX::payloadText(objectText)));
             return false;
         }
         const qint32 value = object.value(key).toInt(0);

@@ -3,9 +3,11 @@
 #include "customeditbox.h"
 #include "filtergrouplistwidget.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "pclassuserlisttablemodel.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
+#include "pcourseusermanager.h"
 #include "psignalmiddleware.h"
 #include "psortfilterproxymodel.h"
 #include "ptablehheaderview.h"
@@ -69,6 +71,12 @@ PClassUserListWidget::PClassUserListWidget(QWidget *parent) : QWidget(parent)
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setObjectName(QStringLiteral("UserListViewTable"));
     m_verticalLayout->addWidget(m_tableView);
+    m_failPanel = new KX::LoadFailPanel(this);
+    m_failPanel->hide();
+    m_verticalLayout->addWidget(m_failPanel);
+    connect(m_failPanel, &KX::LoadFailPanel::signal_reload, this, &PClassUserListWidget::onResfreshBtnClicked);
+    connect(PCourseUserManager::getInstance(), &PCourseUserManager::sigRequestStudensFinished, this,
+            &PClassUserListWidget::onStudentsLoaded);
     m_tableView->setAutoColumnWidth(true);
     m_tableView->setHeaderAlignment(kAlignLeftCentre);
     m_tableView->setItemAlignment(kAlignLeftCentre);
@@ -195,6 +203,13 @@ void PClassUserListWidget::onResfreshBtnClicked()
     WYX_AUTO_TIMER();
     if (!m_model->isRequesting())
         m_model->refreshData();
+}
+
+void PClassUserListWidget::onStudentsLoaded(bool ok)
+{
+    // A failed load says so and offers another, instead of an empty or stale table.
+    m_failPanel->setVisible(!ok);
+    m_tableView->setVisible(ok);
 }
 
 void PClassUserListWidget::onSectionClicked(int logicalIndex)
