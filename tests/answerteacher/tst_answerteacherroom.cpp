@@ -16,7 +16,9 @@
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
+#include "finishdata.h"
 #include "klocale.h"
+#include "paccountsessionprovider.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "puiconbutton.h"
@@ -175,25 +177,36 @@ private:
         return states;
     }
 
-    // A student's client stores one answer on the service, as the student's commit does.
+    // A student's client stores one answer on the service: signed in as that student, its course
+    // manager sends the commit as the student's card does.
     bool commit(quint32 uid, int sequence, const QString &letters)
     {
-        QNetworkRequest request(QUrl(m_service.httpsUrl() + QStringLiteral("course/tool/card/commit")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("kx-uid", QByteArray::number(uid));
-        const QByteArray body = QJsonDocument(QJsonObject{{"course_id", kCourse}, {"sequence", sequence},
-                                                          {"answer_result", letters}}).toJson();
-        QScopedPointer<QNetworkReply> reply(m_net.post(request, body));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
-            return false;
-        return QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt(-1) == 0;
+        PLoginManager *login = PLoginManager::getInstance();
+        const PLoginManager::LoginInfo local = login->getInfo();
+        PLoginManager::LoginInfo student = local;
+        student.uid = int(uid);
+        login->setInfo(student);
+        bool stored = false;
+        bool done = false;
+        QUuid id;
+        const QMetaObject::Connection answered = connect(
+            PCourseManager::getInstance(), &PWyxBaseRequest::sigRequestFinished, this, [&](WYXHttp::FinishData data) {
+                if (!id.isNull() && data.uuid == id) {
+                    stored = data.success;
+                    done = true;
+                }
+            });
+        id = PCourseManager::getInstance()->requestCardCommit(QString::fromLatin1(kCourse), sequence, letters);
+        const bool finished = QTest::qWaitFor([&] { return done; }, 10000);
+        disconnect(answered);
+        login->setInfo(local);
+        return finished && stored;
     }
 
     int destroyRequests() { return m_service.requests("/course/tool/destroy").size(); }
 
     TestService m_service;
     std::unique_ptr<CardService> m_cards;
-    QNetworkAccessManager m_net;
     QScopedPointer<TempHome> m_home;
     QTemporaryDir m_folder;
     std::unique_ptr<RoomPuppet> m_teacher;
@@ -203,6 +216,8 @@ private:
 private slots:
     void initTestCase()
     {
+        // The session headers name the signed-in user, as the program installs them at start-up.
+        PAccountSessionProvider::install();
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY(TestCertificates::trustInDefaultConfiguration());
         ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());

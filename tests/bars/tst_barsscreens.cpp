@@ -1,7 +1,7 @@
 // Pictures of the tab bar, the bottom bar and the hand-up settings, and of a teacher's classroom
 // window with its bars, on the shared X display; saved in the folder named by
 // TAVRIN_SCREENSHOT_DIR.
-#include "../classroom/classroomfixture.h"
+#include "classroomfixture.h"
 #include "appinit.h"
 #include "canvasview.h"
 #include "klocale.h"
@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSet>
+#include <QLabel>
 #include <QtTest>
 
 using namespace KX;
@@ -104,6 +105,13 @@ private slots:
             bar->increaseUnreadChatCount();
         background.show();
         QVERIFY(QTest::qWaitForWindowExposed(&background));
+        // The badge counts every unread line, widened for two digits, over the chat button's corner.
+        QCOMPARE(bar->unreadChatCount(), 12);
+        QVERIFY(bar->badge()->isVisible());
+        QCOMPARE(bar->badge()->text(), QStringLiteral("12"));
+        QCOMPARE(bar->badge()->size(), QSize(28, 20));
+        const QPushButton *chat = bar->button(MainBottombarView::ChatButton);
+        QVERIFY(bar->badge()->geometry().contains(chat->mapTo(bar, chat->rect().topRight())));
         save(&background, QStringLiteral("bottombar_badge"));
     }
 

@@ -2,6 +2,8 @@
 // room stand-in. Course replies come from the test service; their room data names the identity.
 #include "appinit.h"
 #include "canvasview.h"
+#include "mainbottombarview.h"
+#include "puclickewidget.h"
 #include "chatcommand.h"
 #include "chatdisplayview.h"
 #include "chatemotionview.h"
@@ -301,6 +303,32 @@ private slots:
         screenshot(chat, QStringLiteral("group-filter"));
         filter->groupPopup()->hide();
         QTest::mouseRelease(filter->allButton(), Qt::LeftButton);
+    }
+
+    // The bottom bar's chat button is checked while the panel shows, however it went away.
+    void chatButtonFollowsThePanel()
+    {
+        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("student"), 0);
+        QVERIFY(m_puppet->join());
+        PublicChatView *chat = joinedChat(9);
+        QVERIFY(chat);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPushButton *button = window->GetCanvasView()->Bottombar()->button(MainBottombarView::ChatButton);
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(!button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isVisible());
+        QVERIFY(button->isChecked());
+        QTest::mouseClick(chat->closeButton(), Qt::LeftButton);
+        QVERIFY(chat->isHidden());
+        QVERIFY(!button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isHidden());
+        QVERIFY(!button->isChecked());
     }
 
     void sendingTheGameWordHidesThePanel()

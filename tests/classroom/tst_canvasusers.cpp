@@ -2,6 +2,8 @@
 // the room stand-in, through the in-process hub. Roles and rights, notices, pen input, a shared
 // screen in both directions and the big video tiles.
 #include "canvasview.h"
+#include "chatcountview.h"
+#include "customchatbtn.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "klocale.h"
@@ -282,7 +284,7 @@ private slots:
         fresh.resize(400, 300);
         fresh.ShowNotice(QStringLiteral("too early"));
         QVERIFY(fresh.findChildren<ToastWidget *>().isEmpty());
-        fresh.HandleFullSync({}, {}, nullptr);
+        fresh.HandleCWSyncBatch({}, {}, nullptr);
         fresh.ShowNotice(QStringLiteral("in time"));
         QCOMPARE(toastsWith(&fresh, QStringLiteral("in time")).size(), 1);
     }
@@ -387,6 +389,15 @@ private slots:
         // Notices go to the share window meanwhile.
         canvas->ShowNotice(QStringLiteral("on the share window"));
         QCOMPARE(toastsWith(wnd, QStringLiteral("on the share window")).size(), 1);
+
+        // A chat line meanwhile raises the share window's badge once.
+        QSignalSpy chats(canvas, &CanvasView::chatMessageReceived);
+        ChatEvent chat;
+        chat.uid = qint32(kStudent);
+        std::memcpy(chat.msg, "hi", 2);
+        QCOMPARE(student()->sendChat(0, 1, ConvertSyncCmdToJson(&chat), 4), 0);
+        QTRY_COMPARE(chats.size(), 1);
+        QCOMPARE(wnd->chatButton()->badge()->count(), 1);
 
         // The chat panel was lent to the share window and comes back with its close.
         QCOMPARE(wnd->chatWidget(), canvas->ChatView());

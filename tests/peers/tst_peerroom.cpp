@@ -1,7 +1,7 @@
 // The video stage between two participants: the local program's classroom window and puppets
 // of the room stand-in. Camera frames from a puppet's thread, rebinding under frames, the drag
 // of a tile onto the canvas and the shared big-view records, and the function bar's operations.
-#include "../classroom/classroomfixture.h"
+#include "classroomfixture.h"
 #include "bandframe.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
