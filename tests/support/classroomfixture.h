@@ -11,6 +11,7 @@
 #include "klocale.h"
 #include "paccountsessionprovider.h"
 #include "pcourse.h"
+#include "pdownloadmanager.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "pusermanager.h"
@@ -154,8 +155,10 @@ public:
         }
         if (!TestCertificates::trustInDefaultConfiguration())
             return false;
-        // The session headers name the signed-in user, as the program installs them at start-up.
+        // The session headers name the signed-in user, downloads go through the account model's
+        // manager: as the program installs them at start-up.
         PAccountSessionProvider::install();
+        PDownloadManager::install();
         KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
