@@ -112,6 +112,7 @@ struct CourseSpec
     QString inviteCode;
     QString mainFile; // the course's own courseware, by file name
     QJsonObject config;
+    qint64 courseTime = 0; // the scheduled start, in the service's seconds
     int groupId = 3;
     QString groupName = QStringLiteral("G3");
 
@@ -120,6 +121,8 @@ struct CourseSpec
         QJsonObject base{{"course_id", id},           {"course_name", name},     {"room_id", int(room)},
                          {"host_uid", hostUid},       {"course_type", courseType},
                          {"course_invitation_code", inviteCode}};
+        if (courseTime != 0)
+            base.insert("course_time", courseTime);
         QJsonObject out{{"course_base_info", base}, {"course_config_info", config}};
         if (!mainFile.isEmpty())
             out.insert("course_ware_info",
