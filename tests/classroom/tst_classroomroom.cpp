@@ -33,6 +33,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -549,8 +550,10 @@ private slots:
         PCourseManager *courses = PCourseManager::getInstance();
         m_service.setReply("/course/room/connect", roomConnect(9, QStringLiteral("second.pdf")));
         QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        QVERIFY(answered.wait(5000));
+        const QUuid asked = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        // Other answers (the class's tools, the card) may come first: this request's counts.
+        QTRY_VERIFY(std::any_of(answered.begin(), answered.end(),
+                                [&](const QList<QVariant> &args) { return args.value(0).toUuid() == asked; }));
         canvas->UpdateCourse(courses->getCurrentCourse());
         QVERIFY(canvas->GetCourseware(2));
         QVERIFY(canvas->GetCourseware(2) != first.data());
