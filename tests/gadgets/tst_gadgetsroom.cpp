@@ -53,14 +53,6 @@ CourseSpec gadgetsCourse()
     return c;
 }
 
-// The course's tools when nothing runs.
-QJsonObject idleTools()
-{
-    return QJsonObject{{"dice", QJsonObject{{"dice_value", -1}}},
-                       {"counter", QJsonObject{{"counter_value", 0}, {"remain_duration", -1}}},
-                       {"buzzer", QJsonObject{{"remain_duration", -1}}}};
-}
-
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
     return new CoursewareBaseWidget(mode, info, parent);

@@ -101,6 +101,14 @@ inline void closeOpenWindow()
     }
 }
 
+// "course/tool" of a class where no gadget runs.
+inline QJsonObject idleTools()
+{
+    return QJsonObject{{"dice", QJsonObject{{"dice_value", -1}}},
+                       {"counter", QJsonObject{{"counter_value", 0}, {"remain_duration", -1}}},
+                       {"buzzer", QJsonObject{{"remain_duration", -1}}}};
+}
+
 // The course a classroom opens: what the service answers for it.
 struct CourseSpec
 {
@@ -176,8 +184,9 @@ public:
         m_home.reset(new TempHome);
         m_service.clear();
         m_service.clearRequests();
-        for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool", "/course/tool/card/info"})
+        for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool/card/info"})
             m_service.setReply(path, ok({}));
+        m_service.setReply("/course/tool", ok(idleTools()));
         signIn(localUid, nick, phone);
     }
 
