@@ -54,6 +54,18 @@ bool stop_room_recording(quint32 roomId, const std::string &path);
 // Tests that feed the shared screen's pictures themselves turn it off.
 void set_screen_capture_enabled(bool on);
 
+// The room object reports its link's statistics (on_state_info, then on_vch_state) every
+// two seconds while it is in a room; this queues one report at once. False for no room object.
+bool report_statistics(MultiSdk::IZoneFrame *frame);
+// The room object reports that text as its statistics (on_state_info) through its own callback
+// path, as a damaged or different statistics text would arrive.
+bool report_statistics_text(MultiSdk::IZoneFrame *frame, const std::string &text);
+// The period of those reports from now on; 0 stops them (report_statistics still works).
+bool set_statistics_interval(MultiSdk::IZoneFrame *frame, int ms);
+// Another network than this machine's loopback: the statistics report that round trip (ms) and
+// loss (tenths of a percent) instead of what they measure; -1 measures again.
+bool set_link_condition(MultiSdk::IZoneFrame *frame, int rttMs, int lossTenths);
+
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

@@ -164,6 +164,7 @@ public slots:
     void OnCloseRemoteMicNotify(uint uid);
     void OnMicQueueNotify(QVector<uint> ids_vec);
     void OnUserAuthStateChange(uint uid, bool set);
+    void OnUserHeadStateChange(uint uid, bool set);
     // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
     void OnGraphData(uint sender_id, QByteArray data);
     void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
@@ -246,8 +247,7 @@ protected:
 public:
     // The classroom's mode, handed to every courseware view.
     ClassMode GetClassMode() const { return m_classMode; }
-    // The canvas that shows the courseware: the background view's, or one a test hands in.
-    void SetCanvasView(CanvasView *canvas);
+    // The canvas that shows the courseware: the background view's.
     CanvasView *GetCanvasView() const;
     // Whether a control message's sender may send it: the managers' commands only from a
     // teacher or assistant, a participant's own commands only under its own uid.

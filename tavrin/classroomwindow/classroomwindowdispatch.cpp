@@ -259,8 +259,6 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
     }
 }
 
-void ClassroomWindow::SetCanvasView(CanvasView *canvas) { m_canvas = canvas; }
-
 CanvasView *ClassroomWindow::GetCanvasView() const { return m_canvas.data(); }
 
 void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data)
@@ -370,6 +368,7 @@ void ClassroomWindow::connectDispatchSignals()
             &ClassroomWindow::OnCloseRemoteMicNotify);
     connect(room, &ZoneFrameWrapper::signal_on_mic_queue_notify, this, &ClassroomWindow::OnMicQueueNotify);
     connect(room, &ZoneFrameWrapper::signal_on_user_auth_state_change, this, &ClassroomWindow::OnUserAuthStateChange);
+    connect(room, &ZoneFrameWrapper::signal_on_user_head_state_change, this, &ClassroomWindow::OnUserHeadStateChange);
     if (m_canvas)
         connect(room, &ZoneFrameWrapper::signal_sync_answer_card, m_canvas.data(), &CanvasView::OnSyncAnswerCard);
 }
@@ -413,8 +412,11 @@ void ClassroomWindow::OnAddLocalUser(MultiSdk::UserInfo user_info)
             self->m_peerViewList->loadUsers();
     });
     updateStudentCount();
-    if (m_titleBar)
+    if (m_titleBar) {
+        // Now the role is known: the teacher's record and finish buttons, the managers' count.
+        m_titleBar->showRoleButtons();
         m_titleBar->updateClassTimeVisible(PUserManager::getInstance()->getLocalUser());
+    }
 }
 
 void ClassroomWindow::OnAddRemoteUser(MultiSdk::UserInfo user_info)
@@ -467,6 +469,16 @@ void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)
     // A participant given the board needs object ids of its own before it can draw.
     if (set && !ZoneFrameWrapper::instance()->IsLocalTeacher() && !BoardGlobalData::getInstance()->hasIdRange())
         ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
+}
+
+void ClassroomWindow::OnUserHeadStateChange(uint uid, bool set)
+{
+    // An enlarged tile of the local user is sent at the course's larger video size.
+    MultiSdk::UserInfo local;
+    if (!m_zoneFrame || m_zoneFrame->get_local_user(&local) != 0 || uid != local.uid)
+        return;
+    const QSize size = PCourseManager::getInstance()->getCourseVideoSize(set);
+    m_zoneFrame->set_local_video_size(0, 0, size.width(), size.height());
 }
 
 } // namespace KX

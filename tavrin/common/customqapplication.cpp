@@ -18,14 +18,23 @@ namespace KX {
 
 CustomQApplication::CustomQApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    qmlRegisterType<ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
-    registerTimerGadgetType();
+    RegisterQmlTypes();
     setStyle(new CustomProxyStyle);
     setEffectEnabled(Qt::UI_FadeTooltip, false);
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
 
 CustomQApplication::~CustomQApplication() { TabletProximity::setEntered(false); }
+
+void CustomQApplication::RegisterQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qmlRegisterType<ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
+    registerTimerGadgetType();
+}
 
 bool CustomQApplication::event(QEvent *event)
 {

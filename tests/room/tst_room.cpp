@@ -112,6 +112,7 @@ private slots:
     void roomFlagsAreModeBits();
     void kickRemoves();
     void atomicIdsArePrivateAndDisjoint();
+    void statisticsReportTheLink();
     void refusals_data();
     void refusals();
     void callbacksOffTestThreadInOrder();
@@ -433,6 +434,13 @@ void TestRoom::stateBitsReachEveryone()
     MultiSdk::UserInfo info;
     QCOMPARE(teacher.frame()->get_user(kStudent, &info), 0);
     QCOMPARE(info.state_bits, unsigned(MultiSdk::mic | MultiSdk::pen));
+    // The microphone's owner is told to open it, the others to hear it; everyone learns who holds one.
+    QVERIFY(student.waitFor("on_open_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_open_remote_mic_notify", [](const RoomRecord &r) { return r.args.value(0) == kStudent; }));
+    for (RoomPuppet *p : {&teacher, &student}) {
+        QVERIFY(p->waitFor("on_mic_queue_notify", [](const RoomRecord &r) { return r.args == QList<qint64>{kStudent}; }));
+        QVERIFY(p->records("on_open_local_mic_notify").size() == (p == &student ? 1 : 0));
+    }
 
     // uid 0: every user, the teacher too.
     QCOMPARE(teacher.setState(3, 0, MultiSdk::mic), 0);
@@ -450,6 +458,10 @@ void TestRoom::stateBitsReachEveryone()
     }
     QCOMPARE(student.frame()->get_local_user(&info), 0);
     QCOMPARE(info.state_bits, unsigned(MultiSdk::pen));
+    QVERIFY(student.waitFor("on_close_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_close_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_close_remote_mic_notify", [](const RoomRecord &r) { return r.args.value(0) == kStudent; }));
+    QVERIFY(student.waitFor("on_mic_queue_notify", [](const RoomRecord &r) { return r.args.isEmpty(); }));
 
     // Every flag has its own callback.
     teacher.clear();
@@ -563,6 +575,68 @@ void TestRoom::atomicIdsArePrivateAndDisjoint()
     QVERIFY(student.settle());
     QCOMPARE(teacher.records("on_atomic_id_notify").size(), 3);
     QCOMPARE(student.records("on_atomic_id_notify").size(), 2);
+    // Every grant moves the room's counters, and everyone hears where they stand: the next
+    // object id, the next z-order. A refusal moves nothing.
+    for (RoomPuppet *p : {&teacher, &student}) {
+        const QList<RoomRecord> counters = p->records("on_room_counter_notify");
+        QCOMPARE(counters.size(), 5);
+        QCOMPARE(counters.first().args, (QList<qint64>{10001, 1}));
+        QCOMPARE(counters.last().args, (QList<qint64>{65536, 3}));
+    }
+}
+
+void TestRoom::statisticsReportTheLink()
+{
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6);
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    // Reports only when asked: a report of the clock's own would split the counts.
+    QVERIFY(zedur::set_statistics_interval(teacher.frame(), 0));
+    const auto report = [&]() -> QJsonObject {
+        teacher.sink().clear();
+        if (!zedur::report_statistics(teacher.frame()))
+            return {};
+        const auto r = teacher.waitFor("on_state_info");
+        return r ? QJsonDocument::fromJson(r->data).object() : QJsonObject();
+    };
+    (void)report(); // from here on a report covers what this test sent
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(teacher.sendCtrl(0, 0, cmd(7, {{"uid", qint64(kStudent)}})), 0);
+    QCOMPARE(teacher.sendGraph(0, segment('a')), 0);
+    QCOMPARE(student.sendGraph(0, segment('b')), 0);
+    QVERIFY(teacher.waitFor("on_graph_data"));
+    QVERIFY(student.settle());
+    QVERIFY(teacher.settle());
+    QJsonObject info = report();
+    QVERIFY(!info.isEmpty());
+    for (const char *member : {"out", "in", "onum", "inum", "rtt", "loss", "conn state", "pen recv", "pen send"})
+        QVERIFY2(info.contains(QLatin1String(member)), member);
+    QCOMPARE(info.value("onum").toInt(), 5);
+    QCOMPARE(info.value("pen send").toInt(), 1);
+    QCOMPARE(info.value("pen recv").toInt(), 1);
+    QVERIFY(info.value("out").toDouble() > 0);
+    QCOMPARE(info.value("loss").toInt(), 0);
+    QCOMPARE(info.value("conn state").toInt(), 1);
+    QVERIFY(info.value("rtt").toInt() >= 0);
+    QVERIFY(teacher.waitFor("on_vch_state"));
+    QVERIFY(teacher.records().isEmpty()); // statistics are not counted as the room's traffic
+
+    // Another network's figures in place of the loopback's.
+    QVERIFY(zedur::set_link_condition(teacher.frame(), 120, 25));
+    info = report();
+    QCOMPARE(info.value("rtt").toInt(), 120);
+    QCOMPARE(info.value("loss").toInt(), 25);
+    QVERIFY(zedur::set_link_condition(teacher.frame(), -1, -1));
+    QCOMPARE(report().value("loss").toInt(), 0);
+
+    // Out of the room there is no link to report on.
+    QCOMPARE(student.leave(), 0);
+    student.sink().clear();
+    QVERIFY(zedur::report_statistics(student.frame()));
+    QVERIFY(student.settle());
+    QVERIFY(student.records("on_state_info").isEmpty());
 }
 
 void TestRoom::refusals_data()

@@ -17,7 +17,7 @@ QList<RoomRecord> RoomRecordingSink::records(const QString &name) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     QList<RoomRecord> out;
-    for (const RoomRecord &r : m_records) {
+    for (const RoomRecord &r : isPeriodic(name) ? m_periodic : m_records) {
         if (r.name == name)
             out.append(r);
     }
@@ -28,6 +28,12 @@ void RoomRecordingSink::clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_records.clear();
+    m_periodic.clear();
+}
+
+bool RoomRecordingSink::isPeriodic(const QString &name)
+{
+    return name == QLatin1String("on_state_info") || name == QLatin1String("on_vch_state");
 }
 
 std::optional<RoomRecord> RoomRecordingSink::waitFor(const QString &name,
@@ -37,7 +43,7 @@ std::optional<RoomRecord> RoomRecordingSink::waitFor(const QString &name,
     std::unique_lock<std::mutex> guard(m_lock);
     std::optional<RoomRecord> found;
     auto look = [&] {
-        for (const RoomRecord &r : m_records) {
+        for (const RoomRecord &r : isPeriodic(name) ? m_periodic : m_records) {
             if (r.name == name && (!match || match(r))) {
                 found = r;
                 return true;
@@ -61,8 +67,13 @@ void RoomRecordingSink::add(const char *name, QList<qint64> args, const void *da
     record.thread = std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        record.seq = m_records.size();
-        m_records.append(record);
+        if (isPeriodic(record.name)) {
+            record.seq = -1;
+            m_periodic.append(record);
+        } else {
+            record.seq = m_records.size();
+            m_records.append(record);
+        }
     }
     m_added.notify_all();
     if (onRecord)

@@ -21,7 +21,7 @@ struct RoomRecord
     QByteArray data;           // its bytes, where it has any
     MultiSdk::UserInfo user;   // for on_add_user / on_del_user
     std::thread::id thread;    // the thread it was called on
-    int seq = 0;               // its place among this sink's callbacks, from 0
+    int seq = 0;               // its place among this sink's callbacks, from 0 (-1 for statistics)
 };
 
 // Matches video channel callbacks of one picture (0 camera, 1 screen): their first argument.
@@ -30,7 +30,9 @@ inline std::function<bool(const RoomRecord &)> ofPicture(int picId)
     return [picId](const RoomRecord &r) { return r.args.value(0) == picId; };
 }
 
-// Keeps every callback of a room object, safe to read from the test thread.
+// Keeps every callback of a room object, safe to read from the test thread. The statistics the
+// room object reports on its own clock (on_state_info, on_vch_state) are kept apart: records()
+// and the sequence numbers are the room's traffic only; records(name) and waitFor find both.
 class RoomRecordingSink : public MultiSdk::IWBZoneEvent
 {
 public:
@@ -105,6 +107,8 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_added;
     QList<RoomRecord> m_records;
+    QList<RoomRecord> m_periodic;
+    static bool isPeriodic(const QString &name);
 };
 
 // Another participant of a room: its own room object with a recording sink. The room data it joins

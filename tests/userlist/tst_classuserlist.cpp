@@ -1,3 +1,4 @@
+#include "appinit.h"
 #include "customeditbox.h"
 #include "customlineedit.h"
 #include "filtergrouplistwidget.h"
@@ -56,8 +57,6 @@ void makeCourse(int courseType)
         {"course_base_info", QJsonObject{{"course_id", "C-77"}, {"room_id", 9}, {"course_type", courseType}}}});
 }
 
-QString stringText(const QString &id) { return KX::Locale::GetInstance().GetStringFromID(id); }
-
 QStringList column(const QAbstractItemModel *model, int c)
 {
     QStringList texts;
@@ -99,9 +98,9 @@ void TestClassUserList::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    // As the program does at start-up.
-    PPlatformUtils::setStringLookup(&stringText);
+    // The program's own start-up step: the table and the platform layer's lookup of it.
+    KX::InitStringTable();
+    QVERIFY(!KX::Locale::GetInstance().IsEmpty());
     QVERIFY(PPinYinEngine::getInstance()->init(QStringLiteral(":/Locales/pinyin.txt")));
 }
 

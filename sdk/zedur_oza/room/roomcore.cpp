@@ -545,12 +545,14 @@ int RoomCore::requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliv
         }
         m_store->setNextObjectId(base + amount);
         out.push_back({from, event(RoomEvent::AtomicId, quint32(type), base, base + amount - 1)});
+        toEveryone(event(RoomEvent::RoomCounter, m_store->nextObjectId(), m_store->nextZ()), out);
         return 0;
     }
     if (type == MultiSdk::atomic_zorder) {
         const quint32 z = m_store->nextZ();
         m_store->setNextZ(z + 1);
         out.push_back({from, event(RoomEvent::AtomicId, quint32(type), z, z)});
+        toEveryone(event(RoomEvent::RoomCounter, m_store->nextObjectId(), m_store->nextZ()), out);
         return 0;
     }
     answer(from, kInvalid, out);

@@ -72,13 +72,15 @@ int ZoneFrame::init(MultiSdk::IWBZoneEvent *sink, void (*log)(int, const char *)
             return -1;
         }
         m_ownLink = std::move(remote);
-        m_link = m_ownLink.get();
+        m_counting.setInner(m_ownLink.get());
     } else {
-        m_link = &hubLink();
+        m_counting.setInner(&hubLink());
     }
+    m_link = &m_counting;
     m_sink = sink;
     m_worker.start();
     m_inited = true;
+    m_statsClock.start(kStatisticsIntervalMs, [this] { reportStatistics(); });
     this->log(1, "zone frame init:environment=" + std::to_string(environment));
     return 0;
 }
@@ -87,6 +89,7 @@ int ZoneFrame::uninit()
 {
     if (!m_inited)
         return 0;
+    m_statsClock.stop();
     m_reader.reset();
     m_screenCapture.stop();
     m_link->leave(this);
@@ -403,6 +406,13 @@ int ZoneFrame::stop_camera_video()
     return m_link ? m_link->request(this, makeRequest(RoomRequest::CameraStop)) : -1;
 }
 
+int ZoneFrame::set_local_video_size(int x, int y, int width, int height)
+{
+    noteVideoCall("set_local_video_size " + std::to_string(x) + ',' + std::to_string(y) + ','
+                  + std::to_string(width) + ',' + std::to_string(height));
+    return width > 0 && height > 0 && m_link ? 0 : -1;
+}
+
 int ZoneFrame::start_video_play(unsigned int uid, unsigned char pic_id)
 {
     noteVideoCall("start_video_play " + std::to_string(uid) + ',' + std::to_string(pic_id));
@@ -462,6 +472,8 @@ int ZoneFrame::setLocalMicLevel(quint16 level)
 
 void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame)
 {
+    if (frame)
+        m_stats.noteFrameReceived(*frame);
     m_worker.post([this, uid, picId, frame] {
         std::lock_guard<std::mutex> guard(m_filterLock);
         for (MultiSdk::IRemoteVideoFilter *filter : m_remoteFilters)
@@ -471,7 +483,73 @@ void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const
 
 void ZoneFrame::postEvent(const RoomEvent &event)
 {
+    m_stats.noteEvent(event);
     m_worker.post([this, event] { deliver(event); });
+}
+
+bool ZoneFrame::setStatisticsInterval(int ms)
+{
+    if (!m_inited || ms < 0)
+        return false;
+    m_statsClock.stop();
+    if (ms > 0)
+        m_statsClock.start(ms, [this] { reportStatistics(); });
+    return true;
+}
+
+bool ZoneFrame::reportStatistics()
+{
+    return m_inited && m_worker.post([this] { deliverStatistics(); });
+}
+
+bool ZoneFrame::reportStatisticsText(const std::string &text)
+{
+    return m_inited && m_worker.post([this, text] {
+        if (MultiSdk::IWBZoneEvent *sink = m_sink)
+            sink->on_state_info(text.c_str());
+    });
+}
+
+void ZoneFrame::deliverStatistics()
+{
+    MultiSdk::IWBZoneEvent *sink = m_sink;
+    if (!sink || !m_link)
+        return;
+    // The probe: one round trip to the room; none while the room object is in no room.
+    const auto sent = std::chrono::steady_clock::now();
+    if (!m_link->query(this, makeQuery(RoomQuery::RoomId)))
+        return;
+    const qint64 rtt =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+    const LinkStatistics::Report report = m_stats.take(rtt);
+    sink->on_state_info(report.info.c_str());
+    sink->on_vch_state(report.recvBandwidth, report.sendBandwidth);
+}
+
+void ZoneFrame::deliverMicChange(MultiSdk::IWBZoneEvent *sink, quint32 uid, bool set)
+{
+    sink->on_user_mic_state_change(uid, set);
+    const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::Users)) : std::nullopt;
+    if (!answer)
+        return;
+    // A granted microphone is opened by its owner; the others start hearing it.
+    if (uid == answer->self) {
+        if (set)
+            sink->on_open_local_mic_notify();
+        else
+            sink->on_close_local_mic_notify();
+    } else if (set) {
+        sink->on_open_remote_mic_notify(uid);
+    } else {
+        sink->on_close_remote_mic_notify(uid);
+    }
+    // Who holds a microphone now, in the room's order.
+    std::vector<unsigned int> holders;
+    for (const MultiSdk::UserInfo &u : answer->users) {
+        if (u.state_bits & MultiSdk::mic)
+            holders.push_back(u.uid);
+    }
+    sink->on_mic_queue_notify(holders.empty() ? nullptr : holders.data(), int(holders.size()));
 }
 
 void ZoneFrame::deliver(const RoomEvent &ev)
@@ -513,7 +591,7 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::UserState: {
         const bool set = ev.c != 0;
         switch (ev.b) {
-        case MultiSdk::mic: sink->on_user_mic_state_change(ev.a, set); break;
+        case MultiSdk::mic: deliverMicChange(sink, ev.a, set); break;
         case MultiSdk::stage: sink->on_user_stage_state_change(ev.a, set); break;
         case MultiSdk::chat: sink->on_user_chat_state_change(ev.a, set); break;
         case MultiSdk::kick: sink->on_user_kick_state_change(ev.a, set); break;
@@ -591,6 +669,12 @@ void ZoneFrame::deliver(const RoomEvent &ev)
         break;
     case RoomEvent::VchDisconnect:
         sink->on_vch_disconnect_notify();
+        break;
+    case RoomEvent::RoomCounter:
+        sink->on_room_counter_notify(ev.a, ev.b);
+        break;
+    case RoomEvent::RepSeeking:
+        sink->on_rep_seeking(ev.a);
         break;
     }
 }
@@ -703,6 +787,33 @@ bool stop_room_recording(quint32 roomId, const std::string &path)
 }
 
 void set_screen_capture_enabled(bool on) { g_screenCaptureEnabled = on; }
+
+bool report_statistics(MultiSdk::IZoneFrame *frame)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->reportStatistics();
+}
+
+bool report_statistics_text(MultiSdk::IZoneFrame *frame, const std::string &text)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->reportStatisticsText(text);
+}
+
+bool set_statistics_interval(MultiSdk::IZoneFrame *frame, int ms)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->setStatisticsInterval(ms);
+}
+
+bool set_link_condition(MultiSdk::IZoneFrame *frame, int rttMs, int lossTenths)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    if (!ours)
+        return false;
+    ours->setLinkCondition(rttMs, lossTenths);
+    return true;
+}
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)
 {

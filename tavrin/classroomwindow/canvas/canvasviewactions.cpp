@@ -21,6 +21,7 @@
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "ppathmanager.h"
+#include "publicchatview.h"
 #include "puserlistdialog.h"
 #include "pusermanager.h"
 #include "toastwidget.h"
@@ -112,8 +113,9 @@ void CanvasView::CreateBars()
 
 void CanvasView::ConnectWidgetActions(CoursewareBaseWidget *view)
 {
-    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, [this](bool faded) {
-        if (m_toolbar)
+    // Only the page in front locks the tool bar; the others' locks wait until they are shown.
+    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, [this, view](bool faded) {
+        if (m_toolbar && view == m_currentCW)
             m_toolbar->setToolsLocked(faded);
     });
     connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, [this](const QString &tip) {
@@ -422,6 +424,8 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_bottombar && (type == QEvent::Show || type == QEvent::Hide) && user_list_view_ && watched == user_list_view_)
         m_bottombar->setButtonChecked(MainBottombarView::UserListButton, type == QEvent::Show);
+    if (m_bottombar && (type == QEvent::Show || type == QEvent::Hide) && m_chatView && watched == m_chatView.data())
+        m_bottombar->setButtonChecked(MainBottombarView::ChatButton, type == QEvent::Show);
     if (m_sourceWidget && watched == m_sourceWidget.data() && m_tabbar) {
         if (type == QEvent::Show) {
             m_tabbar->holdOpaque();

@@ -59,15 +59,6 @@ bool CanvasView::HasSafeUrls(const CWMetaSyncCmd &meta)
     return isWebUrl(meta.cw_ori_url) && isWebUrl(meta.cw_conv_url) && isWebUrl(meta.cw_package_url);
 }
 
-void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
-{
-    Q_UNUSED(key)
-    if (cmd && cmd->type == 6)
-        HandleCWTotalStateCmd(cmd);
-    else
-        HandleCWCmd(cmd);
-}
-
 void CanvasView::HandleCWCmd(const CmdPtr &cmd)
 {
     if (!cmd)

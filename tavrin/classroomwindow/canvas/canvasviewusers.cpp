@@ -234,8 +234,11 @@ void CanvasView::OnRemoveRemoteUser(MultiSdk::UserInfo info)
         return;
     if (mode_ == ClassModeLive && wrapper->GetStudentCount(false) <= kMaxStudentsForNotices)
         ShowNotice(text("IDS_USER_LEAVE_ROOM").arg(QString::fromStdString(info.nick_name)));
-    if (info.state_bits & kAuthorisedBit)
-        LOG_INFO(QStringLiteral("authorised user left, mouse indicators to hide:uid=%1").arg(info.uid));
+    // The pointer an authorised user showed on the boards goes with them.
+    if (info.state_bits & kAuthorisedBit) {
+        LOG_INFO(QStringLiteral("authorised user left, mouse indicators hidden:uid=%1").arg(info.uid));
+        HideMouseIndicators();
+    }
 }
 
 void CanvasView::OnUserAuthStateChange(uint uid, bool set)
@@ -247,7 +250,8 @@ void CanvasView::OnUserAuthStateChange(uint uid, bool set)
         SetOperable(int(local.state_bits), local.identity == MultiSdk::identity_teacher);
         publishPenFlags();
     } else if (!set) {
-        LOG_INFO(QStringLiteral("authorisation taken, mouse indicators to hide:uid=%1").arg(uid));
+        LOG_INFO(QStringLiteral("authorisation taken, mouse indicators hidden:uid=%1").arg(uid));
+        HideMouseIndicators();
     }
 }
 
@@ -317,9 +321,8 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByte
     LOG_INFO(QStringLiteral("chat message:sender=%1,gid=%2").arg(sender_id).arg(sender_gid));
     // Shown under the room's sender, whatever uid the body names.
     ReceiveChatMessage(sender_id, txt, sender_gid);
+    // The share window's badge is raised by ReceiveChatMessage.
     emit chatMessageReceived(sender_id, message, sender_gid);
-    if (m_shareSelectWnd)
-        m_shareSelectWnd->notifyChatMessage();
 }
 
 void CanvasView::ShowNotice(const QString &notice)

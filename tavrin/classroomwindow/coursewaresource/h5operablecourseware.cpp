@@ -120,6 +120,7 @@ void H5OperableCourseware::onCommandReceived(QJsonValue value)
         if (GetBoardView())
             GetBoardView()->hide();
         m_boardShown = false;
+        m_toolbarLocked = true;
         emit changeToolBarFaded(true);
     } else if (command == kLayoutSize) {
         updateLayoutSize(object);
@@ -208,6 +209,7 @@ void H5OperableCourseware::processJumpToBoard(int current, int total)
         board->setPageCount(total);
     board->setCurrentPage(current);
     m_boardShown = true;
+    m_toolbarLocked = false;
     emit changeToolBarFaded(false);
 }
 

@@ -258,6 +258,8 @@ void CoursewareBaseWidget::CloseContext() {}
 
 bool CoursewareBaseWidget::IsBoardToolsDisabled() const { return false; }
 
+bool CoursewareBaseWidget::IsToolbarLocked() const { return false; }
+
 void CoursewareBaseWidget::ResizeBoardView(const QSize &size, bool refit)
 {
     if (!board_view_)

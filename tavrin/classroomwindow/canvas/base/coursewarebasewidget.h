@@ -58,6 +58,8 @@ public:
     virtual void OnBringToBackground();
     virtual void CloseContext();
     virtual bool IsBoardToolsDisabled() const;
+    // Whether the view holds the canvas's tool bar locked while it is in front.
+    virtual bool IsToolbarLocked() const;
     virtual void ResizeBoardView(const QSize &size, bool refit);
     virtual void OnDownloadSucceed(const QString &file_path);
     virtual void OpenFile();
