@@ -56,7 +56,7 @@ TestService::Reply roomConnect(int identity)
     QJsonObject base{{"course_id", kCourse}, {"course_name", "Card"}, {"room_id", int(s_room)},
                      {"host_uid", int(kTeacher)}, {"course_type", 1}};
     return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(s_room, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 0}, {"group_name", ""}}}});
 }
 

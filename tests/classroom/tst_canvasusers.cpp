@@ -53,7 +53,7 @@ TestService::Reply roomConnect(int identity)
 {
     QJsonObject base{{"course_id", kCourse}, {"course_name", "Users"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
     return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(kRoom, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
 }
 
@@ -508,6 +508,7 @@ private slots:
         PPeerListViewH *strip = window->peerViewList();
         QTRY_VERIFY(strip->videoView(kTeacher));
         Picture face(32, 18);
+        QCOMPARE(teacher->frame()->start_camera_video(0, 0, 32, 18, 16, 9), 0);
         QCOMPARE(zedur::feed_local_camera(teacher->frame(), 0, face.frame), 0);
 
         UserCameraStateCmd layout;

@@ -44,7 +44,7 @@ TestService::Reply roomConnect(int identity)
 {
     QJsonObject base{{"course_id", kCourse}, {"course_name", "Devices"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
     return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(kRoom, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
 }
 

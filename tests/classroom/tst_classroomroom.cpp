@@ -50,7 +50,7 @@ TestService::Reply roomConnect(int identity, const QString &mainFile = QString()
     if (!mainFile.isEmpty())
         info.insert("course_ware_info", QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
     return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(kRoom, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
 }
 

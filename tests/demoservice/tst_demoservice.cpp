@@ -10,6 +10,7 @@
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "roomcore.h"
+#include "roomticket.h"
 #include "serverconfig.h"
 #include "servicetrust.h"
 #include "temphome.h"
@@ -245,8 +246,23 @@ private slots:
         QCOMPARE(room.value(QStringLiteral("room_id")).toInt(),
                  data(reply).value(QStringLiteral("course_info")).toObject().value(QStringLiteral("course_base_info"))
                      .toObject().value(QStringLiteral("room_id")).toInt());
-        // The room's own reading of it.
-        QCOMPARE(zedur::RoomCore::identityOf(roomData.toStdString()), identity);
+        // The room's own reading of it: a ticket signed with the key named in service.json.
+        QByteArray key;
+        QString why;
+        QVERIFY2(zedur::RoomTicket::loadKey(m_demo.description().value(QStringLiteral("room_ticket_key")).toString(),
+                                            &key, &why),
+                 qPrintable(why));
+        zedur::RoomTicket ticket;
+        const quint32 roomId = quint32(room.value(QStringLiteral("room_id")).toDouble());
+        const quint32 uid = quint32(account.value(QStringLiteral("uid")).toDouble());
+        QCOMPARE(zedur::RoomTicket::verify(key, roomData.toUtf8(), roomId, uid, QDateTime::currentSecsSinceEpoch(),
+                                           &ticket),
+                 zedur::RoomTicket::Valid);
+        QCOMPARE(ticket.identity, identity);
+        QVERIFY(ticket.chat);
+        QVERIFY(ticket.expires > QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(zedur::RoomTicket::verify(key, roomData.toUtf8(), roomId, uid + 1, QDateTime::currentSecsSinceEpoch()),
+                 zedur::RoomTicket::OtherUser);
     }
 
     // The course's tools as the tool requests change them, read back through "course/tool".

@@ -46,7 +46,7 @@ TestService::Reply roomConnect(int identity)
     QJsonObject base{{"course_id", kCourse}, {"course_name", "Gadgets"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
     QJsonObject info{{"course_base_info", base}, {"course_config_info", QJsonObject{{"stage_count", 6}}}};
     return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(s_room, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
 }
 

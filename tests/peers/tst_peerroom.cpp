@@ -53,7 +53,7 @@ TestService::Reply roomConnect(int identity)
     // Seats on the stage, the teacher's counted: room for big heads.
     const QJsonObject config{{"stage_count", 6}};
     return ok({{"course_info", QJsonObject{{"course_base_info", base}, {"course_config_info", config}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(kRoom, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
 }
 
@@ -82,6 +82,8 @@ class Camera
 public:
     explicit Camera(RoomPuppet *puppet) : m_thread([this, puppet] {
         BandFrame bands;
+        // Its pictures reach the room once its camera channel sends.
+        puppet->frame()->start_camera_video(0, 0, bands.frame.width, bands.frame.height, 16, 9);
         while (!m_stop) {
             zedur::feed_local_camera(puppet->frame(), 0, bands.frame);
             ++m_frames;
