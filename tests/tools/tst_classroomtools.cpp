@@ -67,7 +67,7 @@ TestService::Reply roomConnect(int identity, bool groupCourse)
     QJsonObject base{{"course_id", kCourse}, {"course_name", "Tools"}, {"room_id", int(s_room)},
                      {"host_uid", int(kTeacher)}, {"course_type", groupCourse ? 3 : 1}};
     return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(s_room, kLocal, identity))}}},
                {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "group3"}}}});
 }
 
