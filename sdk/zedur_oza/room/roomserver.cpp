@@ -1,8 +1,10 @@
 #include "roomserver.h"
 
 #include "roomrequest.h"
+#include "roomticket.h"
 #include "roomwire.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLocalSocket>
@@ -329,6 +331,13 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         request.nickName = message->blob(0).toStdString();
         request.groupName = message->blob(1).toStdString();
         request.roomData = message->blob(2).toStdString();
+        const RoomTicket::Check check = RoomTicket::verify(m_ticketKey, message->blob(2), message->number(0), request.uid,
+                                                           QDateTime::currentSecsSinceEpoch());
+        if (check != RoomTicket::Valid)
+            note(QStringLiteral("join refused: room=%1,uid=%2,ticket %3")
+                     .arg(message->number(0))
+                     .arg(request.uid)
+                     .arg(QLatin1String(RoomTicket::checkName(check))));
         answer.result = m_hub.join(c, message->number(0), request);
         break;
     }

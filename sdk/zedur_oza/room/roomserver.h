@@ -32,7 +32,11 @@ public:
     explicit RoomServer(QObject *parent = nullptr);
     ~RoomServer() override;
 
-    void setTicketKey(const QByteArray &key) { m_hub.setTicketKey(key); }
+    void setTicketKey(const QByteArray &key)
+    {
+        m_ticketKey = key;
+        m_hub.setTicketKey(key);
+    }
 
     // Listens at path, owner-only. A stale socket there is replaced; a live server is not, and
     // neither is a file of another kind.
@@ -60,6 +64,7 @@ private:
     void handle(Connection *connection, const QByteArray &message);
 
     RoomHub m_hub;
+    QByteArray m_ticketKey; // for the reason a refused join is logged with
     int m_listenFd = -1;
     QSocketNotifier *m_acceptNotifier = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
