@@ -37,6 +37,14 @@ using zedur::RoomServer;
 using zedur::RoomTicket;
 using zedur::WireMessage;
 
+// AddressSanitizer keeps freed memory in quarantine, and the sanitizers' own checks need
+// descriptors: a process's size and a process out of descriptors say nothing under them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+
 namespace {
 
 constexpr quint32 kTeacher = 100;
@@ -761,8 +769,10 @@ void TestRoomHostile::slowReaderLosesPicturesThenItsSeat()
     QVERIFY(teacher.settle());
     QVERIFY(student.settle());
     const qint64 afterPictures = roomd.residentKiB();
-    QVERIFY2(afterPictures - before < 3 * RoomServer::kMaxSendQueueBytes / 1024,
-             qPrintable(QStringLiteral("%1 KiB more").arg(afterPictures - before)));
+    if (!kSanitized) {
+        QVERIFY2(afterPictures - before < 3 * RoomServer::kMaxSendQueueBytes / 1024,
+                 qPrintable(QStringLiteral("%1 KiB more").arg(afterPictures - before)));
+    }
     QCOMPARE(roomd.process().state(), QProcess::Running);
 
     // Room messages, which it must not lose, until they pass the queue.
@@ -811,6 +821,8 @@ void TestRoomHostile::connectionsPastTheLimitAreRefused()
 void TestRoomHostile::failedAcceptKeepsTheSocket()
 {
     needsOwnServer();
+    if (kSanitized)
+        QSKIP("the sanitizers' checks fail in a process out of descriptors");
     Roomd roomd;
     QVERIFY(roomd.start(32));
     std::vector<std::unique_ptr<WireClient>> clients;
@@ -824,11 +836,12 @@ void TestRoomHostile::failedAcceptKeepsTheSocket()
     QVERIFY(QFile::exists(roomd.socketPath()));
     QCOMPARE(roomd.process().state(), QProcess::Running);
     // Room for the waiting one: it is served without connecting again.
-    WireClient *waiting = clients.back().release();
+    std::unique_ptr<WireClient> waiting = std::move(clients.back());
     clients.clear();
-    const auto reply = waiting->next(5000);
+    const auto reply = waiting->next(10000);
     QVERIFY(reply && reply->type == WireMessage::Reply);
-    delete waiting;
+    QByteArray said;
+    QTRY_VERIFY((said += roomd.process().readAllStandardError()).contains("accept failed"));
     ServerScope scope(roomd.socketPath());
     RoomPuppet teacher(freshRoom(), kTeacher, 9);
     QVERIFY(teacher.join());
