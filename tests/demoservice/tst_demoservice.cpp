@@ -16,6 +16,7 @@
 #include "temphome.h"
 #include "testservice.h"
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -475,6 +476,34 @@ private slots:
         DemoServiceProcess wrong;
         QVERIFY(!wrong.start({QStringLiteral("--delay"), QStringLiteral("no-path")}));
         QCOMPARE(wrong.process().exitCode(), 2);
+    }
+
+    // The room ticket key: made owner-only when missing and kept; one others may read is refused.
+    void ticketKeyFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("room.key"));
+        QByteArray made;
+        {
+            DemoServiceProcess first;
+            QVERIFY2(first.start({QStringLiteral("--ticket-key"), path}), qPrintable(first.errorString()));
+            QCOMPARE(first.description().value(QStringLiteral("room_ticket_key")).toString(), path);
+            QString why;
+            QVERIFY2(zedur::RoomTicket::loadKey(path, &made, &why), qPrintable(why));
+            QCOMPARE(made.size(), 32);
+        }
+        {
+            DemoServiceProcess second;
+            QVERIFY2(second.start({QStringLiteral("--ticket-key"), path}), qPrintable(second.errorString()));
+            QByteArray kept;
+            QVERIFY(zedur::RoomTicket::loadKey(path, &kept, nullptr));
+            QCOMPARE(kept, made);
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        DemoServiceProcess refused;
+        QVERIFY(!refused.start({QStringLiteral("--ticket-key"), path}));
+        QCOMPARE(refused.process().exitCode(), 1);
     }
 
     // Last: the service goes.

@@ -97,6 +97,8 @@ private slots:
     void lostServerIsReported();
     void fallbackFolderIsPrivate_data();
     void fallbackFolderIsPrivate();
+    void ticketKeyMustBeOwnerOnly_data();
+    void ticketKeyMustBeOwnerOnly();
 
 private:
     QString socketPath() const { return m_dir->path() + QStringLiteral("/room.sock"); }
@@ -303,6 +305,44 @@ void TestRoomd::fallbackFolderIsPrivate()
     QCOMPARE(st.st_mode & 0777, mode_t(0700));
     roomd.terminate();
     QVERIFY(roomd.waitForFinished(5000));
+}
+
+// roomd checks joins with the service's key: it starts only with a key that is this user's alone.
+void TestRoomd::ticketKeyMustBeOwnerOnly_data()
+{
+    QTest::addColumn<QString>("key"); // how the key file is
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no key named") << "none" << 2 << "--ticket-key FILE is needed";
+    QTest::newRow("no such file") << "missing" << 1 << "No such file";
+    QTest::newRow("readable by others") << "open" << 1 << "others may read or write it";
+    QTest::newRow("too short") << "short" << 1 << "bytes, not 16 to 4096";
+    QTest::newRow("a symbolic link") << "link" << 1 << "ticket key";
+}
+
+void TestRoomd::ticketKeyMustBeOwnerOnly()
+{
+    QFETCH(QString, key);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString path = m_dir->path() + QStringLiteral("/other.key");
+    if (key == "open" || key == "short") {
+        QVERIFY(writeKey(path, key == "short" ? QByteArray(8, 'k') : RoomPuppet::ticketKey()));
+        if (key == "open")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    } else if (key == "link") {
+        QVERIFY(QFile::link(keyPath(), path));
+    }
+    QStringList args{QStringLiteral("--socket"), m_dir->path() + QStringLiteral("/other.sock")};
+    if (key != "none")
+        args << QStringLiteral("--ticket-key") << path;
+    QProcess roomd;
+    roomd.start(QStringLiteral(ROOMD_PATH), args);
+    QVERIFY(roomd.waitForFinished(10000));
+    QCOMPARE(roomd.exitCode(), exitCode);
+    const QByteArray err = roomd.readAllStandardError();
+    QVERIFY2(err.contains(said.toUtf8()), err.constData());
+    QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/other.sock")));
 }
 
 QTEST_GUILESS_MAIN(TestRoomd)
