@@ -1,8 +1,8 @@
 #include "roomcore.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QDateTime>
 #include <QJsonValue>
 #include <QtEndian>
 
