@@ -39,8 +39,9 @@ public:
     // bytes is refused (900). Together they bound the full state a joiner is sent.
     static constexpr int kMaxValueLength = 65535;
     static constexpr int kMaxGraphRecordLength = 65535;
-    static constexpr size_t kMaxKeys = 4096;
-    static constexpr size_t kMaxStoredValueBytes = 8 * 1024 * 1024;
+    // Every board object id (16 bits) may hold a key, and the coursewares and the room theirs.
+    static constexpr size_t kMaxKeys = 65536 + 4096;
+    static constexpr size_t kMaxStoredValueBytes = 16 * 1024 * 1024;
     static constexpr size_t kMaxKeptGraphBytes = 4 * 1024 * 1024;
 
     RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);

@@ -26,7 +26,8 @@ class RoomServer : public QObject
     Q_OBJECT
 public:
     static constexpr int kMaxConnections = 64;
-    static constexpr qint64 kMaxSendQueueBytes = 32 * 1024 * 1024;
+    // Holds the largest full state a joiner is sent (roomcore.h's bounds, with the wire's framing).
+    static constexpr qint64 kMaxSendQueueBytes = 48 * 1024 * 1024;
     static constexpr int kAcceptRetryMs = 200;
 
     explicit RoomServer(QObject *parent = nullptr);
