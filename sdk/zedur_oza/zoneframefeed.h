@@ -4,6 +4,7 @@
 
 #include "izoneframe.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <string>
@@ -16,6 +17,9 @@ namespace zedur {
 int feed_local_camera(MultiSdk::IZoneFrame *frame, unsigned char pic_id, const MultiSdk::VideoFrame &picture);
 // The level of the room object's microphone, as get_mic_level and the others' get_user_mic_level read it.
 int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level);
+// The key that signs the tickets the in-process rooms admit (roomticket.h); without one, and
+// without TAVRIN_ROOM_TICKET_KEY naming a key file, every join is refused.
+void set_room_ticket_key(const QByteArray &key);
 // Controls of the in-process rooms, addressed by room id and uid; false when no such participant
 // (or room) is there.
 // The next join of that uid is refused with the result (its connect notice carries it).

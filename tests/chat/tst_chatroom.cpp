@@ -66,7 +66,7 @@ CourseSpec chatCourse()
 }
 
 // "course/room/connect" for the local user.
-TestService::Reply roomConnect(int identity) { return chatCourse().roomConnect(identity); }
+TestService::Reply roomConnect(int identity) { return chatCourse().roomConnect(kLocal, identity); }
 
 QByteArray chatBody(quint32 uid, const QString &text)
 {

@@ -485,6 +485,7 @@ private slots:
         PPeerListViewH *strip = window->peerViewList();
         QTRY_VERIFY(strip->videoView(kTeacher));
         Picture face(32, 18);
+        QCOMPARE(teacher->frame()->start_camera_video(0, 0, 32, 18, 16, 9), 0);
         QCOMPARE(zedur::feed_local_camera(teacher->frame(), 0, face.frame), 0);
 
         UserCameraStateCmd layout;

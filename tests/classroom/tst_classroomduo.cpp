@@ -277,11 +277,13 @@ private:
 class RoomServer
 {
 public:
-    bool start()
+    // With the key the service signs its room tickets with.
+    bool start(const QString &ticketKey)
     {
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
-        m_process.setArguments({QStringLiteral("--socket"), socket(), QStringLiteral("--exit-with-parent")});
+        m_process.setArguments({QStringLiteral("--ticket-key"), ticketKey, QStringLiteral("--socket"), socket(),
+                                QStringLiteral("--exit-with-parent")});
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -341,10 +343,10 @@ private slots:
 void TestClassroomDuo::twoProgramsShareTheClass()
 {
     TempHome home; // the test's own files; each program has a home of its own below
-    RoomServer room;
-    QVERIFY(room.start());
     DemoServiceProcess demo;
     QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+    RoomServer room;
+    QVERIFY(room.start(demo.description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!demo.otherAccounts().isEmpty());
     const QJsonObject studentAccount = demo.otherAccounts().first().toObject();
     Program teacher(QStringLiteral("teacher"), demo.account().value(QStringLiteral("phone")).toString(), demo.signIn());

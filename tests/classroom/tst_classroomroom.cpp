@@ -63,7 +63,7 @@ CourseSpec roomCourse(const QString &mainFile = QString())
 // The answer of "course/room/connect" for the local user in the test room.
 TestService::Reply roomConnect(int identity, const QString &mainFile = QString())
 {
-    return roomCourse(mainFile).roomConnect(identity);
+    return roomCourse(mainFile).roomConnect(kLocal, identity);
 }
 
 // Saved where the build keeps its screenshots, when the test runs under a display.

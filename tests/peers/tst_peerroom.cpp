@@ -84,6 +84,8 @@ class Camera
 public:
     explicit Camera(RoomPuppet *puppet) : m_thread([this, puppet] {
         BandFrame bands;
+        // Its pictures reach the room once its camera channel sends.
+        puppet->frame()->start_camera_video(0, 0, bands.frame.width, bands.frame.height, 16, 9);
         while (!m_stop) {
             zedur::feed_local_camera(puppet->frame(), 0, bands.frame);
             ++m_frames;

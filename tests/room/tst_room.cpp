@@ -180,7 +180,7 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
     RoomPuppet student(room, kStudent, 6);
     QVERIFY(teacher.join());
     QVERIFY(student.join());
-    QCOMPARE(student.kvSet(0x00000003, cmd(5)), 0);
+    QCOMPARE(student.kvSet(0x64000003, boardRecord(kStudent, 3)), 0);
     QCOMPARE(student.sendGraph(1, segment('s')), 0);
     QVERIFY(teacher.waitFor("on_kv_op_notify"));
 
@@ -195,8 +195,8 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
     QVERIFY(student.settle());
     const QList<RoomRecord> kv = student.records("on_kv_sync_notify");
     QCOMPARE(kv.size(), 2);
-    QCOMPARE(kv.first().args.value(1), 0x00000003);
-    QCOMPARE(kv.first().data, cmd(5));
+    QCOMPARE(kv.first().args.value(1), 0x64000003);
+    QCOMPARE(kv.first().data, boardRecord(kStudent, 3));
     const QList<RoomRecord> graph = student.records("on_graph_sync_data");
     QCOMPARE(graph.size(), 2);
     QCOMPARE(graph.first().args.value(1), qint64(kStudent));
@@ -205,19 +205,16 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
 
 void TestRoom::joinRefusals_data()
 {
-    QTest::addColumn<QByteArray>("roomData");
+    QTest::addColumn<QByteArray>("roomData"); // "%ROOM%" and "%UID%" become the test room and uid
     QTest::addColumn<quint32>("uid");
     QTest::addColumn<bool>("roomZero");
     QTest::addColumn<int>("result");
-    QTest::newRow("no identity") << QByteArray("{}") << kStudent << false << 901;
-    QTest::newRow("identity 7") << QByteArray("{\"identity\":7}") << kStudent << false << 901;
-    QTest::newRow("identity as text") << QByteArray("{\"identity\":\"9\"}") << kStudent << false << 901;
-    QTest::newRow("identity 9.5") << QByteArray("{\"identity\":9.5}") << kStudent << false << 901;
-    QTest::newRow("not json") << QByteArray("identity=9") << kStudent << false << 901;
-    QTest::newRow("array") << QByteArray("[9]") << kStudent << false << 901;
-    QTest::newRow("uid 0") << QByteArray("{\"identity\":6}") << 0u << false << 901;
-    QTest::newRow("room 0") << QByteArray("{\"identity\":6}") << kStudent << true << 901;
-    QTest::newRow("uid present") << QByteArray("{\"identity\":6}") << kTeacher << false << 110;
+    QTest::newRow("identity said by the joiner") << QByteArray("{\"identity\":9}") << kStudent << false << 900;
+    QTest::newRow("no identity") << QByteArray("{}") << kStudent << false << 900;
+    QTest::newRow("not json") << QByteArray("identity=9") << kStudent << false << 900;
+    QTest::newRow("array") << QByteArray("[9]") << kStudent << false << 900;
+    QTest::newRow("uid 0") << QByteArray("%TICKET%") << 0u << false << 901;
+    QTest::newRow("room 0") << QByteArray("%TICKET%") << kStudent << true << 901;
 }
 
 void TestRoom::joinRefusals()
@@ -237,7 +234,7 @@ void TestRoom::joinRefusals()
     MultiSdk::JoinParameters params;
     params.uid = uid;
     params.room_id = roomZero ? 0 : room;
-    params.room_data = roomData.toStdString();
+    params.room_data = (roomData == "%TICKET%" ? RoomPuppet::roomData(room, uid, 6) : roomData).toStdString();
     QCOMPARE(frame->join_room(&params), 0);
     const auto connect = sink.waitFor("on_connect_notify");
     QVERIFY(connect);
@@ -261,19 +258,18 @@ void TestRoom::joinRefusals()
 // comes from the room data.
 void TestRoom::chatFromTheRoomData_data()
 {
-    QTest::addColumn<QByteArray>("roomData");
+    QTest::addColumn<bool>("chat");
+    QTest::addColumn<QString>("extra"); // a further key of the ticket, under its signature
     QTest::addColumn<quint32>("bits");
-    QTest::newRow("identity only") << QByteArray("{\"identity\":6}") << 0u;
-    QTest::newRow("chat") << QByteArray("{\"identity\":6,\"chat\":true}") << quint32(MultiSdk::chat);
-    QTest::newRow("chat off") << QByteArray("{\"identity\":6,\"chat\":false}") << 0u;
-    QTest::newRow("chat as text") << QByteArray("{\"identity\":6,\"chat\":\"true\"}") << 0u;
-    QTest::newRow("chat as number") << QByteArray("{\"identity\":6,\"chat\":1}") << 0u;
-    QTest::newRow("other bits asked for") << QByteArray("{\"identity\":6,\"state_bits\":255}") << 0u;
+    QTest::newRow("no chat") << false << QString() << 0u;
+    QTest::newRow("chat") << true << QString() << quint32(MultiSdk::chat);
+    QTest::newRow("other bits asked for") << false << QStringLiteral("state_bits") << 0u;
 }
 
 void TestRoom::chatFromTheRoomData()
 {
-    QFETCH(QByteArray, roomData);
+    QFETCH(bool, chat);
+    QFETCH(QString, extra);
     QFETCH(quint32, bits);
     const quint32 room = freshRoom();
     RoomPuppet teacher(room, kTeacher, 9);
@@ -286,7 +282,10 @@ void TestRoom::chatFromTheRoomData()
     MultiSdk::JoinParameters params;
     params.uid = kStudent;
     params.room_id = room;
-    params.room_data = roomData.toStdString();
+    QJsonObject data = QJsonDocument::fromJson(RoomPuppet::roomData(room, kStudent, 6, chat)).object();
+    if (!extra.isEmpty())
+        data.insert(extra, 255);
+    params.room_data = QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString();
     QCOMPARE(frame->join_room(&params), 0);
     const auto connect = sink.waitFor("on_connect_notify");
     QVERIFY(connect);
@@ -689,7 +688,9 @@ void TestRoom::refusals_data()
             << 6 << "kv_delete" << (kind << 24) << QByteArray() << false;
     }
     QTest::newRow("kv set kind 6 teacher") << 9 << "kv_set" << 0x06000000u << cmd(10) << true;
-    QTest::newRow("kv set kind 0 student") << 6 << "kv_set" << 0x00000001u << cmd(5) << true;
+    // Courseware keys are the teacher's, the assistant's and the board holder's.
+    QTest::newRow("kv set kind 0 student") << 6 << "kv_set" << 0x00000001u << cmd(5) << false;
+    QTest::newRow("kv set kind 0 assistant") << 12 << "kv_set" << 0x00000001u << cmd(5) << true;
     QTest::newRow("kv object own") << 6 << "kv_set" << 0x64000009u << boardRecord(kStudent, 9) << true;
     QTest::newRow("kv object names other") << 6 << "kv_set" << 0x64000009u << boardRecord(kTeacher, 9) << false;
     QTest::newRow("kv object no creator") << 6 << "kv_set" << 0x64000009u << cmd(5) << false;
@@ -855,21 +856,25 @@ void TestRoom::videoFramesAndMicLevels()
     QVERIFY(local.waitCount(1));
     QVERIFY(teacher.join());
     QVERIFY(student.join());
-    y.assign(y.size(), 0x52); // the room took its own copy
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, picture), 0);
-    QVERIFY(remote.waitCount(1));
+    // Only the pictures of a camera that sends reach the others.
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
     QVERIFY(local.waitCount(2));
+    QCOMPARE(teacher.frame()->start_camera_video(0, 0, 5, 3, 16, 9), 0);
+    y.assign(y.size(), 0x52); // the room took its own copy
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
+    QVERIFY(remote.waitCount(1));
+    QVERIFY(local.waitCount(3));
     {
         std::lock_guard<std::mutex> guard(remote.lock);
         QCOMPARE(remote.seen.size(), size_t(1));
         QCOMPARE(remote.seen[0].uid, kTeacher);
-        QCOMPARE(remote.seen[0].picId, 3);
+        QCOMPARE(remote.seen[0].picId, 0);
         QCOMPARE(remote.seen[0].width, 5);
         QCOMPARE(remote.seen[0].y, QByteArray(18, 0x52));
     }
     QCOMPARE(student.frame()->remove_remote_video_filter(&remote), 0);
     QCOMPARE(student.frame()->remove_remote_video_filter(&remote), -1);
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, picture), 0);
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
     QVERIFY(student.settle());
     {
         std::lock_guard<std::mutex> guard(remote.lock);
@@ -877,7 +882,7 @@ void TestRoom::videoFramesAndMicLevels()
     }
     MultiSdk::VideoFrame broken = picture;
     broken.stride_y = 2;
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, broken), -1);
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, broken), -1);
 
     QCOMPARE(zedur::set_local_mic_level(student.frame(), 1234), 0);
     QCOMPARE(student.frame()->get_mic_level(), quint16(1234));
@@ -907,7 +912,7 @@ void TestRoom::noDevices()
     MultiSdk::JoinParameters params;
     params.uid = 1;
     params.room_id = 1;
-    params.room_data = "{\"identity\":9}";
+    params.room_data = RoomPuppet::roomData(1, 1, 9).toStdString();
     QCOMPARE(bare->join_room(&params), -1);
     MultiSdk::destroy_zone_frame(bare);
 }

@@ -137,11 +137,12 @@ struct CourseSpec
                        QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
         return out;
     }
-    // "course/room/connect" for a participant of that identity: the room data carries it.
-    TestService::Reply roomConnect(int identity) const
+    // "course/room/connect" for the participant uid of that identity: the room data is its
+    // signed ticket.
+    TestService::Reply roomConnect(quint32 uid, int identity) const
     {
         return ok({{"course_info", info()},
-                   {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
+                   {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(room, uid, identity))}}},
                    {"user_info", QJsonObject{{"group_id", groupId}, {"group_name", groupName}}}});
     }
     // "course/record/info": the course's recording at that address.
@@ -249,7 +250,7 @@ public:
     // soon as it exists (its join may still be on its way).
     KX::ClassroomWindow *launchLive(int identity)
     {
-        m_service.setReply("/course/room/connect", course.roomConnect(identity));
+        m_service.setReply("/course/room/connect", course.roomConnect(m_localUid, identity));
         return launch();
     }
 

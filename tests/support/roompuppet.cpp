@@ -1,9 +1,11 @@
 #include "roompuppet.h"
 
+#include "roomhub.h"
+#include "roomticket.h"
 #include "zoneframefeed.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDateTime>
+#include <QRandomGenerator>
 
 #include <chrono>
 
@@ -227,9 +229,31 @@ RoomPuppet::~RoomPuppet()
     }
 }
 
-QByteArray RoomPuppet::roomData(int identity)
+QByteArray RoomPuppet::ticketKey()
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("identity"), identity}}).toJson(QJsonDocument::Compact);
+    static const QByteArray key = [] {
+        QByteArray bytes;
+        const QString path = qEnvironmentVariable(zedur::RoomHub::kTicketKeyVariable);
+        if (path.isEmpty() || !zedur::RoomTicket::loadKey(path, &bytes, nullptr)) {
+            quint32 words[8];
+            QRandomGenerator::system()->fillRange(words);
+            bytes = QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+        }
+        zedur::set_room_ticket_key(bytes);
+        return bytes;
+    }();
+    return key;
+}
+
+QByteArray RoomPuppet::roomData(quint32 room, quint32 uid, int identity, bool chat)
+{
+    zedur::RoomTicket ticket;
+    ticket.roomId = room;
+    ticket.uid = uid;
+    ticket.identity = identity;
+    ticket.chat = chat;
+    ticket.expires = QDateTime::currentSecsSinceEpoch() + 24 * 3600;
+    return ticket.sign(ticketKey());
 }
 
 MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, int identity,
@@ -239,7 +263,7 @@ MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, i
     params.uid = uid;
     params.room_id = room;
     params.course_id = std::to_string(room);
-    params.room_data = roomData(identity).toStdString();
+    params.room_data = roomData(room, uid, identity).toStdString();
     params.nick_name = nick.toStdString();
     params.group_id = group;
     params.group_name = QStringLiteral("group%1").arg(group).toStdString();

@@ -111,8 +111,8 @@ private:
     static bool isPeriodic(const QString &name);
 };
 
-// Another participant of a room: its own room object with a recording sink. The room data it joins
-// with names its identity, as the test service writes it.
+// Another participant of a room: its own room object with a recording sink. It joins with a
+// ticket naming its identity, signed as the test service signs the program's.
 class RoomPuppet
 {
 public:
@@ -121,8 +121,13 @@ public:
     RoomPuppet(const RoomPuppet &) = delete;
     RoomPuppet &operator=(const RoomPuppet &) = delete;
 
-    static QByteArray roomData(int identity);
-    // The join record of a participant as the tests' rooms expect it: identity in the room data,
+    // The key the tests sign room tickets with: the key file that TAVRIN_ROOM_TICKET_KEY names
+    // (a room server's, with_roomd.sh), else one made for this process. The in-process rooms are
+    // given it on first use.
+    static QByteArray ticketKey();
+    // The room data of a join: a ticket for that room, uid and identity, valid for a day.
+    static QByteArray roomData(quint32 room, quint32 uid, int identity, bool chat = false);
+    // The join record of a participant as the tests' rooms expect it: a ticket in the room data,
     // group named "group<id>".
     static MultiSdk::JoinParameters joinParameters(quint32 room, quint32 uid, int identity,
                                                    const QString &nick, quint32 group);

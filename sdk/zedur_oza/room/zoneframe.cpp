@@ -129,12 +129,16 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 {
     if (!m_inited || !params)
         return -1;
+    // What a room server takes in one join.
+    if (params->nick_name.size() + params->group_name.size() + params->room_data.size() > size_t(kMaxJoinText))
+        return -1;
     JoinRequest request;
     request.uid = params->uid;
     request.nickName = params->nick_name;
     request.groupId = params->group_id;
     request.groupName = params->group_name;
     request.roomData = params->room_data;
+    m_cameraSending = false; // a new seat in the room starts without a sending camera
     log(1, "join_room:room_id=" + std::to_string(params->room_id) + ",uid=" + std::to_string(params->uid));
     const int result = m_link->join(this, params->room_id, request);
     if (result == 0)
@@ -144,6 +148,8 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 
 int ZoneFrame::leave_room()
 {
+    m_cameraSending = false;
+    m_screenCapturing = false;
     m_screenGranted = false;
     m_screenCapture.stop();
     // A replay ends with the leave; notices it already handed to the worker still arrive.
@@ -314,14 +320,14 @@ int ZoneFrame::set_state_value(int op, unsigned int uid, unsigned int value)
 
 int ZoneFrame::send_graph_event(unsigned char flag, const unsigned char *data, int size)
 {
-    if (!data || size <= 0 || !m_link)
+    if (!data || size <= 0 || size > RoomCore::kMaxGraphRecordLength || !m_link)
         return -1;
     return m_link->request(this, makeRequest(RoomRequest::Graph, flag, 0, 0, copyOf(data, size)));
 }
 
 int ZoneFrame::kv_set(unsigned int key, const unsigned char *data, int len)
 {
-    if ((!data && len != 0) || len < 0 || !m_link)
+    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxValueLength || !m_link)
         return -1;
     return m_link->request(this, makeRequest(RoomRequest::KvSet, key, 0, 0, copyOf(data, len)));
 }
@@ -351,13 +357,17 @@ int ZoneFrame::start_screen_capture(int x, int y, int width, int height)
     r.d = quint32(height);
     const int result = m_link->request(this, r);
     // The room relays the pictures only while it lets this participant share.
-    if (result == 0 && m_screenGranted && g_screenCaptureEnabled)
-        m_screenCapture.start(QRect(x, y, width, height));
+    if (result == 0 && m_screenGranted) {
+        m_screenCapturing = true;
+        if (g_screenCaptureEnabled)
+            m_screenCapture.start(QRect(x, y, width, height));
+    }
     return result;
 }
 
 int ZoneFrame::stop_screen_share()
 {
+    m_screenCapturing = false;
     m_screenCapture.stop();
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenStop)) : -1;
 }
@@ -367,6 +377,7 @@ int ZoneFrame::vch_teardown_3(int pic_id)
     noteVideoCall("vch_teardown_3 " + std::to_string(pic_id));
     if (pic_id == RoomCore::kScreenPicture) {
         m_screenGranted = false;
+        m_screenCapturing = false;
         m_screenCapture.stop();
     }
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenTeardown, quint32(pic_id))) : -1;
@@ -397,12 +408,16 @@ int ZoneFrame::start_camera_video(int x, int y, int width, int height, int aspec
                   + ',' + std::to_string(height) + ',' + std::to_string(aspect_x) + ',' + std::to_string(aspect_y));
     if (width <= 0 || height <= 0 || !m_link)
         return -1;
-    return m_link->request(this, makeRequest(RoomRequest::CameraStart));
+    const int result = m_link->request(this, makeRequest(RoomRequest::CameraStart));
+    if (result == 0)
+        m_cameraSending = true;
+    return result;
 }
 
 int ZoneFrame::stop_camera_video()
 {
     noteVideoCall("stop_camera_video");
+    m_cameraSending = false;
     return m_link ? m_link->request(this, makeRequest(RoomRequest::CameraStop)) : -1;
 }
 
@@ -449,7 +464,12 @@ int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture
         for (MultiSdk::ILocalVideoFilter *filter : m_addedLocalFilters)
             filter->on_local_video(picId, copy->frame);
     });
-    m_link->relayFrame(this, picId, copy);
+    // Only the pictures of a channel that sends go to the room.
+    const bool sends = picId == RoomCore::kCameraPicture ? m_cameraSending.load()
+                       : picId == RoomCore::kScreenPicture ? m_screenGranted && m_screenCapturing
+                                                            : false;
+    if (sends)
+        m_link->relayFrame(this, picId, copy);
     return 0;
 }
 
@@ -484,6 +504,15 @@ void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const
 void ZoneFrame::postEvent(const RoomEvent &event)
 {
     m_stats.noteEvent(event);
+    // What the room grants is known before the request that caused it returns.
+    if (event.a == RoomCore::kScreenPicture) {
+        if (event.kind == RoomEvent::VchStartRecord && event.b == 0) {
+            m_screenGranted = true;
+        } else if (event.kind == RoomEvent::VchStopRecord) {
+            m_screenGranted = false;
+            m_screenCapturing = false;
+        }
+    }
     m_worker.post([this, event] { deliver(event); });
 }
 
@@ -628,16 +657,12 @@ void ZoneFrame::deliver(const RoomEvent &ev)
         sink->on_class_over();
         break;
     case RoomEvent::VchStartRecord:
-        if (ev.a == RoomCore::kScreenPicture && ev.b == 0)
-            m_screenGranted = true;
         sink->on_vch_start_record(static_cast<unsigned char>(ev.a), int(ev.b));
         break;
     case RoomEvent::VchStopRecord:
         // The room took the channel back (the sharer lost the right to it).
-        if (ev.a == RoomCore::kScreenPicture) {
-            m_screenGranted = false;
+        if (ev.a == RoomCore::kScreenPicture)
             m_screenCapture.stop();
-        }
         sink->on_vch_stop_record(static_cast<unsigned char>(ev.a));
         break;
     case RoomEvent::VchStartPlay:
@@ -690,6 +715,8 @@ int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level)
     auto *ours = dynamic_cast<ZoneFrame *>(frame);
     return ours ? ours->setLocalMicLevel(level) : -1;
 }
+
+void set_room_ticket_key(const QByteArray &key) { RoomHub::instance().setTicketKey(key); }
 
 bool fail_next_join(quint32 uid, quint32 result) { return RoomHub::instance().failNextJoin(uid, result); }
 

@@ -142,6 +142,7 @@ private:
     void log(int level, const std::string &text) const;
 
     static constexpr const char *kServerVariable = "TAVRIN_ROOM_SERVER";
+    static constexpr int kMaxJoinText = 60000; // nick name, group name and room data together
 
     CallbackWorker m_worker;
     std::unique_ptr<ReplayReader> m_reader; // the open replay, ended before the worker
@@ -166,6 +167,8 @@ private:
     std::vector<MultiSdk::ILocalVideoFilter *> m_addedLocalFilters;
     // The room granted this participant the screen channel (only then is the screen grabbed).
     std::atomic<bool> m_screenGranted{false};
+    std::atomic<bool> m_screenCapturing{false}; // a capture was started while granted
+    std::atomic<bool> m_cameraSending{false};   // the room let the camera channel send
     // The shared screen's pictures; stopped before the link goes.
     ScreenCapturer m_screenCapture{[this](const MultiSdk::VideoFrame &f) { relayScreen(f); }};
     // Its camera feeds the pictures in as the tests' feed does.
