@@ -26,6 +26,8 @@ PACKAGES=(
   # The zip benchmark's reference unpacker; the pointer and keys of the process tests on the
   # display (the update test, the classroom with two programs).
   unzip xdotool
+  # The reparenting window manager of the display tests that place windows.
+  openbox
 )
 
 missing=()
