@@ -69,14 +69,14 @@ void PDownloadObject::start()
 
 void PDownloadObject::reportError(const QString &error)
 {
-    LOG_WARNING(QStringLiteral("download is error:error=%1").arg(error));
+    LOG_WARNING(QStringLiteral("download is error:error=%1,url=%2").arg(error, WYX::urlForLog(m_url)));
     stopRequests();
     setStatus(STATUS_ERROR);
 }
 
 void PDownloadObject::fail(const QString &reason)
 {
-    LOG_WARNING(QStringLiteral("download is canceled:reason=%1,url=%2").arg(reason, m_url));
+    LOG_WARNING(QStringLiteral("download is canceled:reason=%1,url=%2").arg(reason, WYX::urlForLog(m_url)));
     cancel();
 }
 
