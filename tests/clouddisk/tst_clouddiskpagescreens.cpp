@@ -26,6 +26,7 @@
 #include "temphome.h"
 
 #include <QApplication>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
 
@@ -148,6 +149,26 @@ private slots:
                                      && !dialog->previewWidget()->imagePreview()->image().isNull(), 15000);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         save(dialog->grab(), QStringLiteral("picture_viewer"));
+        // With the pointer over it the tool bar shows its three buttons' icons (white on the
+        // dark bar), not three dark squares.
+        PImagePreviewTool *tool = dialog->previewWidget()->imagePreview()->tool();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tool, &enter);
+        for (QPropertyAnimation *fade : tool->findChildren<QPropertyAnimation *>())
+            if (fade->state() == QAbstractAnimation::Running)
+                fade->setCurrentTime(fade->duration());
+        const QImage shot = dialog->grab().toImage();
+        for (const char *name : {"btnZoomIn", "btnZoomOut", "btnRotate"}) {
+            QWidget *button = tool->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(button);
+            const QRect area(button->mapTo(dialog, QPoint()), button->size());
+            int light = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    light += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+            QVERIFY2(light > 15, name);
+        }
+        save(QPixmap::fromImage(shot), QStringLiteral("picture_viewer_tools"));
         dialog->close();
     }
 
