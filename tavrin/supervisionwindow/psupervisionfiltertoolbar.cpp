@@ -67,6 +67,16 @@ PComboBox *PSupervisionFilterToolbar::newSelector()
     return box;
 }
 
+void PSupervisionFilterToolbar::fitToContent()
+{
+    // Placed by position, the bar is not sized by a layout: narrower than its row, its fixed
+    // gaps give way and each caption runs into the selector before it.
+    m_layout->activate();
+    const int wanted = qBound(minimumWidth(), m_layout->sizeHint().width(), maximumWidth());
+    if (width() != wanted)
+        resize(wanted, height());
+}
+
 QLabel *PSupervisionFilterToolbar::newLabel(const char *objectName)
 {
     auto *label = new QLabel(this);
@@ -187,6 +197,7 @@ void PSupervisionFilterToolbar::setFilterInfo(const WYXHttp::RspOrgConfig &confi
     }
 
     m_searchBox->clear();
+    fitToContent();
 
     // The applied filter follows what the controls now show: all subjects, all grades, no text.
     const KX::SupervisionFilteredData::Data before = m_filterData;
