@@ -26,6 +26,7 @@
 #include "temphome.h"
 
 #include <QApplication>
+#include <QLabel>
 #include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
@@ -257,6 +258,33 @@ private slots:
         if (converting)
             QMetaObject::invokeMethod(watch, "timeout");
         QTRY_VERIFY_WITH_TIMEOUT(preview->failPanel()->isVisible(), 30000);
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    // A file the server no longer has: the download panel says the file is missing.
+    void previewOfMissingFile()
+    {
+        WYXHttp::FileInfo record;
+        record.file_path = QStringLiteral("/课件/丢失.pdf");
+        record.file_url = m_demo.filesUrl() + QStringLiteral("docs/no-such-file.pdf?sig=abc");
+        record.file_size = 4096;
+        QScopedPointer<FileItem> item(FileItem::fromFileInfo(record));
+        QPointer<PFilePreviewDialog> dialog = new PFilePreviewDialog(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->resize(910, 550);
+        dialog->setFileItem(item.data());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        CoursewareBaseWidget *view = dialog->previewWidget()->currentView();
+        QVERIFY(view);
+        auto *status = view->findChild<QLabel *>(QStringLiteral("DownloadViewStatusLabel"));
+        QVERIFY(status);
+        const QString missing = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SERVER_FILE_NOT_EXIST"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() && status->text().contains(missing), 30000);
+        auto *retry = view->findChild<QPushButton *>(QStringLiteral("DownloadViewRetryBtn"));
+        QVERIFY(retry && retry->isVisible());
+        save(dialog->grab(), QStringLiteral("preview_missing_file"));
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
     }
