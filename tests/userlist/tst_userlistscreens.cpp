@@ -29,6 +29,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QLabel>
 #include <QtTest>
 
 #include <memory>
@@ -178,6 +179,15 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        // The meeting number is shown whole.
+        QLabel *number = nullptr;
+        for (QLabel *label : page.findChildren<QLabel *>(QStringLiteral("UserListValue")))
+            if (label->parentWidget() && label->parentWidget()->objectName() == QLatin1String("btn_course_value"))
+                number = label;
+        QVERIFY(number && !number->text().isEmpty());
+        QVERIFY2(number->width() >= number->fontMetrics().horizontalAdvance(number->text()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(number->width()).arg(number->fontMetrics().horizontalAdvance(number->text()))));
+        QVERIFY(number->parentWidget()->width() >= number->width());
         save(&page, QStringLiteral("roster_page"));
     }
 
