@@ -30,6 +30,7 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -188,6 +189,14 @@ private slots:
         QVERIFY2(number->width() >= number->fontMetrics().horizontalAdvance(number->text()),
                  qPrintable(QStringLiteral("%1 < %2").arg(number->width()).arg(number->fontMetrics().horizontalAdvance(number->text()))));
         QVERIFY(number->parentWidget()->width() >= number->width());
+        // The search box's hint is drawn faint, as a hint, not in the text's colour.
+        QLineEdit *search = nullptr;
+        for (QLineEdit *edit : page.findChildren<QLineEdit *>())
+            if (!edit->placeholderText().isEmpty())
+                search = edit;
+        QVERIFY(search && search->text().isEmpty());
+        const QColor hint = search->palette().color(QPalette::PlaceholderText);
+        QVERIFY2(hint.alpha() < 128, qPrintable(hint.name(QColor::HexArgb)));
         save(&page, QStringLiteral("roster_page"));
     }
 
