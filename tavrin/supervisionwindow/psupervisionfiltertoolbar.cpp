@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "pcombobox.h"
 #include "pselectdepartmentwidget.h"
+#include "puutils.h"
 #include "supervisionstyle.h"
 #include "wyxlog.h"
 
@@ -286,7 +287,7 @@ bool PSupervisionFilterToolbar::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_comboBoxDept && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_picker) {
-            m_picker->move(m_comboBoxDept->mapToGlobal(m_comboBoxDept->rect().bottomLeft()) + QPoint(0, 5));
+            m_picker->move(PUUtils::mapToScreen(m_comboBoxDept, m_comboBoxDept->rect().bottomLeft()) + QPoint(0, 5));
             m_picker->hide();
             m_picker->show();
         }
