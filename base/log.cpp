@@ -160,11 +160,12 @@ bool Log::Init()
         m_handlerInstalled = true;
     }
 
-    qCritical() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
-                << __TIME__;
+    // Information, not a fault: an ERROR line at every start hides the real ones.
+    qInfo() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
+            << __TIME__;
 
     m_initThreadId = QThread::currentThreadId();
-    qCritical() << "CreateConnections QThread::currentThreadId()  " << m_initThreadId;
+    qInfo() << "CreateConnections QThread::currentThreadId()  " << m_initThreadId;
     connect(this, &Log::crashHappened, this, &Log::OnCrashHappened,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
 

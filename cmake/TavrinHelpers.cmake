@@ -10,11 +10,13 @@ function(tavrin_add_subfolders)
   endforeach()
 endfunction()
 
-# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [DISPLAY] [WEBENGINE] [ENV k=v ...] [TIMEOUT s])
+# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [DISPLAY] [WM] [WEBENGINE] [ENV k=v ...] [TIMEOUT s])
 #   Qt Test executable registered with CTest. Widgets run offscreen; DISPLAY runs the test on the
-#   shared Xvfb of the test fixture; WEBENGINE adds what the web engine needs to start headless.
+#   shared Xvfb of the test fixture; WM runs it on the shared Xvfb that has a reparenting window
+#   manager (for tests that place windows, as on a desktop); WEBENGINE adds what the web engine
+#   needs to start headless.
 function(tavrin_add_test)
-  cmake_parse_arguments(T "DISPLAY;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;WM;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
   # The tests' precompiled header is made with the whole program's definitions: a test of a
@@ -31,7 +33,12 @@ function(tavrin_add_test)
   if(T_WEBENGINE)
     list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking")
   endif()
-  if(T_DISPLAY OR T_WEBENGINE)
+  if(T_WM)
+    add_test(NAME ${T_NAME}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb-wm.display
+              $<TARGET_FILE:${T_NAME}>)
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb_wm LABELS display)
+  elseif(T_DISPLAY OR T_WEBENGINE)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb.display
               $<TARGET_FILE:${T_NAME}>)

@@ -28,6 +28,8 @@ PACKAGES=(
   unzip xdotool
   # The zip test's packages made as users make them ("zip -r").
   zip
+  # The reparenting window manager of the display tests that place windows.
+  openbox
 )
 
 missing=()

@@ -3,6 +3,7 @@
 #include "klocale.h"
 #include "ploginmanager.h"
 #include "ploginwidget.h"
+#include "puutils.h"
 #include "singleapplication.h"
 #include "wyxlog.h"
 
@@ -54,7 +55,7 @@ void PLoginDialog::centerToParent()
         return;
     const int x = (parent->width() - width()) / 2;
     const int y = qMax(0, (parent->height() - height()) / 2 - 40);
-    move(parent->mapToGlobal(QPoint(x, y)));
+    move(PUUtils::mapToScreen(parent, QPoint(x, y)));
 }
 
 void PLoginDialog::onInstanceMessage(const QString &message)

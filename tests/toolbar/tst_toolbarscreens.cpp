@@ -3,6 +3,7 @@
 #include "boxview.h"
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
+#include "pixelcheck.h"
 #include "toolbarfixture.h"
 
 #include <QDir>
@@ -108,6 +109,13 @@ void TestToolbarScreens::bar()
     const QImage shot = m_window->grab().toImage();
     const QPoint frame = bar->buttonFrame()->mapTo(m_window.get(), QPoint(bar->buttonFrame()->width() / 2, 4));
     QCOMPARE(shot.pixelColor(frame), boardMode ? QColor("#555555") : QColor("#FFFFFF"));
+    // Undo and redo start disabled, with nothing to undo: drawn faint, not in the orange of a
+    // pressed (current) button.
+    for (QPushButton *button : {bar->undoButton(), bar->redoButton()}) {
+        QVERIFY(button && !button->isEnabled());
+        const QRect area(button->mapTo(m_window.get(), QPoint()), button->size());
+        QCOMPARE(PixelCheck::countNear(shot, area, QColor("#FF6A00"), 40), 0);
+    }
     save(boardMode ? "toolbar_dark" : "toolbar_light");
 }
 

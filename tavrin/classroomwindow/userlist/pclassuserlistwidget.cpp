@@ -104,6 +104,9 @@ PClassUserListWidget::PClassUserListWidget(QWidget *parent) : QWidget(parent)
     PUEngine::setObjectNameAndRepolish(m_btnCourseCopy, QStringLiteral("CourseInfoCopyBtn"));
     m_btnCourseCopy->setMouseTracking(true);
     m_btnCourseCopy->setFixedSize(20, 20);
+    // Both are drawn by their state pictures, not as framed boxes of the style.
+    m_btnCourseCopy->setStyleSheetPainted(false);
+    m_btnCourseValue->setStyleSheetPainted(false);
     m_btnCourseCopy->setCursor(Qt::PointingHandCursor);
     connect(m_btnCourseCopy, &PUClickeWidget::sigClicked, this, &PClassUserListWidget::copyCourseId);
     connect(m_btnCourseValue, &PUClickeWidget::sigClicked, this, &PClassUserListWidget::copyCourseId);
@@ -264,6 +267,9 @@ void PClassUserListWidget::onCurrentCourseChanged(QSharedPointer<PCourse> course
         courseId = courseObj->getBaseInfo().course_id;
     }
     m_labelCourseValue->setText(courseId);
+    // Wide enough for the whole number in the style sheet's font.
+    m_labelCourseValue->ensurePolished();
+    m_labelCourseValue->setMinimumWidth(m_labelCourseValue->fontMetrics().horizontalAdvance(courseId) + 2);
     LOG_INFO(QStringLiteral("PCourse") + QStringLiteral(":") + QStringLiteral("courseId=%1").arg(courseId));
     updateGroup();
 }

@@ -476,7 +476,7 @@ void CoursewareBaseWidget::onDownloadStatusChanged(WYXHttp::DownloadStatusData d
         download_id_ = {};
         OnDownloadSucceed(data.id.file_save_path);
     } else {
-        download_status_view_->SetState(2);
+        download_status_view_->SetFailedHttpStatus(data.httpStatus);
     }
 }
 
