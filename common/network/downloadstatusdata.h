@@ -14,6 +14,7 @@ struct DownloadStatusData
     int progress = 0;       // percent
     qulonglong complete = 0;
     qulonglong fileSize = 0;
+    int httpStatus = 0;     // in a failed final report: the HTTP status that ended it, 0 when none
     PDownloadId id;
 };
 

@@ -128,6 +128,7 @@ void PDownloadObject::doRequestFinished(bool ok, const PRequesDefines::Data &dat
     if (!isHead && !m_partRequests.contains(uuid))
         return;  // a request stopped by this object, or one it no longer waits for
     if (!ok) {
+        m_failedHttpStatus = data.statusCode;
         fail(QStringLiteral("request failed,netCode=%1,statusCode=%2,action=%3")
                  .arg(data.netCode)
                  .arg(data.statusCode)
@@ -145,6 +146,7 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
     m_headUuid = QUuid();
     // A redirect or any other answer carries no size of the file itself.
     if (data.statusCode != 200) {
+        m_failedHttpStatus = data.statusCode;
         reportError(QStringLiteral("HEAD answered %1").arg(data.statusCode));
         return;
     }

@@ -38,6 +38,8 @@ public:
     QString url() const { return m_url; }
     QString filePath() const { return m_filePath; }
     const PDownloadConfig &config() const { return *m_config; }
+    // The HTTP status of the answer that ended the download in failure; 0 when none did.
+    int failedHttpStatus() const { return m_failedHttpStatus; }
 
 signals:
     void sigStateUpdated(int status);
@@ -58,6 +60,7 @@ private:
 
     std::unique_ptr<PDownloadConfig> m_config;
     Status m_status = STATUS_IDLE;
+    int m_failedHttpStatus = 0;
     QString m_url;
     QString m_filePath;
     QUuid m_headUuid;
