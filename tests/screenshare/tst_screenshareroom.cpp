@@ -15,6 +15,7 @@
 #include "zoneframewrapper.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -217,6 +218,34 @@ private slots:
 
         QCOMPARE(m_peer->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
+    }
+
+    // A share larger than one picture message of the room server (a big desktop's whole screen;
+    // here a region that runs past the display) still reaches the viewer, at a size that fits,
+    // showing what lies under the region.
+    void largeScreenReachesTheViewer()
+    {
+        const quint32 room = freshRoom();
+        QVERIFY(join(room, 6));
+        ScreenSink sink;
+        QCOMPARE(frame()->add_remote_video_filter(&sink), 0);
+        const auto unhook = qScopeGuard([&] { frame()->remove_remote_video_filter(&sink); });
+        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
+        QVERIFY(m_peer->join());
+        QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
+        const QSize big(2560, 1600);
+        QCOMPARE(m_peer->frame()->start_screen_capture(0, 0, big.width(), big.height()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.size().isEmpty(), 20000);
+        const QSize got = sink.size();
+        QVERIFY2(qint64(got.width()) * got.height() * 3 / 2 < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
+        QVERIFY(qAbs(double(got.width()) / got.height() - 1.6) < 0.02);
+        const double f = double(got.width()) / big.width();
+        const auto at = [&](int x, int y) { return sink.luma(int(x * f), int(y * f)); };
+        // The pattern's dark half, its bright half, and the black past the display's edge.
+        QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), at(1250, 800) >= 0 && at(1250, 800) < 40 && at(1750, 800) > 215), 20000);
+        QVERIFY(at(2300, 1400) < 40);
+        QCOMPARE(m_peer->frame()->stop_screen_share(), 0);
     }
 
     void theRoomDecidesWhoShares()
