@@ -762,9 +762,23 @@ private slots:
 
     // A card status that did not come at entry is asked again from the tool box; when the
     // service still has none, the teacher is told so instead of nothing happening.
+    void answerCardUnavailableIsTold_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("told");
+        const Locale &locale = Locale::GetInstance();
+        QTest::newRow("service without the card")
+            << true << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_NOT_OFFERED"));
+        QTest::newRow("service refuses")
+            << false << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_UNAVAILABLE")).arg(QStringLiteral("会议不存在"));
+    }
+
     void answerCardUnavailableIsTold()
     {
-        m_service.setReply("/course/tool/card/info", TestService::Reply::json("", 404));
+        QFETCH(bool, missing);
+        QFETCH(QString, told);
+        m_service.setReply("/course/tool/card/info", missing ? TestService::Reply::json("", 404)
+                                                             : refused(40004, QStringLiteral("会议不存在")));
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         window->show();
@@ -788,13 +802,7 @@ private slots:
         const int asked = m_service.requests("/course/tool/card/info").size();
         clickCard();
         QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/tool/card/info").size() > asked, 10000);
-        const QString told = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_UNAVAILABLE"));
-        const auto toldOnCanvas = [&] {
-            const QStringList shown = toasts(canvas);
-            return std::any_of(shown.begin(), shown.end(),
-                               [&](const QString &t) { return t.startsWith(told.left(told.indexOf("%1"))); });
-        };
-        QTRY_VERIFY_WITH_TIMEOUT(toldOnCanvas(), 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts(canvas).contains(told), 10000);
         QVERIFY(!canvas->GetAnswerCard());
 
         // Once the service answers, the same click makes the card and opens its set-up page.

@@ -85,8 +85,13 @@ void CanvasView::OpenAnswerCard()
         disconnect(*once);
         m_cardRetryUuid = QUuid();
         if (!data.success) {
-            LOG_WARNING(QStringLiteral("answer card unavailable:code=%1,msg=%2").arg(data.code).arg(data.msg));
-            ShowNotice(text("IDS_ANSWER_CARD_UNAVAILABLE").arg(data.msg));
+            LOG_WARNING(QStringLiteral("answer card unavailable:code=%1,httpStatus=%2,msg=%3")
+                            .arg(data.code)
+                            .arg(data.httpStatus)
+                            .arg(data.msg));
+            // A service without the card is no network fault: the user is not sent to check it.
+            ShowNotice(data.httpStatus == 404 ? text("IDS_ANSWER_CARD_NOT_OFFERED")
+                                              : text("IDS_ANSWER_CARD_UNAVAILABLE").arg(data.msg));
             return;
         }
         EnsureAnswerCard(data.data.value<WYXHttp::RspCardInfo>());
