@@ -192,6 +192,42 @@ private slots:
         m_peer->frame()->remove_remote_video_filter(&sink);
     }
 
+    // The region the user chose is what the viewer gets, at any device pixel ratio (the test
+    // also runs with QT_SCALE_FACTOR=2): the room grabs device pixels, the window has points.
+    void sharedRegionIsWhatTheUserChose()
+    {
+        const QRect pattern(40, 40, 800, 480); // fits the display at a scale of 2 as well
+        const QRect region(60, 60, 760, 400);
+        m_pattern->setGeometry(pattern);
+        QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
+        const quint32 room = freshRoom();
+        CanvasView *canvas = openCanvas();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(join(room, 9));
+        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 6, QStringLiteral("student"));
+        QVERIFY(m_peer->join());
+        ScreenSink sink;
+        QCOMPARE(m_peer->frame()->add_remote_video_filter(&sink), 0);
+        const auto unhook = qScopeGuard([&] { m_peer->frame()->remove_remote_video_filter(&sink); });
+
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
+        QVERIFY(QTest::qWaitForWindowExposed(wnd));
+        const qreal ratio = wnd->devicePixelRatioF();
+        QCOMPARE(ratio, qreal(qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2 : 1));
+        wnd->setShareRegion(region);
+        wnd->startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.size(), region.size() * ratio, 20000);
+        // The pattern's dark half ends 400 points into it, 380 into the region.
+        const int row = int(200 * ratio);
+        QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), sink.luma(int(100 * ratio), row) >= 0
+                                  && sink.luma(int(100 * ratio), row) < 40 && sink.luma(int(660 * ratio), row) > 215),
+                                 20000);
+        wnd->stopShare();
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
+    }
+
     void peerShareIsShownFitted()
     {
         const quint32 room = freshRoom();
