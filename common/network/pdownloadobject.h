@@ -61,8 +61,8 @@ private:
 
     std::unique_ptr<PDownloadConfig> m_config;
     Status m_status = STATUS_IDLE;
-    QString m_url;
     int m_failedHttpStatus = 0;
+    QString m_url;
     QString m_filePath;
     QUuid m_headUuid;
     QHash<QUuid, int> m_partRequests;

@@ -425,9 +425,20 @@ private slots:
         QVERIFY(!saved.contains(QStringLiteral("end-1")));
     }
 
+    // The panel says what went wrong: a file the service does not have is not a network fault.
+    void failedDownloadAndReload_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("missing file") << 404 << QStringLiteral("IDS_REPLAY_FILE_MISSING");
+        QTest::newRow("service fault") << 503 << QStringLiteral("IDS_CHECK_NETWORK_TIP");
+    }
+
     void failedDownloadAndReload()
     {
-        m_service.setReply("/files/dl-1", TestService::Reply::json("", 404));
+        QFETCH(int, status);
+        QFETCH(QString, tip);
+        m_service.setReply("/files/dl-1", TestService::Reply::json("", status));
         ClassroomWindow *window = openReplay(QStringLiteral("dl-1"));
         QVERIFY(window);
         QVERIFY(window->replayDownloadPanel());
@@ -437,7 +448,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->replayDownloadFailPanel() && window->replayDownloadFailPanel()->isVisible(),
                                  10000);
         QVERIFY(!window->replayDownloadPanel()->isVisible());
-        screenshot(window, QStringLiteral("download-fail-panel"));
+        screenshot(window, QStringLiteral("download-fail-panel-%1").arg(status));
+        auto *tip2 = window->replayDownloadFailPanel()->findChild<QLabel *>(QStringLiteral("ReplayDownloadFailPanelTip2"));
+        QVERIFY(tip2);
+        QCOMPARE(tip2->text(), Locale::GetInstance().GetStringFromID(tip));
         QCOMPARE(m_service.requests("/files/dl-1").size() >= 1, true);
 
         // Another download's report changes nothing.
@@ -452,7 +466,9 @@ private slots:
         // Reload: the file is there now.
         const int asked = m_service.requests("/files/dl-1").size();
         m_service.setFile("/files/dl-1", longRecording());
-        emit window->replayDownloadFailPanel()->signal_reload();
+        auto *reload = window->replayDownloadFailPanel()->findChild<QPushButton *>(QStringLiteral("CommonBtn1"));
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
         QVERIFY(!window->replayDownloadFailPanel()->isVisible());
         QVERIFY(window->replayDownloadPanel()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window->replayReader(), 10000);

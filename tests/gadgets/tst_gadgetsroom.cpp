@@ -326,6 +326,10 @@ private slots:
     // The student's race: opened by the teacher's start, pressed once, then the winner and the close.
     void studentRace()
     {
+        // The shortest countdown that has a second round: each number is one second.
+        QJsonObject tools = idleTools();
+        tools.insert("buzzer", QJsonObject{{"remain_duration", -1}, {"countdown_duration", 2}});
+        m_service.setReply("/course/tool", ok(tools));
         QVERIFY(openAs(6));
         QVERIFY(toolsReady());
         RaceGadgetStartCmd start;
@@ -334,9 +338,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gadget<RaceGadgetsView>(GadgetsId::Race), 10000);
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QCOMPARE(race->currentScreen(), QStringLiteral("RacePrepareView.qml"));
-        // The countdown is the view's own; the test ends it instead of waiting.
-        race->invokeQml(QStringLiteral("main"), "prepareEnded");
-        QCOMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        // The countdown counts 2, then 1, then gives the student the button to press.
+        QTRY_COMPARE_WITH_TIMEOUT(race->qmlProperty(QStringLiteral("racePrepareNumber"), "text").toString(),
+                                  QStringLiteral("1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(race->currentScreen(), QStringLiteral("RaceStartView.qml"), 10000);
+        QCOMPARE(race->qmlProperty(QStringLiteral("main"), "interactive").toBool(), true);
         race->onRaceClicked();
         const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
         QCOMPARE(commits.size(), 1);

@@ -3,10 +3,12 @@
 // students' side), the praise ranking mirrored through the room, and the likes tips' filter.
 // Screenshots go to TAVRIN_SCREENSHOT_DIR.
 #include "answercard.h"
+#include "answercardteacher.h"
 #include "answersheetboardview.h"
 #include "boardeventhandler.h"
 #include "boardindicator.h"
 #include "boardscene.h"
+#include "boxview.h"
 #include "answersheetmainview.h"
 #include "answersheetnameview.h"
 #include "answersheetview.h"
@@ -18,6 +20,7 @@
 #include "logcapture.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
+#include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
@@ -100,6 +103,19 @@ TestService::Reply sheetInfo(const QList<quint32> &uids, int maxOnline = 50)
     for (quint32 uid : uids)
         list.append(QJsonObject{{"uid", int(uid)}, {"nick_name", QStringLiteral("s%1").arg(uid)}, {"group_name", ""}});
     return ok(QJsonObject{{"max_online_count", maxOnline}, {"user_list", list}});
+}
+
+// Searched through the visual tree: the grid's items are not QObject children of the root.
+QQuickItem *findQuickItem(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findQuickItem(child, name))
+            return found;
+    }
+    return nullptr;
 }
 
 QStringList toasts(QWidget *host)
@@ -708,6 +724,100 @@ private slots:
         canvas->PrepareRebuild();
         QVERIFY(card.isNull());
         QVERIFY(!canvas->GetAnswerCard());
+    }
+
+    // The teacher's tabs and add button lie over the board, where a click reaches them; a
+    // student has none.
+    void tabsOverTheBoard_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("teacher") << 9 << true;
+        QTest::newRow("student") << 6 << false;
+    }
+
+    void tabsOverTheBoard()
+    {
+        QFETCH(int, identity);
+        QFETCH(bool, tabs);
+        ClassroomWindow *window = openAs(identity);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->GetCoursewares().isEmpty(), 10000);
+        MainTabbarView *bar = canvas->Tabbar();
+        QVERIFY(bar);
+        QCOMPARE(bar->isVisible(), tabs);
+        if (!tabs)
+            return;
+        auto *add = bar->findChild<QPushButton *>(QStringLiteral("TabbarAddButton"));
+        QVERIFY(add);
+        QTRY_VERIFY(add->isVisible());
+        const QList<QPushButton *> titles = bar->findChildren<QPushButton *>(QStringLiteral("TabTabButton"));
+        QVERIFY(!titles.isEmpty());
+        for (QWidget *part : {static_cast<QWidget *>(add), static_cast<QWidget *>(titles.first())}) {
+            // The tabs grow into place first.
+            QTRY_COMPARE(canvas->childAt(part->mapTo(canvas, part->rect().center())), part);
+        }
+        QSignalSpy added(bar, &MainTabbarView::added);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(added.count(), 1);
+        saveShot(window, QStringLiteral("teacher-tabs.png"));
+    }
+
+    // A card status that did not come at entry is asked again from the tool box; when the
+    // service still has none, the teacher is told so instead of nothing happening.
+    void answerCardUnavailableIsTold_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("told");
+        const Locale &locale = Locale::GetInstance();
+        QTest::newRow("service without the card")
+            << true << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_NOT_OFFERED"));
+        QTest::newRow("service refuses")
+            << false << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_UNAVAILABLE")).arg(QStringLiteral("会议不存在"));
+    }
+
+    void answerCardUnavailableIsTold()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, told);
+        m_service.setReply("/course/tool/card/info", missing ? TestService::Reply::json("", 404)
+                                                             : refused(40004, QStringLiteral("会议不存在")));
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.requests("/course/tool/card/info").isEmpty(), 10000);
+        settle();
+        QVERIFY(!canvas->GetAnswerCard());
+
+        BoxView *box = canvas->Toolbar()->boxOf(100);
+        QVERIFY(box);
+        const auto clickCard = [&] {
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(canvas->Toolbar()->button(100), &enter);
+            QTRY_VERIFY(box->isVisible());
+            QQuickItem *item = nullptr;
+            QTRY_VERIFY((item = findQuickItem(box->rootObject(), QStringLiteral("AnswerCard"))) && item->isVisible());
+            const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        const int asked = m_service.requests("/course/tool/card/info").size();
+        clickCard();
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/tool/card/info").size() > asked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts(canvas).contains(told), 10000);
+        QVERIFY(!canvas->GetAnswerCard());
+
+        // Once the service answers, the same click makes the card and opens its set-up page.
+        m_service.setReply("/course/tool/card/info", ok(QJsonObject{{"card_status", 0}}));
+        clickCard();
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetAnswerCard(), 10000);
+        auto *teacher = qobject_cast<AnswerCardTeacher *>(canvas->GetAnswerCard());
+        QVERIFY(teacher);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher->settingPage(), 10000);
     }
 
     // In a group course a student's canvas shows tips for its own group only, never for users on

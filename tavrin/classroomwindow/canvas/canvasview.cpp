@@ -210,6 +210,7 @@ void CanvasView::SetCurrDisplayWidget(CoursewareBaseWidget *widget)
         m_toolbar->setToolsLocked(widget->IsToolbarLocked());
     widget->raise();
     widget->show();
+    RaiseTabbar();
     m_currentCW = widget;
     if (m_tabbar)
         m_tabbar->setCurrentTab(short(widget->GetId()));
@@ -530,6 +531,14 @@ void CanvasView::restack()
     });
     for (CoursewareBaseWidget *view : list)
         view->raise();
+    RaiseTabbar();
+}
+
+void CanvasView::RaiseTabbar()
+{
+    // The tabs name the coursewares and sit over them: a courseware brought up must not cover them.
+    if (m_tabbar)
+        m_tabbar->raise();
 }
 
 void CanvasView::resizeEvent(QResizeEvent *event)

@@ -343,7 +343,11 @@ public:
     // The answer card's controller for the local role, made on the first card status.
     void EnsureAnswerCard(const WYXHttp::RspCardInfo &status);
     KX::AnswerCard *GetAnswerCard() const { return m_answerCard.data(); }
+    // The tool button: opens the card, or, while no card status has come, asks for it again
+    // and tells the user when that fails too.
+    void OpenAnswerCard();
 private:
+    QUuid m_cardRetryUuid;
     // Forgotten when it goes; a rebuild closes its pages and deletes it.
     QPointer<KX::AnswerCard> m_answerCard;
 
@@ -391,6 +395,7 @@ protected:
 
 private:
     void restack();
+    void RaiseTabbar();
     void CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas);
     void ApplyCWStateBatch(const std::vector<CmdPtr> &states);
 

@@ -176,10 +176,7 @@ void CanvasView::onToolbarButtonClicked(int id)
     case 101: GadgetsManager::getInstance()->createGadget(GadgetsId::Dice); break;
     case 102: GadgetsManager::getInstance()->createGadget(GadgetsId::Race); break;
     case 103: GadgetsManager::getInstance()->createGadget(GadgetsId::Timer); break;
-    case 104:
-        if (m_answerCard)
-            m_answerCard->open();
-        break;
+    case 104: OpenAnswerCard(); break;
     case 105:
         if (!m_answerSheetView)
             m_sheetInfoRequestId =

@@ -430,15 +430,19 @@ void CanvasView::OnVchStartRecord(uchar pic_id)
 
 void CanvasView::onShareStart(const ScreenShareSelectWnd::ShareRect &r)
 {
-    const int w = roundUpTo4(r.width);
-    const int h = roundUpTo4(r.height);
+    // The region is in the window's points; the room grabs the screen's own pixels.
+    const qreal ratio = m_shareSelectWnd ? m_shareSelectWnd->devicePixelRatioF() : devicePixelRatioF();
+    const int x = qRound(r.x * ratio);
+    const int y = qRound(r.y * ratio);
+    const int w = roundUpTo4(qRound(r.width * ratio));
+    const int h = roundUpTo4(qRound(r.height * ratio));
     LOG_INFO(QStringLiteral("capture_rect.x=%1,capture_rect.y=%2,capture_rect.width=%3,capture_rect.height=%4")
-                 .arg(r.x)
-                 .arg(r.y)
+                 .arg(x)
+                 .arg(y)
                  .arg(w)
                  .arg(h));
     if (MultiSdk::IZoneFrame *frame = room())
-        frame->start_screen_capture(r.x, r.y, w, h);
+        frame->start_screen_capture(x, y, w, h);
     if (m_shareSelectWnd && m_chatView) {
         // The classroom window is hidden meanwhile: the panel floats over the share window.
         m_chatView->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
