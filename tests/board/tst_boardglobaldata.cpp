@@ -38,7 +38,7 @@ private slots:
 
     void unitCounter();
     void idRange();
-    void idRangeAtLimitAsksForOneBlock();
+    void nextBlockAskedForEarly();
     void settersSignalOnlyOnChange_data();
     void settersSignalOnlyOnChange();
     void roleDefaults();
@@ -100,27 +100,34 @@ void TestBoardGlobalData::idRange()
     QCOMPARE(data->nextObjectId(), 0);
 }
 
-void TestBoardGlobalData::idRangeAtLimitAsksForOneBlock()
+// The next block is asked for once, while a few ids are left; a granted block waits until the
+// current one is spent, and a spent block without a next one gives 0.
+void TestBoardGlobalData::nextBlockAskedForEarly()
 {
     BoardGlobalData *data = BoardGlobalData::getInstance();
-    QSignalSpy granted(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_atomic_id_notify);
     LogCapture log;
-    data->setIdRange(100, 103);
+    const auto asked = [&log] { return log.lines().filter(QStringLiteral("TEST_WB:amount=")).size(); };
+    const int last = 100 + BoardGlobalData::kIdsLeftWhenAsking + 2;
+    data->setIdRange(100, last);
     QCOMPARE(data->nextObjectId(), 101);
+    QCOMPARE(asked(), 0);
     QCOMPARE(data->nextObjectId(), 102);
-    QCOMPARE(data->nextObjectId(), 103);
-    // The ids past the limit are other participants': none is handed out until a new block comes.
+    QCOMPARE(asked(), 1);
+    QSignalSpy available(data, &BoardGlobalData::objectIdsAvailable);
+    data->grantIdBlock(5000, 5100);
+    QCOMPARE(available.count(), 0);
+    for (int id = 103; id <= last; ++id)
+        QCOMPARE(data->nextObjectId(), id);
+    QCOMPARE(data->nextObjectId(), 5001);
+    QCOMPARE(asked(), 1);
+
+    data->setIdRange(10, 10);
     QCOMPARE(data->nextObjectId(), 0);
     QCOMPARE(data->nextObjectId(), 0);
-    QCOMPARE(log.lines().filter(QStringLiteral("TEST_WB:amount=200")).size(), 1);
-    // The spy records on the room's thread, possibly before a wait would start.
-    QTRY_COMPARE(granted.count(), 1);
-    QCOMPARE(granted.first().value(0).toUInt(), uint(MultiSdk::atomic_board_object_ids));
-    const uint base = granted.first().value(1).toUInt();
-    const uint limit = granted.first().value(2).toUInt();
-    QVERIFY(limit > base);
-    data->setIdRange(int(base), int(limit));
-    QCOMPARE(data->nextObjectId(), int(base) + 1);
+    QCOMPARE(asked(), 2);
+    data->grantIdBlock(7000, 7100);
+    QCOMPARE(available.count(), 1);
+    QCOMPARE(data->nextObjectId(), 7001);
 }
 
 void TestBoardGlobalData::settersSignalOnlyOnChange_data()
