@@ -88,21 +88,22 @@ bool SupervisionListDelegate::editorEvent(QEvent *event, QAbstractItemModel *mod
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-QString SupervisionListDelegate::elided(const QString &name, const QFont &font) const
+const QStaticText &SupervisionListDelegate::elided(const QString &name, const QFont &font) const
 {
     // Tiles repaint with every picture; the names and the font seldom change.
     if (font != m_elidedFont) {
         m_elided.clear();
         m_elidedFont = font;
     }
-    auto found = m_elided.constFind(name);
-    if (found != m_elided.constEnd())
+    auto found = m_elided.find(name);
+    if (found != m_elided.end())
         return found.value();
     if (m_elided.size() >= 1024)
         m_elided.clear();
-    const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, 88);
-    m_elided.insert(name, shown);
-    return shown;
+    QStaticText shown(QFontMetrics(font).elidedText(name, Qt::ElideRight, 88));
+    shown.setTextFormat(Qt::PlainText);
+    shown.prepare(QTransform(), font);
+    return m_elided.insert(name, shown).value();
 }
 
 bool SupervisionListDelegate::hasBaseContent(const QModelIndex &index)
@@ -145,11 +146,12 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             QFont font = QApplication::font();
             font.setPixelSize(14);
             painter->setFont(font);
-            const QString shown = elided(name, font);
+            // Laid out once per name: the shadow one pixel down, then the name itself.
+            const QStaticText &shown = elided(name, font);
             painter->setPen(QColor(PUEngine::getThemeColor(QStringLiteral("#6B6B6B"))));
-            painter->drawText(nameRect.adjusted(0, 1, 1, 0), Qt::AlignLeft, shown);
+            painter->drawStaticText(nameRect.topLeft() + QPoint(0, 1), shown);
             painter->setPen(Qt::white);
-            painter->drawText(nameRect, Qt::AlignLeft, shown);
+            painter->drawStaticText(nameRect.topLeft(), shown);
         }
         if (m_hoverIndex == index) {
             painter->setPen(Qt::NoPen);

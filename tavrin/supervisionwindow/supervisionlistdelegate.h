@@ -7,6 +7,7 @@
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace KX {
@@ -45,7 +46,7 @@ signals:
 
 private:
     // The name as drawn: elided to the name rectangle in the font given.
-    QString elided(const QString &name, const QFont &font) const;
+    const QStaticText &elided(const QString &name, const QFont &font) const;
     // Whether the model has anything for the base class to draw.
     static bool hasBaseContent(const QModelIndex &index);
 
@@ -56,7 +57,7 @@ private:
     QModelIndex m_hoverIndex;
     QModelIndex m_currentIndex;
     QPixmap m_placeholder;
-    mutable QHash<QString, QString> m_elided;
+    mutable QHash<QString, QStaticText> m_elided;
     mutable QFont m_elidedFont;
     // RGB32 forms of the opaque ARGB32 pictures, sharing their pixels, for painting.
     QMap<QPair<uint, uint>, QImage> m_paintForms;
