@@ -26,6 +26,10 @@ PACKAGES=(
   # The zip benchmark's reference unpacker; the pointer and keys of the process tests on the
   # display (the update test, the classroom with two programs).
   unzip xdotool
+  # The zip test's packages made as users make them ("zip -r").
+  zip
+  # The reparenting window manager of the display tests that place windows.
+  openbox
 )
 
 missing=()
