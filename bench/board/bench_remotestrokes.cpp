@@ -2,7 +2,9 @@
 // the local user joins (the strokes then arrive as the join bulk), then live. Each mode is timed
 // from the first record sent until the board's scene is painted into an image. In the same run a
 // bare QGraphicsScene gets the same strokes as path items and paints them. Prints both times and
-// the ratio board/bare of each mode.
+// the ratio board/bare of each mode. Every stroke is checked on the board, whole, before the ratios
+// count: both sides then drew the same strokes.
+// Goal: board/bare at most 2.0 in both modes.
 //
 //   bench_remotestrokes [--strokes N] [--segments S]
 
@@ -119,7 +121,8 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QCommandLineParser parser;
-    parser.setApplicationDescription("Remote strokes on a shown plain board against a bare scene of path items.");
+    parser.setApplicationDescription("Remote strokes on a shown plain board against a bare scene of path items, as a\n"
+                                     "join bulk and live. Goal: board/bare <= 2.0 in both modes.");
     parser.addHelpOption();
     parser.addOption({"strokes", "Strokes per mode (10000).", "N", "10000"});
     parser.addOption({"segments", "Segments per stroke (20).", "S", "20"});
@@ -166,8 +169,16 @@ int main(int argc, char **argv)
     const double live = timer.elapsed() / 1000.0;
     const double liveBare = bare(strokes, strokes, segments, size);
 
+    int whole = 0;
+    for (int i = 0; i < 2 * strokes; ++i) {
+        KX::BoardAbstractWritingUnit *unit = view.boardScene()->writingLayer()->unit((quint64(i + 1) << 32) | kStudent);
+        whole += unit && unit->lines().size() == segments;
+    }
     std::printf("strokes=%d segments=%d\n", strokes, segments);
+    std::printf("board: %d of %d strokes whole (%s)\n", whole, 2 * strokes, whole == 2 * strokes ? "the same work" : "MISSING");
     std::printf("bulk: board %.3f s, bare %.3f s, ratio board/bare %.2f\n", bulk, bulkBare, bulk / bulkBare);
     std::printf("live: board %.3f s, bare %.3f s, ratio board/bare %.2f\n", live, liveBare, live / liveBare);
-    return 0;
+    const bool met = whole == 2 * strokes && bulk / bulkBare <= 2.0 && live / liveBare <= 2.0;
+    std::printf("goal: board/bare <= 2.00 live and bulk: %s\n", met ? "met" : "NOT met");
+    return whole == 2 * strokes ? (met ? 0 : 3) : 1;
 }

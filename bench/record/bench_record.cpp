@@ -2,6 +2,11 @@
 // against ffmpeg's own X11 grabber with the same H.264 settings, on an Xvfb of its own.
 // Prints frames written, CPU seconds per recorded second and the ratios.
 //
+// Both files are read back with ffprobe: frames counted, the stream's duration, and both must
+// hold the same length of recording.
+// Goal: at both rates every asked frame written (at least 0.99 of the asked rate) at no more
+// than 1.0 x x11grab's CPU.
+//
 //   bench_record [seconds]
 
 #include "localrecordcontrol.h"
@@ -15,6 +20,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -136,13 +142,28 @@ Cost runChild(const QStringList &args)
     return cost;
 }
 
-int countFrames(const QString &path)
+struct Probe
 {
-    QProcess probe;
-    probe.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-select_streams", "v:0",
-                                             "-show_entries", "stream=nb_read_frames", "-of", "csv=p=0", path});
-    probe.waitForFinished(120000);
-    return QString::fromUtf8(probe.readAllStandardOutput()).trimmed().toInt();
+    int frames = 0;
+    double seconds = 0; // from the first frame's time to the last one's end
+};
+
+// The video stream as ffprobe reads it back: frames decoded and the time they span.
+Probe probe(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("ffprobe"),
+                  {"-v", "error", "-count_frames", "-select_streams", "v:0", "-show_entries",
+                   "stream=nb_read_frames,duration", "-of", "default=noprint_wrappers=1", path});
+    process.waitForFinished(120000);
+    Probe p;
+    for (const QString &line : QString::fromUtf8(process.readAllStandardOutput()).split('\n')) {
+        if (line.startsWith(QLatin1String("nb_read_frames=")))
+            p.frames = line.mid(15).toInt();
+        else if (line.startsWith(QLatin1String("duration=")))
+            p.seconds = line.mid(9).toDouble();
+    }
+    return p;
 }
 
 } // namespace
@@ -153,6 +174,16 @@ int main(int argc, char **argv)
         return animate(argc, argv);
     if (argc == 6 && std::strcmp(argv[1], "--record") == 0)
         return record(argc, argv);
+    if (argc >= 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: bench_record [seconds, default 10]\n"
+                    "  Records a 1280 x 720 animated window on an Xvfb of its own at 25 and 60 frames/s with\n"
+                    "  the program's recorder and with ffmpeg -f x11grab (same window, libx264 veryfast,\n"
+                    "  zerolatency, CRF 23), reads both files back with ffprobe (frames and duration) and\n"
+                    "  prints the frame rates, the CPU seconds per recorded second and the ratios.\n"
+                    "  Goal: at both rates at least 0.99 of the asked frames written, at no more than\n"
+                    "  1.0 x x11grab's CPU.\n");
+        return 0;
+    }
 
     QCoreApplication app(argc, argv);
     const double seconds = argc > 1 ? std::atof(argv[1]) : 10.0;
@@ -191,6 +222,7 @@ int main(int argc, char **argv)
     std::printf("recording a %dx%d animated window for %.0f s; libx264 veryfast, zerolatency, CRF 23\n",
                 kWidth, kHeight, seconds);
     std::printf("%-8s %-16s %14s %18s\n", "fps", "recorder", "frames/s", "CPU s per s");
+    bool met = true;
     for (const int fps : {25, 60}) {
         const QString ours = dir.filePath(QStringLiteral("ours%1.mp4").arg(fps));
         const QString theirs = dir.filePath(QStringLiteral("x11grab%1.mp4").arg(fps));
@@ -205,18 +237,32 @@ int main(int argc, char **argv)
             std::fprintf(stderr, "a recording failed (ours %d, x11grab %d)\n", a.ok, b.ok);
             return 1;
         }
-        const double fa = countFrames(ours) / seconds;
-        const double fb = countFrames(theirs) / seconds;
+        const Probe pa = probe(ours);
+        const Probe pb = probe(theirs);
+        const double fa = pa.frames / seconds;
+        const double fb = pb.frames / seconds;
         const double ca = a.cpu / seconds;
         const double cb = b.cpu / seconds;
-        std::printf("%-8d %-16s %14.1f %18.3f\n", fps, "PMediaFileRecord", fa, ca);
-        std::printf("%-8d %-16s %14.1f %18.3f\n", fps, "ffmpeg x11grab", fb, cb);
-        std::printf("%-8d ratio ours/x11grab: frames/s %.2f, CPU %.2f\n", fps, fb > 0 ? fa / fb : 0, cb > 0 ? ca / cb : 0);
+        std::printf("%-8d %-16s %14.1f %18.3f   (%d frames over %.2f s)\n", fps, "PMediaFileRecord", fa, ca,
+                    pa.frames, pa.seconds);
+        std::printf("%-8d %-16s %14.1f %18.3f   (%d frames over %.2f s)\n", fps, "ffmpeg x11grab", fb, cb,
+                    pb.frames, pb.seconds);
+        const double cpuRatio = cb > 0 ? ca / cb : 0;
+        std::printf("%-8d ratio ours/x11grab: frames/s %.2f, CPU %.2f\n", fps, fb > 0 ? fa / fb : 0, cpuRatio);
+        // The same work: both files hold about the asked length of recording.
+        const bool same = std::abs(pa.seconds - seconds) <= 0.5 && std::abs(pb.seconds - seconds) <= 0.5;
+        const bool everyFrame = fa >= 0.99 * fps;
+        std::printf("%-8d %s; every asked frame: %s; CPU <= 1.0 x: %s\n", fps,
+                    same ? "both files hold the asked length" : "the files' lengths DIFFER from the asked",
+                    everyFrame ? "yes" : "NO", cpuRatio <= 1.0 ? "yes" : "NO");
+        met = met && same && everyFrame && cpuRatio <= 1.0;
     }
+    std::printf("goal: every asked frame (>= 0.99 of the rate) at 25 and 60 frames/s, <= 1.0 x x11grab's CPU: %s\n",
+                met ? "met" : "NOT met");
     std::printf("(ours also encodes the silent AAC track the program always writes; x11grab has no sound)\n");
     helper.kill();
     helper.waitForFinished();
     xvfb.terminate();
     xvfb.waitForFinished();
-    return 0;
+    return met ? 0 : 3;
 }

@@ -3,6 +3,8 @@
 // list view, and the bare libyuv convert-and-scale loop on the same frames in the same run.
 // Prints the previews × frames/s that reached the screen, the GUI thread's busy share, peak
 // memory and the cost of a frame in the view against the bare loop.
+// Goal: the previews held, the GUI thread at most 30 % busy, and a frame's cost in the view at
+// most 2.5 times the bare loop's.
 //   bench_supervision [seconds, default 5] [feeder threads, default 4]
 
 #include "supervisioncoursemanager.h"
@@ -26,6 +28,7 @@
 #include <chrono>
 #include <limits>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 #include <vector>
 
@@ -106,12 +109,21 @@ private:
     bool m_counting = false;
 };
 
-// The bare loop: convert and scale as fast as one thread can.
-double bareFramesPerSecond(const std::vector<Frame> &frames, double seconds)
+// The bare loop: convert and scale as fast as one thread can, into buffers it keeps. Its cost a
+// frame is the thread's CPU time, as the view's is, so that a loaded machine slows neither side's
+// figure more than the other's.
+struct Bare
+{
+    double wallFramesPerSecond = 0;
+    double cpuSecondsPerFrame = 0;
+};
+
+Bare bareLoop(const std::vector<Frame> &frames, double seconds)
 {
     std::vector<uint8_t> argb(size_t(kWidth) * kHeight * 4), tile(256 * 144 * 4);
     QElapsedTimer t;
     t.start();
+    const double cpu0 = threadCpuSeconds();
     qint64 n = 0;
     while (t.elapsed() < qint64(seconds * 1000)) {
         const PeekVideoFrame &f = frames[size_t(n % kDistinct)].peek;
@@ -119,7 +131,29 @@ double bareFramesPerSecond(const std::vector<Frame> &frames, double seconds)
         libyuv::ARGBScale(argb.data(), kWidth * 4, kWidth, kHeight, tile.data(), 256 * 4, 256, 144, libyuv::kFilterBox);
         ++n;
     }
-    return double(n) / (double(t.nsecsElapsed()) / 1e9);
+    Bare bare;
+    bare.wallFramesPerSecond = double(n) / (double(t.nsecsElapsed()) / 1e9);
+    bare.cpuSecondsPerFrame = (threadCpuSeconds() - cpu0) / double(qMax<qint64>(1, n));
+    return bare;
+}
+
+// The same work: a tile's picture is, pixel for pixel, the bare conversion of one of the frames.
+bool sameAsBare(const QImage &picture, const std::vector<Frame> &frames)
+{
+    if (picture.width() != 256 || picture.height() != 144)
+        return false;
+    std::vector<uint8_t> argb(size_t(kWidth) * kHeight * 4), tile(256 * 144 * 4);
+    for (const Frame &frame : frames) {
+        const PeekVideoFrame &f = frame.peek;
+        libyuv::I420ToARGB(f.y, f.y_stride, f.u, f.u_stride, f.v, f.v_stride, argb.data(), kWidth * 4, kWidth, kHeight);
+        libyuv::ARGBScale(argb.data(), kWidth * 4, kWidth, kHeight, tile.data(), 256 * 4, 256, 144, libyuv::kFilterBox);
+        bool same = true;
+        for (int y = 0; y < 144 && same; ++y)
+            same = std::memcmp(picture.constScanLine(y), tile.data() + size_t(y) * 256 * 4, 256 * 4) == 0;
+        if (same)
+            return true;
+    }
+    return false;
 }
 } // namespace
 
@@ -127,6 +161,18 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::printf("usage: bench_supervision [seconds, default 5] [feeder threads, default 4]\n"
+                        "  Feeds 99 supervision tiles 640 x 360 I420 frames at 15 frames/s through the list\n"
+                        "  view's frame operation into a shown view, runs the bare libyuv convert-and-scale\n"
+                        "  loop on the same frames, checks a tile's picture against the bare loop's, and\n"
+                        "  prints the frame rates, the GUI thread's busy share and the CPU cost of a frame.\n"
+                        "  Goal: 99 previews at 15 frames/s, GUI thread <= 30 %% busy, cost a frame <= 2.5 x\n"
+                        "  the bare loop's (both in CPU time).\n");
+            return 0;
+        }
+    }
     QApplication app(argc, argv);
     const double seconds = argc > 1 ? qMax(1.0, QString::fromLocal8Bit(argv[1]).toDouble()) : 5.0;
     const int feeders = argc > 2 ? qBound(1, QString::fromLocal8Bit(argv[2]).toInt(), 32) : 4;
@@ -212,22 +258,31 @@ int main(int argc, char **argv)
     }
     const double shownRate = double(shown) / elapsed;
     const double perTile = shownRate / kTiles;
-    const double bare = bareFramesPerSecond(frames, qMin(seconds, 2.0));
+    const Bare bare = bareLoop(frames, qMin(seconds, 2.0));
     const double viewCostPerFrame = cpu / double(qMax<qint64>(1, fedInWindow));
+    const double guiCostPerFrame = (guiBusy * elapsed) / double(qMax<qint64>(1, fedInWindow));
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
+    bool same = true;
+    for (int i = 0; i < kTiles && same; ++i)
+        same = sameAsBare(view.listDelegate()->image(uint(40000 + i), uint(1000 + i)), frames);
 
     std::printf("bench_supervision: %d tiles at %d frames/s asked (%d frames/s), %d feeder threads, %.1f s\n", kTiles,
                 kRate, kTiles * kRate, feeders, elapsed);
     std::printf("fed to the view:            %.0f frames/s\n", double(fedInWindow) / elapsed);
     std::printf("distinct pictures painted:  %.0f frames/s = %d previews x %.1f frames/s (slowest tile %.1f)\n",
                 shownRate, kTiles, perTile, double(slowest) / elapsed);
-    std::printf("GUI thread busy:            %.0f %%\n", guiBusy * 100);
+    std::printf("GUI thread busy:            %.0f %% (%.3f ms a frame)\n", guiBusy * 100, guiCostPerFrame * 1000);
     std::printf("peak memory:                %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
-    std::printf("bare convert+scale loop:    %.0f frames/s on one thread (%.3f ms a frame)\n", bare, 1000.0 / bare);
-    std::printf("view cost a frame:          %.3f ms of CPU, %.2f x the bare loop\n", viewCostPerFrame * 1000,
-                viewCostPerFrame * bare);
-    const bool held = perTile >= kRate * 0.95 && double(slowest) / elapsed >= kRate * 0.9 && guiBusy < 0.5;
+    std::printf("bare convert+scale loop:    %.0f frames/s on one thread, %.3f ms of CPU a frame\n",
+                bare.wallFramesPerSecond, bare.cpuSecondsPerFrame * 1000);
+    const double ratio = viewCostPerFrame / bare.cpuSecondsPerFrame;
+    std::printf("view cost a frame:          %.3f ms of CPU, %.2f x the bare loop\n", viewCostPerFrame * 1000, ratio);
+    std::printf("tile pictures:              %s\n", same ? "equal to the bare loop's" : "DIFFERENT from the bare loop's");
+    const bool held = perTile >= kRate * 0.95 && double(slowest) / elapsed >= kRate * 0.9;
     std::printf("%s\n", held ? "held: 99 previews at 15 frames/s" : "NOT held");
-    return held ? 0 : 1;
+    const bool met = held && same && guiBusy <= 0.30 && ratio <= 2.5;
+    std::printf("goal: 99 previews held, GUI thread <= 30 %% busy, <= 2.50 x the bare loop a frame: %s\n",
+                met ? "met" : "NOT met");
+    return met ? 0 : 1;
 }

@@ -39,8 +39,12 @@ namespace {
 const char kUsage[] =
     "usage: bench_upload [size-MiB]\n"
     "  Sends a generated file (default 512 MiB) to a local demo service through the upload\n"
-    "  service and with curl -T to the demo's PUT path, checks both stored copies by MD5 and\n"
-    "  prints MB/s of each, their ratio and each sender's peak memory.\n";
+    "  service, and does the same work by hand: md5sum of the file (the pre-upload check needs\n"
+    "  the digest first), then curl -T to the demo's PUT path. Checks every stored copy by MD5,\n"
+    "  prints the times, the ratio to the anchor and to curl -T alone, and each sender's peak\n"
+    "  memory; a quarter-size transfer shows whether the service's memory grows with the file.\n"
+    "  Goal: at least 0.90 of the anchor's speed, peak memory within 16 MiB of the quarter-size\n"
+    "  transfer's.\n";
 
 QSemaphore g_done;
 std::atomic<int> g_result{0};
@@ -119,29 +123,53 @@ int compare(qint64 sizeMiB)
     const QString uploadUrl = QJsonDocument::fromJson(descriptionFile.readAll()).object().value(QStringLiteral("upload")).toString();
     const QString putUrl = QString(uploadUrl).replace(QStringLiteral("/upload"), QStringLiteral("/put/anchor.bin"));
 
-    const Run mine = runChild({QCoreApplication::applicationFilePath(), QStringLiteral("send"), description, source,
-                               QStringLiteral("bench.bin")});
+    const auto sendThroughService = [&](const QString &path, const QString &key) {
+        return runChild({QCoreApplication::applicationFilePath(), QStringLiteral("send"), description, path, key});
+    };
+    const Run mine = sendThroughService(source, QStringLiteral("bench.bin"));
     const bool mineSame = fileMd5(demoFolder + QStringLiteral("/filestore/files/bench.bin")) == expected;
+    // The anchor: the digest first, as the check needs it, then the plain transfer.
+    const Run md5sum = runChild({QStringLiteral("sh"), QStringLiteral("-c"), QStringLiteral("exec md5sum \"$0\" >/dev/null"), source});
     const Run curl = runChild({QStringLiteral("curl"), QStringLiteral("-s"), QStringLiteral("-f"), QStringLiteral("-o"),
                                QStringLiteral("/dev/null"), QStringLiteral("-T"), source, putUrl});
     const bool curlSame = fileMd5(demoFolder + QStringLiteral("/filestore/put/anchor.bin")) == expected;
+    // Memory flat in the file's size: the same transfer of a quarter of the file.
+    const QString small = dir.filePath(QStringLiteral("small.bin"));
+    const QByteArray smallExpected = bench::makeFile(small, qMax<qint64>(1, size / 4), 20261220);
+    const Run quarter = sendThroughService(small, QStringLiteral("small.bin"));
+    const bool quarterSame = fileMd5(demoFolder + QStringLiteral("/filestore/files/small.bin")) == smallExpected;
     demo.terminate();
     demo.waitForFinished(10000);
 
     const double mb = double(size) / 1e6;
+    const double anchor = md5sum.seconds + curl.seconds;
+    const auto mib = [](const Run &r) { return double(r.maxRssKiB) / 1024.0; };
     out << QStringLiteral("file: %1 MiB to the demo service on loopback\n").arg(sizeMiB);
-    out << QStringLiteral("upload service: %1 MB/s  (%2 s, peak RSS %3 MiB, %4)\n")
+    out << QStringLiteral("upload service:   %1 MB/s  (%2 s, peak RSS %3 MiB, %4)\n")
                .arg(mb / mine.seconds, 0, 'f', 1)
                .arg(mine.seconds, 0, 'f', 2)
-               .arg(double(mine.maxRssKiB) / 1024.0, 0, 'f', 1)
+               .arg(mib(mine), 0, 'f', 1)
                .arg(mine.ok && mineSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
-    out << QStringLiteral("curl -T:        %1 MB/s  (%2 s, peak RSS %3 MiB, %4)\n")
-               .arg(mb / curl.seconds, 0, 'f', 1)
+    out << QStringLiteral("md5sum + curl -T: %1 MB/s  (%2 + %3 s, curl peak RSS %4 MiB, %5)\n")
+               .arg(mb / anchor, 0, 'f', 1)
+               .arg(md5sum.seconds, 0, 'f', 2)
                .arg(curl.seconds, 0, 'f', 2)
-               .arg(double(curl.maxRssKiB) / 1024.0, 0, 'f', 1)
-               .arg(curl.ok && curlSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
-    out << QStringLiteral("ratio service/curl: %1\n").arg(curl.seconds / mine.seconds, 0, 'f', 2);
-    return mine.ok && mineSame && curl.ok && curlSame ? 0 : 1;
+               .arg(mib(curl), 0, 'f', 1)
+               .arg(md5sum.ok && curl.ok && curlSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
+    out << QStringLiteral("curl -T alone:    %1 MB/s\n").arg(mb / curl.seconds, 0, 'f', 1);
+    out << QStringLiteral("quarter file:     peak RSS %1 MiB (%2)\n")
+               .arg(mib(quarter), 0, 'f', 1)
+               .arg(quarter.ok && quarterSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
+    const double ratio = anchor / mine.seconds;
+    out << QStringLiteral("ratio service/anchor: %1 (service/curl alone %2)\n")
+               .arg(ratio, 0, 'f', 2)
+               .arg(curl.seconds / mine.seconds, 0, 'f', 2);
+    const bool same = mine.ok && mineSame && md5sum.ok && curl.ok && curlSame && quarter.ok && quarterSame;
+    const bool flat = mib(mine) - mib(quarter) <= 16.0;
+    const bool met = same && flat && ratio >= 0.9;
+    out << QStringLiteral("goal: >= 0.90 of md5sum + curl -T, memory flat in the file's size: %1\n")
+               .arg(met ? QStringLiteral("met") : QStringLiteral("NOT met"));
+    return same ? (met ? 0 : 3) : 1;
 }
 
 } // namespace

@@ -153,6 +153,10 @@ bool FfmpegFileRecorder::openVideo(int frameRate)
     m_video->framerate = AVRational{frameRate, 1};
     m_video->gop_size = frameRate * 2;
     m_video->max_b_frames = 0;
+    // As many encoder threads as the encoder finds worth it (slices, with zero latency): one
+    // thread cannot keep up with 720p at 60 frames per second, and the frames it cannot take
+    // in time are dropped.
+    m_video->thread_count = 0;
     // What swscale writes by default, so that players turn it back into the same colours.
     m_video->colorspace = AVCOL_SPC_SMPTE170M;
     m_video->color_range = AVCOL_RANGE_MPEG;

@@ -21,15 +21,46 @@ QSize SupervisionListDelegate::sizeHint(const QStyleOptionViewItem &, const QMod
     return QSize(kTileWidth, kTileHeight);
 }
 
+bool SupervisionListDelegate::isOpaque(const QImage &image)
+{
+    if (image.format() != QImage::Format_ARGB32)
+        return false;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto *pixel = reinterpret_cast<const quint32 *>(image.constScanLine(y));
+        quint32 all = 0xff000000u;
+        for (int x = 0; x < image.width(); ++x)
+            all &= pixel[x];
+        if ((all & 0xff000000u) != 0xff000000u)
+            return false;
+    }
+    return true;
+}
+
 void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &image)
 {
-    m_images.insert(qMakePair(roomId, uid), image);
+    setImage(uid, roomId, image, isOpaque(image));
+}
+
+void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &image, bool opaque)
+{
+    const auto key = qMakePair(roomId, uid);
+    m_images.insert(key, image);
+    // An ARGB32 picture is drawn through a per-pixel conversion; an opaque one has the same bytes
+    // as its RGB32 form, which is copied straight. The form shares the kept picture's pixels.
+    if (opaque && image.format() == QImage::Format_ARGB32) {
+        const QImage &kept = m_images[key];
+        m_paintForms.insert(key, QImage(kept.constBits(), kept.width(), kept.height(), kept.bytesPerLine(),
+                                        QImage::Format_RGB32));
+    } else {
+        m_paintForms.remove(key);
+    }
 }
 
 QImage SupervisionListDelegate::image(uint uid, uint roomId) const { return m_images.value(qMakePair(roomId, uid)); }
 
 void SupervisionListDelegate::removeRoomImage(uint uid, uint roomId)
 {
+    m_paintForms.remove(qMakePair(roomId, uid));
     if (m_images.remove(qMakePair(roomId, uid)) == 0)
         LOG_INFO(QStringLiteral("SupervisionListDelegate::removeRoomImage: remove id failed"));
 }
@@ -57,6 +88,33 @@ bool SupervisionListDelegate::editorEvent(QEvent *event, QAbstractItemModel *mod
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
+const QStaticText &SupervisionListDelegate::elided(const QString &name, const QFont &font) const
+{
+    // Tiles repaint with every picture; the names and the font seldom change.
+    if (font != m_elidedFont) {
+        m_elided.clear();
+        m_elidedFont = font;
+    }
+    auto found = m_elided.find(name);
+    if (found != m_elided.end())
+        return found.value();
+    if (m_elided.size() >= 1024)
+        m_elided.clear();
+    QStaticText shown(QFontMetrics(font).elidedText(name, Qt::ElideRight, 88));
+    shown.setTextFormat(Qt::PlainText);
+    shown.prepare(QTransform(), font);
+    return m_elided.insert(name, shown).value();
+}
+
+bool SupervisionListDelegate::hasBaseContent(const QModelIndex &index)
+{
+    for (const int role : {int(Qt::DisplayRole), int(Qt::DecorationRole), int(Qt::CheckStateRole),
+                           int(Qt::BackgroundRole)})
+        if (index.data(role).isValid())
+            return true;
+    return false;
+}
+
 void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
     if (!index.isValid())
@@ -79,7 +137,8 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             painter->drawPixmap(at, m_placeholder);
         } else {
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
-            painter->drawImage(tile, *found);
+            const auto form = m_paintForms.constFind(found.key());
+            painter->drawImage(tile, form != m_paintForms.constEnd() ? *form : *found);
         }
         const QString name = index.data(SupervisionListModel::HostNameRole).toString();
         if (!name.isEmpty()) {
@@ -87,11 +146,12 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
             QFont font = QApplication::font();
             font.setPixelSize(14);
             painter->setFont(font);
-            const QString shown = QFontMetrics(font).elidedText(name, Qt::ElideRight, 88);
+            // Laid out once per name: the shadow one pixel down, then the name itself.
+            const QStaticText &shown = elided(name, font);
             painter->setPen(QColor(PUEngine::getThemeColor(QStringLiteral("#6B6B6B"))));
-            painter->drawText(nameRect.adjusted(0, 1, 1, 0), Qt::AlignLeft, shown);
+            painter->drawStaticText(nameRect.topLeft() + QPoint(0, 1), shown);
             painter->setPen(Qt::white);
-            painter->drawText(nameRect, Qt::AlignLeft, shown);
+            painter->drawStaticText(nameRect.topLeft(), shown);
         }
         if (m_hoverIndex == index) {
             painter->setPen(Qt::NoPen);
@@ -108,6 +168,9 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     }
     painter->restore();
     // The base draws what the model has beyond the roles above; the tile shows its own states.
+    // Without any such data it would draw nothing, at a cost like the rest of the tile's.
+    if (!hasBaseContent(index))
+        return;
     QStyleOptionViewItem plain(option);
     plain.state &= ~(QStyle::State_Selected | QStyle::State_HasFocus | QStyle::State_MouseOver);
     QStyledItemDelegate::paint(painter, plain, index);

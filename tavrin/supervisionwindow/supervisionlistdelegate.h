@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QFont>
+#include <QHash>
 #include <QImage>
 #include <QMap>
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPixmap>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace KX {
@@ -26,6 +29,9 @@ public:
                      const QModelIndex &index) override;
 
     void setImage(uint uid, uint roomId, const QImage &image);
+    // As above, told whether the picture is ARGB32 with every pixel opaque (isOpaque).
+    void setImage(uint uid, uint roomId, const QImage &image, bool opaque);
+    static bool isOpaque(const QImage &image);
     QImage image(uint uid, uint roomId) const;
     void removeRoomImage(uint uid, uint roomId);
 
@@ -39,6 +45,11 @@ signals:
     void indexClicked(QModelIndex index);
 
 private:
+    // The name as drawn: elided to the name rectangle in the font given.
+    const QStaticText &elided(const QString &name, const QFont &font) const;
+    // Whether the model has anything for the base class to draw.
+    static bool hasBaseContent(const QModelIndex &index);
+
     // Keyed by (roomId, uid): ordered by room, then host.
     QMap<QPair<uint, uint>, QImage> m_images;
     QWidget *m_view;
@@ -46,6 +57,10 @@ private:
     QModelIndex m_hoverIndex;
     QModelIndex m_currentIndex;
     QPixmap m_placeholder;
+    mutable QHash<QString, QStaticText> m_elided;
+    mutable QFont m_elidedFont;
+    // RGB32 forms of the opaque ARGB32 pictures, sharing their pixels, for painting.
+    QMap<QPair<uint, uint>, QImage> m_paintForms;
 };
 
 } // namespace KX

@@ -14,6 +14,7 @@
 #include <libyuv/scale_argb.h>
 
 #include <cstdlib>
+#include <vector>
 
 namespace KX {
 namespace {
@@ -57,20 +58,30 @@ QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
 {
     const int w = frame.width;
     const int h = frame.height;
-    auto *argb = static_cast<uchar *>(std::malloc(size_t(w) * size_t(h) * 4));
-    if (!argb)
-        return QImage();
+    const size_t fullBytes = size_t(w) * size_t(h) * 4;
+    const bool scale = w != kTileWidth || h != kTileHeight;
+    // A frame to be scaled is converted into a buffer its thread keeps: a fresh one per frame
+    // costs fresh pages and cache misses, several times what the conversion itself costs. Only
+    // the tile-sized picture is new, and it goes to the image without a copy.
+    thread_local std::vector<uchar> full;
+    uchar *argb = nullptr;
+    if (scale) {
+        if (full.size() < fullBytes)
+            full.resize(fullBytes);
+        argb = full.data();
+    } else {
+        argb = static_cast<uchar *>(std::malloc(fullBytes));
+        if (!argb)
+            return QImage();
+    }
     libyuv::I420ToARGB(frame.y, frame.y_stride, frame.u, frame.u_stride, frame.v, frame.v_stride, argb, w * 4, w, h);
     int outWidth = w;
     int outHeight = h;
-    if (w != kTileWidth || h != kTileHeight) {
+    if (scale) {
         auto *scaled = static_cast<uchar *>(std::malloc(size_t(kTileWidth) * kTileHeight * 4));
-        if (!scaled) {
-            std::free(argb);
+        if (!scaled)
             return QImage();
-        }
         libyuv::ARGBScale(argb, w * 4, w, h, scaled, kTileWidth * 4, kTileWidth, kTileHeight, libyuv::kFilterBox);
-        std::free(argb);
         argb = scaled;
         outWidth = kTileWidth;
         outHeight = kTileHeight;
@@ -89,8 +100,10 @@ int SupervisionListView::on_video_frame(unsigned int uid, unsigned int roomId, c
 
 void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
 {
+    // Looked at here, on the thread that made the picture, rather than on the GUI thread.
+    const bool opaque = SupervisionListDelegate::isOpaque(image);
     QMutexLocker lock(&m_pendingMutex);
-    m_pending.insert(qMakePair(uid, roomId), image);
+    m_pending.insert(qMakePair(uid, roomId), Pending{image, opaque});
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
@@ -99,19 +112,24 @@ void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
 
 void SupervisionListView::deliverPending()
 {
-    QHash<QPair<uint, uint>, QImage> batch;
+    QHash<QPair<uint, uint>, Pending> batch;
     {
         QMutexLocker lock(&m_pendingMutex);
         batch.swap(m_pending);
         m_deliveryPosted = false;
     }
     for (auto it = batch.cbegin(); it != batch.cend(); ++it)
-        onWriting(it.key().first, it.key().second, it.value());
+        takeImage(it.key().first, it.key().second, it.value().image, it.value().opaque);
 }
 
 void SupervisionListView::onWriting(uint uid, uint roomId, QImage image)
 {
-    m_delegate->setImage(uid, roomId, image);
+    takeImage(uid, roomId, image, SupervisionListDelegate::isOpaque(image));
+}
+
+void SupervisionListView::takeImage(uint uid, uint roomId, const QImage &image, bool opaque)
+{
+    m_delegate->setImage(uid, roomId, image, opaque);
     updateTile(m_model->rowOfHost(int(uid)));
 }
 

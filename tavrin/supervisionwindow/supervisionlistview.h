@@ -54,13 +54,19 @@ private:
     // Any thread: keeps the newest image of a tile until the GUI thread takes it, so a backlog
     // never holds more than one image per tile.
     void queueImage(uint uid, uint roomId, const QImage &image);
+    void takeImage(uint uid, uint roomId, const QImage &image, bool opaque);
     void updateTile(int row);
 
     SupervisionListModel *m_model;
     SupervisionListDelegate *m_delegate;
     QSize m_tileSize{256, 144};
     QMutex m_pendingMutex;
-    QHash<QPair<uint, uint>, QImage> m_pending;
+    struct Pending
+    {
+        QImage image;
+        bool opaque = false; // every pixel, known where the picture is made
+    };
+    QHash<QPair<uint, uint>, Pending> m_pending;
     bool m_deliveryPosted = false;
 };
 

@@ -112,6 +112,8 @@ private slots:
     void failedGrabDeliversPreviousPicture();
     void frameRate_data();
     void frameRate();
+    void frameTimeline_data();
+    void frameTimeline();
     void configurationRefusedWhileStarted();
     void startAndStopRefusals();
     void initFailures_data();
@@ -314,6 +316,30 @@ void TestWindowGrabber::frameRate()
     const QVector<GrabberTestSink::Frame> frames = rig.sink.frames();
     for (int i = 1; i < 5; ++i)
         QCOMPARE(frames[i].note - frames[i - 1].note, interval);
+}
+
+void TestWindowGrabber::frameTimeline_data()
+{
+    QTest::addColumn<int>("fps");
+    // Rates whose interval is no whole number of milliseconds, or shorter than the polling step
+    // allows to hit on time when each interval is counted from the frame before.
+    QTest::newRow("60 fps") << 60;
+    QTest::newRow("30 fps") << 30;
+    QTest::newRow("25 fps") << 25;
+}
+
+// The frames follow the asked rate over a whole second, none lost to polling or rounding.
+void TestWindowGrabber::frameTimeline()
+{
+    QFETCH(int, fps);
+    Rig rig(fps);
+    rig.sink.noter = [&rig] { return rig.clock->nowMs(); };
+    QCOMPARE(rig.grabber->StartGrab(), 0);
+    QTRY_VERIFY(rig.sink.count() >= 2 * fps + 1);
+    QCOMPARE(rig.grabber->StopGrab(), 0);
+    const QVector<GrabberTestSink::Frame> frames = rig.sink.frames();
+    QCOMPARE(frames[fps].note - frames[0].note, qint64(1000));
+    QCOMPARE(frames[2 * fps].note - frames[fps].note, qint64(1000));
 }
 
 void TestWindowGrabber::configurationRefusedWhileStarted()

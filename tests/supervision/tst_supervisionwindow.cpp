@@ -436,6 +436,10 @@ private slots:
         QVERIFY((QRegion(tileRect(t.view, 0)) - painted.region).isEmpty());
         QVERIFY(!painted.region.contains(tileRect(t.view, 1).center()));
         QCOMPARE(pixelOf(t.view, tileRect(t.view, 0).center()), QColor(Qt::red));
+        // A picture that is not opaque is blended, not copied: fully transparent red leaves no red.
+        picture.fill(QColor(255, 0, 0, 0));
+        emit t.view.writeImage(40000, 1000, picture);
+        QTRY_VERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != QColor(Qt::red));
         current->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", ""}, {"host_uid", 0}}}});
     }
 

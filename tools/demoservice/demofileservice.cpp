@@ -1,10 +1,13 @@
 #include "demofileservice.h"
 
+#include "demoparthasher.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -92,12 +95,13 @@ DemoFileService::HeadLine DemoFileService::takeHeadLine(DemoHttp::Request &reque
 
 struct DemoFileService::Connection
 {
-    enum State { Head, Body, Closing };
+    enum State { Head, Body, Waiting, Closing }; // Waiting: for the digest, before answering
     QTcpSocket *socket = nullptr;
     State state = Head;
     int headLines = 0;
     DemoHttp::Request request;
     qint64 remaining = 0;
+    qint64 written = 0; // the size of the partial file an upload appends to
     qint64 budget = -1; // bytes this tick may still take; -1 without throttle
     QFile file;
     bool upload = false;
@@ -284,6 +288,8 @@ void DemoFileService::onData(Connection *c)
 {
     QTcpSocket *socket = c->socket;
     while (c->state != Connection::Closing) {
+        if (c->state == Connection::Waiting)
+            return; // what else came waits for the answer
         if (c->state == Connection::Head) {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxHeadLine) {
@@ -320,14 +326,13 @@ void DemoFileService::onData(Connection *c)
         if (n <= 0 && c->remaining > 0)
             return;
         const QByteArray bytes = socket->read(n);
-        if (c->upload) {
-            Session &s = m_sessions[c->session];
-            if (s.hash && s.hashed == c->file.pos()) {
-                s.hash->addData(bytes);
-                s.hashed += bytes.size();
-            }
+        const qint64 wrote = c->file.write(bytes);
+        if (c->upload && wrote > 0) {
+            c->written += wrote;
+            const auto session = m_sessions.constFind(c->session);
+            if (session != m_sessions.constEnd() && session->hasher)
+                session->hasher->grown(c->written);
         }
-        c->file.write(bytes);
         c->remaining -= bytes.size();
         if (c->budget >= 0)
             c->budget -= bytes.size();
@@ -373,16 +378,17 @@ bool DemoFileService::startBody(Connection *c)
             return false;
         }
         c->file.setFileName(session->partPath);
-        if (!c->file.open(QIODevice::Append)) {
+        // Unbuffered: each piece is in the file, for the hasher, as soon as it is written.
+        if (!c->file.open(QIODevice::Append | QIODevice::Unbuffered)) {
             reply(c, 500, envelope(500, QStringLiteral("cannot store")), true);
             return false;
         }
         c->upload = true;
+        c->written = held;
         Session &s = m_sessions[c->session];
-        if (!s.hash || s.hashed != held) {
-            s.hash = held == 0 ? std::make_shared<QCryptographicHash>(QCryptographicHash::Md5) : nullptr;
-            s.hashed = 0;
-        }
+        if (!s.hasher)
+            s.hasher = std::make_shared<DemoPartHasher>(s.partPath);
+        s.hasher->grown(held);
     } else if (r.method == "PUT" && r.path.startsWith("/put/") && isPutName(r.path.mid(5))) {
         c->file.setFileName(m_folder + QStringLiteral("/put/") + QString::fromLatin1(r.path.mid(5)));
         if (!c->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
@@ -416,24 +422,64 @@ void DemoFileService::finishBody(Connection *c)
         return;
     }
     const qint64 held = QFileInfo(session->partPath).size();
-    const QByteArray ticket = newTicket(c->session);
     if (held == session->size) {
-        // Whole: into the store under its key, with the digest of what really arrived.
-        const QString target = m_folder + QStringLiteral("/files/") + QFile::decodeName(session->key);
-        QFile::remove(target);
-        const QByteArray md5 = session->hash && session->hashed == held ? session->hash->result().toHex()
-                                                                        : fileMd5(session->partPath);
-        if (md5.isEmpty() || !QFile::rename(session->partPath, target)) {
-            reply(c, 500, envelope(500, QStringLiteral("cannot store")), true);
+        c->state = Connection::Waiting;
+        if (!session->hasher) {
+            storeWhole(c, c->session, QByteArray(), close);
             return;
         }
-        m_stored.insert(session->key, Stored{held, md5});
-        m_sessions.remove(c->session);
+        // The answer waits for the digest, which the hasher may still be working out.
+        const QPointer<QTcpSocket> socket(c->socket);
+        const QByteArray id = c->session;
+        session->hasher->whenHashed(held, [this, socket, id, close](const QByteArray &md5) {
+            QMetaObject::invokeMethod(
+                this, [this, socket, id, close, md5] { storeWhole(socket ? m_connections.value(socket) : nullptr, id, md5, close); },
+                Qt::QueuedConnection);
+        });
+        return;
     }
+    const QByteArray ticket = newTicket(c->session);
     reply(c, 200,
           envelope(0, QStringLiteral("ok"),
                    {{QStringLiteral("received"), double(held)}, {QStringLiteral("ticket"), QString::fromLatin1(ticket)}}),
           close);
+}
+
+void DemoFileService::storeWhole(Connection *c, const QByteArray &id, QByteArray md5, bool close)
+{
+    if (c && c->state != Connection::Waiting)
+        c = nullptr;
+    const auto session = m_sessions.constFind(id);
+    if (session == m_sessions.constEnd()) {
+        if (c)
+            reply(c, 500, envelope(500, QStringLiteral("session gone")), true);
+        return;
+    }
+    const qint64 held = QFileInfo(session->partPath).size();
+    const QByteArray ticket = newTicket(id);
+    if (held == session->size) {
+        // Whole: into the store under its key, with the digest of what really arrived.
+        const QString target = m_folder + QStringLiteral("/files/") + QFile::decodeName(session->key);
+        QFile::remove(target);
+        if (md5.isEmpty())
+            md5 = fileMd5(session->partPath);
+        if (md5.isEmpty() || !QFile::rename(session->partPath, target)) {
+            if (c)
+                reply(c, 500, envelope(500, QStringLiteral("cannot store")), true);
+            return;
+        }
+        m_stored.insert(session->key, Stored{held, md5});
+        m_sessions.remove(id);
+    }
+    if (!c)
+        return;
+    reply(c, 200,
+          envelope(0, QStringLiteral("ok"),
+                   {{QStringLiteral("received"), double(held)}, {QStringLiteral("ticket"), QString::fromLatin1(ticket)}}),
+          close);
+    // A request that came while the digest was worked out is in the socket's buffer already.
+    if (c->state == Connection::Head && c->socket->bytesAvailable() > 0)
+        onData(c);
 }
 
 void DemoFileService::reply(Connection *c, int status, const QJsonObject &obj, bool close)

@@ -11,7 +11,7 @@
 #include <functional>
 #include <memory>
 
-class QCryptographicHash;
+class DemoPartHasher;
 
 class QTcpServer;
 class QTcpSocket;
@@ -64,9 +64,8 @@ private:
         qint64 size = 0;
         QByteArray md5;
         QString partPath;
-        // The digest of the bytes so far, while they arrive in order; a resume starts it again.
-        std::shared_ptr<QCryptographicHash> hash;
-        qint64 hashed = 0;
+        // The digest of the partial file, worked out beside the data port as the file grows.
+        std::shared_ptr<DemoPartHasher> hasher;
     };
     struct Stored
     {
@@ -80,6 +79,9 @@ private:
     void onData(Connection *c);
     bool startBody(Connection *c);
     void finishBody(Connection *c);
+    // The whole file of a session is in: into the store under its key with the digest of what
+    // arrived (empty: work it out from the file), and the answer to the connection, if still there.
+    void storeWhole(Connection *c, const QByteArray &session, QByteArray md5, bool close);
     void reply(Connection *c, int status, const QJsonObject &envelope, bool close);
     void tick();
 

@@ -3,7 +3,7 @@
 #include "uploaddataclient.h"
 #include "wyxlog.h"
 
-#include <QCryptographicHash>
+#include <openssl/evp.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +11,10 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
+
+#include <fcntl.h>
+
+#include <memory>
 
 namespace zedur_upload {
 namespace {
@@ -57,21 +61,30 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
     t->path = path;
     t->headers = headers;
     QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    QCryptographicHash hash(QCryptographicHash::Md5);
-    bool readable = file.open(QIODevice::ReadOnly);
+    bool readable = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    if (readable)
+        posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
+    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
+    readable = readable && hash && EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) == 1;
+    // Large pieces, read into one buffer: the digest is what the whole wait before the transfer
+    // is, so it runs at the speed of the hash itself.
+    QByteArray piece(4 * 1024 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     while (readable && !m_stopping) {
         // In pieces: a large file must not hold up a shut-down.
-        const QByteArray piece = file.read(1024 * 1024);
-        if (piece.isEmpty()) {
-            readable = file.error() == QFileDevice::NoError;
+        const qint64 got = file.read(piece.data(), piece.size());
+        if (got <= 0) {
+            readable = got == 0;
             break;
         }
-        hash.addData(piece);
-        total += piece.size();
+        readable = EVP_DigestUpdate(hash.get(), piece.constData(), size_t(got)) == 1;
+        total += got;
     }
     if (m_stopping)
         return;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int digestLength = 0;
+    readable = readable && EVP_DigestFinal_ex(hash.get(), digest, &digestLength) == 1;
     if (!readable) {
         Transfer &ref = *t;
         m_transfers[id] = std::move(t);
@@ -79,7 +92,7 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
         return;
     }
     t->size = total;
-    t->md5 = hash.result().toHex();
+    t->md5 = QByteArray(reinterpret_cast<const char *>(digest), int(digestLength)).toHex();
     Transfer &ref = *t;
     m_transfers[id] = std::move(t);
     authorise(ref);

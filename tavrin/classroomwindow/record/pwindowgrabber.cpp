@@ -193,17 +193,31 @@ void PWindowGrabber::GrabLoop(std::promise<int> initDone)
     initDone.set_value(initResult);
     if (initResult != 0)
         return;
-    const int interval = 1000 / m_nFrameRate;
-    qint64 last = m_clock->nowMs();
+    // Frame k is due at start + k × 1000 / rate, on the whole timeline: counting each interval
+    // from the moment the previous frame was taken would add the polling delay and the time of
+    // the grab to every interval, and lose frames (a tenth and more at 60 frames per second).
+    qint64 start = m_clock->nowMs();
+    qint64 frame = 0;
     while (m_bRunning) {
         const qint64 now = m_clock->nowMs();
-        if (now < last)
-            last = now; // the clock went back
-        if (now < last + interval) {
-            m_clock->sleepMs(kPollMs);
+        qint64 due = start + frame * 1000 / m_nFrameRate;
+        if (now < start) {
+            // The clock went back: a new timeline from here.
+            start = now;
+            frame = 0;
+            due = now;
+        }
+        if (now < due) {
+            m_clock->sleepMs(int(qMin<qint64>(kPollMs, due - now)));
             continue;
         }
-        last = now;
+        // More than a frame behind (a stall, the machine busy): go on from now rather than
+        // catching up with a burst of frames of the same moment.
+        if (now - due >= 1000 / m_nFrameRate + 1) {
+            start = now;
+            frame = 0;
+        }
+        ++frame;
 
         if (!m_source->isViewable()) {
             m_nSizeCheckCount = 0;

@@ -49,6 +49,10 @@ constexpr qreal kGroupStep = 16;
 constexpr int kSettleMs = 150;
 // Settling runs in slices this long, so that input and paints come between them.
 constexpr qint64 kSettleSliceNs = 2000000;
+// Behind (strokes arrive faster than slices settle them), a slice takes as long as the rest of
+// the loop's turn took, up to this: each stroke still to settle is drawn again by every paint
+// over it, so a backlog makes the turns longer and would otherwise grow without end.
+constexpr qint64 kLongestSettleSliceNs = 8000000;
 // Areas of the image to draw again kept apart; past that the whole image is drawn again, once.
 constexpr int kMostDirtyAreas = 4096;
 // The image is drawn again over whole cells of this many pixels: a stroke is drawn when it falls
@@ -203,13 +207,17 @@ void BoardWritingLayer::settle(bool all)
     const qint64 now = m_inkClock.elapsed();
     QElapsedTimer slice;
     slice.start();
+    qint64 budget = kSettleSliceNs;
+    if (m_settleCutAtNs >= 0)
+        budget = qBound(kSettleSliceNs, m_inkClock.nsecsElapsed() - m_settleCutAtNs, kLongestSettleSliceNs);
+    m_settleCutAtNs = -1;
     std::unique_ptr<QPainter> onImage;
     std::vector<QPointer<BoardAbstractWritingUnit>> later;
     qint64 nextDue = -1;
     bool cut = false;
     // Each stroke is looked at once a turn: the ones not due go to the back.
     for (size_t n = m_settling.size(); n > 0 && !m_settling.empty(); --n) {
-        if (!all && slice.nsecsElapsed() > kSettleSliceNs) {
+        if (!all && slice.nsecsElapsed() > budget) {
             cut = true; // the rest on a later turn, after what waits in the loop
             break;
         }
@@ -240,8 +248,10 @@ void BoardWritingLayer::settle(bool all)
         m_settling.push_back(unit);
     if (m_settling.empty())
         return;
-    if (cut)
+    if (cut) {
+        m_settleCutAtNs = m_inkClock.nsecsElapsed();
         m_settleTimer.start(0);
+    }
     else
         m_settleTimer.start(int(qBound<qint64>(1, nextDue < 0 ? kSettleMs : nextDue - now, kSettleMs)));
 }

@@ -154,6 +154,7 @@ private:
     std::deque<QPointer<BoardAbstractWritingUnit>> m_settling;
     QTimer m_settleTimer;
     QElapsedTimer m_inkClock;
+    qint64 m_settleCutAtNs = -1; // when the last slice stopped with strokes left to settle
     quint64 m_nextSerial = 0;
     quint64 m_newestBaked = 0; // the latest made of the strokes in the image
 };
