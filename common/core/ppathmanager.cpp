@@ -53,6 +53,11 @@ QString PPathManager::getCachePath()
 
 QString PPathManager::joinPathName(const QString &path, const QString &name) const
 {
+    // A folder that could not be made is empty: a name joined to it would land at the root.
+    if (path.isEmpty()) {
+        LOG_WARNING(QStringLiteral("no folder for a name:name=%1").arg(name));
+        return QString();
+    }
     if (name.isEmpty()) {
         LOG_WARNING(QStringLiteral("name is empt:path=%1").arg(path));
         return path;

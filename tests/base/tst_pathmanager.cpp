@@ -63,6 +63,23 @@ private slots:
         QVERIFY(capture.contains(QStringLiteral("join paths is error")));
     }
 
+    // A cache folder that cannot be made gives no path, never one at the file system's root.
+    void nameInAFolderThatCannotBeMade()
+    {
+        TempHome home;
+        pm()->setUserId(QStringLiteral("u1"));
+        const QString root = pm()->getUserRootPath();
+        QVERIFY(!root.isEmpty());
+        QFile blocker(root + QStringLiteral("/cache"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        LogCapture capture;
+        QCOMPARE(pm()->getCachePath(), QString());
+        QCOMPARE(pm()->joinCacheSubPath(QStringLiteral("board"), QStringLiteral("a.bs")), QString());
+        QCOMPARE(pm()->joinCachePath(QStringLiteral("a.bs")), QString());
+        QVERIFY(capture.contains(QStringLiteral("no folder for a name")));
+    }
+
     void noUserFallsBackToDataFolder()
     {
         TempHome home;
