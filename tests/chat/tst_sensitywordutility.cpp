@@ -162,8 +162,10 @@ void TestSensityWordUtility::oversizedListKeepsBuiltInList_data()
     QTest::newRow("line over 64 characters")
         << QByteArray("servedword\r\n") + QByteArray(65, 'x') + "\r\nlater\r\n";
     QByteArray binary(300000, '\0');
-    for (int i = 0; i < binary.size(); ++i)
-        binary[i] = char((i * 7919) % 251 + 1) == '\n' ? 'n' : char((i * 7919) % 251 + 1);
+    for (int i = 0; i < binary.size(); ++i) {
+        const char c = char((qint64(i) * 7919) % 251 + 1);
+        binary[i] = c == '\n' ? 'n' : c;
+    }
     QTest::newRow("binary without line ends") << QByteArray("servedword\n") + binary;
 }
 

@@ -80,7 +80,6 @@ int ZoneFrame::init(MultiSdk::IWBZoneEvent *sink, void (*log)(int, const char *)
     m_sink = sink;
     m_worker.start();
     m_inited = true;
-    m_statsClock.start(kStatisticsIntervalMs, [this] { reportStatistics(); });
     this->log(1, "zone frame init:environment=" + std::to_string(environment));
     return 0;
 }
@@ -89,6 +88,7 @@ int ZoneFrame::uninit()
 {
     if (!m_inited)
         return 0;
+    m_inRoom = false;
     m_statsClock.stop();
     m_reader.reset();
     m_screenCapture.stop();
@@ -141,13 +141,20 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
     m_cameraSending = false; // a new seat in the room starts without a sending camera
     log(1, "join_room:room_id=" + std::to_string(params->room_id) + ",uid=" + std::to_string(params->uid));
     const int result = m_link->join(this, params->room_id, request);
-    if (result == 0)
+    if (result == 0) {
         m_link->request(this, makeRequest(RoomRequest::MicLevel, m_micLevel));
+        // The link's statistics are measured while in a room only: an idle room object keeps
+        // no clock that could outlive the room it would ask.
+        m_inRoom = true;
+        m_statsClock.start(kStatisticsIntervalMs, [this] { reportStatistics(); });
+    }
     return result;
 }
 
 int ZoneFrame::leave_room()
 {
+    m_inRoom = false;
+    m_statsClock.stop();
     m_cameraSending = false;
     m_screenCapturing = false;
     m_screenGranted = false;
@@ -542,7 +549,7 @@ bool ZoneFrame::reportStatisticsText(const std::string &text)
 void ZoneFrame::deliverStatistics()
 {
     MultiSdk::IWBZoneEvent *sink = m_sink;
-    if (!sink || !m_link)
+    if (!sink || !m_link || !m_inRoom)
         return;
     // The probe: one round trip to the room; none while the room object is in no room.
     const auto sent = std::chrono::steady_clock::now();

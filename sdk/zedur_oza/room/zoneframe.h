@@ -152,6 +152,7 @@ private:
     CountingLink m_counting{m_stats};
     PeriodicClock m_statsClock; // stopped before the worker
     std::atomic<bool> m_inited{false};
+    std::atomic<bool> m_inRoom{false};
     MultiSdk::IWBZoneEvent *m_sink = nullptr;
     void (*m_log)(int, const char *) = nullptr;
     std::string m_dataPath;
