@@ -19,6 +19,7 @@
 #include "ploginedit.h"
 #include "plogineditwidget.h"
 #include "plogindialog.h"
+#include "sessionflow.h"
 #include "ploginwidget.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
