@@ -19,7 +19,6 @@
 #include "ploginedit.h"
 #include "plogineditwidget.h"
 #include "plogindialog.h"
-#include "sessionflow.h"
 #include "ploginwidget.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
