@@ -177,8 +177,13 @@ void PUUtils::followScreen(QWidget *popup, const QWidget *owner)
     QScreen *target = screenOfWindow(owner ? owner : popup->parentWidget());
     if (!target)
         return;
-    if (!popup->windowHandle())
+    if (!popup->windowHandle()) {
+        // A window not made yet is made on the primary screen's desktop.
+        QScreen *primary = QGuiApplication::primaryScreen();
+        if (!primary || primary->virtualSiblings().contains(target))
+            return;
         popup->createWinId();
+    }
     QWindow *handle = popup->windowHandle();
     // Screens of one desktop share coordinates: there the pop-up's position picks its screen.
     if (!handle || handle->screen() == target || handle->screen()->virtualSiblings().contains(target))
