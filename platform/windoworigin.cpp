@@ -15,7 +15,6 @@ namespace {
 // trip, and the toolkit's own connection is not ours to use.
 QMutex g_lock;
 xcb_connection_t *g_conn = nullptr;
-uint32_t g_root = 0;
 bool g_failed = false;
 
 bool connectLocked()
@@ -24,29 +23,34 @@ bool connectLocked()
         return true;
     if (g_failed || QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
-    int screenIndex = 0;
-    xcb_connection_t *conn = xcb_connect(nullptr, &screenIndex);
+    xcb_connection_t *conn = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(conn)) {
         xcb_disconnect(conn);
         g_failed = true;
         return false;
     }
-    xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(conn));
-    for (int i = 0; i < screenIndex && it.rem; ++i)
-        xcb_screen_next(&it);
-    if (!it.rem) {
-        xcb_disconnect(conn);
-        g_failed = true;
-        return false;
-    }
-    g_root = it.data->root;
     g_conn = conn;
     return true;
 }
 
+// The root of the screen the window is on: with several X screens that need not be the
+// display's default one, and each screen counts its positions from its own root.
+uint32_t rootOf(uint32_t window)
+{
+    xcb_get_geometry_reply_t *geometry = xcb_get_geometry_reply(g_conn, xcb_get_geometry(g_conn, window), nullptr);
+    if (!geometry)
+        return 0;
+    const uint32_t root = geometry->root;
+    std::free(geometry);
+    return root;
+}
+
 bool translate(uint32_t window, int x, int y, QPoint *at)
 {
-    xcb_translate_coordinates_cookie_t cookie = xcb_translate_coordinates(g_conn, window, g_root, int16_t(x), int16_t(y));
+    const uint32_t root = rootOf(window);
+    if (!root)
+        return false;
+    xcb_translate_coordinates_cookie_t cookie = xcb_translate_coordinates(g_conn, window, root, int16_t(x), int16_t(y));
     xcb_translate_coordinates_reply_t *reply = xcb_translate_coordinates_reply(g_conn, cookie, nullptr);
     if (!reply)
         return false;
@@ -64,8 +68,9 @@ uint32_t topOf(uint32_t window)
         if (!tree)
             return 0;
         const uint32_t parent = tree->parent;
+        const uint32_t root = tree->root;
         std::free(tree);
-        if (parent == g_root || parent == 0)
+        if (parent == root || parent == 0)
             return current;
         current = parent;
     }

@@ -162,7 +162,7 @@ void MovableFramelessDlg::centerToParent()
     const QRect g = PUUtils::windowGeometry(owner);
     int x = g.x() + (g.width() - width()) / 2;
     int y = g.y() + (g.height() - height()) / 2;
-    QScreen *screen = PUUtils::screenFor(g);
+    QScreen *screen = PUUtils::screenFor(g, owner);
     if (screen) {
         const QRect a = screen->availableGeometry();
         if (x < a.left())
@@ -174,6 +174,7 @@ void MovableFramelessDlg::centerToParent()
         if (y + height() > a.bottom())
             y = a.bottom() - height();
     }
+    PUUtils::followScreen(this, owner);
     move(x, y);
 }
 
@@ -222,6 +223,13 @@ void MovableFramelessDlg::keyPressEvent(QKeyEvent *event)
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void MovableFramelessDlg::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        PUUtils::followScreen(this, parentWidget());
+    QDialog::setVisible(visible);
 }
 
 void MovableFramelessDlg::showEvent(QShowEvent *event)

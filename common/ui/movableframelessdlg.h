@@ -64,6 +64,10 @@ public slots:
 signals:
     void closed();
 
+public:
+    // Opens on the screen of its parent's window (see PUUtils::followScreen).
+    void setVisible(bool visible) override;
+
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

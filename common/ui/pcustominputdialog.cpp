@@ -60,5 +60,6 @@ void PCustomInputDialog::centerToParent()
     const QPoint global = PUUtils::mapToScreen(owner, QPoint(x, y));
     LOG_INFO(QStringLiteral("point=%1").arg(WYX::debugString(QPoint(x, y))) + QLatin1Char(',')
              + QStringLiteral("gPoint=%1").arg(WYX::debugString(global)));
+    PUUtils::followScreen(this, owner);
     move(global);
 }

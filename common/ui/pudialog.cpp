@@ -48,6 +48,13 @@ void PUDialog::onFullClicked()
 
 void PUDialog::onMinClicked() { showMinimized(); }
 
+void PUDialog::setVisible(bool visible)
+{
+    if (visible && !isVisible())
+        PUUtils::followScreen(this, parentWidget());
+    QDialog::setVisible(visible);
+}
+
 void PUDialog::showEvent(QShowEvent *event)
 {
     centerToParent();

@@ -35,6 +35,10 @@ signals:
     void sigClosed();
     void sigTitleDoubleClicked();
 
+public:
+    // Opens on the screen of its parent's window (see PUUtils::followScreen).
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;

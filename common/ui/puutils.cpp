@@ -140,11 +140,23 @@ QRect PUUtils::windowGeometry(const QWidget *w)
     return top->geometry();
 }
 
-QScreen *PUUtils::screenFor(const QRect &rect)
+namespace {
+QScreen *screenOfWindow(const QWidget *w)
 {
+    if (!w)
+        return nullptr;
+    const QWindow *handle = w->window()->windowHandle();
+    return handle ? handle->screen() : nullptr;
+}
+} // namespace
+
+QScreen *PUUtils::screenFor(const QRect &rect, const QWidget *owner)
+{
+    QScreen *own = screenOfWindow(owner);
+    const QList<QScreen *> screens = own ? own->virtualSiblings() : QGuiApplication::screens();
     QScreen *best = nullptr;
     int bestArea = 0;
-    for (QScreen *screen : QGuiApplication::screens()) {
+    for (QScreen *screen : screens) {
         const QRect common = screen->geometry().intersected(rect);
         const int area = common.isEmpty() ? 0 : common.width() * common.height();
         if (area > bestArea) {
@@ -153,8 +165,32 @@ QScreen *PUUtils::screenFor(const QRect &rect)
         }
     }
     if (!best)
-        best = QGuiApplication::screenAt(rect.center());
+        best = own ? own : QGuiApplication::screenAt(rect.center());
     return best ? best : QGuiApplication::primaryScreen();
+}
+
+void PUUtils::followScreen(QWidget *popup, const QWidget *owner)
+{
+    // A shown window cannot change X screens safely: a caller moves it before it is shown.
+    if (!popup || !popup->isWindow() || popup->isVisible())
+        return;
+    QScreen *target = screenOfWindow(owner ? owner : popup->parentWidget());
+    if (!target)
+        return;
+    if (!popup->windowHandle()) {
+        // A window not made yet is made on the primary screen's desktop.
+        QScreen *primary = QGuiApplication::primaryScreen();
+        if (!primary || primary->virtualSiblings().contains(target))
+            return;
+        popup->createWinId();
+    }
+    QWindow *handle = popup->windowHandle();
+    // Screens of one desktop share coordinates: there the pop-up's position picks its screen.
+    if (!handle || handle->screen() == target || handle->screen()->virtualSiblings().contains(target))
+        return;
+    // A window is made anew on the screen that holds its position: first a position there.
+    popup->move(target->geometry().topLeft());
+    handle->setScreen(target);
 }
 
 void PUUtils::centerOnScreenOf(QWidget *reference, QWidget *w)

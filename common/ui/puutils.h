@@ -42,8 +42,14 @@ public:
     static QPoint mapToScreen(const QWidget *w, const QPoint &pos);
     // The area of the widget's window on the screen, as the display server shows it.
     static QRect windowGeometry(const QWidget *w);
-    // The screen that holds most of the rectangle (the primary screen when none does).
-    static QScreen *screenFor(const QRect &rect);
+    // The screen that holds most of the rectangle (the primary screen when none does). With an
+    // owner, only the screens of the owner's desktop count: separate X screens all start at
+    // (0, 0), so a rectangle alone cannot tell them apart.
+    static QScreen *screenFor(const QRect &rect, const QWidget *owner = nullptr);
+    // Puts a pop-up on the screen its owner's window is on, before it is shown. The toolkit opens
+    // a new window on the primary screen's desktop whatever its parent, so on a second X screen
+    // a pop-up placed from its owner would open on the first one.
+    static void followScreen(QWidget *popup, const QWidget *owner);
     static void centerOnScreenOf(QWidget *reference, QWidget *w);
 
     static QString twoDigits(int n);

@@ -96,6 +96,7 @@ void ClassroomWindow::OnDevSelectClicked(QPoint bnt_pos, QSize size)
     const QPoint global = PUUtils::mapToScreen(this, bnt_pos);
     const int x = global.x() + size.width() / 2 - m_deviceSelectionWidget->width() / 2;
     const int y = global.y() + size.height() + 7;
+    PUUtils::followScreen(m_deviceSelectionWidget, this);
     m_deviceSelectionWidget->move(x, y);
     m_deviceSelectionWidget->show();
 }

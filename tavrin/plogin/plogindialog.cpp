@@ -55,6 +55,7 @@ void PLoginDialog::centerToParent()
         return;
     const int x = (parent->width() - width()) / 2;
     const int y = qMax(0, (parent->height() - height()) / 2 - 40);
+    PUUtils::followScreen(this, parent);
     move(PUUtils::mapToScreen(parent, QPoint(x, y)));
 }
 

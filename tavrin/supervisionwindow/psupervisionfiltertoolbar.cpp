@@ -287,6 +287,7 @@ bool PSupervisionFilterToolbar::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_comboBoxDept && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_picker) {
+            PUUtils::followScreen(m_picker, m_comboBoxDept);
             m_picker->move(PUUtils::mapToScreen(m_comboBoxDept, m_comboBoxDept->rect().bottomLeft()) + QPoint(0, 5));
             m_picker->hide();
             m_picker->show();

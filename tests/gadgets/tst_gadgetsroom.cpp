@@ -25,6 +25,7 @@
 
 #include <QJsonDocument>
 #include <QTemporaryDir>
+#include <QDir>
 #include <QtTest>
 
 #include <algorithm>
@@ -78,6 +79,21 @@ private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
     void settle() { m_room.settle(); }
+
+    // The classroom window around a gadget, as the user sees it there.
+    void picture(QWidget *window, QWidget *gadgetView, const QString &name)
+    {
+        const QString dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR");
+        if (dir.isEmpty())
+            return;
+        QVERIFY(QDir().mkpath(dir));
+        gadgetView->update();
+        QTest::qWait(300); // the dials have rolled and the QML has drawn them
+        const QRect around(gadgetView->mapTo(window, QPoint(-20, -20)), gadgetView->size() + QSize(40, 40));
+        const QImage shot = window->grab(around).toImage();
+        QVERIFY(!shot.isNull());
+        QVERIFY(shot.save(QDir(dir).filePath(name + QStringLiteral(".png"))));
+    }
 
     // The launcher opens the class as identity; back once synced with both puppets known.
     ClassroomWindow *openAs(int identity)
@@ -426,6 +442,7 @@ private slots:
         QCOMPARE(cmd->time, 90);
         QTRY_COMPARE(timer->clockStatus(), int(TimerGadgetsView::Running));
         QCOMPARE(GadgetsTimes::timerDefaultTime, 90);
+        picture(window, timer, QStringLiteral("classroom_timer_teacher"));
     }
 
     void studentTimer()
@@ -441,6 +458,7 @@ private slots:
         QVERIFY(timer->currentTime() <= 90 && timer->currentTime() >= 85);
         QVERIFY(timer->normalSoundTimer() && timer->normalSoundTimer()->isActive());
         QCOMPARE(timer->normalSoundTimer()->interval(), 87000);
+        picture(timer->window(), timer, QStringLiteral("classroom_timer_student"));
     }
 
     void refusedRequest_data()

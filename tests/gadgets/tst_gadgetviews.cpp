@@ -276,6 +276,21 @@ private slots:
 
         auto *timer = open<TimerGadgetsView>();
         timer->setValue(90);
+        // The teacher's timer under the pointer: the start button and the close button.
+        QEvent timerEnter(QEvent::Enter);
+        QCoreApplication::sendEvent(timer, &timerEnter);
+        QTest::qWait(400);
+        save(timer, QStringLiteral("timer_teacher_hovered"));
+        QEvent timerLeave(QEvent::Leave);
+        QCoreApplication::sendEvent(timer, &timerLeave);
+        QTest::qWait(400);
+        save(timer, QStringLiteral("timer_teacher"));
+        auto *studentTimer = open<TimerGadgetsView>(false);
+        studentTimer->move(20, 250);
+        studentTimer->setValue(90);
+        settleFrames(studentTimer);
+        save(studentTimer, QStringLiteral("timer_student"));
+        studentTimer->hide();
         timer->startCountingDown();
         QTest::qWait(1200);
         save(timer, QStringLiteral("timer_running"));

@@ -19,7 +19,6 @@
 #include "ploginedit.h"
 #include "plogineditwidget.h"
 #include "plogindialog.h"
-#include "sessionflow.h"
 #include "ploginwidget.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
@@ -31,6 +30,7 @@
 #include "reliable.h"
 #include "roundimglabel.h"
 #include "servicetrust.h"
+#include "sessionflow.h"
 #include "temphome.h"
 #include "usersettingwidget.h"
 
@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QWindow>
 #include <QtTest>
 
 using namespace KX;
@@ -80,7 +81,7 @@ private:
     void save(const QString &name)
     {
         QTest::qWait(200); // the window manager has drawn its frames
-        const QPixmap screen = QGuiApplication::primaryScreen()->grabWindow(0);
+        const QPixmap screen = m_window->windowHandle()->screen()->grabWindow(0);
         QVERIFY(!screen.isNull());
         const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
         QVERIFY2(screen.save(path), qPrintable(path));
@@ -100,6 +101,16 @@ private:
         return at;
     }
 
+    // A pop-up opens on the screen its window is on.
+    bool sameScreen(QWidget *popup) const
+    {
+        const bool same = popup->windowHandle() && popup->windowHandle()->screen() == m_window->windowHandle()->screen();
+        if (!same)
+            qWarning() << popup << (popup->windowHandle() ? popup->windowHandle()->screen() : nullptr) << "window on"
+                       << m_window->windowHandle()->screen();
+        return same;
+    }
+
     // Every pop-up of the window, each where the Parts put it relative to the window.
     void checkPopups(const QString &tag)
     {
@@ -111,6 +122,7 @@ private:
         QTest::mouseClick(menuButton, Qt::LeftButton);
         NavMenuWidget *menu = nav->menu();
         QVERIFY(QTest::qWaitForWindowExposed(menu));
+        QVERIFY(sameScreen(menu));
         const QPoint buttonAt = origin + menuButton->mapTo(m_window, QPoint());
         const QPoint menuWanted = buttonAt + QPoint(menuButton->width() + 10, -79);
         QTRY_VERIFY2(near(serverPosition(menu), menuWanted),
@@ -122,6 +134,7 @@ private:
         QTRY_VERIFY(m_window->settingDialog() && m_window->settingDialog()->isVisible());
         PSettingDlg *settings = m_window->settingDialog();
         QVERIFY(QTest::qWaitForWindowExposed(settings));
+        QVERIFY(sameScreen(settings));
         const int half = (m_window->height() - settings->height()) / 2;
         const QPoint settingsWanted = origin + QPoint((m_window->width() - settings->width()) / 2, half < 40 ? 0 : half - 40);
         QTRY_VERIFY2(near(serverPosition(settings), settingsWanted),
@@ -146,6 +159,7 @@ private:
         QTRY_VERIFY(m_window->aboutDialog() && m_window->aboutDialog()->isVisible());
         AboutDlg *about = m_window->aboutDialog();
         QVERIFY(QTest::qWaitForWindowExposed(about));
+        QVERIFY(sameScreen(about));
         const QPoint aboutWanted = origin + QPoint((m_window->width() - about->width()) / 2, (m_window->height() - about->height()) / 2);
         QTRY_VERIFY2(near(serverPosition(about), aboutWanted),
                      qPrintable(text(serverPosition(about)) + QStringLiteral(" wanted ") + text(aboutWanted)));
@@ -163,6 +177,7 @@ private:
         emit nav->avatar()->clicked();
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(QTest::qWaitForWindowExposed(card));
+        QVERIFY(sameScreen(card));
         const QPoint cardWanted = origin + nav->mapTo(m_window, QPoint(nav->avatar()->x() + nav->avatar()->width() + 16, 41));
         QTRY_VERIFY2(near(serverPosition(card), cardWanted),
                      qPrintable(text(serverPosition(card)) + QStringLiteral(" wanted ") + text(cardWanted)));
@@ -176,6 +191,7 @@ private:
         QTRY_VERIFY(list->invitationDialog() && list->invitationDialog()->isVisible());
         PCustomInputDialog *dialog = list->invitationDialog();
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        QVERIFY(sameScreen(dialog));
         const QPoint joinWanted = origin + list->mapTo(m_window, QPoint((list->width() - dialog->width()) / 2,
                                                                        (list->height() - dialog->height()) / 2 - 40));
         QTRY_VERIFY2(near(serverPosition(dialog), joinWanted),
@@ -240,6 +256,22 @@ private slots:
         QVERIFY(move.waitForFinished(10000));
         QTRY_VERIFY(mainWindowAt() != before);
         checkPopups(QStringLiteral("moved"));
+    }
+
+    // The display has a second X screen, with a window manager of its own: a window there has
+    // its pop-ups there, placed from where that screen's window manager put the window.
+    void onTheSecondScreen()
+    {
+        const QList<QScreen *> screens = QGuiApplication::screens();
+        QVERIFY2(screens.size() >= 2, "the fixture's display has two screens");
+        QScreen *second = screens.at(1);
+        QVERIFY(m_window->windowHandle()->screen() != second);
+        m_window->hide();
+        m_window->windowHandle()->setScreen(second);
+        m_window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window));
+        QCOMPARE(m_window->windowHandle()->screen(), second);
+        checkPopups(QStringLiteral("second_screen"));
     }
 };
 

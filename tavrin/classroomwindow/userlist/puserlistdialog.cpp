@@ -37,6 +37,7 @@ void PUserListDialog::centerToParent()
         return;
     const QPoint point((parent->width() - width()) / 2, (parent->height() - height()) / 2 - 40);
     const QPoint global = PUUtils::mapToScreen(parent, point);
+    PUUtils::followScreen(this, parent);
     move(global);
     LOG_INFO(QStringLiteral("size=%1").arg(sizeText(parent->size())) + QStringLiteral(",")
              + QStringLiteral("this->size()=%1").arg(sizeText(size())));

@@ -157,6 +157,7 @@ bool FileSystemTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *abs
             if (rect.contains(pos) && !item->checked) {
                 const QPoint global = PUUtils::mapToScreen(m_view->viewport(), rect.bottomLeft());
                 m_moreMenu->setRow(index.row(), item->isFolderType());
+                PUUtils::followScreen(m_moreMenu, m_view);
                 m_moreMenu->move(global.x() - 80, global.y() + 30);
                 m_moreMenu->show();
                 emit sigMenuShow(index.row());

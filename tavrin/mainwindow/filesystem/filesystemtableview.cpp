@@ -339,6 +339,7 @@ void FileSystemTableView::showFailureTip(const QModelIndex &index)
     const QRect rect = visualRect(index);
     const QPoint at = PUUtils::mapToScreen(this, rect.topLeft()) + QPoint(rect.width(), -(2 * rect.height() + 8));
     m_toolTip->setText(makeConvertFailedFirstLine(code, name) + convertFailedReasons());
+    PUUtils::followScreen(m_toolTip, this);
     m_toolTip->move(at);
     m_toolTip->show();
 }

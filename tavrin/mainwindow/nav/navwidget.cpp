@@ -170,6 +170,7 @@ void NavWidget::onNavClicked(PUClickedWidget::ID id)
             createMenu();
         QPoint at = PUUtils::mapToScreen(this, button->pos());
         at += QPoint(button->width() + 10, -79);
+        PUUtils::followScreen(m_menu, this);
         m_menu->move(at);
         m_menu->show();
     }
@@ -249,6 +250,7 @@ void NavWidget::createUserSetting()
         m_userSetting->hide();
         return;
     }
+    PUUtils::followScreen(m_userSetting, this);
     m_userSetting->move(PUUtils::mapToScreen(this, QPoint(m_avatar->x() + m_avatar->width() + 16, 41)));
     m_userSetting->hide();
     m_userSetting->show();

@@ -47,5 +47,6 @@ void PSettingDlg::centerToParent()
              + QStringLiteral("this->size()=%1").arg(debugText(size())) + QLatin1Char(',')
              + QStringLiteral("point=%1").arg(debugText(point)) + QLatin1Char(',')
              + QStringLiteral("gPoint=%1").arg(debugText(global)));
+    PUUtils::followScreen(this, owner);
     move(global);
 }

@@ -48,6 +48,7 @@ void PChangeOrgDlg::centerToParent()
              + QStringLiteral("this->size()=%1").arg(debugText(size())));
     const QPoint point((owner->width() - width()) / 2, (owner->height() - height()) / 2 - 40);
     const QPoint global = PUUtils::mapToScreen(owner, point);
+    PUUtils::followScreen(this, owner);
     move(global);
     LOG_INFO(QStringLiteral("point=%1").arg(debugText(point)) + QLatin1Char(',')
              + QStringLiteral("gPoint=%1").arg(debugText(global)));

@@ -39,6 +39,7 @@ void PBoardSaveDialog::centerToParent()
                           QString("gPoint=%1").arg(QString("%1,%2").arg(gPoint.x()).arg(gPoint.y())),
                           QString("point=%1").arg(QString("%1,%2").arg(point.x()).arg(point.y()))})
                  .join(","));
+    PUUtils::followScreen(this, parent);
     move(gPoint);
 }
 

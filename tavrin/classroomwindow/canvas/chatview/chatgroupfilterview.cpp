@@ -148,6 +148,7 @@ void ChatGroupFilterView::showGroupPopup()
         connect(m_groupPopup, &ChatGroupDisplayView::sigClickGroup, this, &ChatGroupFilterView::slotClickGroup);
         connect(m_groupPopup, &ChatGroupDisplayView::sigHide, this, &ChatGroupFilterView::slotChatGroupDisplayHide);
     }
+    PUUtils::followScreen(m_groupPopup, this);
     m_groupPopup->move(PUUtils::mapToScreen(this, pos()));
     if (m_popupShown)
         return;

@@ -57,5 +57,6 @@ void PFilePreviewDialog::centerToParent()
     LOG_INFO(QStringLiteral("this->size()=%1x%2 size=%3x%4 gPoint=%5,%6 point=%7,%8")
                  .arg(width()).arg(height()).arg(parent->width()).arg(parent->height())
                  .arg(global.x()).arg(global.y()).arg(point.x()).arg(point.y()));
+    PUUtils::followScreen(this, parent);
     move(global);
 }
