@@ -29,7 +29,9 @@ std::shared_ptr<const FrameCopy> FrameCopy::from(const MultiSdk::VideoFrame &p)
 
 RoomHub &RoomHub::instance()
 {
-    static RoomHub hub;
+    // Never destroyed: room objects a process never let go of may still ask their room while the
+    // process's statics are torn down at exit.
+    static RoomHub &hub = *new RoomHub;
     static const bool keyed = [] {
         const char *path = std::getenv(kTicketKeyVariable);
         QByteArray key;

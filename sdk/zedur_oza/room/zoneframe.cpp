@@ -23,7 +23,8 @@ QByteArray copyOf(const unsigned char *data, int len)
 
 RoomLink &hubLink()
 {
-    static HubLink link(RoomHub::instance());
+    // Never destroyed, as the hub it leads to.
+    static HubLink &link = *new HubLink(RoomHub::instance());
     return link;
 }
 
