@@ -111,7 +111,7 @@ private:
         return same;
     }
 
-    // Every pop-up of the window, each where the Parts put it relative to the window.
+    // Every pop-up of the window, each where it belongs relative to the window.
     void checkPopups(const QString &tag)
     {
         const QPoint origin = mainWindowAt();
