@@ -26,6 +26,9 @@ PACKAGES=(
   # The zip benchmark's reference unpacker; the pointer and keys of the process tests on the
   # display (the update test, the classroom with two programs).
   unzip xdotool
+  # The reparenting window manager that the display tests which place windows run under, as
+  # users' desktops do (the lesson of two programs).
+  openbox x11-utils
 )
 
 missing=()
