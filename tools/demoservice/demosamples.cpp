@@ -197,7 +197,7 @@ void DemoSamples::install(const QString &filesUrl)
         for (const char *path : {"/几何.pdf", "/处理中.pdf", "/共享资料/公开课.pdf"})
             point(QString::fromUtf8(path), base + QStringLiteral("geometry.pdf"));
         // The main courseware of the course that has one, where the course and the disk name it.
-        const QList<QColor> bands{QColor("#1565C0"), QColor("#2E7D32"), QColor("#C62828"), QColor("#6A1B9A")};
+        const QList<QColor> bands{QColor("#1565C0"), QColor("#2E7D32"), QColor("#00838F"), QColor("#6A1B9A")};
         serveAt(QStringLiteral("/disk/fractions.pdf"), "application/pdf",
                 lessonPdf(QStringLiteral("分数的加减"),
                           {QStringLiteral("分数的加减"), QStringLiteral("同分母分数相加"), QStringLiteral("异分母分数相加"),
