@@ -99,6 +99,9 @@ private slots:
     void step1_mainCoursewareFollowed();
     void step3_boardDrawTextEraseUndo();
     void step5_chatBothWaysAndHandUp();
+    void step7_localRecording();
+    void step8_finishClass();
+    void step9_replay();
 
 private:
     // Clicks at a point of the window until the check holds (a click before the window's first
@@ -426,6 +429,220 @@ void TestLesson::step5_chatBothWaysAndHandUp()
     QVERIFY(!handList());
     QVERIFY2(clickUntil(m_window[1], studentHand, handList, kStepWait), "the student's hand does not show on the teacher's window");
     shoot(QStringLiteral("05c_hand_up"));
+}
+
+// The files a local recording makes in the teacher's videos folder.
+static QStringList recordings(const QString &home)
+{
+    QStringList files;
+    QDirIterator it(home, {QStringLiteral("*.mp4"), QStringLiteral("*.flv")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    return files;
+}
+
+// A button of the title bar: an area of other colours than the bar's, of that width, between
+// the given columns.
+static QRect titleBarButton(const QImage &shot, int left, int right, int minWidth, int maxWidth)
+{
+    const QRgb bar = shot.pixel(shot.width() / 2, 3);
+    const auto other = [bar](QRgb p) {
+        return qAbs(qRed(p) - qRed(bar)) + qAbs(qGreen(p) - qGreen(bar)) + qAbs(qBlue(p) - qBlue(bar)) > 60;
+    };
+    QRect best;
+    for (const QRect &r : blobs(shot, QRect(left, 2, right - left, 22), other, 60))
+        if (r.width() >= minWidth && r.width() <= maxWidth && r.width() > best.width())
+            best = r;
+    return best;
+}
+
+// The button of a message box over the window in the program's orange, the largest one.
+static QRect orangeButton(const QImage &shot)
+{
+    QRect best;
+    for (const QRect &r : blobs(shot, QRect(0, 40, shot.width(), shot.height() - 80), orange, 400))
+        if (r.width() >= 50 && r.width() <= 200 && r.height() >= 20 && r.height() <= 50 && r.width() > best.width())
+            best = r;
+    return best;
+}
+
+// 7. The teacher records the class from the title bar for five seconds: an H.264 video of about
+// that length is written.
+void TestLesson::step7_localRecording()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("07_end")); });
+    QVERIFY(classroomsOpen());
+    const QStringList before = recordings(m_program[0]->home());
+    // The record button: the title bar's last button, 120 pixels from its right end.
+    const QSize size = m_window[0].rect.size();
+    QRect button;
+    QVERIFY2(waitFor([&] {
+                 button = titleBarButton(grab(m_window[0]), size.width() - 150, size.width() - 110, 12, 26);
+                 return !button.isNull();
+             }, kStepWait),
+             "no record button on the teacher's title bar");
+    QStringList made;
+    QVERIFY2(clickUntil(m_window[0], button.center(), [&] {
+                 made = recordings(m_program[0]->home());
+                 for (const QString &f : before)
+                     made.removeAll(f);
+                 return !made.isEmpty();
+             }, kStepWait, 10000),
+             "the record button makes no recording (is it shown? the title bar's last button is the device button without it)");
+    shoot(QStringLiteral("07a_recording"));
+    // What is recorded is five seconds of the class.
+    QTest::qWait(5000);
+    // The recording bar under the button: its stop area is the bar's right end.
+    const QPoint stop(button.center().x() + 94 - 28, button.bottom() + 9 + 21);
+    const auto probe = [&](double *seconds, QString *codec) {
+        QProcess ffprobe;
+        ffprobe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                  "stream=codec_name:format=duration", "-of", "json", made.first()});
+        if (!ffprobe.waitForFinished(30000) || ffprobe.exitCode() != 0)
+            return false;
+        const QJsonObject o = QJsonDocument::fromJson(ffprobe.readAllStandardOutput()).object();
+        *codec = o.value(QStringLiteral("streams")).toArray().at(0).toObject().value(QStringLiteral("codec_name")).toString();
+        *seconds = o.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+        return *seconds > 0;
+    };
+    double seconds = 0;
+    QString codec;
+    QVERIFY2(clickUntil(m_window[0], stop, [&] { return probe(&seconds, &codec); }, kStepWait, 10000),
+             qPrintable(QStringLiteral("the recording %1 does not end into a readable video").arg(made.first())));
+    shoot(QStringLiteral("07b_recorded"));
+    QCOMPARE(codec, QStringLiteral("h264"));
+    QVERIFY2(seconds >= 4.0 && seconds <= 9.0, qPrintable(QStringLiteral("%1 s recorded").arg(seconds)));
+}
+
+// 8. The teacher ends the class from the title bar's finish button: the student is told the class
+// is over, and both windows close when their notices are confirmed.
+void TestLesson::step8_finishClass()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("08_end")); });
+    QVERIFY(classroomsOpen());
+    const QSize size = m_window[0].rect.size();
+    // The finish button: the title bar's widest button, left of the pen and device buttons.
+    QRect finish;
+    QVERIFY2(waitFor([&] {
+                 finish = titleBarButton(grab(m_window[0]), size.width() - 420, size.width() - 220, 40, 70);
+                 return !finish.isNull();
+             }, kStepWait),
+             "no finish button on the teacher's title bar");
+    // Two confirmations, each with its finishing button in orange.
+    QRect ok;
+    QVERIFY2(clickUntil(m_window[0], finish.center(), [&] { return !(ok = orangeButton(grab(m_window[0]))).isNull(); },
+                        kStepWait),
+             "the finish button asks nothing");
+    shoot(QStringLiteral("08a_confirm"));
+    const QRect first = ok;
+    QVERIFY2(clickUntil(m_window[0], first.center(), [&] {
+                 ok = orangeButton(grab(m_window[0]));
+                 return !ok.isNull() && ok != first;
+             }, kStepWait),
+             "no second confirmation");
+    click(m_window[0], ok.center());
+    QVERIFY2(waitFor([&] { return !m_demo->logEntries(QStringLiteral("/course/finish")).isEmpty(); }, kStepWait),
+             "the class is not finished with the service");
+    QCOMPARE(bodyOf(m_demo->logEntries(QStringLiteral("/course/finish")).first()).value(QStringLiteral("course_id")).toString(),
+             QStringLiteral("c-1001"));
+    // Each side's class-over notice: a box with an orange OK over the window.
+    QRect notice[2];
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(waitFor([&] { return !(notice[i] = orangeButton(grab(m_window[i]))).isNull(); }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": no class-over notice")));
+    shoot(QStringLiteral("08b_class_over"));
+    for (int i = 0; i < 2; ++i) {
+        const QString id = m_window[i].id;
+        QVERIFY2(clickUntil(m_window[i], notice[i].center(), [&] {
+                     const QList<Window> open = m_program[i]->windows();
+                     return std::none_of(open.begin(), open.end(), [&](const Window &w) { return w.id == id; });
+                 }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": the classroom window stays after the notice")));
+    }
+    m_window[0] = Window();
+    m_window[1] = Window();
+    shoot(QStringLiteral("08c_closed"));
+}
+
+// 9. A finished course's replay: it opens from the schedule's history, plays and seeks.
+void TestLesson::step9_replay()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("09_end")); });
+    // After the class, or beside it when the class could not be ended.
+    Window &teacher = m_main[0];
+    if (!m_window[0].isNull()) {
+        // Left by its close button at the title bar's right end.
+        const QString id = m_window[0].id;
+        const bool closed = clickUntil(m_window[0], QPoint(m_window[0].rect.width() - 26, 13), [&] {
+            const QList<Window> open = m_program[0]->windows();
+            return std::none_of(open.begin(), open.end(), [&](const Window &w) { return w.id == id; });
+        }, kStepWait);
+        QVERIFY2(closed, "the teacher's classroom window does not close");
+        m_window[0] = Window();
+    }
+    // The history tab of the schedule, then a finished course's replay button.
+    const auto replayButtons = [&] {
+        const QImage shot = grab(teacher);
+        QList<QRect> found;
+        for (const QRect &r : blobs(shot, QRect(150, 150, shot.width() - 150, shot.height() - 150), orange, 150))
+            if (r.width() >= 30 && r.width() <= 80 && r.height() >= 12 && r.height() <= 30)
+                found << r;
+        std::sort(found.begin(), found.end(), [](const QRect &a, const QRect &b) { return a.top() < b.top(); });
+        return found;
+    };
+    QVERIFY2(clickUntil(teacher, QPoint(294, 138), [&] { return !replayButtons().isEmpty(); }, kStepWait),
+             "no replay button in the history");
+    Window replay;
+    QVERIFY2(clickUntil(teacher, replayButtons().first().center(), [&] {
+                 replay = m_program[0]->largestWindow({teacher.id});
+                 return replay.rect.width() >= 600;
+             }, kLongWait),
+             "the replay window does not open");
+    xdotool({"windowsize", replay.id, "960", "1080"});
+    xdotool({"windowmove", replay.id, "0", "0"});
+    QVERIFY(waitFor([&] {
+        replay = m_program[0]->largestWindow({teacher.id});
+        return replay.rect == QRect(0, 0, 960, 1080);
+    }, kStepWait));
+    m_window[0] = replay;
+    // The play bar shows while the pointer moves over the window: its progress in orange.
+    const QRect barArea(0, replay.rect.height() - 120, replay.rect.width(), 120);
+    const auto progress = [&] {
+        xdotool({"mousemove", "--window", replay.id, "480", "900"});
+        xdotool({"mousemove", "--window", replay.id, "485", "950"});
+        const QImage shot = grab(replay);
+        QRect fill;
+        for (const QRect &r : blobs(shot, barArea, orange, 20))
+            if (r.height() <= 8 && r.width() > fill.width())
+                fill = r;
+        return fill;
+    };
+    QRect first;
+    QVERIFY2(waitFor([&] { return (first = progress()).width() >= 3; }, kLongWait), "the replay does not play");
+    shoot(QStringLiteral("09a_playing"));
+    QRect later;
+    QVERIFY2(waitFor([&] { return (later = progress()).width() > first.width() + 10; }, kStepWait), "the replay does not advance");
+    const int boardBefore = countInk(grab(replay), boardArea(), red);
+    // The track: the orange part played, then grey to its end.
+    const QImage bar = grab(replay);
+    int end = later.right();
+    const auto onTrack = [](QRgb p) {
+        const bool grey = qAbs(qRed(p) - qGreen(p)) < 6 && qAbs(qGreen(p) - qBlue(p)) < 6 && qRed(p) > 110;
+        return grey || orange(p);
+    };
+    for (int gap = 0; end + 1 < bar.width() && gap < 4; ++end)
+        gap = onTrack(bar.pixel(end + 1, later.center().y())) ? 0 : gap + 1;
+    end -= 4;
+    QVERIFY2(end > later.right() + 100, qPrintable(QStringLiteral("no track after the progress: it ends at %1").arg(end)));
+    // Seek to nine tenths of it: the progress jumps there, and the board has the whole drawing.
+    const int track = end - later.left();
+    const QPoint seek(later.left() + track * 9 / 10, later.center().y());
+    QRect jumped;
+    QVERIFY2(clickUntil(replay, seek, [&] { return (jumped = progress()).width() >= track * 8 / 10; }, kStepWait, 3000),
+             qPrintable(QStringLiteral("the replay does not seek: progress %1 of %2 px").arg(jumped.width()).arg(track)));
+    QVERIFY2(waitFor([&] { return countInk(grab(replay), boardArea(), red) > boardBefore; }, kStepWait),
+             "the seek does not bring the later strokes");
+    shoot(QStringLiteral("09b_seeked"));
 }
 
 QTEST_MAIN(TestLesson)
