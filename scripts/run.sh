@@ -136,13 +136,6 @@ if [ -n "$(field phone 2)" ]; then
   echo "  password:     $(field password 2)"
 fi
 
-# A program in a home of its own under the demo folder, with the home's settings, logs and cache.
-in_home() {
-  local h=$1; shift
-  env HOME="$h" XDG_CONFIG_HOME="$h/config" XDG_DATA_HOME="$h/data" XDG_CACHE_HOME="$h/cache" \
-    XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$@"
-}
-
 if [ -n "$classroom" ]; then
   pids=()
   names=(teacher student)
@@ -151,7 +144,9 @@ if [ -n "$classroom" ]; then
     mkdir -p "$h/config" "$h/data" "$h/cache"
     trust_demo "$h"
     "$build/bin/demosignin" "$description" "$h" "$i"
-    in_home "$h" "$build/bin/tavrin" noCheckUpdate "${args[@]}" &
+    # In a home of its own under the demo folder, with the home's settings, logs and cache.
+    env HOME="$h" XDG_CONFIG_HOME="$h/config" XDG_DATA_HOME="$h/data" XDG_CACHE_HOME="$h/cache" \
+      XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$build/bin/tavrin" noCheckUpdate "${args[@]}" &
     pids+=($!)
   done
   stop_programs() {
