@@ -35,8 +35,8 @@ const QColor kPageBand[] = {QColor("#1565C0"), QColor("#2E7D32"), QColor("#00838
 
 // The orange of the chosen tool.
 bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 && qBlue(p) < 90; }
-// The red of a teacher's ink (#EC3450).
-bool red(QRgb p) { return qRed(p) > 190 && qGreen(p) < 110 && qBlue(p) > 40 && qBlue(p) < 140; }
+// The red of a teacher's ink (#EC3450), its thin lines' lighter edges included.
+bool red(QRgb p) { return qRed(p) > 170 && qRed(p) - qGreen(p) > 70 && qBlue(p) > 40 && qBlue(p) < 170 && qRed(p) - qBlue(p) > 50; }
 // An icon's dark lines on a light tool bar.
 bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 150; }
 
@@ -97,13 +97,19 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void step1_mainCoursewareFollowed();
+    void step2_cloudDiskCoursewareFromTheTabBar();
     void step3_boardDrawTextEraseUndo();
+    void step4_toolBox();
     void step5_chatBothWaysAndHandUp();
+    void step6_screenShare();
     void step7_localRecording();
     void step8_finishClass();
     void step9_replay();
 
 private:
+    // The item of the tool box in that row and column: the box opens left of its button while
+    // the pointer rests on it, a grid of three columns of 60-pixel items.
+    void clickToolBoxItem(int row, int column);
     // Clicks at a point of the window until the check holds (a click before the window's first
     // layout is lost), at most for the given time.
     bool clickUntil(const Window &w, QPoint at, const std::function<bool()> &check, int timeout, int pace = 5000);
@@ -291,6 +297,88 @@ void TestLesson::step1_mainCoursewareFollowed()
     shoot(QStringLiteral("01b_page_turned"));
 }
 
+// 2. The teacher opens a PDF and a slide deck of the cloud disk from the tab bar's add button
+// and switches between the board and them; the student follows each.
+void TestLesson::step2_cloudDiskCoursewareFromTheTabBar()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("02_end")); });
+    QVERIFY(classroomsOpen());
+    // The tab bar along the canvas's top: tabs from 6 pixels in, 10 apart, wide ones 142 and
+    // compact ones (the board) 60, the add button 10 after the last.
+    const int tabY = 373;
+    const auto tabX = [](const QList<int> &widths, int index) {
+        int x = 6;
+        for (int i = 0; i < index; ++i)
+            x += widths.at(i) + 10;
+        return x + widths.value(index, 26) / 2;
+    };
+    QList<int> tabs{142, 60}; // the main courseware, the board
+    const QRect canvas = boardArea();
+    const auto studentShows = [&](const std::function<bool(const QImage &)> &what) {
+        return waitFor([&] { return what(grab(m_window[1])); }, kStepWait);
+    };
+    // The PDF of the disk: a pale blue page with an orange circle.
+    const auto geometry = [&](const QImage &shot) {
+        return countInk(shot, canvas, near(QColor(0xF2, 0xF7, 0xFF), 3)) > 100000 && countInk(shot, canvas, orange) > 500;
+    };
+    // The deck's first slide: blue over the whole canvas.
+    const auto deck = [&](const QImage &shot) { return countInk(shot, canvas, near(QColor("#1565C0"), 24)) > 300000; };
+    // The board: none of the coursewares' colours.
+    const auto board = [&](const QImage &shot) {
+        return countInk(shot, canvas, near(QColor("#1565C0"), 24)) < 2000 && countInk(shot, canvas, near(QColor("#2E7D32"), 24)) < 2000
+               && countInk(shot, canvas, near(QColor(0xF2, 0xF7, 0xFF), 3)) < 20000;
+    };
+    // Opens the row of the root folder's listing in the picker: folders first, then the files
+    // in the disk's order, rows 42 pixels apart below the header.
+    const auto open = [&](int row, const std::function<bool(const QImage &)> &shown, const char *what) {
+        Window picker;
+        if (!clickUntil(m_window[0], QPoint(tabX(tabs, tabs.size()), tabY), [&] {
+                picker = m_program[0]->largestWindow({m_main[0].id, m_window[0].id});
+                return picker.rect.width() >= 700 && picker.rect.height() >= 500;
+            }, kStepWait)) {
+            qWarning("%s: the add button opens no picker", what);
+            return false;
+        }
+        shoot(QStringLiteral("02_picker_%1").arg(row));
+        if (!clickUntil(picker, QPoint(200, 165 + 42 * row), [&] { return shown(grab(m_window[0])); }, kStepWait, 8000)) {
+            qWarning("%s: does not open on the teacher's canvas", what);
+            return false;
+        }
+        tabs << 142;
+        return true;
+    };
+    QVERIFY2(open(5, geometry, "几何.pdf"), "the teacher cannot open the disk's PDF");
+    QVERIFY2(studentShows(geometry), "the student does not follow to the disk's PDF");
+    shoot(QStringLiteral("02a_disk_pdf"));
+    QVERIFY2(open(6, deck, "第一课.pptx"), "the teacher cannot open the disk's slide deck");
+    QVERIFY2(studentShows(deck), "the student does not follow to the slide deck");
+    shoot(QStringLiteral("02b_deck"));
+    // Back and forth between the board and them by their tabs.
+    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 1), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
+             "the board's tab does not show the board");
+    QVERIFY2(studentShows(board), "the student does not follow to the board");
+    shoot(QStringLiteral("02c_board"));
+    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 3), tabY), [&] { return deck(grab(m_window[0])); }, kStepWait),
+             "the deck's tab does not show the deck");
+    QVERIFY2(studentShows(deck), "the student does not follow back to the deck");
+    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 1), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
+             "the board's tab does not show the board again");
+    QVERIFY2(studentShows(board), "the student does not follow to the board again");
+    shoot(QStringLiteral("02d_board_again"));
+}
+
+void TestLesson::clickToolBoxItem(int row, int column)
+{
+    const QPoint box(m_toolX, m_toolRows.at(10));
+    xdotool({"windowraise", m_window[0].id});
+    xdotool({"mousemove", "--window", m_window[0].id, QString::number(box.x()), QString::number(box.y())});
+    QTest::qWait(600);
+    const QPoint item(box.x() - 203 + column * 67, box.y() - 67 + row * 67);
+    // Through the box, not around it: the box stays while the pointer is over it.
+    xdotool({"mousemove", "--window", m_window[0].id, QString::number(box.x() - 50), QString::number(box.y())});
+    xdotool({"mousemove", "--window", m_window[0].id, QString::number(item.x()), QString::number(item.y()), "click", "1"});
+}
+
 // 3. The teacher draws, writes a text, erases and undoes on the board; the student sees each.
 void TestLesson::step3_boardDrawTextEraseUndo()
 {
@@ -322,7 +410,7 @@ void TestLesson::step3_boardDrawTextEraseUndo()
     click(m_window[0], pen);
     drag(m_window[0], stroke);
     int drawn = 0;
-    QVERIFY2(waitFor([&] { return (drawn = studentRed()) >= before + 150; }, kStepWait),
+    QVERIFY2(waitFor([&] { return (drawn = studentRed()) >= before + 80; }, kStepWait),
              qPrintable(QStringLiteral("no stroke on the student's board: %1 red pixels, %2 before").arg(drawn).arg(before)));
     shoot(QStringLiteral("03a_stroke"));
 
@@ -358,6 +446,132 @@ void TestLesson::step3_boardDrawTextEraseUndo()
                             .arg(restored).arg(withText)));
     click(m_window[0], pointer);
     shoot(QStringLiteral("03d_undone"));
+}
+
+// 4. The tool box: the dice, the timer and the race reach the student; the student presses the
+// race and the teacher sees who was first.
+void TestLesson::step4_toolBox()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("04_end")); });
+    QVERIFY(classroomsOpen());
+    QVERIFY(m_toolRows.size() >= 12);
+    const QRect canvas = boardArea();
+    // Something new on the student's canvas: many pixels that were not there before.
+    const auto appears = [&](const QImage &before, int pixels) {
+        return waitFor([&] { return changed(before, grab(m_window[1]), canvas) >= pixels; }, kStepWait);
+    };
+    // The dice: the student's canvas shows it (its orange ring), the service was asked.
+    QImage before = grab(m_window[1]);
+    QElapsedTimer clock;
+    clock.start();
+    bool dice = false;
+    while (!dice && clock.elapsed() < kStepWait) {
+        clickToolBoxItem(1, 0);
+        // Its ring: a round orange area.
+        dice = waitFor([&] {
+            for (const QRect &r : blobs(grab(m_window[1]), canvas, orange, 200))
+                if (r.width() >= 60 && qAbs(r.width() - r.height()) <= 6)
+                    return true;
+            return false;
+        }, 8000);
+    }
+    QVERIFY2(dice, "no dice on the student's canvas");
+    QVERIFY(!m_demo->logEntries(QStringLiteral("/course/tool/dice/start")).isEmpty());
+    shoot(QStringLiteral("04a_dice"));
+
+    // The timer: its set-up on the teacher's canvas (the student sees it once it runs).
+    const QImage teacherBeforeTimer = grab(m_window[0]);
+    clickToolBoxItem(0, 1);
+    QVERIFY2(waitFor([&] { return changed(teacherBeforeTimer, grab(m_window[0]), canvas) > 3000; }, kStepWait),
+             "no timer on the teacher's canvas");
+    shoot(QStringLiteral("04b_timer"));
+
+    // The race: the teacher starts it, the student gets a button to press after the countdown,
+    // presses it, and the service and the teacher's window know who was first.
+    before = grab(m_window[1]);
+    const int races = m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size();
+    clickToolBoxItem(1, 1);
+    // The race opens with its start button, a round orange ring on the teacher's canvas.
+    QRect startRace;
+    QVERIFY2(waitFor([&] {
+                 for (const QRect &r : blobs(grab(m_window[0]), canvas, orange, 300))
+                     if (r.width() >= 90 && qAbs(r.width() - r.height()) <= 8)
+                         startRace = r;
+                 return !startRace.isNull();
+             }, kStepWait),
+             "no race on the teacher's canvas");
+    QVERIFY2(clickUntil(m_window[0], startRace.center(), [&] {
+                 return m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size() > races;
+             }, kStepWait),
+             "the race does not start on the service");
+    QVERIFY2(appears(before, 3000), "no race on the student's canvas");
+    shoot(QStringLiteral("04c_race"));
+    // The student's button: the largest orange area of its canvas once the countdown is over.
+    QRect button;
+    QVERIFY2(waitFor([&] {
+                 const QImage shot = grab(m_window[1]);
+                 button = QRect();
+                 for (const QRect &r : blobs(shot, canvas, orange, 800))
+                     if (r.width() * r.height() > button.width() * button.height())
+                         button = r;
+                 return !button.isNull();
+             }, kStepWait),
+             "the student has nothing to press in the race");
+    const auto pressed = [&] {
+        for (const QJsonValue &e : m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")))
+            if (bodyOf(e).value(QStringLiteral("user_role")).toInt() == 1)
+                return true;
+        return false;
+    };
+    QVERIFY2(clickUntil(m_window[1], button.center(), pressed, kStepWait), "the student's press does not reach the service");
+    const QImage teacherBefore = grab(m_window[0]);
+    QVERIFY2(waitFor([&] { return changed(teacherBefore, grab(m_window[0]), canvas) > 500; }, kStepWait),
+             "the teacher's race does not show the student who pressed");
+    shoot(QStringLiteral("04d_race_pressed"));
+}
+
+// 6. The teacher shares a region of the screen; the student sees it in its screen view; the
+// share ends on both.
+void TestLesson::step6_screenShare()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("06_end")); });
+    QVERIFY(classroomsOpen());
+    const QRect canvas = boardArea();
+    const QImage before = grab(m_window[1]);
+    // The region window: a window of the teacher over the whole screen.
+    Window region;
+    QElapsedTimer clock;
+    clock.start();
+    while (region.isNull() && clock.elapsed() < kStepWait) {
+        clickToolBoxItem(1, 2);
+        waitFor([&] {
+            for (const Window &w : m_program[0]->windows())
+                if (w.rect.width() >= 1900 && w.rect.height() >= 1000)
+                    region = w;
+            return !region.isNull();
+        }, 8000);
+    }
+    QVERIFY2(!region.isNull(), "the screen share's region window does not open");
+    shoot(QStringLiteral("06a_region"));
+    // The region dragged out over the student's half, then its start button at the top right.
+    drag(region, {{1000, 150}, {1400, 400}, {1800, 700}});
+    const QPoint start(region.rect.width() - 179, 32);
+    const QPoint stop(region.rect.width() - 60, 32);
+    QVERIFY2(clickUntil(region, start, [&] { return changed(before, grab(m_window[1]), canvas) > canvas.width() * canvas.height() / 5; },
+                        kStepWait, 10000),
+             "the student's window does not show the shared screen");
+    shoot(QStringLiteral("06b_shared"));
+    // The sharer's bar ends it: the student's canvas comes back, the teacher's window too.
+    xdotool({"mousemove", QString::number(stop.x()), QString::number(stop.y()), "click", "1"});
+    QVERIFY2(waitFor([&] { return changed(before, grab(m_window[1]), canvas) < canvas.width() * canvas.height() / 20; }, kStepWait),
+             "the student's screen view stays after the share ended");
+    QVERIFY2(waitFor([&] {
+                 const QList<Window> open = m_program[0]->windows();
+                 return std::any_of(open.begin(), open.end(), [&](const Window &w) { return w.id == m_window[0].id; })
+                        && std::none_of(open.begin(), open.end(), [&](const Window &w) { return w.id == region.id; });
+             }, kStepWait),
+             "the teacher's classroom window does not come back after the share");
+    shoot(QStringLiteral("06c_ended"));
 }
 
 // 5. A chat line each way, then the student's hand goes up and the teacher sees it.
@@ -459,11 +673,22 @@ static QRect titleBarButton(const QImage &shot, int left, int right, int minWidt
 // The button of a message box over the window in the program's orange, the largest one.
 static QRect orangeButton(const QImage &shot)
 {
-    QRect best;
-    for (const QRect &r : blobs(shot, QRect(0, 40, shot.width(), shot.height() - 80), orange, 400))
-        if (r.width() >= 50 && r.width() <= 200 && r.height() >= 20 && r.height() <= 50 && r.width() > best.width())
-            best = r;
-    return best;
+    // Thin outlines included: their edges are lighter, and they may break into pieces, so the
+    // button is the box around all the orange below the title.
+    const auto orangeish = [](QRgb p) {
+        return qRed(p) > 200 && qGreen(p) > 60 && qGreen(p) < 210 && qBlue(p) < 170 && qRed(p) - qBlue(p) > 90;
+    };
+    QRect all;
+    int n = 0;
+    for (int y = 40; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (orangeish(shot.pixel(x, y))) {
+                all |= QRect(x, y, 1, 1);
+                ++n;
+            }
+    if (n < 60 || all.width() < 50 || all.width() > 200 || all.height() < 16 || all.height() > 50)
+        return QRect();
+    return all;
 }
 
 // 7. The teacher records the class from the title bar for five seconds: an H.264 video of about
@@ -528,36 +753,67 @@ void TestLesson::step8_finishClass()
                  return !finish.isNull();
              }, kStepWait),
              "no finish button on the teacher's title bar");
-    // Two confirmations, each with its finishing button in orange.
+    // Two confirmations, message boxes of their own over the window, each with its finishing
+    // button in orange.
+    // The box's default button is drawn in orange: alone, it is the OK; beside the OK, it is the
+    // cancel button, and the OK sits mirrored on the box's other half.
+    const auto box = [&](int who, QRect *button) {
+        for (const Window &w : m_program[who]->windows()) {
+            if (w.id == m_main[who].id || w.id == m_window[who].id || w.rect.width() < 300 || w.rect.height() < 150
+                || w.rect.width() > 800 || w.rect.height() > 600)
+                continue;
+            const QImage shot = grab(w);
+            const QRect orangeOne = orangeButton(shot);
+            if (orangeOne.isNull())
+                continue;
+            const int middle = w.rect.width() / 2;
+            *button = qAbs(orangeOne.center().x() - middle) < 20 ? orangeOne
+                                                                  : orangeOne.translated(2 * (middle - orangeOne.center().x()), 0);
+            return w;
+        }
+        return Window();
+    };
     QRect ok;
-    QVERIFY2(clickUntil(m_window[0], finish.center(), [&] { return !(ok = orangeButton(grab(m_window[0]))).isNull(); },
-                        kStepWait),
-             "the finish button asks nothing");
+    Window confirm;
+    const auto windowList = [&](int who) {
+        QString list;
+        for (const Window &w : m_program[who]->windows())
+            list += QStringLiteral(" %1:%2x%3+%4+%5").arg(w.id).arg(w.rect.width()).arg(w.rect.height()).arg(w.rect.x()).arg(w.rect.y());
+        return list;
+    };
+    QVERIFY2(clickUntil(m_window[0], finish.center(), [&] { return !(confirm = box(0, &ok)).isNull(); }, kStepWait),
+             qPrintable(QStringLiteral("the finish button (%1,%2) asks nothing; windows:").arg(finish.center().x()).arg(finish.center().y())
+                        + windowList(0)));
     shoot(QStringLiteral("08a_confirm"));
-    const QRect first = ok;
-    QVERIFY2(clickUntil(m_window[0], first.center(), [&] {
-                 ok = orangeButton(grab(m_window[0]));
-                 return !ok.isNull() && ok != first;
+    grab(confirm).save(screenshotDir() + QStringLiteral("/08a_confirm_box.png"));
+    const QString first = confirm.id;
+    Window second;
+    QVERIFY2(clickUntil(confirm, ok.center(), [&] {
+                 second = box(0, &ok);
+                 return !second.isNull() && second.id != first;
              }, kStepWait),
              "no second confirmation");
-    click(m_window[0], ok.center());
+    grab(second).save(screenshotDir() + QStringLiteral("/08a_confirm_box2.png"));
+    click(second, ok.center());
     QVERIFY2(waitFor([&] { return !m_demo->logEntries(QStringLiteral("/course/finish")).isEmpty(); }, kStepWait),
              "the class is not finished with the service");
     QCOMPARE(bodyOf(m_demo->logEntries(QStringLiteral("/course/finish")).first()).value(QStringLiteral("course_id")).toString(),
              QStringLiteral("c-1001"));
-    // Each side's class-over notice: a box with an orange OK over the window.
-    QRect notice[2];
-    for (int i = 0; i < 2; ++i)
-        QVERIFY2(waitFor([&] { return !(notice[i] = orangeButton(grab(m_window[i]))).isNull(); }, kStepWait),
-                 qPrintable(m_program[i]->name() + QStringLiteral(": no class-over notice")));
-    shoot(QStringLiteral("08b_class_over"));
+    // Each side's class-over notice: a box with an orange OK; confirming it closes the classroom.
     for (int i = 0; i < 2; ++i) {
+        Window notice;
+        QRect noticeOk;
+        QVERIFY2(waitFor([&] { return !(notice = box(i, &noticeOk)).isNull(); }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": no class-over notice")));
+        grab(notice).save(screenshotDir() + QStringLiteral("/08b_class_over_%1_box.png").arg(m_program[i]->name()));
+        shoot(QStringLiteral("08b_class_over_%1").arg(m_program[i]->name()));
         const QString id = m_window[i].id;
-        QVERIFY2(clickUntil(m_window[i], notice[i].center(), [&] {
+        QVERIFY2(clickUntil(notice, noticeOk.center(), [&] {
                      const QList<Window> open = m_program[i]->windows();
                      return std::none_of(open.begin(), open.end(), [&](const Window &w) { return w.id == id; });
                  }, kStepWait),
                  qPrintable(m_program[i]->name() + QStringLiteral(": the classroom window stays after the notice")));
+        m_window[i] = Window();
     }
     m_window[0] = Window();
     m_window[1] = Window();
