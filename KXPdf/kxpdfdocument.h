@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QSizeF>
 
+#include <atomic>
+
 class QIODevice;
 
 // One loaded PDF document, as the renderer behind the library reads it. The poppler renderer is
@@ -15,8 +17,9 @@ public:
     virtual int pageCount() const = 0;
     // The size of a page in points; an invalid size when there is no such page.
     virtual QSizeF pageSize(int page) const = 0;
-    // The page drawn into exactly the given pixels on white; a null image when it fails.
-    virtual QImage render(int page, const QSize &pixels) const = 0;
+    // The page drawn into exactly the given pixels on white; a null image when it fails, or when
+    // abort (read while drawing) became true before the page was done.
+    virtual QImage render(int page, const QSize &pixels, const std::atomic<bool> *abort = nullptr) const = 0;
 };
 
 // The module's one entry: a document read from an open device that must stay readable while the

@@ -38,7 +38,7 @@ KXPdfReaderPrivate::KXPdfReaderPrivate(KXPdfReader *reader) : q(reader)
 KXPdfReaderPrivate::~KXPdfReaderPrivate()
 {
     close();
-    KXPdfUtils::log(KXPdfUtils::Critical,
+    KXPdfUtils::log(KXPdfUtils::Info,
                     QStringLiteral("%1,%2").arg(QLatin1String(Q_FUNC_INFO)).arg(__LINE__));
 }
 

@@ -27,6 +27,7 @@ void KXPdfReaderThread::addWork(const KXKey &key)
     }
     if (!isRunning()) {
         m_exit.storeRelease(0);
+        m_abort.store(false);
         start(QThread::InheritPriority);
     }
 }
@@ -38,7 +39,14 @@ void KXPdfReaderThread::stop()
         m_exit.storeRelease(1);
         m_workAdded.notify_one();
     }
-    wait();
+    // The page being drawn is left: an exit must not wait out a heavy page.
+    m_abort.store(true);
+    if (!wait(kStopWaitMs)) {
+        // One drawing operation of the renderer can run long between its abort checks; the
+        // program ends all the same and the thread goes with the process.
+        KXPdfUtils::log(KXPdfUtils::Critical,
+                        QStringLiteral("render thread still busy at stop,waited=%1ms").arg(kStopWaitMs));
+    }
 }
 
 int KXPdfReaderThread::queuedCount() const
@@ -76,7 +84,7 @@ void KXPdfReaderThread::doWork(const KXKey &key)
     }
     if (opened) {
         // Whether it worked shows in the cache folder; the reader looks there.
-        KXPdfUtils::render(opened->document.get(), key);
+        KXPdfUtils::render(opened->document.get(), key, &m_abort);
         std::lock_guard<std::mutex> locker(KXPdfUtils::popplerLock());
         opened.reset();
     }

@@ -6,6 +6,7 @@
 #include <QList>
 #include <QThread>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 
@@ -18,8 +19,10 @@ public:
     ~KXPdfReaderThread() override;
 
     void addWork(const KXKey &key);
-    // Asks the loop to end and waits for it (used when the application goes away).
+    // Asks the loop to end, the page in progress being left, and waits for it at most
+    // kStopWaitMs (used when the application goes away).
     void stop();
+    static constexpr int kStopWaitMs = 3000;
     int queuedCount() const;
 
 signals:
@@ -35,4 +38,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_workAdded;
     QAtomicInt m_exit = 0;
+    // Set by stop: the renderer leaves the page it is drawing.
+    std::atomic<bool> m_abort{false};
 };

@@ -138,7 +138,7 @@ bool loadFileInfo(const QString &path, KXPdfFileInfo &info)
     return result;
 }
 
-bool render(const KXPdfDocument *document, const KXKey &key)
+bool render(const KXPdfDocument *document, const KXKey &key, const std::atomic<bool> *abort)
 {
     if (!document)
         return false;
@@ -146,7 +146,7 @@ bool render(const KXPdfDocument *document, const KXKey &key)
     QImage image;
     {
         std::lock_guard<std::mutex> locker(popplerLock());
-        image = document->render(key.page, size);
+        image = document->render(key.page, size, abort);
     }
     if (image.isNull() || image.size() != size)
         return false;

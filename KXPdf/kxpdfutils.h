@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 
@@ -42,7 +43,8 @@ QString rendererError();
 QString fileMd5(const QString &path);
 
 bool loadFileInfo(const QString &path, KXPdfFileInfo &info);
-bool render(const KXPdfDocument *document, const KXKey &key);
+// Renders the page into the key's lock file; a render left because abort became true writes nothing.
+bool render(const KXPdfDocument *document, const KXKey &key, const std::atomic<bool> *abort = nullptr);
 
 void log(int level, const QString &text);
 

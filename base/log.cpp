@@ -83,7 +83,8 @@ bool spawnDetached(const QString &program, const QStringList &arguments)
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &all);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
-    // The child outlives the program's streams: it must not keep a pipe of the caller open.
+    // The child outlives the program's streams: it must not keep a pipe of the caller open,
+    // neither as its own streams nor as any other descriptor the program had without close-on-exec.
     posix_spawn_file_actions_t files;
     if (posix_spawn_file_actions_init(&files) != 0) {
         posix_spawnattr_destroy(&attr);
@@ -92,6 +93,7 @@ bool spawnDetached(const QString &program, const QStringList &arguments)
     posix_spawn_file_actions_addopen(&files, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_addopen(&files, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_adddup2(&files, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addclosefrom_np(&files, STDERR_FILENO + 1);
     pid_t pid = -1;
     const int rc = posix_spawn(&pid, argv[0], &files, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&files);
@@ -158,11 +160,12 @@ bool Log::Init()
         m_handlerInstalled = true;
     }
 
-    qCritical() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
-                << __TIME__;
+    // Information, not a fault: an ERROR line at every start hides the real ones.
+    qInfo() << " version:" << PVersion::current().toFullString() << "  " << __DATE__ << " / "
+            << __TIME__;
 
     m_initThreadId = QThread::currentThreadId();
-    qCritical() << "CreateConnections QThread::currentThreadId()  " << m_initThreadId;
+    qInfo() << "CreateConnections QThread::currentThreadId()  " << m_initThreadId;
     connect(this, &Log::crashHappened, this, &Log::OnCrashHappened,
             static_cast<Qt::ConnectionType>(Qt::QueuedConnection | Qt::UniqueConnection));
 

@@ -1,5 +1,6 @@
 #include "webenginejscontext.h"
 
+#include "logbounds.h"
 #include "wyxlog.h"
 
 namespace KX {
@@ -16,7 +17,7 @@ void WebEngineJsContext::onMsg(QVariant msg)
     LOG_DEBUG(QStringLiteral("can_convert_string=%1,can_convert_json=%2,msg=%3")
                   .arg(canString ? QStringLiteral("true") : QStringLiteral("false"),
                        canJson ? QStringLiteral("true") : QStringLiteral("false"),
-                       WYX::debugString(msg)));
+                       WYX::payloadText(WYX::debugString(msg))));
     if (canString)
         emit recvdMsg(msg.toString());
     else if (canJson)

@@ -10,18 +10,22 @@ function(tavrin_add_subfolders)
   endforeach()
 endfunction()
 
-# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [DISPLAY] [WEBENGINE] [ENV k=v ...] [TIMEOUT s])
+# tavrin_add_test(NAME name SOURCES ... [LIBS ...] [DISPLAY] [WM] [WEBENGINE] [ENV k=v ...] [TIMEOUT s])
 #   Qt Test executable registered with CTest. Widgets run offscreen; DISPLAY runs the test on the
-#   shared Xvfb of the test fixture; WEBENGINE adds what the web engine needs to start headless.
+#   shared Xvfb of the test fixture; WM runs it on the shared Xvfb that has a reparenting window
+#   manager (for tests that place windows, as on a desktop); WEBENGINE adds what the web engine
+#   needs to start headless.
 function(tavrin_add_test)
-  cmake_parse_arguments(T "DISPLAY;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
+  cmake_parse_arguments(T "DISPLAY;WM;WEBENGINE" "NAME;TIMEOUT" "SOURCES;LIBS;ENV" ${ARGN})
   add_executable(${T_NAME} ${T_SOURCES})
   target_link_libraries(${T_NAME} PRIVATE Qt5::Test test_support ${T_LIBS})
-  if("tavrin_core" IN_LIST T_LIBS)
+  # The tests' precompiled header is made with the whole program's definitions: a test of a
+  # lower floor compiles without it.
+  if("tavrin_app" IN_LIST T_LIBS)
     tavrin_precompile_test(${T_NAME})
   endif()
   # The program's code is what the web module takes from the executable that loads it.
-  if(COMMAND tavrin_use_web_exports AND ("tavrin_core" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
+  if(COMMAND tavrin_use_web_exports AND ("tavrin_app" IN_LIST T_LIBS OR "tavrin_web" IN_LIST T_LIBS))
     tavrin_use_web_exports(${T_NAME})
   endif()
   set(env "QT_QUICK_BACKEND=software" "TAVRIN_TEST_NAME=${T_NAME}"
@@ -29,7 +33,12 @@ function(tavrin_add_test)
   if(T_WEBENGINE)
     list(APPEND env "QTWEBENGINE_CHROMIUM_FLAGS=--disable-gpu --disable-background-networking")
   endif()
-  if(T_DISPLAY OR T_WEBENGINE)
+  if(T_WM)
+    add_test(NAME ${T_NAME}
+      COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb-wm.display
+              $<TARGET_FILE:${T_NAME}>)
+    set_tests_properties(${T_NAME} PROPERTIES FIXTURES_REQUIRED xvfb_wm LABELS display)
+  elseif(T_DISPLAY OR T_WEBENGINE)
     add_test(NAME ${T_NAME}
       COMMAND ${CMAKE_SOURCE_DIR}/tests/support/on_display.sh ${CMAKE_BINARY_DIR}/xvfb.display
               $<TARGET_FILE:${T_NAME}>)
@@ -125,7 +134,7 @@ function(tavrin_precompile_test target)
     file(WRITE ${dir}/test.cpp.in "// the tests' precompiled header is made with this file\n")
     configure_file(${dir}/test.cpp.in ${dir}/test.cpp COPYONLY)
     add_library(tavrin_pch_test OBJECT ${dir}/test.cpp)
-    target_link_libraries(tavrin_pch_test PRIVATE Qt5::Test test_support tavrin_core)
+    target_link_libraries(tavrin_pch_test PRIVATE Qt5::Test test_support tavrin_app)
     set_target_properties(tavrin_pch_test PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
     target_precompile_headers(tavrin_pch_test PRIVATE
       $<$<COMPILE_LANGUAGE:CXX>:${CMAKE_SOURCE_DIR}/cmake/precompiled_test.h>)

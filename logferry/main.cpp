@@ -1,3 +1,4 @@
+#include "privatefiles.h"
 #include "klocale.h"
 #include "log.h"
 #include "serverconfig.h"
@@ -29,6 +30,8 @@ void releaseStandardStreams()
 int main(int argc, char *argv[])
 {
     releaseStandardStreams();
+    // The logs it reads and the records it keeps are the user's alone.
+    KX::restrictNewFilesToUser();
     auto *app = new QCoreApplication(argc, argv);
 
     KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin_uploader"));

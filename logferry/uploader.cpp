@@ -118,11 +118,15 @@ void Uploader::OnUploadFileTimer()
             // A file still on its way is not handed over again; its report ends the transfer.
             if (m_inFlight.contains(record.filePath))
                 continue;
+            if (m_failures.value(record.filePath) >= kMaxFailedTransfers)
+                continue;
             const int r = UploadRecordFile(record);
             if (r == 0 && QFileInfo::exists(record.filePath))
                 m_inFlight.insert(record.filePath);
             else if (r == -3)
                 OnUploadProgress(record.filePath, 100);
+            else if (r != 0)
+                CountFailure(record.filePath);
         }
     }
     CheckExitCondition();
@@ -175,10 +179,19 @@ bool Uploader::IsInsideLogFolder(const QString &path)
     return file.startsWith(folder + QLatin1Char('/'));
 }
 
+void Uploader::CountFailure(const QString &path)
+{
+    const int failures = ++m_failures[path];
+    if (failures == kMaxFailedTransfers)
+        LOG_WARNING(QStringLiteral("upload given up for this run:file=%1,failed=%2").arg(QFileInfo(path).fileName()).arg(failures));
+}
+
 void Uploader::OnUploadProgress(QString file_path, int ratio)
 {
-    if (ratio < 0)
+    if (ratio < 0) {
         m_inFlight.remove(file_path);
+        CountFailure(file_path);
+    }
     if (ratio != 100)
         return;
     m_inFlight.remove(file_path);
@@ -206,16 +219,38 @@ void Uploader::CheckExitCondition()
                  .arg(m_maxCheckExitCount));
     if (m_currCheckExitCount > m_maxCheckExitCount) {
         LOG_INFO(QStringLiteral("m_currCheckExitCount > m_maxCheckExitCount qApp->exit"));
-        RequestExit(0);
+        QVector<LogUploadRecord::UploadRecord> left;
+        m_record.GetRecord(left);
+        EndBecause(QStringLiteral("%1 checks without the main program,%2 file(s) stay queued for the next start")
+                       .arg(m_currCheckExitCount)
+                       .arg(left.size()));
         return;
     }
     m_record.MarkAllReady();
     QVector<LogUploadRecord::UploadRecord> records;
-    if (m_record.GetRecord(records) && records.isEmpty()) {
-        LOG_INFO(QStringLiteral("vec_record.count() qApp->exit"));
-        RequestExit(0);
+    if (m_record.GetRecord(records)) {
+        if (records.isEmpty()) {
+            LOG_INFO(QStringLiteral("vec_record.count() qApp->exit"));
+            EndBecause(QStringLiteral("the main program is gone and the queue is empty"));
+        } else if (m_inFlight.isEmpty()) {
+            // Nothing on its way and every file refused too often: waiting changes nothing.
+            bool sendable = false;
+            for (const LogUploadRecord::UploadRecord &record : qAsConst(records))
+                sendable = sendable || m_failures.value(record.filePath) < kMaxFailedTransfers;
+            if (!sendable)
+                EndBecause(QStringLiteral("the file service took none of %1 file(s) in %2 tries each,"
+                                          "they stay queued for the next start")
+                               .arg(records.size())
+                               .arg(kMaxFailedTransfers));
+        }
     }
     m_currCheckExitCount += 1;
+}
+
+void Uploader::EndBecause(const QString &reason)
+{
+    LOG_INFO(QStringLiteral("logferry ends:reason=%1").arg(reason));
+    RequestExit(0);
 }
 
 void Uploader::RequestExit(int code)

@@ -3,6 +3,7 @@
 #include "loguploadrecord.h"
 
 #include <QDate>
+#include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -26,6 +27,9 @@ class Uploader : public QObject
 public:
     static constexpr int kPassIntervalMs = 5000;
     static constexpr int kInitialMaxCheckExitCount = 8;
+    // Transfers of one file that may fail in one run; after that the file waits in the queue
+    // for the next start, so a service that is gone is not tried over and over.
+    static constexpr int kMaxFailedTransfers = 3;
 
     Uploader();
     ~Uploader() override;
@@ -50,6 +54,7 @@ public:
 
     int CurrCheckExitCount() const { return m_currCheckExitCount; }
     int MaxCheckExitCount() const { return m_maxCheckExitCount; }
+    int FailedTransfers(const QString &path) const { return m_failures.value(path); }
 
 signals:
     void uploadProgressChanged(QString file_path, int ratio);
@@ -62,6 +67,9 @@ public slots:
 
 private:
     void RequestExit(int code);
+    // Logs why the program ends, then asks the application to end.
+    void EndBecause(const QString &reason);
+    void CountFailure(const QString &path);
 
     LogUploadRecord m_record;
     QTimer *m_timer = nullptr;
@@ -70,6 +78,8 @@ private:
     bool m_serviceStarted = false;
     // Files handed to the service whose transfer has not ended: not handed over again.
     QSet<QString> m_inFlight;
+    // Failed transfers per file in this run.
+    QHash<QString, int> m_failures;
 
     static std::atomic<Uploader *> s_instance;
 };

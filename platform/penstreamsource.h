@@ -2,7 +2,7 @@
 
 // A paper-pen streaming service: it announces pens, streams their positions to one sink and
 // takes a per-pen streaming request. This platform has no such service: createPenStreamSource
-// returns null with its result code. ScriptedPenStreamSource serves tests and demos.
+// returns null with its result code.
 
 #include <memory>
 #include <string>

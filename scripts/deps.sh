@@ -26,8 +26,10 @@ PACKAGES=(
   # The zip benchmark's reference unpacker; the pointer and keys of the process tests on the
   # display (the update test, the classroom with two programs).
   unzip xdotool
-  # The reparenting window manager that the display tests which place windows run under, as
-  # users' desktops do (the lesson of two programs).
+  # The zip test's packages made as users make them ("zip -r").
+  zip
+  # The reparenting window manager of the display tests that place windows, and xprop, which
+  # tells when it has taken the display.
   openbox x11-utils
 )
 

@@ -11,7 +11,8 @@
 #
 #   --room-server[=SOCKET]  join rooms on a loopback room server (roomd) instead of in-process ones;
 #                           starts one unless one already listens there, so programs started this
-#                           way share their rooms. It keeps running afterwards.
+#                           way share their rooms. It keeps running afterwards. Both it and the
+#                           in-process rooms admit the demo's room tickets (build/demo/room-ticket.key).
 #   --classroom             a class of two: the demo service, roomd and two programs side by side,
 #                           the teacher (the demo account, left) and a student (right), each in a
 #                           home of its own under build/demo and signed in; ends when both have.
@@ -42,27 +43,6 @@ done
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
 
-if [ -n "$room_socket" ]; then
-  if [ "$room_socket" = default ]; then
-    runtime=${XDG_RUNTIME_DIR:-/tmp/runtime-$(id -un)}
-    mkdir -p -m 700 "$runtime"
-    room_socket=$runtime/tavrin-room.sock
-  fi
-  started=$(mktemp)
-  # roomd says "listening" once it serves; it refuses to start over a live server.
-  nohup "$build/bin/roomd" --socket "$room_socket" >"$started" 2>&1 &
-  for _ in $(seq 50); do
-    if grep -q '^listening ' "$started"; then echo "roomd started at $room_socket (pid $!)"; break; fi
-    if ! kill -0 $! 2>/dev/null; then
-      grep -q 'already listens' "$started" || { cat "$started"; rm -f "$started"; exit 1; }
-      echo "roomd already listens at $room_socket"; break
-    fi
-    sleep 0.1
-  done
-  rm -f "$started"
-  export TAVRIN_ROOM_SERVER=$room_socket
-fi
-
 if [ "$mode" = auto ]; then
   domain=$(sed -n 's/^TAVRIN_SERVICE_DOMAIN:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)
   case "$domain" in
@@ -71,6 +51,10 @@ if [ "$mode" = auto ]; then
   esac
 fi
 if [ "$mode" = real ]; then
+  if [ -n "$room_socket" ]; then
+    echo "run.sh: --room-server needs the demo service: its tickets are signed with the demo's key" >&2
+    exit 2
+  fi
   exec "$build/bin/tavrin" "${args[@]}"
 fi
 
@@ -88,7 +72,10 @@ pkill -TERM -u "$(id -u)" -x -f "$(realpath "$build")/bin/logferry $home/data/Ta
 
 # The display of the caller keeps working under the demo home.
 xauth=${XAUTHORITY:-$HOME/.Xauthority}
-"$build/bin/demoservice" "$service_dir" "${demo_options[@]}" &
+# The room tickets are signed with a key kept across runs, so that a room server started by an
+# earlier run admits the programs of this one.
+ticket_key=$demo/room-ticket.key
+"$build/bin/demoservice" "$service_dir" --ticket-key "$ticket_key" "${demo_options[@]}" &
 service_pid=$!
 stop_service() {
   if kill -0 "$service_pid" 2>/dev/null; then
@@ -134,6 +121,31 @@ if [ -n "$(field phone 2)" ]; then
   echo "or as a student of the same courses:"
   echo "  phone number: $(field phone 2)"
   echo "  password:     $(field password 2)"
+fi
+
+if [ -n "$room_socket" ]; then
+  socket_args=()
+  [ "$room_socket" = default ] || socket_args=(--socket "$room_socket")
+  started=$(mktemp)
+  # roomd says "listening PATH" once it serves; it refuses to start over a live server, and in a
+  # socket folder that is not private to this user.
+  nohup "$build/bin/roomd" --ticket-key "$ticket_key" "${socket_args[@]}" >"$started" 2>&1 &
+  room_socket=
+  for _ in $(seq 50); do
+    if grep -q '^listening ' "$started"; then
+      room_socket=$(sed -n 's/^listening //p' "$started" | head -n1)
+      echo "roomd started at $room_socket (pid $!)"; break
+    fi
+    if ! kill -0 $! 2>/dev/null; then
+      room_socket=$(sed -n 's/.*already listens at //p' "$started" | head -n1)
+      [ -n "$room_socket" ] || { cat "$started"; rm -f "$started"; exit 1; }
+      echo "roomd already listens at $room_socket"; break
+    fi
+    sleep 0.1
+  done
+  rm -f "$started"
+  [ -n "$room_socket" ] || { echo "run.sh: roomd did not start" >&2; exit 1; }
+  export TAVRIN_ROOM_SERVER=$room_socket
 fi
 
 if [ -n "$classroom" ]; then
@@ -182,7 +194,7 @@ if [ -n "$classroom" ]; then
 fi
 
 set +e
-env HOME="$home" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
+env HOME="$home" TAVRIN_ROOM_TICKET_KEY="$ticket_key" XDG_CONFIG_HOME="$home/config" XDG_DATA_HOME="$home/data" XDG_CACHE_HOME="$home/cache" \
   XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$build/bin/tavrin" "${args[@]}"
 rc=$?
 set -e

@@ -6,9 +6,11 @@
 #include "klocale.h"
 #include "http_wyx/wyxhttpmetatypes.h"
 #include "plogindialog.h"
+#include "privatefiles.h"
 #include "puengine.h"
 #include "pupdatestep.h"
 #include "serverconfig.h"
+#include "sessionflow.h"
 #include "sharedglcontext.h"
 #include "singleapplication.h"
 #include "terminationsignals.h"
@@ -36,6 +38,8 @@ int main(int argc, char *argv[])
 {
     // The timing lines measure from here; the name decides the settings and data folders.
     const QTime startTime = QTime::currentTime();
+    // Before the first file: what the program writes is the user's alone.
+    KX::restrictNewFilesToUser();
     QCoreApplication::setApplicationName(QStringLiteral("Tavrin"));
 
     // Qt reads these switches only before the application object exists, so the user settings
@@ -144,7 +148,7 @@ int main(int argc, char *argv[])
     // The login dialog owns the rest of the start: after sign-in it creates the main window.
     LOG_INFO(QStringLiteral("show login dialog"));
     LOG_RUN_TIME("RUN TIME:update finished", startTime);
-    auto *login = new PLoginDialog;
+    PLoginDialog *login = KX::SessionFlow::instance()->newLoginDialog();
     KX::SharedGLContext::ensureAfterFirstPaint(login);
     // The login window draws nothing with OpenGL: the driver loads after it is on screen.
     KX::SharedGLContext::showWithoutGL(login);

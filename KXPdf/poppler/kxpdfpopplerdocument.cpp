@@ -23,7 +23,7 @@ public:
         return p ? p->pageSizeF() : QSizeF();
     }
 
-    QImage render(int page, const QSize &pixels) const override
+    QImage render(int page, const QSize &pixels, const std::atomic<bool> *abort) const override
     {
         try {
             std::unique_ptr<Poppler::Page> p(m_document->page(page));
@@ -32,16 +32,28 @@ public:
             const QSizeF points = p->pageSizeF();
             if (points.width() <= 0 || points.height() <= 0 || pixels.isEmpty())
                 return QImage();
-            // The resolution that maps the page onto exactly the asked pixels.
-            return p->renderToImage(72.0 * pixels.width() / points.width(),
-                                    72.0 * pixels.height() / points.height(), 0, 0, pixels.width(),
-                                    pixels.height());
+            // The resolution that maps the page onto exactly the asked pixels. Poppler asks the
+            // abort callback between drawing operations, so a heavy page can be left midway.
+            const QImage image = p->renderToImage(
+                72.0 * pixels.width() / points.width(), 72.0 * pixels.height() / points.height(), 0, 0,
+                pixels.width(), pixels.height(), Poppler::Page::Rotate0, nullptr, nullptr,
+                abort ? &shouldAbort : nullptr,
+                QVariant::fromValue(const_cast<void *>(static_cast<const void *>(abort))));
+            // A page left midway is no page.
+            if (abort && abort->load())
+                return QImage();
+            return image;
         } catch (...) {
             return QImage();
         }
     }
 
 private:
+    static bool shouldAbort(const QVariant &closure)
+    {
+        return static_cast<const std::atomic<bool> *>(closure.value<void *>())->load();
+    }
+
     std::unique_ptr<Poppler::Document> m_document;
 };
 

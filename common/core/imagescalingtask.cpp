@@ -1,5 +1,6 @@
 #include "imagescalingtask.h"
 
+#include "imagebudget.h"
 #include "wyxlog.h"
 
 #include <QCoreApplication>
@@ -44,17 +45,14 @@ QImage ImageScalingTask::scaledSquare(const QImage &image, const QSize &size)
 
 void ImageScalingTask::run()
 {
-    QImage image;
-    if (!image.load(m_imgpath)) {
-        QFile file(m_imgpath);
-        if (!file.open(QIODevice::ReadOnly)) {
-            LOG_INFO(QStringLiteral("file open failed.:m_imgpath=%1").arg(m_imgpath));
-            QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
-            return;
-        }
-        // The suffix may not tell the format; let the data tell it.
-        image.loadFromData(file.readAll());
+    QFile file(m_imgpath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        LOG_INFO(QStringLiteral("file open failed.:m_imgpath=%1").arg(m_imgpath));
+        QMetaObject::invokeMethod(this, [this] { fail(); }, Qt::QueuedConnection);
+        return;
     }
+    // The data tells the format, whatever the suffix says; the picture is decoded within the budget.
+    const QImage image = readImageWithinBudget(&file);
     const QImage square = scaledSquare(image, m_size);
     // Nothing may touch the task after this: its own thread may delete it at once.
     QMetaObject::invokeMethod(this, [this, square] { deliver(square); }, Qt::QueuedConnection);

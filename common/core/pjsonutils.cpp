@@ -1,5 +1,6 @@
 #include "pjsonutils.h"
 
+#include "logbounds.h"
 #include "wyxlog.h"
 
 #include <QJsonParseError>
@@ -11,7 +12,7 @@ QJsonValue PJsonUtils::getJsonValue(const QJsonObject &object, const QString &ke
         return it.value();
     if (logMissing) {
         LOG_DEBUG(QStringLiteral("json has no key=%1:obj.keys()=(%2)")
-                      .arg(key, object.keys().join(QStringLiteral(", "))));
+                      .arg(key, WYX::payloadText(object.keys().join(QStringLiteral(", ")))));
     }
     return QJsonValue(QJsonValue::Null);
 }
@@ -21,8 +22,8 @@ QJsonDocument PJsonUtils::parseFromByteArray(const QByteArray &data)
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError) {
-        LOG_WARNING(QStringLiteral("data parse json is error:jsonParseError.errorString()=%1,data=%2")
-                        .arg(error.errorString(), QString::fromUtf8(data)));
+        LOG_WARNING_LIMITED(QStringLiteral("data parse json is error:jsonParseError.errorString()=%1,data=%2")
+                                .arg(error.errorString(), WYX::payloadText(data)));
     }
     return document;
 }

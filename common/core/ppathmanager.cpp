@@ -1,5 +1,6 @@
 #include "ppathmanager.h"
 
+#include "privatefiles.h"
 #include "wyxlog.h"
 
 #include <QCoreApplication>
@@ -72,8 +73,16 @@ QString PPathManager::createPaths(const QString &root, const QStringList &dirNam
     const QString path = joinPathNames(root, dirNames);
     if (!QFileInfo(path).isDir())
         QDir().mkpath(path);
-    if (QFileInfo(path).isDir())
+    if (QFileInfo(path).isDir()) {
+        // Folders of the data folder that an earlier run (or another umask) left open to others
+        // are closed; the data folder itself first.
+        const QString data = getAppDataLocation();
+        if (path == data || path.startsWith(data + QLatin1Char('/'))) {
+            KX::makeFolderPrivate(data);
+            KX::makeFolderPrivate(path);
+        }
         return path;
+    }
     LOG_WARNING(QStringLiteral("join paths is error:dp=%1,path=%2,dirNames=%3")
                     .arg(path, root, WYX::debugString(dirNames)));
     return QString();

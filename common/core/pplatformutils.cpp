@@ -1,5 +1,6 @@
 #include "pplatformutils.h"
 
+#include "imagebudget.h"
 #include "osrelease.h"
 #include "wyxlog.h"
 
@@ -89,10 +90,17 @@ QImage PPlatformUtils::loadImage(const QString &path, bool fitScreen, QSize maxS
             target = QSizeF(std::round(size.width() * factor), std::round(size.height() * factor));
         }
         const QSize scaledTarget(qRound(target.width() * dpr), qRound(target.height() * dpr));
-        if (double(scaledTarget.width()) * scaledTarget.height() < imageArea)
-            reader.setScaledSize(scaledTarget);
-        image = reader.read();
+        // Decoded within the pixel budget: a small file may declare a picture of gigabytes.
+        file.seek(0);
+        QString refusal;
+        image = KX::readImageWithinBudget(&file, format,
+                                          double(scaledTarget.width()) * scaledTarget.height() < imageArea ? scaledTarget
+                                                                                                             : QSize(),
+                                          &refusal);
         if (!image.isNull())
+            break;
+        // Over the budget in the format that reads it is over the budget in any.
+        if (refusal.contains(QLatin1String(" over ")))
             break;
     }
     file.close();

@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <QThread>
+#include <QUrl>
 
 #include <atomic>
 
@@ -67,6 +68,11 @@ QString escapeControls(const QString &text)
         }
     }
     return out;
+}
+
+QString urlForLog(const QString &url)
+{
+    return QUrl(url).adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
 }
 
 QString shortFunctionName(const QString &function)

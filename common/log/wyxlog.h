@@ -42,6 +42,10 @@ int logFieldMask();
 // so that nothing logged can start a line of its own or move the terminal.
 QString escapeControls(const QString &text);
 
+// An address as a log line may carry it: scheme, host, port and path. The query, the fragment
+// and the user part can hold tokens and signatures and are left out.
+QString urlForLog(const QString &url);
+
 // The short function name that the "FUN:" part carries.
 QString shortFunctionName(const QString &function);
 

@@ -14,6 +14,7 @@ struct DownloadStatusData
     int progress = 0;       // percent
     qulonglong complete = 0;
     qulonglong fileSize = 0;
+    int httpStatus = 0;     // the server's status in the final report of a failed download; 0 when none came
     PDownloadId id;
 };
 

@@ -69,14 +69,14 @@ void PDownloadObject::start()
 
 void PDownloadObject::reportError(const QString &error)
 {
-    LOG_WARNING(QStringLiteral("download is error:error=%1").arg(error));
+    LOG_WARNING(QStringLiteral("download is error:error=%1,url=%2").arg(error, WYX::urlForLog(m_url)));
     stopRequests();
     setStatus(STATUS_ERROR);
 }
 
 void PDownloadObject::fail(const QString &reason)
 {
-    LOG_WARNING(QStringLiteral("download is canceled:reason=%1,url=%2").arg(reason, m_url));
+    LOG_WARNING(QStringLiteral("download is canceled:reason=%1,url=%2").arg(reason, WYX::urlForLog(m_url)));
     cancel();
 }
 
@@ -128,6 +128,8 @@ void PDownloadObject::doRequestFinished(bool ok, const PRequesDefines::Data &dat
     if (!isHead && !m_partRequests.contains(uuid))
         return;  // a request stopped by this object, or one it no longer waits for
     if (!ok) {
+        if (data.statusCode >= 400)
+            m_failedHttpStatus = data.statusCode;
         fail(QStringLiteral("request failed,netCode=%1,statusCode=%2,action=%3")
                  .arg(data.netCode)
                  .arg(data.statusCode)
@@ -145,6 +147,8 @@ void PDownloadObject::onHeadFinished(const PRequesDefines::Data &data)
     m_headUuid = QUuid();
     // A redirect or any other answer carries no size of the file itself.
     if (data.statusCode != 200) {
+        if (data.statusCode >= 400)
+            m_failedHttpStatus = data.statusCode;
         reportError(QStringLiteral("HEAD answered %1").arg(data.statusCode));
         return;
     }

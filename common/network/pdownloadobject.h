@@ -36,6 +36,9 @@ public:
     Status status() const { return m_status; }
     bool isEnded() const;
     QString url() const { return m_url; }
+    // The HTTP status of the answer that ended a failed download (404: the file is not there);
+    // 0 when the download failed without an answer.
+    int failedHttpStatus() const { return m_failedHttpStatus; }
     QString filePath() const { return m_filePath; }
     const PDownloadConfig &config() const { return *m_config; }
 
@@ -58,6 +61,7 @@ private:
 
     std::unique_ptr<PDownloadConfig> m_config;
     Status m_status = STATUS_IDLE;
+    int m_failedHttpStatus = 0;
     QString m_url;
     QString m_filePath;
     QUuid m_headUuid;

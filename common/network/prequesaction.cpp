@@ -96,7 +96,13 @@ void PRequesAction::finish()
 
 void PRequesAction::onReplyError(QNetworkReply::NetworkError error)
 {
-    LOG_WARNING(QStringLiteral("error=%1").arg(WYX::debugString(error)));
+    // What failed, where, and what the server answered: the error's name alone says none of it.
+    auto *reply = qobject_cast<QNetworkReply *>(sender());
+    const QString url = reply ? WYX::urlForLog(reply->url().toString()) : QString();
+    const QVariant status = reply ? reply->attribute(QNetworkRequest::HttpStatusCodeAttribute) : QVariant();
+    LOG_WARNING(QStringLiteral("request failed:action=%1,url=%2,status=%3,error=%4")
+                    .arg(getActionName(), url, status.isValid() ? status.toString() : QStringLiteral("none"),
+                         WYX::debugString(error)));
 }
 
 void PRequesAction::onIgnoreSSlErrors(const QList<QSslError> &sslErrors)

@@ -58,6 +58,7 @@ void PWyxBaseRequest::doRequestFinished(bool ok, const PRequesDefines::Data &dat
     finish.requestOk = ok;
     finish.code = replay.baseData.code;
     finish.msg = replay.baseData.msg;
+    finish.httpStatus = data.statusCode;
     finish.data = parseRequestFinished(replay);
     emit sigRequestFinished(finish);
 

@@ -1,5 +1,7 @@
 #include "customlineedit.h"
 
+#include "placeholdertint.h"
+
 namespace KX {
 
 CustomLineEdit::CustomLineEdit(QWidget *parent) : CustomLineEdit(false, parent) {}
@@ -8,6 +10,7 @@ CustomLineEdit::CustomLineEdit(bool disableInputMethod, QWidget *parent)
     : QLineEdit(parent), m_inputMethodDisabled(disableInputMethod)
 {
     setAttribute(Qt::WA_MacShowFocusRect, false);
+    PlaceholderTint::install(this);
 }
 
 QVariant CustomLineEdit::inputMethodQuery(Qt::InputMethodQuery query) const

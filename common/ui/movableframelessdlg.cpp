@@ -1,5 +1,7 @@
 #include "movableframelessdlg.h"
 
+#include "puutils.h"
+
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -156,13 +158,11 @@ void MovableFramelessDlg::centerToParent()
     QWidget *owner = parentWidget();
     if (!owner)
         return;
-    QWidget *top = owner->window();
-    const QRect g = top->geometry();
+    // Where the window really stands, and the screen it stands on.
+    const QRect g = PUUtils::windowGeometry(owner);
     int x = g.x() + (g.width() - width()) / 2;
     int y = g.y() + (g.height() - height()) / 2;
-    QScreen *screen = top->screen();
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
+    QScreen *screen = PUUtils::screenFor(g);
     if (screen) {
         const QRect a = screen->availableGeometry();
         if (x < a.left())

@@ -1,6 +1,7 @@
 #include "pcustominputdialog.h"
 
 #include "pcustominputwidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QLineEdit>
@@ -56,7 +57,7 @@ void PCustomInputDialog::centerToParent()
     const int y = (p.height() - d.height()) / 2 - 40;
     LOG_INFO(QStringLiteral("size=%1").arg(WYX::debugString(p)) + QLatin1Char(',')
              + QStringLiteral("this->size()=%1").arg(WYX::debugString(d)));
-    const QPoint global = owner->mapToGlobal(QPoint(x, y));
+    const QPoint global = PUUtils::mapToScreen(owner, QPoint(x, y));
     LOG_INFO(QStringLiteral("point=%1").arg(WYX::debugString(QPoint(x, y))) + QLatin1Char(',')
              + QStringLiteral("gPoint=%1").arg(WYX::debugString(global)));
     move(global);

@@ -1,5 +1,6 @@
 #include "pcustominputwidget.h"
 
+#include "placeholdertint.h"
 #include "puengine.h"
 
 #include <QHBoxLayout>
@@ -61,6 +62,7 @@ public:
         horizontalLayout->setObjectName(QStringLiteral("horizontalLayout"));
         horizontalLayout->setSpacing(0);
         lineEditText = new QLineEdit(widget);
+        KX::PlaceholderTint::install(lineEditText);
         lineEditText->setObjectName(QStringLiteral("lineEditText"));
         lineEditText->setStyleSheet(
             QStringLiteral(" border:none;\n    font-size : 14px;\n    color : #333333;"));

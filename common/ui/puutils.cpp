@@ -1,5 +1,6 @@
 #include "puutils.h"
 
+#include "windowplacement.h"
 #include "wyxlog.h"
 
 #include <QBoxLayout>
@@ -7,6 +8,7 @@
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
+#include <QWindow>
 #include <QWidget>
 
 QFont PUUtils::getTitleFont()
@@ -115,6 +117,44 @@ QScreen *PUUtils::screenOf(QWidget *w)
             return screen;
     }
     return nullptr;
+}
+
+QPoint PUUtils::mapToScreen(const QWidget *w, const QPoint &pos)
+{
+    if (!w)
+        return pos;
+    const QWidget *top = w->window();
+    const QRect real = windowGeometry(top);
+    if (real.isNull())
+        return w->mapToGlobal(pos);
+    return real.topLeft() + w->mapTo(top, pos);
+}
+
+QRect PUUtils::windowGeometry(const QWidget *w)
+{
+    if (!w)
+        return QRect();
+    const QWidget *top = w->window();
+    if (QWindow *handle = top->windowHandle())
+        return KX::WindowPlacement::clientGeometry(handle);
+    return top->geometry();
+}
+
+QScreen *PUUtils::screenFor(const QRect &rect)
+{
+    QScreen *best = nullptr;
+    int bestArea = 0;
+    for (QScreen *screen : QGuiApplication::screens()) {
+        const QRect common = screen->geometry().intersected(rect);
+        const int area = common.isEmpty() ? 0 : common.width() * common.height();
+        if (area > bestArea) {
+            best = screen;
+            bestArea = area;
+        }
+    }
+    if (!best)
+        best = QGuiApplication::screenAt(rect.center());
+    return best ? best : QGuiApplication::primaryScreen();
 }
 
 void PUUtils::centerOnScreenOf(QWidget *reference, QWidget *w)

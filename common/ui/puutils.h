@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFont>
+#include <QPoint>
+#include <QRect>
 #include <QSize>
 #include <QString>
 #include <QStringList>
@@ -34,6 +36,14 @@ public:
 
     // The screen under the widget's centre, else under one of its corners; null when none.
     static QScreen *screenOf(QWidget *w);
+    // A point of a widget in screen coordinates, from where its window really stands (under a
+    // reparenting window manager the window's own position can be stale until it is moved).
+    // Pop-ups are placed from this.
+    static QPoint mapToScreen(const QWidget *w, const QPoint &pos);
+    // The area of the widget's window on the screen, as the display server shows it.
+    static QRect windowGeometry(const QWidget *w);
+    // The screen that holds most of the rectangle (the primary screen when none does).
+    static QScreen *screenFor(const QRect &rect);
     static void centerOnScreenOf(QWidget *reference, QWidget *w);
 
     static QString twoDigits(int n);

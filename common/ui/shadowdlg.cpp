@@ -2,6 +2,7 @@
 
 #include "puengine.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -20,15 +21,25 @@ ShadowDlg::ShadowDlg(QWidget *parent) : MovableFramelessDlg(parent)
     layout->setSpacing(0);
     layout->addWidget(m_innerFrame);
 
-    // The classroom window lives above the kit; it is recognised by its class name, and its
-    // full-screen signals keep this dialog above it while it fills the screen.
-    if (parent) {
-        QWidget *top = parent->window();
-        if (top && top->inherits("KX::ClassroomWindow")) {
-            connect(top, SIGNAL(signal_enterFullScreen()), this, SLOT(onHostEnterFullScreen()));
-            connect(top, SIGNAL(signal_restoreNormalWindow()), this, SLOT(onHostRestoreNormal()));
+    // A window that fills the screen (the classroom's full screen) stays on top of the others,
+    // and shows itself again with that flag: this dialog follows it so it is not hidden under it.
+    if (parent && parent->window() != this) {
+        m_host = parent->window();
+        m_hostOnTop = m_host->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        m_host->installEventFilter(this);
+    }
+}
+
+bool ShadowDlg::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_host && event->type() == QEvent::Show) {
+        const bool onTop = m_host->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+        if (onTop != m_hostOnTop) {
+            m_hostOnTop = onTop;
+            setStaysOnTop(onTop);
         }
     }
+    return MovableFramelessDlg::eventFilter(watched, event);
 }
 
 QVector<QPixmap> ShadowDlg::loadShadowImages()
@@ -83,9 +94,5 @@ void ShadowDlg::setStaysOnTop(bool on)
     if (wasVisible)
         show();
 }
-
-void ShadowDlg::onHostEnterFullScreen() { setStaysOnTop(true); }
-
-void ShadowDlg::onHostRestoreNormal() { setStaysOnTop(false); }
 
 } // namespace KX

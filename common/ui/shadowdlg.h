@@ -3,6 +3,7 @@
 #include "movableframelessdlg.h"
 
 #include <QPixmap>
+#include <QPointer>
 #include <QVector>
 
 class QFrame;
@@ -30,13 +31,13 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
-
-private slots:
-    void onHostEnterFullScreen();
-    void onHostRestoreNormal();
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void setStaysOnTop(bool on);
+
+    QPointer<QWidget> m_host;
+    bool m_hostOnTop = false;
 
     QFrame *m_innerFrame = nullptr;
     int m_shadowWidth = 5;

@@ -1,263 +1,51 @@
-#include "robotpenscript.h"
 #include "robotusbwrapper.h"
 
-#include <algorithm>
-#include <condition_variable>
-#include <cstring>
-#include <deque>
-#include <thread>
+#include <mutex>
+#include <utility>
 
 namespace RobotUsb {
 
 namespace {
 
-// The one device object of the process. Callbacks run on its delivery thread, under m_handlerMutex,
-// so that a handler that unregisters itself is never called afterwards.
-class ScriptedRobotDevice final : public RobotDevice
+// No pen driver exists on this platform: nothing is listed and nothing opens.
+class NoRobotDevice final : public RobotDevice
 {
 public:
-    ScriptedRobotDevice() : m_thread([this] { deliverLoop(); }) {}
-
-    ~ScriptedRobotDevice() override
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            m_stopping = true;
-        }
-        m_queueCv.notify_all();
-        m_thread.join();
-    }
-
-    void setScript(std::shared_ptr<RobotPenScript> script)
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_script = std::move(script);
-        m_open = false;
-        m_selected = -1;
-    }
-
-    void registerHandler(int slot, IRobotEventHandler *handler) override
-    {
-        if (slot != 0)
-            return;
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        m_handler = handler;
-    }
-
-    int deviceCount() override
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        m_listed = m_script ? m_script->devices() : std::vector<ScriptedDevice>{};
-        return int(m_listed.size());
-    }
-
-    bool deviceRecord(int index, unsigned char *record) override
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (!record || index < 0 || index >= int(m_listed.size()))
-            return false;
-        std::memset(record, 0, kDeviceRecordSize);
-        const ScriptedDevice &d = m_listed[size_t(index)];
-        const size_t room = kModelIdOffset - kDeviceNameOffset - 1;
-        std::memcpy(record + kDeviceNameOffset, d.name.data(), std::min(room, d.name.size()));
-        record[kModelIdOffset] = uint8_t(d.modelId & 0xff);
-        record[kModelIdOffset + 1] = uint8_t(d.modelId >> 8);
-        // The record names the device that later calls address.
-        m_selected = index;
-        return true;
-    }
-
-    void setDeviceType(int type) override { log("type " + std::to_string(type)); }
-    int deviceWidth() override
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        const ScriptedDevice *d = selectedLocked();
-        return d ? d->width : 0;
-    }
-    int deviceHeight() override
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        const ScriptedDevice *d = selectedLocked();
-        return d ? d->height : 0;
-    }
-    void setFloatSetting(float value) override { log("float " + trimmed(value)); }
-    void setByteSetting(uint8_t value) override { log("byte " + std::to_string(value)); }
-    void setIntSetting(int value) override { log("int " + std::to_string(value)); }
-    void setOutputSize(int width, int height) override
-    {
-        log("output " + std::to_string(width) + "x" + std::to_string(height));
-    }
-
-    int open() override
-    {
-        log("open");
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        const ScriptedDevice *d = selectedLocked();
-        if (!d)
-            return -1;
-        if (d->openResult != 0)
-            return d->openResult;
-        m_open = true;
-        return 0;
-    }
-
-    void command(int code) override { log("command " + std::to_string(code)); }
-
-    void close() override
-    {
-        log("close");
-        {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            m_open = false;
-        }
-        std::lock_guard<std::mutex> lock(m_queueMutex);
-        m_queue.clear();
-    }
-
-    void feedReport(const unsigned char *report) override
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (m_script && report)
-            m_script->logReport(report, kReportSize);
-    }
-
-    bool play(std::vector<ScriptStep> steps)
-    {
-        {
-            std::lock_guard<std::mutex> lock(m_stateMutex);
-            if (!m_open)
-                return false;
-        }
-        {
-            std::lock_guard<std::mutex> lock(m_queueMutex);
-            for (auto &s : steps)
-                m_queue.push_back(std::move(s));
-        }
-        m_queueCv.notify_all();
-        return true;
-    }
-
-    void waitPlayed()
-    {
-        std::unique_lock<std::mutex> lock(m_queueMutex);
-        m_idleCv.wait(lock, [this] { return m_queue.empty() && !m_busy; });
-    }
-
-private:
-    static std::string trimmed(float v)
-    {
-        std::string s = std::to_string(v);
-        s.erase(s.find_last_not_of('0') + 1);
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-        return s;
-    }
-
-    void log(const std::string &call)
-    {
-        std::lock_guard<std::mutex> lock(m_stateMutex);
-        if (m_script)
-            m_script->logCall(call);
-    }
-
-    const ScriptedDevice *selectedLocked() const
-    {
-        if (m_selected < 0 || m_selected >= int(m_listed.size()))
-            return nullptr;
-        return &m_listed[size_t(m_selected)];
-    }
-
-    void deliver(const ScriptStep &step)
-    {
-        std::lock_guard<std::mutex> lock(m_handlerMutex);
-        if (step.kind == ScriptStep::Call) {
-            if (step.call)
-                step.call();
-            return;
-        }
-        if (!m_handler)
-            return;
-        switch (step.kind) {
-        case ScriptStep::Point:
-            m_handler->onPoint(step.x, step.y, step.pressure, 0, step.status);
-            break;
-        case ScriptStep::Report: {
-            unsigned char report[kReportSize] = {};
-            std::memcpy(report, step.bytes.data(), std::min<size_t>(kReportSize, step.bytes.size()));
-            m_handler->onReport(report);
-            break;
-        }
-        case ScriptStep::Status:
-            m_handler->onDeviceStatus(step.status, 0);
-            break;
-        case ScriptStep::Notify:
-            m_handler->onNotify(step.status);
-            break;
-        case ScriptStep::Call:
-            break;
-        }
-    }
-
-    void deliverLoop()
-    {
-        std::unique_lock<std::mutex> lock(m_queueMutex);
-        for (;;) {
-            m_queueCv.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
-            if (m_stopping)
-                break;
-            ScriptStep step = std::move(m_queue.front());
-            m_queue.pop_front();
-            m_busy = true;
-            lock.unlock();
-            deliver(step);
-            lock.lock();
-            m_busy = false;
-            if (m_queue.empty())
-                m_idleCv.notify_all();
-        }
-        m_busy = false;
-        m_idleCv.notify_all();
-    }
-
-    std::mutex m_stateMutex;
-    std::shared_ptr<RobotPenScript> m_script;
-    std::vector<ScriptedDevice> m_listed;
-    int m_selected = -1;
-    bool m_open = false;
-
-    std::mutex m_handlerMutex;
-    IRobotEventHandler *m_handler = nullptr;
-
-    std::mutex m_queueMutex;
-    std::condition_variable m_queueCv;
-    std::condition_variable m_idleCv;
-    std::deque<ScriptStep> m_queue;
-    bool m_busy = false;
-    bool m_stopping = false;
-    std::thread m_thread;
+    void registerHandler(int, IRobotEventHandler *) override {}
+    int deviceCount() override { return 0; }
+    bool deviceRecord(int, unsigned char *) override { return false; }
+    void setDeviceType(int) override {}
+    int deviceWidth() override { return 0; }
+    int deviceHeight() override { return 0; }
+    void setFloatSetting(float) override {}
+    void setByteSetting(uint8_t) override {}
+    void setIntSetting(int) override {}
+    void setOutputSize(int, int) override {}
+    int open() override { return -1; }
+    void command(int) override {}
+    void close() override {}
+    void feedReport(const unsigned char *) override {}
 };
 
 std::mutex g_instanceMutex;
-ScriptedRobotDevice *g_instance = nullptr;
+RobotDevice *g_instance = nullptr;
 int g_instanceRefs = 0;
-std::shared_ptr<RobotPenScript> g_script;
+DeviceMaker g_maker = nullptr;
 
 } // namespace
 
 RobotDevice *GetInstance()
 {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
-    if (!g_instance) {
-        g_instance = new ScriptedRobotDevice;
-        g_instance->setScript(g_script);
-    }
+    if (!g_instance)
+        g_instance = g_maker ? g_maker() : new NoRobotDevice;
     ++g_instanceRefs;
     return g_instance;
 }
 
 void DestroyInstance()
 {
-    ScriptedRobotDevice *doomed = nullptr;
+    RobotDevice *doomed = nullptr;
     {
         std::lock_guard<std::mutex> lock(g_instanceMutex);
         if (g_instanceRefs == 0)
@@ -268,29 +56,10 @@ void DestroyInstance()
     delete doomed;
 }
 
-void InstallScript(std::shared_ptr<RobotPenScript> script)
+void SetDeviceMaker(DeviceMaker maker)
 {
     std::lock_guard<std::mutex> lock(g_instanceMutex);
-    g_script = script;
-    if (g_instance)
-        g_instance->setScript(std::move(script));
-}
-
-bool Play(std::vector<ScriptStep> steps)
-{
-    std::lock_guard<std::mutex> lock(g_instanceMutex);
-    return g_instance && g_instance->play(std::move(steps));
-}
-
-void WaitPlayed()
-{
-    ScriptedRobotDevice *device = nullptr;
-    {
-        std::lock_guard<std::mutex> lock(g_instanceMutex);
-        device = g_instance;
-    }
-    if (device)
-        device->waitPlayed();
+    g_maker = maker;
 }
 
 } // namespace RobotUsb

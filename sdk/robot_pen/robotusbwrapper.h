@@ -1,7 +1,8 @@
 #pragma once
 
 // The USB pen driver library as the program calls it. Without pen hardware no device is listed
-// and open fails; a RobotPenScript installed with InstallScript stands in for attached pens.
+// and open fails; a driver of its own (a test kit's scripted pens) can be installed with
+// SetDeviceMaker.
 
 #include <cstdint>
 
@@ -55,5 +56,9 @@ public:
 // Reference counted: every GetInstance is matched by one DestroyInstance.
 RobotDevice *GetInstance();
 void DestroyInstance();
+
+// Makes the device of the next GetInstance that finds none; null for no pen hardware.
+using DeviceMaker = RobotDevice *(*)();
+void SetDeviceMaker(DeviceMaker maker);
 
 } // namespace RobotUsb

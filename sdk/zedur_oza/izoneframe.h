@@ -333,6 +333,8 @@ public:
     // the others are told with on_vch_start_play(0, uid) and on_vch_stop_play(0, uid).
     virtual int start_camera_video(int x, int y, int width, int height, int aspect_x, int aspect_y) = 0;
     virtual int stop_camera_video() = 0;
+    // The size the camera's picture is sent at from now on (a larger one for an enlarged tile).
+    virtual int set_local_video_size(int x, int y, int width, int height) = 0;
     // Receiving another participant's picture.
     virtual int start_video_play(unsigned int uid, unsigned char pic_id) = 0;
     virtual int stop_video_play(unsigned int uid, unsigned char pic_id) = 0;

@@ -4,6 +4,7 @@
 
 #include "izoneframe.h"
 
+#include <QByteArray>
 #include <QtGlobal>
 
 #include <string>
@@ -16,6 +17,9 @@ namespace zedur {
 int feed_local_camera(MultiSdk::IZoneFrame *frame, unsigned char pic_id, const MultiSdk::VideoFrame &picture);
 // The level of the room object's microphone, as get_mic_level and the others' get_user_mic_level read it.
 int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level);
+// The key that signs the tickets the in-process rooms admit (roomticket.h); without one, and
+// without TAVRIN_ROOM_TICKET_KEY naming a key file, every join is refused.
+void set_room_ticket_key(const QByteArray &key);
 // Controls of the in-process rooms, addressed by room id and uid; false when no such participant
 // (or room) is there.
 // The next join of that uid is refused with the result (its connect notice carries it).
@@ -53,6 +57,18 @@ bool stop_room_recording(quint32 roomId, const std::string &path);
 // Whether room objects of this process grab the screen for a share they capture (on by default).
 // Tests that feed the shared screen's pictures themselves turn it off.
 void set_screen_capture_enabled(bool on);
+
+// The room object reports its link's statistics (on_state_info, then on_vch_state) every
+// two seconds while it is in a room; this queues one report at once. False for no room object.
+bool report_statistics(MultiSdk::IZoneFrame *frame);
+// The room object reports that text as its statistics (on_state_info) through its own callback
+// path, as a damaged or different statistics text would arrive.
+bool report_statistics_text(MultiSdk::IZoneFrame *frame, const std::string &text);
+// The period of those reports from now on; 0 stops them (report_statistics still works).
+bool set_statistics_interval(MultiSdk::IZoneFrame *frame, int ms);
+// Another network than this machine's loopback: the statistics report that round trip (ms) and
+// loss (tenths of a percent) instead of what they measure; -1 measures again.
+bool set_link_condition(MultiSdk::IZoneFrame *frame, int rttMs, int lossTenths);
 
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);

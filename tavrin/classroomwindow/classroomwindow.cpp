@@ -1,6 +1,7 @@
 #include "classroomwindow.h"
 
 #include "boardglobaldata.h"
+#include "boardshapeobject.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
 #include "classroomwindownotifier.h"
@@ -49,6 +50,8 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
 {
     setWindowTitle(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
     s_currentWindow = this;
+    // The parts below the classroom ask whether one is open (server errors, the cloud disk).
+    ClassroomPresence::setProbe(&ClassroomWindow::presence);
     m_zoneFrameWrapper = ZoneFrameWrapper::instance();
     m_zoneFrame = m_zoneFrameWrapper->GetZoneFrame();
 
@@ -56,6 +59,8 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
     courses->setCurrentCourseEnterType(mode == ClassModeLive);
     courses->setCurrentReplaySpeed(1.0f);
 
+    // A new class starts with the standard shape style, not the last class's.
+    BoardShapeObject::resetDefaults();
     buildFrame();
     createAIComboBox();
     connectSignals();
@@ -66,6 +71,8 @@ ClassroomWindow::ClassroomWindow(ClassMode mode, QWidget *parent) : MovableFrame
 
     connect(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal, this,
             &ClassroomWindow::onPublicSignal);
+    // The class's timing as the course record had it; later pushes update it.
+    onPushCounterDataChanged(courses->getCurrentCourse()->getBaseInfo().toPushCounterData());
 }
 
 ClassroomWindow::~ClassroomWindow()
@@ -94,6 +101,14 @@ void ClassroomWindow::showSuperSwineMan()
 }
 
 bool ClassroomWindow::hasCurrentWindow() { return currentWindow() != nullptr; }
+
+ClassroomPresence::State ClassroomWindow::presence()
+{
+    const ClassroomWindow *window = currentWindow();
+    if (!window)
+        return ClassroomPresence::None;
+    return window->isReplay() ? ClassroomPresence::Replay : ClassroomPresence::Live;
+}
 
 bool ClassroomWindow::isReplayWindowOpen()
 {
@@ -215,6 +230,9 @@ void ClassroomWindow::closeEvent(QCloseEvent *event)
     closeReplay();
     m_connectRetryTimer->stop();
     m_roomConnectUuid = QUuid();
+    // A teacher who leaves takes the extension courseware away for the whole room.
+    if (m_canvas)
+        m_canvas->CloseExtensionCourseware();
     LeaveRoom();
     m_replayReader = nullptr; // ended by the leave
     if (m_forceLogout)

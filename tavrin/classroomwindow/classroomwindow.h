@@ -1,10 +1,14 @@
 #pragma once
 
+#include "classroompresence.h"
 #include "coursewarecommon.h"
+#include "downloadstatusdata.h"
+#include "http_wyx/finishdata.h"
 #include "http_wyx/wyxhttpcommon.h"
+#include "http_wyx/wyxhttpcourse.h"
 #include "irobotpenenginelistener.h"
-#include "izoneframe.h"
 #include "ispcdpenenginelistener.h"
+#include "izoneframe.h"
 #include "movableframelessdlg.h"
 
 #include <QByteArray>
@@ -35,12 +39,6 @@ namespace MultiSdk {
 class IReplayReader;
 class IZoneFrame;
 struct JoinParameters;
-}
-
-namespace WYXHttp {
-struct DownloadStatusData;
-struct FinishData;
-struct PushCounterData;
 }
 
 namespace KX {
@@ -74,6 +72,7 @@ public:
     // The open classroom window, or null.
     static ClassroomWindow *currentWindow();
     static bool hasCurrentWindow();
+    static ClassroomPresence::State presence();
     static bool isReplayWindowOpen();
 
     // The size a window takes on a screen area: the title bar, the video strip and the largest
@@ -165,6 +164,7 @@ public slots:
     void OnCloseRemoteMicNotify(uint uid);
     void OnMicQueueNotify(QVector<uint> ids_vec);
     void OnUserAuthStateChange(uint uid, bool set);
+    void OnUserHeadStateChange(uint uid, bool set);
     // Board routes: graph events go to the board view manager (classroomwindowboard.cpp).
     void OnGraphData(uint sender_id, QByteArray data);
     void OnGraphSyncData(QMultiMap<qint32, QByteArray> data);
@@ -247,8 +247,7 @@ protected:
 public:
     // The classroom's mode, handed to every courseware view.
     ClassMode GetClassMode() const { return m_classMode; }
-    // The canvas that shows the courseware: the background view's, or one a test hands in.
-    void SetCanvasView(CanvasView *canvas);
+    // The canvas that shows the courseware: the background view's.
     CanvasView *GetCanvasView() const;
     // Whether a control message's sender may send it: the managers' commands only from a
     // teacher or assistant, a participant's own commands only under its own uid.

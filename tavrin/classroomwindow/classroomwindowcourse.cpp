@@ -6,6 +6,7 @@
 #include "classroomwndtitlebar.h"
 #include "izoneframe.h"
 #include "klocale.h"
+#include "log.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "pcourseusermanager.h"
@@ -48,6 +49,8 @@ void ClassroomWindow::SetCourse(QSharedPointer<PCourse> course)
     courses->setCurrentCourseId(base.course_id);
     courses->setCurrentCourseEnterType(m_classMode == ClassModeLive);
     courses->setCurrentReplaySpeed(1.0f);
+    // Logs uploaded from now on say which class they come from.
+    Log::GetInstance().SetOrderId(base.course_id);
     m_courseName = base.course_name;
     LOG_INFO(QStringLiteral("course_id=%1,mode=%2").arg(base.course_id).arg(int(m_classMode)));
     if (m_classMode == ClassModeReplay) {

@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "networkstateinfo.h"
 #include "pcoursemanager.h"
+#include "puutils.h"
 #include "robotpenwindows.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
@@ -92,7 +93,7 @@ void ClassroomWindow::OnDevSelectClicked(QPoint bnt_pos, QSize size)
 {
     if (!m_deviceSelectionWidget)
         return;
-    const QPoint global = mapToGlobal(bnt_pos);
+    const QPoint global = PUUtils::mapToScreen(this, bnt_pos);
     const int x = global.x() + size.width() / 2 - m_deviceSelectionWidget->width() / 2;
     const int y = global.y() + size.height() + 7;
     m_deviceSelectionWidget->move(x, y);

@@ -18,6 +18,7 @@
 #include "pstagemanager.h"
 #include "roomkeys.h"
 #include "synctypeconvert.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -131,7 +132,7 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
         }
         CmdPtr cmd = ConvertJsonToSyncCmd(it.value());
         if (!cmd) {
-            LOG_ERROR(QStringLiteral("parse kv sync json data failed: ") + QString::fromUtf8(it.value()));
+            LOG_ERROR_LIMITED(QStringLiteral("parse kv sync json data failed: ") + WYX::payloadText(it.value()));
             continue;
         }
         switch (cmd->type) {
@@ -225,7 +226,7 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
         }
         const CmdPtr cmd = ConvertJsonToSyncCmd(data);
         if (!cmd) {
-            LOG_ERROR(QStringLiteral("parse kv json failed: ") + QString::fromUtf8(data));
+            LOG_ERROR_LIMITED(QStringLiteral("parse kv json failed: ") + WYX::payloadText(data));
             return;
         }
         if (!m_canvas && cmd->type != 10) {
@@ -258,8 +259,6 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
     }
 }
 
-void ClassroomWindow::SetCanvasView(CanvasView *canvas) { m_canvas = canvas; }
-
 CanvasView *ClassroomWindow::GetCanvasView() const { return m_canvas.data(); }
 
 void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, QByteArray data)
@@ -268,11 +267,11 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
     Q_UNUSED(pri)
     const CmdPtr cmd = ConvertJsonToSyncCmd(data);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse ctrl json data failed: ") + QString::fromUtf8(data));
+        LOG_ERROR_LIMITED(QStringLiteral("parse ctrl json data failed: ") + WYX::payloadText(data));
         return;
     }
     if (!AcceptsCtrlSender(sender_id, *cmd)) {
-        LOG_WARNING(QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender_id).arg(cmd->type));
+        LOG_WARNING_LIMITED(QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender_id).arg(cmd->type));
         return;
     }
     ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
@@ -369,6 +368,7 @@ void ClassroomWindow::connectDispatchSignals()
             &ClassroomWindow::OnCloseRemoteMicNotify);
     connect(room, &ZoneFrameWrapper::signal_on_mic_queue_notify, this, &ClassroomWindow::OnMicQueueNotify);
     connect(room, &ZoneFrameWrapper::signal_on_user_auth_state_change, this, &ClassroomWindow::OnUserAuthStateChange);
+    connect(room, &ZoneFrameWrapper::signal_on_user_head_state_change, this, &ClassroomWindow::OnUserHeadStateChange);
     if (m_canvas)
         connect(room, &ZoneFrameWrapper::signal_sync_answer_card, m_canvas.data(), &CanvasView::OnSyncAnswerCard);
 }
@@ -412,8 +412,11 @@ void ClassroomWindow::OnAddLocalUser(MultiSdk::UserInfo user_info)
             self->m_peerViewList->loadUsers();
     });
     updateStudentCount();
-    if (m_titleBar)
+    if (m_titleBar) {
+        // Now the role is known: the teacher's record and finish buttons, the managers' count.
+        m_titleBar->showRoleButtons();
         m_titleBar->updateClassTimeVisible(PUserManager::getInstance()->getLocalUser());
+    }
 }
 
 void ClassroomWindow::OnAddRemoteUser(MultiSdk::UserInfo user_info)
@@ -466,6 +469,16 @@ void ClassroomWindow::OnUserAuthStateChange(uint uid, bool set)
     // A participant given the board needs object ids of its own before it can draw.
     if (set && !ZoneFrameWrapper::instance()->IsLocalTeacher() && !BoardGlobalData::getInstance()->hasIdRange())
         ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
+}
+
+void ClassroomWindow::OnUserHeadStateChange(uint uid, bool set)
+{
+    // An enlarged tile of the local user is sent at the course's larger video size.
+    MultiSdk::UserInfo local;
+    if (!m_zoneFrame || m_zoneFrame->get_local_user(&local) != 0 || uid != local.uid)
+        return;
+    const QSize size = PCourseManager::getInstance()->getCourseVideoSize(set);
+    m_zoneFrame->set_local_video_size(0, 0, size.width(), size.height());
 }
 
 } // namespace KX

@@ -1,6 +1,7 @@
 #include "classroomwindownotifier.h"
 
 #include "classroomwindow.h"
+#include "pwebsocketmanager.h"
 
 #include <QPointer>
 
@@ -10,6 +11,15 @@ ClassroomWindowNotifier *ClassroomWindowNotifier::getInstance()
 {
     static ClassroomWindowNotifier notifier;
     return &notifier;
+}
+
+ClassroomWindowNotifier::ClassroomWindowNotifier()
+{
+    // The push channel reports whether the user is in a classroom.
+    PWebSocketManager *push = PWebSocketManager::getInstance();
+    connect(this, &ClassroomWindowNotifier::currentClassroomWindowChanged, push, &PWebSocketManager::slotEnterRoom);
+    connect(this, &ClassroomWindowNotifier::classroomWindowClosed, push, &PWebSocketManager::slotLeaveRoom);
+    connect(this, &ClassroomWindowNotifier::classroomCourseOver, push, &PWebSocketManager::slotLeaveRoom);
 }
 
 void ClassroomWindowNotifier::watchWindow(ClassroomWindow *window)

@@ -24,7 +24,7 @@ signals:
     void classroomCourseOver();
 
 private:
-    ClassroomWindowNotifier() = default;
+    ClassroomWindowNotifier();
     void onWindowClosed(ClassroomWindow *window);
 
     bool m_forceLogout = false;

@@ -132,10 +132,15 @@ void ClassroomWindow::OnDownloadStatusChanged(WYXHttp::DownloadStatusData data)
         return;
     }
     m_replayDownloadId = WYXHttp::PDownloadId();
-    if (data.success)
+    if (data.success) {
         OnDownloadReplayFileSucceed(data.id.file_save_path);
-    else
-        OnDownloadReplayFileError();
+        return;
+    }
+    LOG_WARNING(QStringLiteral("replay download failed:url=%1,httpStatus=%2").arg(data.id.url).arg(data.httpStatus));
+    OnDownloadReplayFileError();
+    // A service that has no such file is no network trouble: say what is wrong instead.
+    if (m_replayDownloadFailPanel)
+        m_replayDownloadFailPanel->setFileMissing(data.httpStatus == 404 || data.httpStatus == 410);
 }
 
 void ClassroomWindow::OnDownloadReplayFileSucceed(QString file_path)

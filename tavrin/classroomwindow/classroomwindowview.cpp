@@ -81,6 +81,8 @@ void ClassroomWindow::EnterFullScreen()
     m_windowState = kFullScreen;
     m_titleBar->setFullScreenState(1);
     m_canvasBGView->enterFullScreen();
+    if (m_canvas)
+        m_canvas->EnterFullScreen();
     setMovable(false);
     m_normalGeometry = geometry();
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
@@ -103,6 +105,8 @@ void ClassroomWindow::LeaveFullScreen()
     m_contentLayout->removeWidget(m_titleBar);
     m_contentLayout->insertWidget(0, m_titleBar);
     m_canvasBGView->leaveFullScreen();
+    if (m_canvas)
+        m_canvas->LeaveFullScreen();
     emit signal_leaveFullScreen();
     reshowChildDialogs(false);
 }

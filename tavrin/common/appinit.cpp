@@ -80,11 +80,17 @@ void MediaRecordLogSink(int level, const wchar_t *text)
         fileLevel, QStringLiteral("media_record:%1").arg(text ? QString::fromWCharArray(text) : QString()));
 }
 
+QStringList InitStringTable(const QString &path)
+{
+    const QStringList notices = loadStringTable(path);
+    PPlatformUtils::setStringLookup(&stringTableText);
+    return notices;
+}
+
 void AppInit()
 {
     // 1. String table.
-    const QStringList tableNotices = loadStringTable(QStringLiteral(":/Locales/zh-CN.txt"));
-    PPlatformUtils::setStringLookup(&stringTableText);
+    const QStringList tableNotices = InitStringTable();
 
     // 2. Application font.
     QGuiApplication::setFont(

@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 namespace KX {
 
 // Starts the foundation services of the main program, in a fixed order.
 void AppInit();
+// Its first step: the string table loaded and made the platform layer's text lookup; gives the
+// notices the load raised.
+QStringList InitStringTable(const QString &path = QStringLiteral(":/Locales/zh-CN.txt"));
 // Stops them again; used by the shut-down and by the update hand-over.
 void AppCleanup();
 

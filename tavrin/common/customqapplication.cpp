@@ -3,6 +3,7 @@
 #include "chatdisplayview.h"
 #include "customproxystyle.h"
 #include "klocale.h"
+#include "tabletproximity.h"
 #include "timergadgetsview.h"
 #include "wyxlog.h"
 
@@ -17,20 +18,30 @@ namespace KX {
 
 CustomQApplication::CustomQApplication(int &argc, char **argv) : QApplication(argc, argv)
 {
-    qmlRegisterType<ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
-    registerTimerGadgetType();
+    RegisterQmlTypes();
     setStyle(new CustomProxyStyle);
     setEffectEnabled(Qt::UI_FadeTooltip, false);
     setEffectEnabled(Qt::UI_AnimateTooltip, false);
 }
 
-CustomQApplication::~CustomQApplication() = default;
+CustomQApplication::~CustomQApplication() { TabletProximity::setEntered(false); }
+
+void CustomQApplication::RegisterQmlTypes()
+{
+    static bool registered = false;
+    if (registered)
+        return;
+    registered = true;
+    qmlRegisterType<ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
+    registerTimerGadgetType();
+}
 
 bool CustomQApplication::event(QEvent *event)
 {
     if (event->type() == QEvent::TabletEnterProximity || event->type() == QEvent::TabletLeaveProximity) {
-        m_isTabletEntered = event->type() == QEvent::TabletEnterProximity;
-        LOG_DEBUG(QStringLiteral("m_isTabletEntered=%1").arg(m_isTabletEntered ? "true" : "false"));
+        const bool entered = event->type() == QEvent::TabletEnterProximity;
+        TabletProximity::setEntered(entered);
+        LOG_DEBUG(QStringLiteral("m_isTabletEntered=%1").arg(entered ? "true" : "false"));
         return true;
     }
     return QApplication::event(event);
@@ -55,7 +66,7 @@ bool CustomQApplication::notify(QObject *receiver, QEvent *event)
 bool CustomQApplication::IsTabletEntered()
 {
     auto *app = dynamic_cast<CustomQApplication *>(QCoreApplication::instance());
-    return app && app->m_isTabletEntered;
+    return app && TabletProximity::entered();
 }
 
 void CustomQApplication::showLineEditContextMenu(QLineEdit *lineEdit, QContextMenuEvent *event)

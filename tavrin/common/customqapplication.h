@@ -19,12 +19,13 @@ public:
 
     // Whether a tablet pen is in range of the screen; false without an application object.
     static bool IsTabletEntered();
+    // The program's own QML types; once per process, before any QML loads.
+    static void RegisterQmlTypes();
 
     // The line edit's standard menu cut down to cut, copy, paste and select all.
     static void showLineEditContextMenu(QLineEdit *lineEdit, QContextMenuEvent *event);
 
 private:
-    bool m_isTabletEntered = false;
 };
 
 } // namespace KX

@@ -1,5 +1,6 @@
 #include "synctypeconvert.h"
 
+#include "logbounds.h"
 #include "wyxlog.h"
 
 #include <QJsonArray>
@@ -249,7 +250,7 @@ std::shared_ptr<BoardSyncEvent> readBoardEvent(const QJsonObject &d, const QByte
                      .arg(tag->base)
                      .arg(tag->limit)
                      .arg(tag->creator_id)
-                     .arg(QString::fromUtf8(raw)));
+                     .arg(WYX::payloadText(raw)));
     }
     return event;
 }

@@ -1,11 +1,8 @@
 #include "zoneframewrapper.h"
 
-#include "http_wyx/wyxhttprequest.h"
 #include "klocale.h"
-#include "pclientmanager.h"
-#include "pcourse.h"
-#include "pcoursemanager.h"
 #include "serverconfig.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 
 #include <QHash>
@@ -329,11 +326,36 @@ int ZoneFrameWrapper::GetStudentCount(bool onlyMyGroup)
     return count;
 }
 
+namespace {
+std::function<RoomCourseFacts()> &courseFactsSource()
+{
+    static std::function<RoomCourseFacts()> source;
+    return source;
+}
+std::function<void(const WYXHttp::EventData &)> &eventReporter()
+{
+    static std::function<void(const WYXHttp::EventData &)> reporter;
+    return reporter;
+}
+RoomCourseFacts courseFacts() { return courseFactsSource() ? courseFactsSource()() : RoomCourseFacts(); }
+} // namespace
+
+void ZoneFrameWrapper::SetCourseFactsSource(std::function<RoomCourseFacts()> source)
+{
+    courseFactsSource() = std::move(source);
+}
+
+void ZoneFrameWrapper::SetEventReporter(std::function<void(const WYXHttp::EventData &)> reporter)
+{
+    eventReporter() = std::move(reporter);
+}
+
 bool ZoneFrameWrapper::IsUserVisible(const MultiSdk::UserInfo &info)
 {
     if (info.uid == 0)
         return false;
-    if (!PCourseManager::getInstance()->isCurrentGroupCourse())
+    const RoomCourseFacts facts = courseFacts();
+    if (!facts.groupCourse)
         return true;
     if (info.identity == MultiSdk::identity_teacher || info.identity == MultiSdk::identity_assistant)
         return true;
@@ -344,8 +366,7 @@ bool ZoneFrameWrapper::IsUserVisible(const MultiSdk::UserInfo &info)
         return true;
     if (info.state_bits & MultiSdk::big_head)
         return true;
-    const int myGroup = PCourseManager::getInstance()->getCurrentCourse()->getCourseUserInfo().group_id;
-    return info.group_id == uint(myGroup);
+    return info.group_id == uint(facts.groupId);
 }
 
 bool ZoneFrameWrapper::IsUserVisible(uint uid)
@@ -373,7 +394,8 @@ void ZoneFrameWrapper::fileEvent(int eventId, uint uid, const QString &param1)
     event.uid = int(uid);
     event.room_id = 0;
     event.param1 = param1;
-    PClientManager::getInstance()->reportEvent(event);
+    if (eventReporter())
+        eventReporter()(event);
 }
 
 int ZoneFrameWrapper::KVSet(uint key, const BaseCmd *cmd)
@@ -384,7 +406,7 @@ int ZoneFrameWrapper::KVSet(uint key, const BaseCmd *cmd)
         return -1;
     }
     const QByteArray json = ConvertSyncCmdToJson(cmd);
-    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("json_data=%1").arg(QString::fromUtf8(json))}));
+    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("json_data=%1").arg(WYX::payloadText(json))}));
     if (!m_zoneFrame)
         return -1;
     const int result =
@@ -408,7 +430,7 @@ int ZoneFrameWrapper::SendCtrlMsg(uint dst_uid, ushort priv, const BaseCmd *cmd)
         return -1;
     const QByteArray json = ConvertSyncCmdToJson(cmd);
     LOG_DEBUG(joined({QStringLiteral("dst_uid=%1").arg(dst_uid), QStringLiteral("priv=%1").arg(priv),
-                      QStringLiteral("json_data=%1").arg(QString::fromUtf8(json))}));
+                      QStringLiteral("json_data=%1").arg(WYX::payloadText(json))}));
     if (!m_zoneFrame)
         return -1;
     return m_zoneFrame->send_ctrl_msg(dst_uid, priv, reinterpret_cast<const unsigned char *>(json.constData()),
@@ -421,7 +443,7 @@ int ZoneFrameWrapper::SendChatMsg(uint dst_uid, ushort priv, const ChatEvent *ev
         return -1;
     const QByteArray json = ConvertSyncCmdToJson(event);
     LOG_DEBUG(joined({QStringLiteral("dst_uid=%1").arg(dst_uid), QStringLiteral("priv=%1").arg(priv),
-                      QStringLiteral("json_data=%1").arg(QString::fromUtf8(json)),
+                      QStringLiteral("json_data=%1").arg(WYX::payloadText(json)),
                       QStringLiteral("sender_gid=%1").arg(sender_gid)}));
     int result = -1;
     if (m_zoneFrame)
@@ -697,7 +719,7 @@ void ZoneFrameWrapper::on_blob_data(unsigned int sender, unsigned int receiver, 
     const QByteArray bytes = copyOf(data, len);
     LOG_DEBUG(joined({QStringLiteral("sender_id=%1").arg(sender), QStringLiteral("receiver_id=%1").arg(receiver),
                       QStringLiteral("token=%1").arg(token),
-                      QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                      QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     emit signal_on_blob_data(sender, receiver, token, bytes);
 }
 
@@ -780,7 +802,7 @@ void ZoneFrameWrapper::on_graph_sync_data(MultiSdk::SyncStatus status, int32_t k
 void ZoneFrameWrapper::on_publish_notify(unsigned char key, const unsigned char *data, int len)
 {
     const QByteArray bytes = copyOf(data, len);
-    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes)),
+    LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key), QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes)),
                       QStringLiteral("size=%1").arg(len)}));
     emit signal_on_publish_notify(key, bytes);
 }
@@ -788,7 +810,8 @@ void ZoneFrameWrapper::on_publish_notify(unsigned char key, const unsigned char 
 void ZoneFrameWrapper::on_state_info(const char *info)
 {
     const QString value = text(info);
-    LOG_DEBUG(joined({QStringLiteral("state_info_str=%1").arg(value), QStringLiteral("info=%1").arg(value)}));
+    LOG_DEBUG(joined({QStringLiteral("state_info_str=%1").arg(WYX::payloadText(value)),
+                      QStringLiteral("info=%1").arg(WYX::payloadText(value))}));
     emit signal_on_state_info(value);
 }
 
@@ -820,7 +843,7 @@ void ZoneFrameWrapper::on_kv_op_notify(MultiSdk::KVOperation operation, unsigned
 {
     const QByteArray bytes = copyOf(data, len);
     LOG_DEBUG(joined({QStringLiteral("operation=%1").arg(int(operation)), QStringLiteral("key=%1").arg(key),
-                      QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                      QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     emit signal_on_kv_op_notify(uint(operation), key, bytes);
 }
 
@@ -830,7 +853,7 @@ void ZoneFrameWrapper::on_kv_sync_notify(MultiSdk::SyncStatus status, unsigned i
         const QByteArray bytes = copyOf(data, len);
         m_kvSyncBuffer.insert(key, bytes);
         LOG_DEBUG(joined({QStringLiteral("key=%1").arg(key),
-                          QStringLiteral("data_byte_array=%1").arg(QString::fromUtf8(bytes))}));
+                          QStringLiteral("data_byte_array=%1").arg(WYX::payloadText(bytes))}));
     } else if (status == MultiSdk::sync_end) {
         emit signal_on_kv_sync_notify(m_kvSyncBuffer);
         m_kvSyncBuffer.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "clientevents.h"
 #include "izoneframe.h"
 #include "synctypeconvert.h"
 
@@ -13,10 +14,19 @@
 #include <QVector>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <string>
 
 namespace KX {
+
+// What the room wrapper needs to know of the current course, told by the course model.
+struct RoomCourseFacts
+{
+    bool groupCourse = false;
+    // The local user's group in a group course.
+    int groupId = 0;
+};
 
 // "c<count>(<flags>)", the flags in decimal joined by ",".
 QString toLogString(const QList<MultiSdk::UserStateFlag> &flags);
@@ -47,6 +57,12 @@ public:
     static QString GetErrorString(uint code);
     // The room object's log lines; its text is never used as a format.
     static void SdkLogCallback(int level, const char *text);
+
+    // The course model hands these in: the current course's facts, read at each question, and
+    // where the room's client events go. Without them no course is a group course and no
+    // event is reported.
+    static void SetCourseFactsSource(std::function<RoomCourseFacts()> source);
+    static void SetEventReporter(std::function<void(const WYXHttp::EventData &)> reporter);
 
     // Queries about the local and the other users.
     bool GetUserInfo(uint uid, MultiSdk::UserInfo *out);

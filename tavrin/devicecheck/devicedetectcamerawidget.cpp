@@ -57,8 +57,18 @@ DeviceDetectCameraWidget::DeviceDetectCameraWidget(QWidget *parent) : DeviceDete
         button->setCheckable(true);
         button->setCursor(Qt::PointingHandCursor);
     }
+    // Each switch says what it switches.
+    const auto caption = [this](const char *id) {
+        auto *label = new QLabel(text(id), this);
+        label->setObjectName(QStringLiteral("DeviceDetectCameraSwitchLabel"));
+        return label;
+    };
+    switchRow->addWidget(caption("IDS_FACE_BEAUTY"));
+    switchRow->addSpacing(6);
     switchRow->addWidget(beauty_button_);
     switchRow->addSpacing(38);
+    switchRow->addWidget(caption("IDS_FACE_MIRROR"));
+    switchRow->addSpacing(6);
     switchRow->addWidget(mirror_button_);
     switchRow->addStretch();
     column->addLayout(switchRow);

@@ -1,8 +1,7 @@
 #include "servererror.h"
 
-#include "classroomwindow.h"
+#include "classroompresence.h"
 #include "klocale.h"
-#include "mainwindow.h"
 #include "toastwidget.h"
 
 #include <QHash>
@@ -87,6 +86,7 @@ const QString &unknownErrorText()
 }
 
 QPointer<QWidget> g_parent;
+std::function<void(const QString &)> g_endSession;
 
 } // namespace
 
@@ -111,27 +111,29 @@ void showServerError(int code, QWidget *widget, QString msg)
     QWidget *window = widget ? widget : g_parent.data();
     if (!window)
         return;
-    if (isLogoutCode(code) && !ClassroomWindow::hasCurrentWindow()) {
-        QWidget *target = g_parent ? g_parent.data() : window->window();
-        auto *mainWindow = qobject_cast<MainWindow *>(target);
-        if (!mainWindow)
-            return;
-        mainWindow->doLogout(serverErrorText(code, QString()));
+    if (isLogoutCode(code) && ClassroomPresence::current() == ClassroomPresence::None) {
+        // Only the window that can end the session does; without it nothing is shown.
+        if (g_parent && g_endSession)
+            g_endSession(serverErrorText(code, QString()));
         return;
     }
     ToastWidget::showToast(window, serverErrorText(code, msg), 3000);
 }
 
-void setServerErrorParent(QWidget *widget)
+void setServerErrorParent(QWidget *widget, std::function<void(const QString &reason)> endSession)
 {
-    if (widget)
-        g_parent = widget;
+    if (!widget)
+        return;
+    g_parent = widget;
+    g_endSession = std::move(endSession);
 }
 
 void unsetServerErrorParent(QWidget *widget)
 {
-    if (g_parent == widget)
-        g_parent = nullptr;
+    if (g_parent != widget)
+        return;
+    g_parent = nullptr;
+    g_endSession = nullptr;
 }
 
 QWidget *serverErrorParent() { return g_parent.data(); }

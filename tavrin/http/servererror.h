@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 
 namespace KX {
@@ -10,8 +12,11 @@ namespace KX {
 QString serverErrorText(int code, const QString &msg);
 // Shows a failed request as a toast, or ends the session for the codes that mean it is invalid.
 void showServerError(int code, QWidget *widget, QString msg);
-void setServerErrorParent(QWidget *widget);
+// The window that shows server errors; endSession ends the session with the reason the user
+// reads (the main window gives both).
+void setServerErrorParent(QWidget *widget, std::function<void(const QString &reason)> endSession = {});
 void unsetServerErrorParent(QWidget *widget);
+
 QWidget *serverErrorParent();
 bool isLogoutCode(int code);
 

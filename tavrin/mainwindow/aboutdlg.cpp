@@ -20,6 +20,7 @@ const QPoint AboutDlg::kLogoHome(99, 72);
 const QPoint AboutDlg::kShakeLeft(79, 72);
 const QPoint AboutDlg::kShakeRight(119, 72);
 int AboutDlg::touchesLeft = 3;
+const int AboutDlg::kNoticeMargin = 16;
 
 AboutDlg::AboutDlg(QWidget *parent) : MaskLayerDlg(parent)
 {
@@ -41,6 +42,11 @@ AboutDlg::AboutDlg(QWidget *parent) : MaskLayerDlg(parent)
     version->setObjectName(QStringLiteral("AboutDlgVersion"));
     auto *notice = new QLabel(text("IDS_COPYRIGHT"), innerFrame());
     notice->setObjectName(QStringLiteral("AboutDlgAuthorize"));
+    // The rights notice is longer than the box is wide in some fonts: it wraps inside margins
+    // instead of running past the edges.
+    notice->setWordWrap(true);
+    notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    notice->setContentsMargins(kNoticeMargin, 0, kNoticeMargin, 0);
 
     auto *column = new QVBoxLayout(innerFrame());
     column->setContentsMargins(0, 0, 0, 0);
@@ -53,7 +59,7 @@ AboutDlg::AboutDlg(QWidget *parent) : MaskLayerDlg(parent)
     column->addSpacing(5);
     column->addWidget(version, 0, Qt::AlignHCenter);
     column->addSpacing(40);
-    column->addWidget(notice, 0, Qt::AlignHCenter);
+    column->addWidget(notice);
     column->addStretch();
 
     // Above the content frame, which would otherwise cover the logo.

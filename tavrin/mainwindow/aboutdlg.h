@@ -17,6 +17,7 @@ public:
     static const QPoint kLogoHome;
     static const QPoint kShakeLeft;
     static const QPoint kShakeRight;
+    static const int kNoticeMargin;
     // Logo clicks that still react; set to 3 whenever the dialog is shown.
     static int touchesLeft;
 

@@ -9,6 +9,7 @@
 #include "custominputdlg.h"
 #include "custommsgbox.h"
 #include "filesystemnotifier.h"
+#include "filesystempreviews.h"
 #include "filesystemtransstatemsgbox.h"
 #include "filesystemuploadtablemodel.h"
 #include "globalconfig.h"
@@ -19,7 +20,6 @@
 #include "nicknamevalidator.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
-#include "plogindialog.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "psettingdlg.h"
@@ -69,6 +69,8 @@ void bringUp(QWidget *window)
 
 MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
 {
+    // The cloud-disk page opens its previews in the courseware views.
+    FileSystemPreviews::install();
     // Its pages hold web views and OpenGL widgets.
     SharedGLContext::ensure();
     m_fileSystemNotifier = new FileSystemNotifier(this);
@@ -92,7 +94,7 @@ MainWindow::MainWindow(QWidget *parent) : PUDialog(parent)
                 bringUp(this);
         });
     }
-    setServerErrorParent(this);
+    setServerErrorParent(this, [this](const QString &reason) { doLogout(reason); });
     PWebSocketManager::getInstance()->initConnection();
     TimeCalibrator::instance()->requestServerTime();
     checkOpenGLMode();
@@ -308,12 +310,8 @@ void MainWindow::closeEvent(QCloseEvent *event)
     }
     SupervisionWindow::closeSupervisionWindow();
     m_closed = true;
-    if (m_logoutRequested) {
-        auto *login = new PLoginDialog(nullptr);
-        login->setLogoutInfo(m_logoutDetail);
-        login->show();
-        login->activateWindow();
-    }
+    if (m_logoutRequested)
+        emit sigSessionEnded(m_logoutDetail);
     event->accept();
 }
 

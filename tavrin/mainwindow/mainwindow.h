@@ -56,6 +56,10 @@ public slots:
     void slotShowNickNameSetting(QSharedPointer<PCourse> course);
     void onPublicSignal(int signalId, QVariant value);
 
+signals:
+    // Closed after a logout: the login dialog comes back with the reason.
+    void sigSessionEnded(QString detail);
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

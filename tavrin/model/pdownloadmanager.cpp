@@ -130,10 +130,13 @@ void PDownloadManager::onStateUpdated(int status)
         return;
     switch (status) {
     case PDownloadObject::STATUS_CANCELED:
-    case PDownloadObject::STATUS_ERROR:
-        report(endReport(idOf(object), false));
+    case PDownloadObject::STATUS_ERROR: {
+        WYXHttp::DownloadStatusData data = endReport(idOf(object), false);
+        data.httpStatus = object->failedHttpStatus();
+        report(data);
         removeDownload(object);
         break;
+    }
     case PDownloadObject::STATUS_FINISHED:
         report(endReport(idOf(object), true));
         removeDownload(object);

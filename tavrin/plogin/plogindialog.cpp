@@ -1,9 +1,9 @@
 #include "plogindialog.h"
 
 #include "klocale.h"
-#include "mainwindow.h"
 #include "ploginmanager.h"
 #include "ploginwidget.h"
+#include "puutils.h"
 #include "singleapplication.h"
 #include "wyxlog.h"
 
@@ -55,7 +55,7 @@ void PLoginDialog::centerToParent()
         return;
     const int x = (parent->width() - width()) / 2;
     const int y = qMax(0, (parent->height() - height()) / 2 - 40);
-    move(parent->mapToGlobal(QPoint(x, y)));
+    move(PUUtils::mapToScreen(parent, QPoint(x, y)));
 }
 
 void PLoginDialog::onInstanceMessage(const QString &message)
@@ -75,8 +75,5 @@ void PLoginDialog::onInstanceMessage(const QString &message)
 void PLoginDialog::onLoginSucceed()
 {
     close();
-    auto *window = new KX::MainWindow(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
-    window->activateWindow();
+    emit sigLoginSucceeded();
 }

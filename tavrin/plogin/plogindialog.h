@@ -4,8 +4,8 @@
 
 class PLoginWidget;
 
-// The sign-in window: shown at start-up and after a logout; replaced by the main window once a
-// sign-in succeeds.
+// The sign-in window: shown at start-up and after a logout; it closes once a sign-in succeeds
+// and says so (the session flow then opens the main window).
 class PLoginDialog : public PUContentDialog
 {
     Q_OBJECT
@@ -20,6 +20,9 @@ public:
     void centerToParent() override;
 
     PLoginWidget *loginWidget() const { return m_loginWidget; }
+
+signals:
+    void sigLoginSucceeded();
 
 private slots:
     void onInstanceMessage(const QString &message);

@@ -5,6 +5,7 @@
 #include "klocale.h"
 #include "pcombobox.h"
 #include "pselectdepartmentwidget.h"
+#include "puutils.h"
 #include "supervisionstyle.h"
 #include "wyxlog.h"
 
@@ -65,6 +66,16 @@ PComboBox *PSupervisionFilterToolbar::newSelector()
     list->setObjectName(QStringLiteral("comboBoxListViewV2"));
     box->setView(list);
     return box;
+}
+
+void PSupervisionFilterToolbar::fitToContent()
+{
+    // Placed by position, the bar is not sized by a layout: narrower than its row, its fixed
+    // gaps give way and each caption runs into the selector before it.
+    m_layout->activate();
+    const int wanted = qBound(minimumWidth(), m_layout->sizeHint().width(), maximumWidth());
+    if (width() != wanted)
+        resize(wanted, height());
 }
 
 QLabel *PSupervisionFilterToolbar::newLabel(const char *objectName)
@@ -187,6 +198,7 @@ void PSupervisionFilterToolbar::setFilterInfo(const WYXHttp::RspOrgConfig &confi
     }
 
     m_searchBox->clear();
+    fitToContent();
 
     // The applied filter follows what the controls now show: all subjects, all grades, no text.
     const KX::SupervisionFilteredData::Data before = m_filterData;
@@ -275,7 +287,7 @@ bool PSupervisionFilterToolbar::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_comboBoxDept && event->type() == QEvent::MouseButtonRelease) {
         const auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->button() == Qt::LeftButton && m_picker) {
-            m_picker->move(m_comboBoxDept->mapToGlobal(m_comboBoxDept->rect().bottomLeft()) + QPoint(0, 5));
+            m_picker->move(PUUtils::mapToScreen(m_comboBoxDept, m_comboBoxDept->rect().bottomLeft()) + QPoint(0, 5));
             m_picker->hide();
             m_picker->show();
         }

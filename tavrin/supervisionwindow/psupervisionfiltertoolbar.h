@@ -56,6 +56,8 @@ private slots:
 private:
     void buildForm();
     PComboBox *newSelector();
+    // The width its row needs, within the bar's bounds.
+    void fitToContent();
     QLabel *newLabel(const char *objectName);
     QSpacerItem *addSpacer(int width);
     void showPair(QLabel *label, PComboBox *box, QSpacerItem *before, QSpacerItem *between, bool shown);

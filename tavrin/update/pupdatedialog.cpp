@@ -12,6 +12,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSaveFile>
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHoverEvent>
@@ -409,14 +410,14 @@ bool PUpdateDialog::handOver()
     }
     if (!QFile::setPermissions(m_installerPath, kOwnerOnly))
         return false;
-    QFile script(scriptPath());
-    if (!script.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    // A script cut short by a crash must never be what runs next.
+    QSaveFile script(scriptPath());
+    if (!script.open(QIODevice::WriteOnly)) {
         LOG_WARNING(QStringLiteral("update script not written:path=%1").arg(script.fileName()));
         return false;
     }
     const QByteArray text = "#!/bin/sh\nsleep 1\nexec " + QFile::encodeName(shellQuoted(m_installerPath)) + "\n";
-    const bool written = script.write(text) == text.size() && script.flush();
-    script.close();
+    const bool written = script.write(text) == text.size() && script.commit();
     if (!written || !QFile::setPermissions(script.fileName(), kOwnerOnly)) {
         LOG_WARNING(QStringLiteral("update script not written:path=%1").arg(script.fileName()));
         return false;

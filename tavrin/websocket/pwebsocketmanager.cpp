@@ -1,8 +1,8 @@
 #include "pwebsocketmanager.h"
 
-#include "classroomwindow.h"
-#include "classroomwindownotifier.h"
+#include "classroompresence.h"
 #include "klocale.h"
+#include "pcoursemanager.h"
 #include "pjsonutils.h"
 #include "ploginmanager.h"
 #include "prequesdefines.h"
@@ -34,10 +34,11 @@ PWebSocketManager::PWebSocketManager(QObject *parent) : QObject(parent)
     connect(m_listener, &KX::WebSocketListener::reconnectFailed, this, &PWebSocketManager::onReconnectFailed);
     connect(m_listener, &KX::WebSocketListener::reconnectSucceed, this, &PWebSocketManager::onReconnectSucceed);
     connect(m_reconnectTimer, &QTimer::timeout, m_listener, &KX::WebSocketListener::reconnect);
-    auto *notifier = KX::ClassroomWindowNotifier::getInstance();
-    connect(notifier, &KX::ClassroomWindowNotifier::currentClassroomWindowChanged, this, &PWebSocketManager::slotEnterRoom);
-    connect(notifier, &KX::ClassroomWindowNotifier::classroomWindowClosed, this, &PWebSocketManager::slotLeaveRoom);
-    connect(notifier, &KX::ClassroomWindowNotifier::classroomCourseOver, this, &PWebSocketManager::slotLeaveRoom);
+    // The course model hears of course changes from here and starts the classroom's timers
+    // through here; the classroom tells of itself through slotEnterRoom and slotLeaveRoom.
+    PCourseManager *courses = PCourseManager::getInstance();
+    connect(this, &PWebSocketManager::sigCourseUpdate, courses, &PCourseManager::onCourseUpdate);
+    connect(courses, &PCourseManager::sigPushCounterDataChanged, this, &PWebSocketManager::sigPushCounterDataChanged);
 }
 
 void PWebSocketManager::initConnection()
@@ -86,7 +87,7 @@ void PWebSocketManager::onConnected()
     const QByteArray token = info.token.toLocal8Bit();
     m_listener->setToken(token.constData(), token.size());
     LOG_INFO(QStringLiteral("PWebSocketManager connect successful"));
-    if (KX::ClassroomWindow::currentWindow()) {
+    if (KX::ClassroomPresence::current() != KX::ClassroomPresence::None) {
         m_listener->setStatus(KX::WS_STATUS_IN_CLASSROOM);
         sendUserStatusChanged(KX::WS_STATUS_IN_CLASSROOM);
     }

@@ -2,7 +2,9 @@
 #include "sharedglcontext.h"
 
 #include "klocale.h"
+#include "logbounds.h"
 #include "pcoursemanager.h"
+#include "privatefiles.h"
 #include "psignalmiddleware.h"
 #include "ptinputtextwidget.h"
 #include "pwebmanager.h"
@@ -218,6 +220,10 @@ void PWebEngineView::onDownloadRequested(QWebEngineDownloadItem *download)
                 LOG_DEBUG(QStringLiteral("state=%1").arg(enumName(state)));
                 if (state == QWebEngineDownloadItem::DownloadInterrupted)
                     LOG_INFO(QStringLiteral("item->interruptReason()=%1").arg(enumName(download->interruptReason())));
+                // Saved where the user chose: the mode of the user's own files.
+                if (state == QWebEngineDownloadItem::DownloadCompleted)
+                    QFile::setPermissions(QDir(download->downloadDirectory()).filePath(download->downloadFileName()),
+                                          KX::userFilePermissions());
             });
 
     const QPointer<QWebEngineDownloadItem> item(download);
@@ -238,7 +244,7 @@ void PWebEngineView::onDownloadRequested(QWebEngineDownloadItem *download)
 
 void PWebEngineView::slotRecvdMsg(QString msg)
 {
-    LOG_DEBUG(QStringLiteral("msg=%1").arg(msg));
+    LOG_DEBUG(QStringLiteral("msg=%1").arg(WYX::payloadText(msg)));
     const QJsonDocument doc = QJsonDocument::fromJson(msg.toUtf8());
     if (!doc.isObject()) {
         emit recvdH5Msg(WYX_DEFINES::H5CmdNotObject, msg);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "coursewarebasewidget.h"
 #include "ph5cmd.h"
 
 #include <QMetaObject>
@@ -8,10 +7,17 @@
 
 #include <functional>
 
+class QObject;
 class QUrl;
 class QWidget;
 
 namespace KX {
+
+// The courseware the web views make; the classroom above knows them whole.
+class CoursewareBaseWidget;
+struct CoursewareInfo;
+struct PPTTriggerSyncCommand;
+enum ClassMode : int;
 
 // What the program reaches of the web engine. The engine and the views built on it live in a
 // module of their own (libtavrin_web.so beside the program), loaded the first time a web view is

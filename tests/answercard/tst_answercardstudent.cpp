@@ -51,15 +51,6 @@ const char kCourse[] = "c-card";
 
 QString tr8(const char *text) { return QString::fromUtf8(text); }
 
-TestService::Reply roomConnect(int identity)
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Card"}, {"room_id", int(s_room)},
-                     {"host_uid", int(kTeacher)}, {"course_type", 1}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 0}, {"group_name", ""}}}});
-}
-
 QByteArray cardJson(int state, const QVector<QString> &options = {}, const QVector<QString> &results = {})
 {
     AnswerCardSyncCmd cmd;
@@ -98,15 +89,7 @@ class TestAnswerCardStudent : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (RoomPuppet *p : {m_teacher.get(), m_other.get()}) {
-            if (p)
-                p->settle();
-        }
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
     bool knows(quint32 uid)
     {
@@ -114,34 +97,17 @@ private:
         return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
     }
 
-    // The puppets join, then the local program as the identity, back once synced.
+    // The puppets join, then the launcher opens the class as the identity, back once synced.
     ClassroomWindow *openAs(int identity)
     {
-        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
-        m_other = std::make_unique<RoomPuppet>(s_room, kOther, 6, QStringLiteral("other"));
-        for (RoomPuppet *p : {m_teacher.get(), m_other.get()}) {
-            if (!p->join()) {
-                qWarning() << "puppet did not join";
-                return nullptr;
-            }
+        m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        m_other = m_room.addPuppet(kOther, 6, QStringLiteral("other"));
+        if (!m_teacher || !m_other) {
+            qWarning() << "puppet did not join";
+            return nullptr;
         }
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 10000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !window->GetCanvasView())
-            return nullptr;
-        if (!QTest::qWaitFor([&] {
-                return window->GetCanvasView()->IsSynced() && knows(kTeacher) && knows(kOther);
-            }, 10000))
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
             return nullptr;
         window->resize(1280, 760);
         return window;
@@ -181,23 +147,21 @@ private:
         QVERIFY(page->grab().save(dir + QLatin1Char('/') + name));
     }
 
-    TestService m_service;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
     CardService m_card{m_service};
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<RoomPuppet> m_other;
+    RoomPuppet *m_teacher = nullptr;
+    RoomPuppet *m_other = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        PAccountSessionProvider::install(); // as start-up does
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Card");
+        m_room.course.hostUid = int(kTeacher);
+        m_room.course.groupId = 0;
+        m_room.course.groupName = QString();
         // The program's look, for the pictures.
         QString sheet;
         for (const char *path : {":/skin.css", ":/style/skin.css", ":/all.css"}) {
@@ -210,29 +174,17 @@ private slots:
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
+        m_room.begin(kLocal);
         m_card.reset();
         m_card.install();
-        for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool"})
-            m_service.setReply(path, ok({}));
         m_service.setReply("/course/praise/info", ok(QJsonObject{{"total_cnt", 10}, {"praise_list", QJsonArray()}}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
-        ++s_room;
+        m_room.course.room = ++s_room;
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_teacher.reset();
-        m_other.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
-        m_home.reset();
+        m_room.end();
+        m_teacher = m_other = nullptr;
     }
 
     // The teacher starts a card of three topics; each commit reaches the service under the local

@@ -16,7 +16,10 @@
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
+#include "custommsgbox.h"
+#include "finishdata.h"
 #include "klocale.h"
+#include "paccountsessionprovider.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "puiconbutton.h"
@@ -58,15 +61,6 @@ const quint32 kSecond = 301;
 quint32 s_room = 8700;
 const char kCourse[] = "c-card-teacher";
 
-TestService::Reply roomConnect(int identity)
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Card"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
-    QJsonObject info{{"course_base_info", base}, {"course_config_info", QJsonObject{{"stage_count", 6}}}};
-    return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{}}});
-}
-
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
     return new CoursewareBaseWidget(mode, info, parent);
@@ -104,15 +98,7 @@ class TestAnswerTeacherRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (RoomPuppet *p : {m_teacher.get(), m_student.get(), m_second.get()}) {
-            if (p)
-                p->settle();
-        }
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
     bool knows(quint32 uid)
     {
@@ -120,20 +106,10 @@ private:
         return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
     }
 
+    // The launcher opens the class as identity; back once synced with the others known.
     ClassroomWindow *openAs(int identity, const QList<quint32> &others)
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 10000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        ClassroomWindow *window = m_room.launchLive(identity);
         if (!window || !window->GetCanvasView())
             return nullptr;
         if (!QTest::qWaitFor([&] {
@@ -175,74 +151,71 @@ private:
         return states;
     }
 
-    // A student's client stores one answer on the service, as the student's commit does.
+    // A student's client stores one answer on the service: signed in as that student, its course
+    // manager sends the commit as the student's card does.
     bool commit(quint32 uid, int sequence, const QString &letters)
     {
-        QNetworkRequest request(QUrl(m_service.httpsUrl() + QStringLiteral("course/tool/card/commit")));
-        request.setHeader(QNetworkRequest::ContentTypeHeader, QStringLiteral("application/json"));
-        request.setRawHeader("kx-uid", QByteArray::number(uid));
-        const QByteArray body = QJsonDocument(QJsonObject{{"course_id", kCourse}, {"sequence", sequence},
-                                                          {"answer_result", letters}}).toJson();
-        QScopedPointer<QNetworkReply> reply(m_net.post(request, body));
-        if (!QTest::qWaitFor([&] { return reply->isFinished(); }, 10000))
-            return false;
-        return QJsonDocument::fromJson(reply->readAll()).object().value("code").toInt(-1) == 0;
+        PLoginManager *login = PLoginManager::getInstance();
+        const PLoginManager::LoginInfo local = login->getInfo();
+        PLoginManager::LoginInfo student = local;
+        student.uid = int(uid);
+        login->setInfo(student);
+        bool stored = false;
+        bool done = false;
+        QUuid id;
+        const QMetaObject::Connection answered = connect(
+            PCourseManager::getInstance(), &PWyxBaseRequest::sigRequestFinished, this, [&](WYXHttp::FinishData data) {
+                if (!id.isNull() && data.uuid == id) {
+                    stored = data.success;
+                    done = true;
+                }
+            });
+        id = PCourseManager::getInstance()->requestCardCommit(QString::fromLatin1(kCourse), sequence, letters);
+        const bool finished = QTest::qWaitFor([&] { return done; }, 10000);
+        disconnect(answered);
+        login->setInfo(local);
+        return finished && stored;
     }
 
     int destroyRequests() { return m_service.requests("/course/tool/destroy").size(); }
 
-    TestService m_service;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
     std::unique_ptr<CardService> m_cards;
-    QNetworkAccessManager m_net;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<RoomPuppet> m_second;
+    RoomPuppet *m_teacher = nullptr;
+    RoomPuppet *m_student = nullptr;
+    RoomPuppet *m_second = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Card");
+        m_room.course.hostUid = int(kTeacher);
+        m_room.course.config = QJsonObject{{"stage_count", 6}};
+        m_room.course.groupId = 0;
+        m_room.course.groupName = QString();
         qRegisterMetaType<WYXHttp::FinishData>();
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
+        m_room.begin(kLocal);
         m_cards = std::make_unique<CardService>(m_service);
-        m_service.setReply("/event/report", ok({}));
-        m_service.setReply("/course/tool", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
         CanvasView::SetViewFactory(CoursewareBoard, plainView);
-        ++s_room;
-        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("student one"));
-        m_second = std::make_unique<RoomPuppet>(s_room, kSecond, 6, QStringLiteral("student two"));
-        QVERIFY(m_student->join());
-        QVERIFY(m_second->join());
+        m_room.course.room = ++s_room;
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student one"));
+        m_second = m_room.addPuppet(kSecond, 6, QStringLiteral("student two"));
+        QVERIFY(m_student && m_second);
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_teacher.reset();
-        m_student.reset();
-        m_second.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
+        m_teacher = m_student = m_second = nullptr;
         CanvasView::SetViewFactory(CoursewareBoard, {});
         m_cards.reset();
-        m_home.reset();
     }
 
     void teacherRunsACard()
@@ -271,7 +244,7 @@ private slots:
 
         const QVector<QString> options{"ABCD", "ABCD", "ABC"};
         const QVector<QString> results{"B", "AC", "C"};
-        for (RoomPuppet *p : {m_student.get(), m_second.get()}) {
+        for (RoomPuppet *p : {m_student, m_second}) {
             QTRY_VERIFY_WITH_TIMEOUT(!cardSeen(*p).isEmpty(), 10000);
             const auto start = cardSeen(*p).first();
             QCOMPARE(start->state, 0);
@@ -317,7 +290,7 @@ private slots:
         page->endButton()->click();
         QTRY_VERIFY_WITH_TIMEOUT(page->restartButton()->isVisible(), 10000);
         QCOMPARE(m_cards->destroyedTools(), QList<int>{3});
-        for (RoomPuppet *p : {m_student.get(), m_second.get()}) {
+        for (RoomPuppet *p : {m_student, m_second}) {
             QTRY_COMPARE_WITH_TIMEOUT(statesSeen(*p), (QList<int>{0, 2}), 10000);
             QCOMPARE(cardSeen(*p).last()->results, results);
         }
@@ -339,6 +312,45 @@ private slots:
     }
 
     // A rejoin closes nothing on the server and shows the running card again.
+    // The card started, its info request refused: the teacher is told and may ask again, and the
+    // statistics page comes with the answer.
+    void failedInfoAfterStartOffersAReload()
+    {
+        ClassroomWindow *window = openAs(9, {kStudent, kSecond});
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        AnswerCardTeacher *card = controller(window);
+        QVERIFY(card);
+        canvas->onToolbarButtonClicked(104);
+        AnswerSettingWidget *setting = card->settingPage();
+        QVERIFY(setting);
+        clickLetter(setting->topicPage(0), "B");
+        m_service.setHandler("/course/tool/card/info", [](const TestService::Request &) {
+            return refused(500, QStringLiteral("demo failure"));
+        });
+        setting->startButton()->click();
+        const QString failed = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOAD_FAILED"));
+        CustomMsgBox *box = nullptr;
+        const auto failureBox = [&] {
+            for (CustomMsgBox *b : window->findChildren<CustomMsgBox *>()) {
+                if (b->text() == failed)
+                    return b;
+            }
+            return static_cast<CustomMsgBox *>(nullptr);
+        };
+        QTRY_VERIFY_WITH_TIMEOUT((box = failureBox()) != nullptr, 10000);
+        QCOMPARE(box->okButton()->text(), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RELOAD")));
+        QVERIFY(!card->statisticsPage());
+        QCOMPARE(m_cards->status(), 1);
+
+        m_cards->install();
+        box->okButton()->click();
+        QTRY_VERIFY_WITH_TIMEOUT(card->statisticsPage(), 10000);
+        QCOMPARE(card->statisticsPage()->pages()->count(), 1);
+        // Asked once: a second failure would offer again, this one is answered.
+        QVERIFY(!failureBox() || !failureBox()->isVisible());
+    }
+
     void teacherRejoins()
     {
         m_cards->setCard(1, {"ABCD", "AB"}, {"A", "B"});
@@ -373,8 +385,8 @@ private slots:
 
     void assistantWatches()
     {
-        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
-        QVERIFY(m_teacher->join());
+        m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(m_teacher);
         ClassroomWindow *window = openAs(12, {kTeacher, kStudent, kSecond});
         QVERIFY(window);
         AnswerCardTeacher *card = controller(window);

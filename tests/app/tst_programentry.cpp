@@ -193,6 +193,39 @@ private slots:
         QVERIFY(!QFileInfo::exists(socket));
     }
 
+    // What the program keeps is the user's alone: the data folder and every folder in it 0700,
+    // every file 0600, also when an earlier run left the data folder open to others.
+    void dataFolderIsPrivate()
+    {
+        TempHome home;
+        const QString data = home.dataHome() + QStringLiteral("/Tavrin");
+        QVERIFY(QDir().mkpath(data));
+        QVERIFY(QFile::setPermissions(data, QFileDevice::Permissions(0x7755)));
+        {
+            Run run({QStringLiteral("noCheckUpdate")});
+            QTRY_VERIFY_WITH_TIMEOUT(run.saw(QStringLiteral("RUN TIME:show login")), 15000);
+            QVERIFY(!run.newFiles().isEmpty());
+            QVERIFY2(run.newFiles().first().startsWith(data + QLatin1Char('/')), qPrintable(run.newFiles().first()));
+            QVERIFY(sendToRunning(QStringLiteral("app_exit")));
+            QVERIFY(run.process().waitForFinished(10000));
+        }
+        const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup
+                                                | QFileDevice::ReadOther | QFileDevice::WriteOther
+                                                | QFileDevice::ExeOther;
+        QCOMPARE(QFileInfo(data).permissions() & others, QFileDevice::Permissions());
+        int files = 0;
+        QDirIterator it(data, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QFileInfo entry(it.next());
+            if (entry.isSymLink())
+                continue;
+            QVERIFY2((entry.permissions() & others) == QFileDevice::Permissions(), qPrintable(entry.filePath()));
+            files += entry.isFile() ? 1 : 0;
+        }
+        QVERIFY(files > 0);
+    }
+
     void killedRunDoesNotBlockTheNext()
     {
         TempHome home;

@@ -1,7 +1,8 @@
 // Pictures of the tab bar, the bottom bar and the hand-up settings, and of a teacher's classroom
 // window with its bars, on the shared X display; saved in the folder named by
 // TAVRIN_SCREENSHOT_DIR.
-#include "../classroom/classroomfixture.h"
+#include "synctypeconvert.h"
+#include "classroomfixture.h"
 #include "appinit.h"
 #include "canvasview.h"
 #include "klocale.h"
@@ -15,7 +16,10 @@
 #include <QDir>
 #include <QPushButton>
 #include <QSet>
+#include <QLabel>
 #include <QtTest>
+
+#include <cstring>
 
 using namespace KX;
 using namespace classroomfixture;
@@ -104,6 +108,13 @@ private slots:
             bar->increaseUnreadChatCount();
         background.show();
         QVERIFY(QTest::qWaitForWindowExposed(&background));
+        // The badge counts every unread line, widened for two digits, over the chat button's corner.
+        QCOMPARE(bar->unreadChatCount(), 12);
+        QVERIFY(bar->badge()->isVisible());
+        QCOMPARE(bar->badge()->text(), QStringLiteral("12"));
+        QCOMPARE(bar->badge()->size(), QSize(28, 20));
+        const QPushButton *chat = bar->button(MainBottombarView::ChatButton);
+        QVERIFY(bar->badge()->geometry().contains(chat->mapTo(bar, chat->rect().topRight())));
         save(&background, QStringLiteral("bottombar_badge"));
     }
 
@@ -117,27 +128,36 @@ private slots:
         save(&popup, QStringLiteral("handup_settings_checked"));
     }
 
+    // A teacher's class opened through the launcher: the join gives the bars, a student's chat
+    // line the badge.
     void teacherWindowWithBars()
     {
-        PCourseManager::getInstance()->setCurrentCourseEnterType(true);
-        PUserManager::getInstance()->on_remote_user_add(user(501, 6, QStringLiteral("小明")));
-        ClassroomWindow::OpenForCourse(course(info()), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        Classroom room;
+        QVERIFY(room.start());
+        room.begin(500, QStringLiteral("王老师"));
+        room.course.id = QStringLiteral("c-1");
+        room.course.name = QStringLiteral("三年级数学");
+        room.course.inviteCode = QStringLiteral("482913");
+        room.course.room = 7800;
+        room.course.hostUid = 500;
+        RoomPuppet *student = room.addPuppet(501, 6, QStringLiteral("小明"));
+        QVERIFY(student);
+        ClassroomWindow *window = room.openLive(9);
         QVERIFY(window);
         QVERIFY(QTest::qWaitForWindowExposed(window));
         CanvasView *canvas = window->GetCanvasView();
         QVERIFY(canvas && canvas->Tabbar());
-        canvas->SetOperable(0, true);
-        canvas->Bottombar()->applyLocalRole(9);
-        canvas->Bottombar()->show();
-        if (!canvas->GetCourseware(1))
-            canvas->CreateBlankBoard();
-        canvas->LayoutBars();
-        canvas->Bottombar()->increaseUnreadChatCount();
-        canvas->Tabbar()->show(); // no room here to say the user is the teacher
-        canvas->Tabbar()->raise();
-        QTRY_VERIFY(canvas->Tabbar()->tab(1) && canvas->Tabbar()->tab(1)->tabButton()->isVisible());
+        QTRY_VERIFY(canvas->Bottombar()->isVisible());
+        QVERIFY(canvas->GetCourseware(1));
+        ChatEvent chat;
+        chat.uid = 501;
+        std::memcpy(chat.msg, "hi", 2);
+        QCOMPARE(student->sendChat(0, 1, ConvertSyncCmdToJson(&chat), 0), 0);
+        QTRY_COMPARE(canvas->Bottombar()->unreadChatCount(), 1);
+        QTRY_VERIFY(canvas->Tabbar()->isVisible() && canvas->Tabbar()->tab(1)
+                    && canvas->Tabbar()->tab(1)->tabButton()->isVisible());
         save(window, QStringLiteral("teacher_window"), 10);
+        room.end();
     }
 };
 

@@ -115,6 +115,9 @@ private slots:
                  QStringLiteral("[ERROR]:File:(tst_log.cpp) Line:(%1)  qt critical").arg(criticalLine));
         QVERIFY(find(QStringLiteral("qt info")).startsWith(QStringLiteral("[INFO]:File:(tst_log.cpp)")));
         QVERIFY(find(QStringLiteral(" version:")).contains(QStringLiteral("2.3.2.2")));
+        // Start-up facts are information, not errors.
+        QVERIFY(find(QStringLiteral(" version:")).startsWith(QStringLiteral("[INFO]:")));
+        QVERIFY(find(QStringLiteral("CreateConnections")).startsWith(QStringLiteral("[INFO]:")));
         QVERIFY(find(QStringLiteral("below the minimum")).isEmpty());
         QVERIFY(find(QStringLiteral("qt warning")).isEmpty());
         QVERIFY(find(QStringLiteral("before init")).isEmpty());

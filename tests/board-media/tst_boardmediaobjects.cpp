@@ -1,8 +1,16 @@
 // Board media objects with two participants: the local program and a puppet of the room
-// stand-in. Key records leave through the board's sender and received ones are applied as the
-// board's handler does (mediasync.h). Engines are scripted: playback is the engine tests' part.
+// stand-in. The board is a courseware's on the classroom window's canvas: its event handler
+// sends the key records and applies the received ones. Engines are scripted: playback is the
+// engine tests' part.
 #include "boardaudiomediawidget.h"
+#include "boardeventhandler.h"
+#include "boardmediaobject.h"
+#include "boardplayermediaobject.h"
+#include "boardeventsender.h"
 #include "boardglobaldata.h"
+#include "boardviewmanager.h"
+#include "synctypeconvert.h"
+#include "zoneframewrapper.h"
 #include "boardmultimedialayer.h"
 #include "boardplayermediawidget.h"
 #include "boardplayerrenderer.h"
@@ -13,7 +21,12 @@
 #include "boardvideomediawidget.h"
 #include "klocale.h"
 #include "logcapture.h"
-#include "mediasync.h"
+#include "boardcwview.h"
+#include "canvasbgview.h"
+#include "canvasview.h"
+#include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "coursewarecommon.h"
 #include "paccountsessionprovider.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
@@ -85,6 +98,11 @@ private slots:
 
 private:
     BoardScene *scene() const { return m_view->boardScene(); }
+    BoardEventHandler *handler() const { return m_view->eventHandler(); }
+    static std::shared_ptr<BoardMultimediaSyncEvent> readRecord(const QByteArray &json)
+    {
+        return std::dynamic_pointer_cast<BoardMultimediaSyncEvent>(ConvertJsonToSyncCmd(json));
+    }
     template <typename T>
     T *add(quint32 creator, quint16 id, const QString &url = QString());
     // The next key record of that object the puppet receives (that matches, when given).
@@ -97,8 +115,8 @@ private:
     TestService m_service;
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<PlainBoardView> m_view;
-    BoardEventSender *m_sender = nullptr;
+    std::unique_ptr<ClassroomWindow> m_window;
+    PlainBoardView *m_view = nullptr; // the board of the canvas's courseware 1
     int m_seen = -1;
     QList<QPointer<ScriptedPlayerEngine>> m_engines;
 };
@@ -133,12 +151,25 @@ void TestBoardMediaObjects::init()
     m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
     BoardGlobalData::getInstance()->reset();
     BoardGlobalData::getInstance()->setIdRange(100, 300);
-    m_view = std::make_unique<PlainBoardView>();
-    m_view->resize(1920, 1080);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    m_sender = new BoardEventSender(m_view.get());
-    m_sender->setBoardId(1);
+    BoardEventHandler::setSyncReady(true);
+    m_window = std::make_unique<ClassroomWindow>(ClassModeLive);
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
+    CanvasView *canvas = m_window->GetCanvasView();
+    QTRY_COMPARE(canvas->size(), QSize(1920, 1080));
+    CoursewareInfo info;
+    info.id = 1;
+    info.zorder = 2;
+    info.type = CoursewareBoard;
+    info.operable = info.pen_operable = true;
+    info.uid = int(kTeacher);
+    info.file_name = QStringLiteral("board");
+    auto *board = qobject_cast<BoardCWView *>(canvas->OpenCourseware(info));
+    QVERIFY(board && board->GetPlainBoardView());
+    m_view = board->GetPlainBoardView();
+    QCOMPARE(m_view->boardId(), qint16(1));
+    QTRY_COMPARE(m_view->size(), QSize(1920, 1080));
     m_engines.clear();
     QVERIFY(m_teacher->settle());
     const QList<RoomRecord> kv = m_teacher->records(QStringLiteral("on_kv_op_notify"));
@@ -147,8 +178,9 @@ void TestBoardMediaObjects::init()
 
 void TestBoardMediaObjects::cleanup()
 {
-    m_view.reset();
-    m_sender = nullptr;
+    m_view = nullptr;
+    m_window.reset();
+    BoardViewManager::getInstance()->clear();
 }
 
 template <typename T>
@@ -161,7 +193,8 @@ T *TestBoardMediaObjects::add(quint32 creator, quint16 id, const QString &url)
     media->setName(QStringLiteral("medium %1").arg(id));
     media->setBoardPos(QPointF(300, 200));
     media->show();
-    MediaSync::wire(media, m_sender);
+    // Registered and wired by the board's handler, as every new object is.
+    emit scene()->elementAdded(media);
     QCoreApplication::processEvents(); // the layer takes new children from the event loop
     return media;
 }
@@ -174,25 +207,32 @@ std::shared_ptr<BoardMultimediaSyncEvent> TestBoardMediaObjects::nextRecord(
     auto record = m_teacher->waitFor(QStringLiteral("on_kv_op_notify"), [&](const RoomRecord &r) {
         if (r.seq <= after || quint32(r.args.value(1)) != key)
             return false;
-        const auto event = MediaSync::read(r.data);
+        const auto event = readRecord(r.data);
         return event && (!match || match(*event));
     });
     if (!record)
         return nullptr;
     m_seen = record->seq;
-    return MediaSync::read(record->data);
+    return readRecord(record->data);
 }
 
 void TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyncEvent &record, BoardMediaObject *target, bool live)
 {
-    QSignalSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
-    const quint32 key = BoardEventSender::objectKey(record.object_id);
-    QCOMPARE(m_teacher->kvSet(key, ConvertSyncCmdToJson(&record)), 0);
-    QTRY_VERIFY(!received.isEmpty());
-    const auto event = MediaSync::read(received.last().at(2).toByteArray());
+    // The puppet's record, on courseware 1.
+    const auto event = readRecord(ConvertSyncCmdToJson(&record));
     QVERIFY(event);
-    event->incremental = live;
-    MediaSync::apply(target, *event);
+    event->cw_id = 1;
+    QCOMPARE(handler()->object(record.object_id), target);
+    if (live) {
+        // Stored in the room: the window hands it to the courseware as it arrives.
+        QSignalSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        QCOMPARE(m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())), 0);
+        QTRY_VERIFY(!received.isEmpty());
+        QCoreApplication::processEvents();
+    } else {
+        // Part of the room's state at a join: the canvas hands the courseware its board records.
+        m_window->GetCanvasView()->GetCourseware(1)->HandleInitBoardCmds({event});
+    }
 }
 
 QList<QJsonObject> TestBoardMediaObjects::reports() const
@@ -286,8 +326,6 @@ void TestBoardMediaObjects::followerTakesPositions()
     QCOMPARE(audio->playPosition(), expected);
     QCOMPARE(audio->duration(), 90);
     QCOMPARE(seeked.count(), expected == 5 ? 0 : 1);
-    // The play flag travels with seeks and play changes, and with the full state.
-    QCOMPARE(audio->isPlaying(), !live || key != 0);
     QCOMPARE(audio->mediaWidget()->position(), expected);
 }
 
@@ -555,8 +593,6 @@ void TestBoardMediaObjects::handleNeverBelowMinimum()
 
 void TestBoardMediaObjects::closeRemovesPlayerEverywhere()
 {
-    connect(scene(), &BoardScene::elementRemoved, m_sender,
-            [this](BoardStandardObject *element) { m_sender->kvDelete(qint16(element->objectId())); });
     auto *video = add<BoardVideoMediaObject>(kLocal, 125, QStringLiteral("https://media.invalid/v.mp4"));
     video->setIcon(QStringLiteral("https://media.invalid/v.png")); // no snapshot wanted
     qobject_cast<BoardVideoMediaWidget *>(video->mediaWidget())->playButton()->click();

@@ -43,7 +43,7 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     params.uid = uid;
     params.room_id = room;
     params.course_id = std::to_string(room);
-    params.room_data = RoomPuppet::roomData(identity).toStdString();
+    params.room_data = RoomPuppet::roomData(room, uid, identity).toStdString();
     params.nick_name = "local";
     if (frame->join_room(&params) != 0)
         return false;

@@ -8,8 +8,13 @@
 #include "boardshapeobject.h"
 #include "boardtestsupport.h"
 #include "boardviewmanager.h"
+#include "boardview.h"
 #include "boardwritinglayer.h"
+#include "canvasview.h"
 #include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "coursewarecommon.h"
+#include "roomkeys.h"
 #include "plainboardview.h"
 #include "synctypeconvert.h"
 #include "viewsize.h"
@@ -58,6 +63,14 @@ void TestBoardLateJoin::joinAfterTheClassBegan()
     {
         RoomPuppet earlier(kRoom, kLocal, 9, QStringLiteral("local"));
         QVERIFY(earlier.join());
+        // The class's board, opened by the teacher.
+        CWMetaSyncCmd meta;
+        meta.cw_id = kBoard;
+        meta.cw_zorder = 5;
+        meta.cw_type = CoursewareBoard;
+        meta.uid = int(kLocal);
+        meta.cw_name = QStringLiteral("board");
+        QCOMPARE(earlier.kvSet(RoomKey::coursewareMetaKey(kBoard), ConvertSyncCmdToJson(&meta)), 0);
         QCOMPARE(earlier.sendGraph(1, segment(3, 1000)), 0);
         QCOMPARE(earlier.sendGraph(1, segment(9, 1000)), 0);
         QVERIFY(earlier.settle());
@@ -92,18 +105,16 @@ void TestBoardLateJoin::joinAfterTheClassBegan()
     QCOMPARE(student.kvSet(0x64000000u + 311, ConvertSyncCmdToJson(&audio)), 0);
     QVERIFY(student.settle());
 
+    // The classroom window takes the room's state: the board opens on its canvas with what it holds.
     ClassroomWindow window;
     BoardGlobalData::getInstance()->reset();
-    PlainBoardView view;
-    view.resize(1920, 1080);
-    view.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&view));
-    view.setBoardId(kBoard);
-    QList<QMap<uint, QByteArray>> state;
-    const QMetaObject::Connection taking =
-        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify, this,
-                [&state](QMap<uint, QByteArray> kv) { state.append(kv); });
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
     QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    CanvasView *canvas = window.GetCanvasView();
+    QTRY_VERIFY(canvas->GetCourseware(kBoard) && canvas->GetCourseware(kBoard)->GetBoardView());
+    BoardView &view = *canvas->GetCourseware(kBoard)->GetBoardView();
+    QCOMPARE(view.boardId(), kBoard);
 
     BoardWritingLayer *layer = view.boardScene()->writingLayer();
     const auto studentStroke = [](qint32 unit) { return (quint64(unit) << 32) | kStudent; };
@@ -117,15 +128,9 @@ void TestBoardLateJoin::joinAfterTheClassBegan()
     QCOMPARE(view.eventHandler()->undoStack()->count(), 2);
     QCOMPARE(BoardGlobalData::getInstance()->nextUnitId(), 10);
 
-    // The board records of the room's state go to the board as its canvas hands them over.
-    QTRY_COMPARE(state.size(), 1);
-    disconnect(taking);
+    // The board records of the room's state reach the board through the canvas.
     QVERIFY(BoardEventHandler::isSyncReady());
-    const QMap<uint, QByteArray> kv = state.first();
-    for (auto it = kv.constBegin(); it != kv.constEnd(); ++it) {
-        if ((it.key() >> 24) == 0x64)
-            view.handleSyncEvent(3, int(it.key()), ConvertJsonToSyncCmd(it.value()));
-    }
+    QTRY_VERIFY(view.eventHandler()->object(311));
     QVERIFY(qobject_cast<BoardShapeObject *>(view.eventHandler()->object(310)));
     auto *song = qobject_cast<BoardAudioMediaObject *>(view.eventHandler()->object(311));
     QVERIFY(song);

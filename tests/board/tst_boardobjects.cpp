@@ -19,6 +19,9 @@
 #include "boardtextobject.h"
 #include "boardviewmanager.h"
 #include "boardwritinglayer.h"
+#include "boardcwview.h"
+#include "canvasbgview.h"
+#include "canvasview.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "layerboardview.h"
@@ -119,12 +122,27 @@ private:
     bool flush();
     int lastSeq() const { return m_student->records().isEmpty() ? -1 : m_student->records().last().seq; }
     BoardEventHandler *handler() const { return m_view->eventHandler(); }
+    CanvasView *canvas() const { return m_window->GetCanvasView(); }
+    CoursewareBaseWidget *courseware() const { return canvas()->GetCourseware(quint16(kBoard)); }
+    // A live record of the room, as the window hands it to the canvas.
+    template <typename T> void liveRecord(const std::shared_ptr<T> &record)
+    {
+        record->cw_id = kBoard;
+        canvas()->HandleCWCmd(record);
+    }
+    // A record of the room's full state after a join.
+    template <typename T> void fullState(const std::shared_ptr<T> &record)
+    {
+        record->cw_id = kBoard;
+        canvas()->HandleCWSyncBatch({boardMeta()}, {record}, nullptr);
+    }
+    static CmdPtr boardMeta();
     BoardScene *scene() const { return m_view->boardScene(); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
     std::unique_ptr<RoomPuppet> m_student;
     std::unique_ptr<ClassroomWindow> m_window;
-    std::unique_ptr<PlainBoardView> m_view;
+    PlainBoardView *m_view = nullptr; // the board of the canvas's courseware
     quint32 m_marker = 0x6400F000u;
 };
 
@@ -145,17 +163,43 @@ void TestBoardObjects::init()
     BoardGlobalData::getInstance()->reset();
     m_window->OnAtomicIdNotify(0, 100, 400);
     BoardEventHandler::setSyncReady(true);
-    m_view = std::make_unique<PlainBoardView>();
-    m_view->resize(1920, 1080);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    m_view->setBoardId(kBoard);
+    // The board of a courseware on the window's canvas, the canvas at 1920 x 1080.
+    m_window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
+    QTRY_COMPARE(canvas()->size(), QSize(1920, 1080));
+    CoursewareInfo info;
+    info.id = quint16(kBoard);
+    info.zorder = 2;
+    info.type = CoursewareBoard;
+    info.operable = info.pen_operable = true;
+    info.uid = int(kLocal);
+    info.file_name = QStringLiteral("board");
+    QVERIFY(canvas()->OpenCourseware(info));
+    auto *board = qobject_cast<BoardCWView *>(courseware());
+    QVERIFY(board && board->GetPlainBoardView());
+    m_view = board->GetPlainBoardView();
+    QCOMPARE(m_view->boardId(), kBoard);
+    QTRY_COMPARE(m_view->size(), QSize(1920, 1080));
 }
 
 void TestBoardObjects::cleanup()
 {
-    m_view.reset();
+    m_view = nullptr;
+    canvas()->ClearCanvas();
     BoardViewManager::getInstance()->clear();
+}
+
+CmdPtr TestBoardObjects::boardMeta()
+{
+    auto meta = std::make_shared<CWMetaSyncCmd>();
+    meta->cw_id = kBoard;
+    meta->cw_zorder = 2;
+    meta->cw_type = CoursewareBoard;
+    meta->cw_flags = 1; // the class's board: no other is made
+    meta->uid = int(kLocal);
+    meta->cw_name = QStringLiteral("board");
+    return meta;
 }
 
 QList<RoomRecord> TestBoardObjects::keyRecords(quint32 key, int since) const
@@ -203,7 +247,7 @@ void TestBoardObjects::textStoredOnceZGranted()
 {
     const int since = lastSeq();
     m_view->setAction(BoardActionText);
-    BoardInput::click(m_view.get(), QPoint(300, 540));
+    BoardInput::click(m_view, QPoint(300, 540));
     QCOMPARE(handler()->objectIds().size(), 1);
     const qint16 id = handler()->objectIds().first();
     auto *text = as<BoardTextObject>(handler()->object(id));
@@ -268,7 +312,7 @@ void TestBoardObjects::shapeStoredAtOnce()
 {
     const int since = lastSeq();
     m_view->setAction(BoardActionShape);
-    BoardInput::drag(m_view.get(), {QPoint(200, 200), QPoint(300, 260), QPoint(400, 300)});
+    BoardInput::drag(m_view, {QPoint(200, 200), QPoint(300, 260), QPoint(400, 300)});
     QCOMPARE(handler()->objectIds().size(), 1);
     const qint16 id = handler()->objectIds().first();
     QVERIFY(m_student->waitFor("on_kv_op_notify", [&](const RoomRecord &r) {
@@ -331,14 +375,11 @@ void TestBoardObjects::shapeRecords()
 
 void TestBoardObjects::remoteShapeAndItsDeletion()
 {
-    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    // The student stores and deletes the shape; the window hands both to the courseware's board.
     const auto record = shapeRecord(220, 4, {{0, 1000, 1000}, {1, 3000, 2000}}, int(kStudent));
+    record->cw_id = kBoard;
     QCOMPARE(m_student->kvSet(kKeyBase + 220, ConvertSyncCmdToJson(record.get())), 0);
-    QTRY_VERIFY(!kv.isEmpty());
-    // The canvas hands the room's board records to the board.
-    const QList<QVariant> set = kv.takeFirst();
-    QCOMPARE(set.value(1).toUInt(), kKeyBase + 220);
-    m_view->handleSyncEvent(3, int(set.value(1).toUInt()), ConvertJsonToSyncCmd(set.value(2).toByteArray()));
+    QTRY_VERIFY(handler()->object(220));
     auto *shape = as<BoardRectangleShapeObject>(handler()->object(220));
     QVERIFY(shape);
     QCOMPARE(shape->creatorId(), int(kStudent));
@@ -349,13 +390,9 @@ void TestBoardObjects::remoteShapeAndItsDeletion()
     QCOMPARE(shape->penColor(), castToColor(BoardColor(3)));
     QCOMPARE(handler()->undoStack()->count(), 0);
 
-    QCOMPARE(m_student->kvDelete(kKeyBase + 220), 0);
-    QTRY_VERIFY(!kv.isEmpty());
-    const QList<QVariant> deleted = kv.takeFirst();
-    QCOMPARE(deleted.value(0).toUInt(), uint(MultiSdk::kv_op_delete));
     const QPointer<BoardStandardObject> gone = shape;
-    m_view->handleSyncEvent(2, int(deleted.value(1).toUInt()), nullptr);
-    QVERIFY(!handler()->object(220));
+    QCOMPARE(m_student->kvDelete(kKeyBase + 220), 0);
+    QTRY_VERIFY(!handler()->object(220));
     QTRY_VERIFY(!gone);
     QCOMPARE(handler()->undoStack()->count(), 0);
 }
@@ -387,22 +424,22 @@ void TestBoardObjects::appliedRecords()
         sticker->object_id = id;
         sticker->width = 500;
         sticker->height = 500;
-        m_view->handleSyncEvent(3, 0, sticker);
+        liveRecord(sticker);
         QVERIFY(as<BoardStickerObject>(handler()->object(id)));
     } else if (before == "circle") {
-        m_view->handleSyncEvent(3, 0, shapeRecord(id, 3, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+        liveRecord(shapeRecord(id, 3, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
     }
-    m_view->handleSyncEvent(3, 0, shapeRecord(id, type, {{0, 1000, 1000}, {0, 2000, 2000}}, creator));
+    liveRecord(shapeRecord(id, type, {{0, 1000, 1000}, {0, 2000, 2000}}, creator));
     BoardStandardObject *object = handler()->object(id);
     QCOMPARE(object ? QString(object->metaObject()->className()) : QString(), after);
     QCOMPARE(handler()->undoStack()->count(), undoSteps);
     // A second record of the same object updates it and its one step.
-    m_view->handleSyncEvent(3, 0, shapeRecord(id, type, {{0, 1500, 1000}, {0, 2000, 2500}}, creator));
+    liveRecord(shapeRecord(id, type, {{0, 1500, 1000}, {0, 2000, 2500}}, creator));
     QCOMPARE(handler()->undoStack()->count(), undoSteps);
     if (object)
         QCOMPARE(handler()->object(id), object);
     // The room's key deletion of the negative id finds it again.
-    m_view->handleSyncEvent(2, int(kKeyBase | quint16(id)), nullptr);
+    canvas()->OnKVDelete(kKeyBase | quint16(id));
     QVERIFY(!handler()->object(id));
 }
 
@@ -429,7 +466,7 @@ void TestBoardObjects::roomAddressesOnly()
     picture->width = 1920;
     picture->height = 1080;
     picture->path = address;
-    m_view->handleSyncEvent(3, 0, picture);
+    liveRecord(picture);
     auto *shown = as<BoardPictureObject>(handler()->object(230));
     QVERIFY(shown);
     QCOMPARE(shown->url(), taken ? address : QString());
@@ -439,7 +476,7 @@ void TestBoardObjects::roomAddressesOnly()
     audio->object_id = 231;
     audio->creator_id = int(kStudent);
     audio->url = address;
-    m_view->handleSyncEvent(3, 0, audio);
+    liveRecord(audio);
     auto *media = as<BoardAudioMediaObject>(handler()->object(231));
     QVERIFY(media);
     QCOMPARE(media->url(), taken ? address : QString());
@@ -454,7 +491,7 @@ void TestBoardObjects::liveMediaByKey_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("moves");
     QTest::addColumn<bool>("plays");
-    QTest::newRow("live seek") << true << 1 << true << false;
+    QTest::newRow("live seek") << true << 1 << true << true;
     QTest::newRow("live change") << true << 2 << false << true;
     QTest::newRow("live modify") << true << 0 << false << false;
     QTest::newRow("full state seek") << false << 1 << true << true;
@@ -473,19 +510,21 @@ void TestBoardObjects::liveMediaByKey()
     first->pos = 10;
     first->time = 300;
     first->name = QStringLiteral("lesson.mp4");
-    m_view->handleSyncEvent(3, 0, first);
+    fullState(first);
     auto *video = as<BoardVideoMediaObject>(handler()->object(240));
     QVERIFY(video);
     QCOMPARE(video->playPosition(), 10);
     QCOMPARE(video->duration(), 300);
 
     auto next = std::make_shared<BoardVideoSyncEvent>(*first);
-    next->incremental = live;
     next->key = key;
     next->pos = 42;
     next->play = true;
     next->time = -1; // ignored
-    m_view->handleSyncEvent(3, 0, next);
+    if (live)
+        liveRecord(next);
+    else
+        fullState(next);
     QCOMPARE(video->playPosition(), moves ? 42 : 10);
     QCOMPARE(video->isPlaying(), plays);
     QCOMPARE(video->duration(), 300);
@@ -498,7 +537,7 @@ void TestBoardObjects::mediaSenders()
     auto remote = std::make_shared<BoardAudioSyncEvent>();
     remote->object_id = 250;
     remote->creator_id = int(kStudent);
-    m_view->handleSyncEvent(3, 0, remote);
+    liveRecord(remote);
     auto *theirs = as<BoardAudioMediaObject>(handler()->object(250));
     QVERIFY(theirs);
     theirs->setPlaying(true);
@@ -537,10 +576,10 @@ void TestBoardObjects::mediaSenders()
 
 void TestBoardObjects::forgetAllKeepsObjects()
 {
-    m_view->handleSyncEvent(3, 0, shapeRecord(260, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
-    m_view->handleSyncEvent(3, 0, shapeRecord(-261, 2, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    liveRecord(shapeRecord(260, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    liveRecord(shapeRecord(-261, 2, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
     const int since = lastSeq();
-    m_view->handleSyncEvent(1, 0, nullptr);
+    courseware()->ClearSyncState(); // the courseware closed
     QVERIFY(flush());
     for (quint32 key : {kKeyBase + 260, kKeyBase + quint16(qint16(-261))}) {
         QCOMPARE(keyRecords(key, since).size(), 1);
@@ -552,7 +591,7 @@ void TestBoardObjects::forgetAllKeepsObjects()
 
 void TestBoardObjects::undoOfAnObject()
 {
-    m_view->handleSyncEvent(3, 0, shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
+    liveRecord(shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
     QCOMPARE(handler()->undoStack()->count(), 1);
     int since = lastSeq();
     m_view->requestUndo(true);
@@ -584,8 +623,8 @@ void TestBoardObjects::undoOfAnObject()
 
 void TestBoardObjects::deletingObjects()
 {
-    m_view->handleSyncEvent(3, 0, shapeRecord(-280, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
-    m_view->handleSyncEvent(3, 0, shapeRecord(281, 4, {{0, 5000, 1000}, {0, 7000, 3000}}, int(kStudent)));
+    liveRecord(shapeRecord(-280, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
+    liveRecord(shapeRecord(281, 4, {{0, 5000, 1000}, {0, 7000, 3000}}, int(kStudent)));
     QCOMPARE(handler()->undoStack()->count(), 1);
     const int since = lastSeq();
     handler()->object(-280)->remove();
@@ -606,7 +645,7 @@ void TestBoardObjects::boardFileWithObjects()
 {
     QTemporaryDir dir;
     m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150)});
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 150)});
     auto text = std::make_shared<BoardTextSyncEvent>();
     text->object_id = 290;
     text->creator_id = int(kLocal);
@@ -616,9 +655,8 @@ void TestBoardObjects::boardFileWithObjects()
     text->height = 600;
     text->value = QStringLiteral("Ünïcode text");
     text->font_size = 40;
-    m_view->handleSyncEvent(3, 0, text);
-    m_view->handleSyncEvent(3, 0,
-                            shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
+    liveRecord(text);
+    liveRecord(shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
     auto sticker = std::make_shared<BoardStickerSyncEvent>();
     sticker->object_id = 292;
     sticker->creator_id = int(kLocal);
@@ -626,7 +664,7 @@ void TestBoardObjects::boardFileWithObjects()
     sticker->width = 1000;
     sticker->height = 1000;
     sticker->pos_y = 500;
-    m_view->handleSyncEvent(3, 0, sticker);
+    liveRecord(sticker);
     for (int z : {3, 1, 2}) {
         auto picture = std::make_shared<BoardPictureSyncEvent>();
         picture->object_id = qint16(293 + z);
@@ -635,10 +673,10 @@ void TestBoardObjects::boardFileWithObjects()
         picture->width = 1920;
         picture->height = 1080;
         picture->path = QStringLiteral("https://127.0.0.1:1/%1.png").arg(z);
-        m_view->handleSyncEvent(3, 0, picture);
+        liveRecord(picture);
     }
     // Someone else's object is not part of the document.
-    m_view->handleSyncEvent(3, 0, shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    liveRecord(shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
     QCOMPARE(handler()->undoStack()->count(), 7);
     const QString path = dir.filePath("objects.bs");
     QCOMPARE(m_view->saveDataToFile(path), 10800 + 3000); // the polyline's lowest point on page 1
@@ -797,7 +835,7 @@ void TestBoardObjects::recognisedStrokeReachesTheRoom()
     BoardWritingLayer *layer = scene()->writingLayer();
     QTRY_VERIFY(layer->canvas());
     m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {QPoint(200, 200), QPoint(400, 200), QPoint(400, 350), QPoint(200, 350)});
+    BoardInput::drag(m_view, {QPoint(200, 200), QPoint(400, 200), QPoint(400, 350), QPoint(200, 350)});
     QCOMPARE(layer->units().size(), 1);
     BoardAbstractWritingUnit *unit = layer->units().first();
     const qint64 stroke = qint64(unit->uniqueId());

@@ -2,7 +2,11 @@
 // (the build folder's screenshots/board). Each picture is also checked for what it shows.
 #include "appinit.h"
 #include "boardcolor.h"
+#include "canvasbgview.h"
+#include "canvasview.h"
 #include "classroomwindow.h"
+#include "coursewarebasewidget.h"
+#include "coursewarecommon.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
@@ -300,10 +304,24 @@ void TestBoardScreens::indicators()
 
 void TestBoardScreens::remote()
 {
-    // The student's strokes come through the room to the board of id 2, as the classroom routes them.
+    // The student's strokes and objects come through the room to the board of courseware 2 on
+    // the classroom window's canvas.
     ClassroomWindow window;
-    show();
-    m_view->setBoardId(2);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    window.resize(QSize(1280, 720) + window.size() - window.canvasBGView()->size());
+    CanvasView *canvas = window.GetCanvasView();
+    QTRY_COMPARE(canvas->size(), QSize(1280, 720));
+    CoursewareInfo board;
+    board.id = 2;
+    board.zorder = quint16(NextZOrder());
+    board.type = CoursewareBoard;
+    board.operable = board.pen_operable = true;
+    board.file_name = QStringLiteral("board");
+    canvas->OpenAndSyncCW(board);
+    QVERIFY(canvas->GetCourseware(2) && canvas->GetCourseware(2)->GetBoardView());
+    BoardView *view = canvas->GetCourseware(2)->GetBoardView();
+    QCOMPARE(view->boardId(), qint16(2));
     int sent = 0;
     for (int stroke = 0; stroke < 6; ++stroke) {
         for (int j = 0; j < 24; ++j) {
@@ -324,16 +342,16 @@ void TestBoardScreens::remote()
             ++sent;
         }
     }
-    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    BoardWritingLayer *layer = view->boardScene()->writingLayer();
     QTRY_COMPARE(layer->units().size(), 6);
     QTRY_VERIFY(layer->unit((quint64(6) << 32) | kStudent)->lines().size() == 24);
-    QVERIFY(m_view->boardScene()->writingIndicator(int(kStudent))->isVisible());
-    const QImage shot = m_view->viewport()->grab().toImage();
+    QVERIFY(view->boardScene()->writingIndicator(int(kStudent))->isVisible());
+    const QImage shot = view->viewport()->grab().toImage();
     QVERIFY(PixelCheck::countNear(shot, QRect(0, 0, 1280, 720), castToColor(1), 30) > 300);
 
-    // The student's objects, stored in the room and handed to the board as the canvas does.
-    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
-    const auto store = [&](quint32 id, const BaseCmd &cmd) {
+    // The student's objects, stored in the room: the window hands them to the courseware.
+    const auto store = [&](quint32 id, auto cmd) {
+        cmd.cw_id = 2;
         return m_student->kvSet(0x64000000u + id, ConvertSyncCmdToJson(&cmd)) == 0;
     };
     BoardShapeSyncEvent rectangle;
@@ -371,17 +389,14 @@ void TestBoardScreens::remote()
     label.font_size = 28;
     label.value = QStringLiteral("Lin: slope = 2");
     QVERIFY(store(504, label));
-    QTRY_COMPARE(kv.size(), 4);
-    for (const QList<QVariant> &set : kv)
-        m_view->handleSyncEvent(3, int(set.value(1).toUInt()), ConvertJsonToSyncCmd(set.value(2).toByteArray()));
-    BoardEventHandler *handler = m_view->eventHandler();
+    BoardEventHandler *handler = view->eventHandler();
     for (qint16 id : {501, 502, 503, 504})
-        QVERIFY(handler->object(id));
+        QTRY_VERIFY(handler->object(id));
     QTest::qWait(50);
-    const QImage withObjects = m_view->viewport()->grab().toImage();
+    const QImage withObjects = view->viewport()->grab().toImage();
     // The rectangle's outline in its colour, where no stroke was drawn.
     QVERIFY(PixelCheck::countNear(withObjects, QRect(720, 60, 420, 240), castToColor(3), 40) > 100);
-    save(m_view.get(), "remote");
+    save(view, "remote");
 }
 
 QTEST_MAIN(TestBoardScreens)

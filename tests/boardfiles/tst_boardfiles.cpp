@@ -6,6 +6,7 @@
 #include "boardfilesfixture.h"
 #include "boardpictureobject.h"
 #include "classroomuploadwidget.h"
+#include "classroomwindow.h"
 #include "coursewaresourcewidget.h"
 #include "fileitem.h"
 #include "pdownloadmanager.h"
@@ -271,13 +272,8 @@ private slots:
         WYXHttp::FileInfo done;
         done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png";
         done.file_url = QStringLiteral("https://files.example/pic-1.png");
-        // The z-order the room grants goes to the waiting picture, as the classroom window does.
-        QObject grants;
-        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_atomic_id_notify, &grants,
-                [](uint type, uint base, uint) {
-                    if (type == MultiSdk::atomic_zorder)
-                        BoardGlobalData::getInstance()->updatePendingZObject(int(base));
-                });
+        // The classroom window takes the room's grants: the z-order goes to the waiting picture.
+        ClassroomWindow window(ClassModeLive);
         emit live.canvas->UploadWidget()->sigFileUploadDone(done);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         // The board's picture has its address now; the board stores it for the others.

@@ -16,6 +16,11 @@
 #include <QScrollBar>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace KX;
 using namespace boardfiles;
 
@@ -231,6 +236,40 @@ private slots:
         check.resize(960, 540);
         QCOMPARE(check.loadDataFromFile(good, false), 2000);
         QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{QStringLiteral("1")}, 10000);
+    }
+
+    // A writer killed midway (here by the kernel, at a file-size limit of the child's) leaves the
+    // earlier board file whole: the new one goes beside it and is renamed over it when complete.
+    void killedWriterKeepsTheEarlierFile()
+    {
+        QTemporaryDir dir;
+        Live live;
+        drawLine(live.board(), 52, 0, 2000, int(kLocal));
+        const QString path = dir.filePath(QStringLiteral("kept.bs"));
+        QVERIFY(live.board()->saveDataToFile(path) > 0);
+        QFile earlier(path);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        const QByteArray before = earlier.readAll();
+        earlier.close();
+        for (int i = 0; i < 40; ++i)
+            drawLine(live.board(), 100 + i, 0, 3000 + 50 * i, int(kLocal));
+
+        const pid_t child = ::fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            const rlimit limit{rlim_t(before.size() + 16), rlim_t(before.size() + 16)};
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            live.board()->saveDataToFile(path);
+            ::_exit(0);
+        }
+        int status = 0;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY2(WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ, "the writer was not stopped midway");
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), before);
+        PlainBoardView check;
+        check.resize(960, 540);
+        QCOMPARE(check.loadDataFromFile(path, false), 2000);
     }
 
     void saveResultsToCanvas_data()

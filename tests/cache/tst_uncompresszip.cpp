@@ -3,6 +3,7 @@
 
 #include <QDir>
 #include <QDirIterator>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QtTest>
@@ -36,6 +37,7 @@ private slots:
     void unpack_data();
     void unpack();
     void missingArchiveFails();
+    void packageOfZipRecursive();
     void entryNames_data();
     void entryNames();
 };
@@ -56,9 +58,25 @@ void TestUncompressZip::unpack_data()
     QTest::newRow("folder attribute 16, also with no file in it; missing folder entries made")
         << Entries{file("empty/", "", ZipFixture::kFolderAttr), file("deep/x/y.txt", "y")} << QString() << true
         << QStringList{"deep/", "deep/x/", "deep/x/y.txt", "empty/"} << QStringList{"deep/x/y.txt=y"};
-    QTest::newRow("folder bit among other attributes is a file, and a name ending in / fails")
-        << Entries{file("first.txt", "1"), file("dir/", "", ZipFixture::kUnixFolderAttr), file("later.txt", "2")}
-        << QString() << false << QStringList{"dir/", "first.txt"} << QStringList{"first.txt=1"};
+    // As "zip -r" writes them: the Unix mode in the high word, the name ending in "/".
+    QTest::newRow("folder entries of Unix tools make folders")
+        << Entries{file("first.txt", "1"), file("dir/", "", ZipFixture::kUnixFolderAttr),
+                   file("dir/sub/", "", ZipFixture::kUnixFolderAttr), file("dir/later.txt", "2"),
+                   file("plain/", "", 0)}
+        << QString() << true << QStringList{"dir/", "dir/later.txt", "dir/sub/", "first.txt", "plain/"}
+        << QStringList{"first.txt=1", "dir/later.txt=2"};
+    // Declared sizes are checked before anything is written: a bomb leaves nothing behind.
+    QTest::newRow("declared total over the cap writes nothing")
+        << Entries{file("ok.txt", "ok"), Entry{"bomb.bin", QByteArray(4096, '\0'), 0, false, quint64(10) << 30}}
+        << QString() << false << QStringList{} << QStringList{};
+    QTest::newRow("entries together over the cap")
+        << Entries{Entry{"a.bin", QByteArray(100, 'a'), 0, false, quint64(3) << 30},
+                   Entry{"b.bin", QByteArray(100, 'b'), 0, false, quint64(3) << 30}}
+        << QString() << false << QStringList{} << QStringList{};
+    // Data that ends before the size its entry declares is a damaged entry.
+    QTest::newRow("entry shorter than declared")
+        << Entries{file("one.txt", "1"), Entry{"short.bin", QByteArray(1000, 's'), 0, false, 5000}, file("three.txt", "3")}
+        << QString() << false << QStringList{"one.txt", "short.bin"} << QStringList{"one.txt=1"};
     QTest::newRow("damaged middle entry stops the run")
         << Entries{file("one.txt", "first entry"), Entry{"two.txt", "DAMAGED-ENTRY-DATA-0123456789", 0, true},
                    file("three.txt", "never written")}
@@ -128,6 +146,37 @@ void TestUncompressZip::unpack()
     // Nothing lands beside the destination or anywhere else under the root.
     QCOMPARE(tree(root.path()).filter(QRegularExpression(QStringLiteral("^(?!dest/inner/)"))),
              (QStringList{"dest/", "课程包/", "课程包/pack.zip"}));
+}
+
+// A package as "zip -r" makes it: a folder entry before the files of each folder.
+void TestUncompressZip::packageOfZipRecursive()
+{
+    QTemporaryDir root;
+    const QString source = root.filePath(QStringLiteral("course"));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/slides/images")));
+    QVERIFY(QDir().mkpath(source + QStringLiteral("/empty")));
+    const QStringList files{"index.html=<html></html>", "slides/1.html=one", "slides/images/a.png=png"};
+    for (const QString &f : files) {
+        QFile out(source + QLatin1Char('/') + f.section(QLatin1Char('='), 0, 0));
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(f.section(QLatin1Char('='), 1).toUtf8());
+    }
+    const QString zipPath = root.filePath(QStringLiteral("pack.zip"));
+    QProcess zip;
+    zip.setWorkingDirectory(source);
+    zip.start(QStringLiteral("zip"), {QStringLiteral("-r"), QStringLiteral("-q"), zipPath, QStringLiteral(".")});
+    QVERIFY2(zip.waitForFinished(30000) && zip.exitCode() == 0, "zip (scripts/deps.sh) is missing or failed");
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(dest));
+    KX::UncompressZipTask task(zipPath, dest);
+    task.setAutoDelete(false);
+    QVERIFY(task.unpack());
+    QCOMPARE(tree(dest), tree(source));
+    for (const QString &f : files) {
+        QFile in(dest + QLatin1Char('/') + f.section(QLatin1Char('='), 0, 0));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(in.readAll()), f.section(QLatin1Char('='), 1));
+    }
 }
 
 void TestUncompressZip::missingArchiveFails()

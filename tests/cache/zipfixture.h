@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QtGlobal>
 #include <QList>
 #include <QMetaType>
 #include <QString>
@@ -15,6 +16,8 @@ struct Entry
     unsigned long externalAttr = 0;
     // Stored uncompressed and then altered on disk, so that its checksum no longer matches.
     bool damaged = false;
+    // Not 0: the uncompressed size the archive claims for the entry, whatever its data inflates to.
+    quint64 declaredSize = 0;
 };
 
 constexpr unsigned long kFolderAttr = 16;

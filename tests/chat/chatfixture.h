@@ -1,6 +1,7 @@
 #pragma once
 
 #include "chatdisplayview.h"
+#include "customqapplication.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
 
@@ -15,12 +16,8 @@
 
 namespace chatfixture {
 
-// The application object registers the list's type before any QML loads; tests do the same.
-inline void registerTypes()
-{
-    static const int id = qmlRegisterType<KX::ChatDisplayView>("Classroom", 1, 0, "ChatDisplayView");
-    Q_UNUSED(id)
-}
+// The program's own registration of its QML types, which its application object makes.
+inline void registerTypes() { KX::CustomQApplication::RegisterQmlTypes(); }
 
 // Makes a course current: a group course (type 3) when asked, with the local user in group 3.
 inline void makeCourse(bool group)

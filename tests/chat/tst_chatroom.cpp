@@ -2,6 +2,8 @@
 // room stand-in. Course replies come from the test service; their room data names the identity.
 #include "appinit.h"
 #include "canvasview.h"
+#include "mainbottombarview.h"
+#include "puclickewidget.h"
 #include "chatcommand.h"
 #include "chatdisplayview.h"
 #include "chatemotionview.h"
@@ -51,15 +53,20 @@ const char kCourse[] = "c-chat-room";
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
-// "course/room/connect" for the local user: a group course, the local user in group 3.
-TestService::Reply roomConnect(int identity)
+// The room's course: a group course, the local user in group 3.
+CourseSpec chatCourse()
 {
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Chat"}, {"room_id", int(s_room)},
-                     {"host_uid", int(kLocal)}, {"course_type", 3}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+    CourseSpec c;
+    c.id = QString::fromLatin1(kCourse);
+    c.name = QStringLiteral("Chat");
+    c.room = s_room;
+    c.hostUid = int(kLocal);
+    c.courseType = 3;
+    return c;
 }
+
+// "course/room/connect" for the local user.
+TestService::Reply roomConnect(int identity) { return chatCourse().roomConnect(kLocal, identity); }
 
 QByteArray chatBody(quint32 uid, const QString &text)
 {
@@ -99,17 +106,8 @@ class TestChatRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    ClassroomWindow *openLive()
-    {
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!answered.wait(5000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        return ClassroomWindow::currentWindow();
-    }
+    // Opened by the launcher, with the room-connect answer the service has.
+    ClassroomWindow *openLive() { return m_room.launch(); }
 
     // The window joined, its chat panel told the role and the room state.
     PublicChatView *joinedChat(int identity)
@@ -137,36 +135,25 @@ private:
         return lines;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_puppet;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_puppet = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(m_room.start());
         chatfixture::registerTypes();
         qRegisterMetaType<uint32_t>("uint32_t");
         // The panels get their look from the program's style sheets, as in the program.
         qApp->setStyleSheet(ApplicationStyleSheet());
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
     }
 
     void init()
     {
         ++s_room;
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.begin(kLocal);
+        m_room.course = chatCourse();
     }
 
     void cleanup()
@@ -175,19 +162,15 @@ private slots:
             if (auto *box = qobject_cast<CustomMsgBox *>(w))
                 box->deleteLater();
         }
-        closeOpenWindow();
-        frame()->leave_room();
-        m_puppet.reset();
-        QCoreApplication::processEvents();
-        PUserManager::getInstance()->uninitialize();
-        m_home.reset();
+        m_room.end();
+        m_puppet = nullptr;
     }
 
     void sendCutsTo255Bytes()
     {
         // Only the room object is needed: the puppet takes the line.
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 9, QStringLiteral("peer"));
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 9, QStringLiteral("peer"));
+        QVERIFY(m_puppet);
         MultiSdk::JoinParameters params = RoomPuppet::joinParameters(s_room, kLocal, 6, QStringLiteral("me"), 4);
         QCOMPARE(frame()->join_room(&params), 0);
         QTRY_COMPARE(GetLocalUserId(), kLocal);
@@ -205,8 +188,8 @@ private slots:
 
     void teacherSeesStudentLines()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("  <i>Stu</i>   dent "), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 6, QStringLiteral("  <i>Stu</i>   dent "), 0);
+        QVERIFY(m_puppet);
         PublicChatView *chat = joinedChat(9);
         QVERIFY(chat);
         QVERIFY(chat->isHidden());
@@ -303,10 +286,36 @@ private slots:
         QTest::mouseRelease(filter->allButton(), Qt::LeftButton);
     }
 
+    // The bottom bar's chat button is checked while the panel shows, however it went away.
+    void chatButtonFollowsThePanel()
+    {
+        m_puppet = m_room.addPuppet(kPeer, 6, QStringLiteral("student"), 0);
+        QVERIFY(m_puppet);
+        PublicChatView *chat = joinedChat(9);
+        QVERIFY(chat);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QPushButton *button = window->GetCanvasView()->Bottombar()->button(MainBottombarView::ChatButton);
+        QTRY_VERIFY(button->isVisible());
+        QVERIFY(!button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isVisible());
+        QVERIFY(button->isChecked());
+        QTest::mouseClick(chat->closeButton(), Qt::LeftButton);
+        QVERIFY(chat->isHidden());
+        QVERIFY(!button->isChecked());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isVisible());
+        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(chat->isHidden());
+        QVERIFY(!button->isChecked());
+    }
+
     void sendingTheGameWordHidesThePanel()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("student"), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 6, QStringLiteral("student"), 0);
+        QVERIFY(m_puppet);
         PublicChatView *chat = joinedChat(9);
         QVERIFY(chat);
         ClassroomWindow::currentWindow()->GetCanvasView()->ToggleChatView();
@@ -342,8 +351,8 @@ private slots:
     // The filter stands between the input and the room: a refused line never leaves.
     void sensitiveLineNeverReachesTheRoom()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("student"), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 6, QStringLiteral("student"), 0);
+        QVERIFY(m_puppet);
         PublicChatView *chat = joinedChat(9);
         QVERIFY(chat);
         ClassroomWindow::currentWindow()->GetCanvasView()->ToggleChatView();
@@ -382,8 +391,8 @@ private slots:
 
     void studentBans()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 9, QStringLiteral("teacher"), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 9, QStringLiteral("teacher"), 0);
+        QVERIFY(m_puppet);
         PublicChatView *chat = joinedChat(6);
         QVERIFY(chat);
         // The stand-in's room lets nobody chat until a teacher allows it.
@@ -415,8 +424,8 @@ private slots:
 
     void joiningBannedRoomPostsOneLine()
     {
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 9, QStringLiteral("teacher"), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 9, QStringLiteral("teacher"), 0);
+        QVERIFY(m_puppet);
         QCOMPARE(m_puppet->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_chat_ban), 0);
         QVERIFY(m_puppet->settle());
         PublicChatView *chat = joinedChat(6);
@@ -429,8 +438,8 @@ private slots:
     {
         if (qEnvironmentVariableIsEmpty("TAVRIN_SCREENSHOT_DIR"))
             QSKIP("screenshots are taken under the shared display only");
-        m_puppet = std::make_unique<RoomPuppet>(s_room, kPeer, 6, QStringLiteral("小明"), 0);
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kPeer, 6, QStringLiteral("小明"), 0);
+        QVERIFY(m_puppet);
         PublicChatView *chat = joinedChat(9);
         QVERIFY(chat);
         ClassroomWindow *window = ClassroomWindow::currentWindow();

@@ -42,6 +42,8 @@ private slots:
     void servedListFoundWordByWord();
     void failedDownloadLoadsBuiltInList();
     void cachedListUsedWithoutRequest();
+    void oversizedListKeepsBuiltInList_data();
+    void oversizedListKeepsBuiltInList();
     void stopBeforeFirstLineLoadsNothing();
     void destroyingOwnerDuringLongLoadReturns();
 
@@ -149,6 +151,36 @@ void TestSensityWordUtility::cachedListUsedWithoutRequest()
     QVERIFY(m_service.requests(kListPath).isEmpty());
 }
 
+// A served list past the caps is no word list: the built-in one is loaded, and that is said once.
+void TestSensityWordUtility::oversizedListKeepsBuiltInList_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QByteArray big;
+    while (big.size() <= 4 * 1024 * 1024)
+        big += "servedword\r\n";
+    QTest::newRow("over 4 MiB") << big;
+    QTest::newRow("line over 64 characters")
+        << QByteArray("servedword\r\n") + QByteArray(65, 'x') + "\r\nlater\r\n";
+    QByteArray binary(300000, '\0');
+    for (int i = 0; i < binary.size(); ++i)
+        binary[i] = char((i * 7919) % 251 + 1) == '\n' ? 'n' : char((i * 7919) % 251 + 1);
+    QTest::newRow("binary without line ends") << QByteArray("servedword\n") + binary;
+}
+
+void TestSensityWordUtility::oversizedListKeepsBuiltInList()
+{
+    QFETCH(QByteArray, list);
+    m_service.setFile(kListPath, list);
+    LogCapture log;
+    QObject owner;
+    SensityWordUtility *utility = nullptr;
+    QVERIFY(loadUnder(&owner, utility));
+    QCOMPARE(utility->ListPath(), SensityWordUtility::kBuiltInListPath);
+    QCOMPARE(utility->CheckText(QStringLiteral("一起去赌博吧")), QStringLiteral("赌博"));
+    QVERIFY(utility->CheckText(QStringLiteral("a servedword here")).isEmpty());
+    QCOMPARE(log.lines().filter(QStringLiteral("sensitive words refused:")).size(), 1);
+}
+
 namespace {
 QByteArray longList(int lines)
 {
@@ -177,7 +209,8 @@ void TestSensityWordUtility::stopBeforeFirstLineLoadsNothing()
 
 void TestSensityWordUtility::destroyingOwnerDuringLongLoadReturns()
 {
-    m_service.setFile(kListPath, longList(500000));
+    // As long as the size cap lets a list be.
+    m_service.setFile(kListPath, longList(300000));
     LogCapture log;
     auto owner = std::make_unique<QObject>();
     auto *utility = new SensityWordUtility(owner.get());

@@ -204,6 +204,7 @@ private slots:
         QVERIFY(!canvas->GetShareSelectWnd());
 
         Picture camera(32, 16), screen(64, 36);
+        QCOMPARE(m_teacher->frame()->start_camera_video(0, 0, 32, 16, 16, 9), 0);
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
         QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame), 0);
         QTRY_COMPARE(view->display()->surface()->frameSize(), QSize(64, 36));

@@ -2,6 +2,8 @@
 // the room stand-in, through the in-process hub. Roles and rights, notices, pen input, a shared
 // screen in both directions and the big video tiles.
 #include "canvasview.h"
+#include "chatcountview.h"
+#include "customchatbtn.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "klocale.h"
@@ -49,12 +51,14 @@ const char kCourse[] = "c-users";
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
-TestService::Reply roomConnect(int identity)
+CourseSpec usersCourse()
 {
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Users"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+    CourseSpec c;
+    c.id = QString::fromLatin1(kCourse);
+    c.name = QStringLiteral("Users");
+    c.room = kRoom;
+    c.hostUid = int(kLocal);
+    return c;
 }
 
 void screenshot(QWidget *widget, const QString &name)
@@ -122,41 +126,23 @@ class TestCanvasUsers : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (auto &p : m_puppets)
-            p->settle();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
-    // The local user joins as identity; the classroom window is open once the puppets see it.
+    // The launcher opens the class as identity; the window is back once the student puppet saw
+    // the join and the room's full state is on the canvas.
     ClassroomWindow *openLive(int identity)
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!answered.wait(5000))
+        ClassroomWindow *window = m_room.launchLive(identity);
+        if (!window || !student()->waitFor(QStringLiteral("on_add_user"),
+                                           [](const RoomRecord &r) { return r.user.uid == kLocal; }))
             return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !m_puppets.front()->waitFor(QStringLiteral("on_add_user"),
-                                                   [](const RoomRecord &r) { return r.user.uid == kLocal; }))
-            return nullptr;
-        // The room's full state comes right after the join.
         if (!QTest::qWaitFor([window] { return window->GetCanvasView() && window->GetCanvasView()->IsSynced(); }, 5000))
             return nullptr;
         return window;
     }
 
-    RoomPuppet *addPuppet(quint32 uid, int identity, const QString &nick)
-    {
-        m_puppets.push_back(std::make_unique<RoomPuppet>(kRoom, uid, identity, nick));
-        return m_puppets.back()->join() ? m_puppets.back().get() : nullptr;
-    }
-    RoomPuppet *student() const { return m_puppets.front().get(); }
+    RoomPuppet *addPuppet(quint32 uid, int identity, const QString &nick) { return m_room.addPuppet(uid, identity, nick); }
+    RoomPuppet *student() const { return m_room.puppet(kStudent); }
 
     QList<int> reportedEvents()
     {
@@ -166,32 +152,19 @@ private:
         return found;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course = usersCourse();
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.begin(kLocal);
         QVERIFY(addPuppet(kStudent, 6, QStringLiteral("student")));
         // A class under way: the room holds state, so the local join gets a full sync.
         CWTotalStateSyncCmd total;
@@ -201,13 +174,8 @@ private slots:
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_puppets.clear();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
         PCourseManager::getInstance()->resetBigViewLayout();
-        m_home.reset();
     }
 
     void roleTable_data()
@@ -268,7 +236,7 @@ private slots:
         QCOMPARE(toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("s31")).size(), 0);
         QCOMPARE(toastsWith(canvas, ids("IDS_USER_ENTER_ROOM").arg("other teacher")).size(), 0);
         // Thirty students are left: the leave is told.
-        QCOMPARE(m_puppets[10]->leave(), 0);
+        QCOMPARE(m_room.puppet(kStudent + 11)->leave(), 0);
         settle();
         QTRY_VERIFY(!toastsWith(canvas, ids("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("s11"))).isEmpty());
         ToastWidget *toast = toastsWith(canvas, ids("IDS_USER_LEAVE_ROOM").arg(QStringLiteral("s11"))).first();
@@ -282,7 +250,7 @@ private slots:
         fresh.resize(400, 300);
         fresh.ShowNotice(QStringLiteral("too early"));
         QVERIFY(fresh.findChildren<ToastWidget *>().isEmpty());
-        fresh.HandleFullSync({}, {}, nullptr);
+        fresh.HandleCWSyncBatch({}, {}, nullptr);
         fresh.ShowNotice(QStringLiteral("in time"));
         QCOMPARE(toastsWith(&fresh, QStringLiteral("in time")).size(), 1);
     }
@@ -387,6 +355,15 @@ private slots:
         // Notices go to the share window meanwhile.
         canvas->ShowNotice(QStringLiteral("on the share window"));
         QCOMPARE(toastsWith(wnd, QStringLiteral("on the share window")).size(), 1);
+
+        // A chat line meanwhile raises the share window's badge once.
+        QSignalSpy chats(canvas, &CanvasView::chatMessageReceived);
+        ChatEvent chat;
+        chat.uid = qint32(kStudent);
+        std::memcpy(chat.msg, "hi", 2);
+        QCOMPARE(student()->sendChat(0, 1, ConvertSyncCmdToJson(&chat), 4), 0);
+        QTRY_COMPARE(chats.size(), 1);
+        QCOMPARE(wnd->chatButton()->badge()->count(), 1);
 
         // The chat panel was lent to the share window and comes back with its close.
         QCOMPARE(wnd->chatWidget(), canvas->ChatView());
@@ -508,6 +485,7 @@ private slots:
         PPeerListViewH *strip = window->peerViewList();
         QTRY_VERIFY(strip->videoView(kTeacher));
         Picture face(32, 18);
+        QCOMPARE(teacher->frame()->start_camera_video(0, 0, 32, 18, 16, 9), 0);
         QCOMPARE(zedur::feed_local_camera(teacher->frame(), 0, face.frame), 0);
 
         UserCameraStateCmd layout;

@@ -37,16 +37,9 @@ const quint32 kLocal = 110;
 const quint32 kStudent = 310;
 const quint32 kRoom = 7310;
 const char kCourse[] = "c-devices";
+const int ZoneFrameStatisticsMs = 2000; // the room object's own period
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
-
-TestService::Reply roomConnect(int identity)
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Devices"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
-}
 
 QStringList toasts(QWidget *host)
 {
@@ -74,27 +67,18 @@ private:
     // The calls made since the test began.
     QStringList newCalls() const { return videoCalls().mid(m_callsBefore); }
 
+    // Through the launcher as that identity; back once the puppet saw the local user join.
     ClassroomWindow *openLive(int identity)
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!answered.wait(5000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        ClassroomWindow *window = m_room.launchLive(identity);
         if (!window || !m_student->waitFor(QStringLiteral("on_add_user"),
                                            [](const RoomRecord &r) { return r.user.uid == kLocal; }))
             return nullptr;
         return window;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_student;
+    Classroom m_room;
+    RoomPuppet *m_student = nullptr;
     int m_callsBefore = 0;
     QList<QUrl> m_opened;
 
@@ -104,36 +88,25 @@ public slots:
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Devices");
+        m_room.course.room = kRoom;
+        m_room.course.hostUid = int(kLocal);
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.setReply("/event/report", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
-        m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("student"));
-        QVERIFY(m_student->join());
+        m_room.begin(kLocal);
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_student);
         m_callsBefore = videoCalls().size();
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_student.reset();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-        PUserManager::getInstance()->uninitialize();
-        m_home.reset();
+        m_room.end();
+        m_student = nullptr;
     }
 
     // The room grants the camera channel on joining: the camera sends at the small tile's size;
@@ -204,10 +177,22 @@ private slots:
         QFETCH(QString, info);
         QFETCH(int, level);
         QFETCH(QString, tip);
-        ClassroomWindow window;
-        emit ZoneFrameWrapper::instance()->signal_on_state_info(info);
-        QCOMPARE(window.titleBar()->networkLevel(), level);
-        QCOMPARE(window.titleBar()->networkLabel()->toolTip(), tip);
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        // Only this text counts: the room object's own reports wait, those on their way land first.
+        QVERIFY(zedur::set_statistics_interval(frame(), 0));
+        const auto settle = [this] {
+            QVERIFY(zedur::drain_callbacks(frame()));
+            QCoreApplication::processEvents();
+        };
+        settle();
+        const int levelBefore = window->titleBar()->networkLevel();
+        const QString tipBefore = window->titleBar()->networkLabel()->toolTip();
+        QVERIFY(zedur::report_statistics_text(frame(), info.toStdString()));
+        settle();
+        QCOMPARE(window->titleBar()->networkLevel(), level ? level : levelBefore);
+        QCOMPARE(window->titleBar()->networkLabel()->toolTip(), level ? tip : tipBefore);
+        QVERIFY(zedur::set_statistics_interval(frame(), ZoneFrameStatisticsMs));
     }
 
     void penStates_data()
@@ -270,7 +255,7 @@ private slots:
     void recordingEndsWithTheClass()
     {
         RecorderFakes fakes;
-        GlobalConfig::GetInstance().SetLocalRecordDir(m_home->path() + QStringLiteral("/rec"));
+        GlobalConfig::GetInstance().SetLocalRecordDir(m_room.home()->path() + QStringLiteral("/rec"));
         QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "noteOpened");
         ClassroomWindow window;
         window.localRecordControl()->setRecorderFactory([&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
@@ -285,11 +270,11 @@ private slots:
         QVERIFY(!window.localRecordControl()->isRecording());
         QCOMPARE(window.titleBar()->recordIconPath(), idle);
         QVERIFY(!window.localRecordControl()->timeBar()->isVisible());
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_home->path() + QStringLiteral("/rec"))});
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_room.home()->path() + QStringLiteral("/rec"))});
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
         const auto stopReasons = [this] {
             QStringList reasons;
-            for (const TestService::Request &r : m_service.requests("/event/report")) {
+            for (const TestService::Request &r : m_room.service().requests("/event/report")) {
                 const QJsonObject body = QJsonDocument::fromJson(r.body).object();
                 if (body.value(QStringLiteral("event_id")).toInt() == 10037)
                     reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())

@@ -3,6 +3,7 @@
 // over this machine's devices (none).
 #include "../devicecheck/devicechecktestsupport.h"
 #include "../record/recorderfakes.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwndtitlebar.h"
 #include "localrecordcontrol.h"
@@ -56,6 +57,7 @@ private slots:
                                      QDir::currentPath() + QStringLiteral("/screenshots/classroom/devices"));
         QVERIFY(QDir().mkpath(m_dir));
         QVERIFY(setUpRoomObject(m_home.path() + QStringLiteral("/room")));
+        QVERIFY(m_room.start());
         PUEngine::initThemeColors();
         QByteArray sheets;
         for (const QString &path : {QStringLiteral(":/skin.css"), QStringLiteral(":/all.css")}) {
@@ -105,21 +107,21 @@ private slots:
     void recordingTitleBar()
     {
         RecorderFakes fakes;
-        GlobalConfig::GetInstance().SetLocalRecordDir(m_home.path() + QStringLiteral("/rec"));
-        ClassroomWindow window;
+        m_room.begin(9001, QStringLiteral("teacher"));
+        m_room.course.name = QStringLiteral("数学");
+        m_room.course.inviteCode = QStringLiteral("12345");
+        m_room.course.room = 7600;
+        GlobalConfig::GetInstance().SetLocalRecordDir(m_room.home()->path() + QStringLiteral("/rec"));
+        // A teacher's title bar carries the record button from the join on.
+        ClassroomWindow *joined = m_room.openLive(9);
+        QVERIFY(joined);
+        ClassroomWindow &window = *joined;
         window.localRecordControl()->setRecorderFactory(
             [&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
         window.resize(1280, 720);
         window.move(0, 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
-        window.titleBar()->setTitle(QStringLiteral("数学 - 12345"));
-        // A teacher's title bar carries the record button.
-        MultiSdk::UserInfo teacher;
-        teacher.uid = 9001;
-        teacher.identity = 9;
-        PUserManager::getInstance()->on_local_user_add(teacher);
-        window.titleBar()->showRoleButtons();
         QTRY_VERIFY(window.titleBar()->recordButton()->isVisible());
         QCoreApplication::processEvents();
         window.titleBar()->slotLocalRecordBtnClicked();
@@ -137,12 +139,13 @@ private slots:
         const QString path = m_dir + QStringLiteral("/recording_title_bar.png");
         QVERIFY2(out.save(path), qPrintable(path));
         // Closing while recording stops it without opening the folder.
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
     }
 
 private:
     TempHome m_home;
     QString m_dir;
+    classroomfixture::Classroom m_room;
 };
 
 QTEST_MAIN(TestClassroomDeviceScreens)

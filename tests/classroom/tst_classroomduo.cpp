@@ -104,6 +104,13 @@ bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 
 bool red(QRgb p) { return qRed(p) > 190 && qGreen(p) < 110 && qBlue(p) > 40 && qBlue(p) < 140; }
 // An icon's dark lines on a light tool bar.
 bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 150; }
+// The faint grey lines of a disabled button (undo and redo with nothing to undo).
+bool faint(QRgb p)
+{
+    const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
+    const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
+    return high < 215 && high - low < 40;
+}
 
 int countInk(const QImage &image, const QRect &area, const Ink &ink)
 {
@@ -125,7 +132,7 @@ QList<int> iconRows(const QImage &image, int left, int right, int top, int botto
     for (int y = top; y <= bottom; ++y) {
         bool inked = false;
         for (int x = left; x <= right && !inked; ++x)
-            inked = dark(image.pixel(x, y)) || orange(image.pixel(x, y));
+            inked = dark(image.pixel(x, y)) || orange(image.pixel(x, y)) || faint(image.pixel(x, y));
         if (!inked)
             continue;
         if (start >= 0 && y - last > minGap) {
@@ -277,11 +284,13 @@ private:
 class RoomServer
 {
 public:
-    bool start()
+    // With the key the service signs its room tickets with.
+    bool start(const QString &ticketKey)
     {
         QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
-        m_process.setArguments({QStringLiteral("--socket"), socket(), QStringLiteral("--exit-with-parent")});
+        m_process.setArguments({QStringLiteral("--ticket-key"), ticketKey, QStringLiteral("--socket"), socket(),
+                                QStringLiteral("--exit-with-parent")});
         m_process.start();
         if (!m_process.waitForStarted(10000))
             return false;
@@ -341,10 +350,10 @@ private slots:
 void TestClassroomDuo::twoProgramsShareTheClass()
 {
     TempHome home; // the test's own files; each program has a home of its own below
-    RoomServer room;
-    QVERIFY(room.start());
     DemoServiceProcess demo;
     QVERIFY2(demo.start(), qPrintable(demo.errorString()));
+    RoomServer room;
+    QVERIFY(room.start(demo.description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!demo.otherAccounts().isEmpty());
     const QJsonObject studentAccount = demo.otherAccounts().first().toObject();
     Program teacher(QStringLiteral("teacher"), demo.account().value(QStringLiteral("phone")).toString(), demo.signIn());

@@ -166,21 +166,14 @@ class TestClassroomReplay : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    QJsonObject courseJson(const QString &id, qint64 courseTime = 0)
-    {
-        QJsonObject info = courseInfo(id, QStringLiteral("Replay"), QString(), {{"stage_count", 7}},
-                                      {{"record_url", m_service.httpsUrl() + QStringLiteral("files/") + id}});
-        QJsonObject base = info.value("course_base_info").toObject();
-        base.insert("course_time", courseTime);
-        info.insert("course_base_info", base);
-        return info;
-    }
-
+    // The launcher opens the course's replay from the record the service serves under its id.
     ClassroomWindow *openReplay(const QString &id, qint64 courseTime = 0)
     {
-        QSharedPointer<PCourse> course = makeCurrent(courseJson(id, courseTime));
-        ClassroomWindow::OpenForCourse(course, ClassModeReplay);
-        return ClassroomWindow::currentWindow();
+        m_room.course.id = id;
+        m_room.course.name = QStringLiteral("Replay");
+        m_room.course.config = QJsonObject{{"stage_count", 7}};
+        m_room.course.courseTime = courseTime;
+        return m_room.openReplay(QByteArray("/files/") + id.toUtf8());
     }
 
     // Open, downloaded, read and playing.
@@ -200,34 +193,17 @@ private:
         return window;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    QTemporaryDir m_folder; // recordings made by the tests
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
-        PDownloadManager::install();
-    }
+    void initTestCase() { QVERIFY(m_room.start()); }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
+        m_room.begin(kLocal, QStringLiteral("viewer"));
         m_service.setReply("/course/replay/report", ok({{"replay_id", 77}, {"replay_progress", 0}}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("viewer");
-        login.phone = QStringLiteral("13800000000");
-        PLoginManager::getInstance()->setInfo(login);
     }
 
     void cleanup()
@@ -236,14 +212,9 @@ private slots:
             if (auto *box = qobject_cast<CustomMsgBox *>(w))
                 box->deleteLater();
         }
-        closeOpenWindow();
-        frame()->leave_room();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
+        m_room.end();
         PDownloadManager::getInstance()->uninitialize();
-        PUserManager::getInstance()->uninitialize();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
     }
 
     // A class recorded through the hub plays back in a replay window that rebuilds it.
@@ -454,9 +425,20 @@ private slots:
         QVERIFY(!saved.contains(QStringLiteral("end-1")));
     }
 
+    // The panel says what went wrong: a file the service does not have is not a network fault.
+    void failedDownloadAndReload_data()
+    {
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("missing file") << 404 << QStringLiteral("IDS_REPLAY_FILE_MISSING");
+        QTest::newRow("service fault") << 503 << QStringLiteral("IDS_CHECK_NETWORK_TIP");
+    }
+
     void failedDownloadAndReload()
     {
-        m_service.setReply("/files/dl-1", TestService::Reply::json("", 404));
+        QFETCH(int, status);
+        QFETCH(QString, tip);
+        m_service.setReply("/files/dl-1", TestService::Reply::json("", status));
         ClassroomWindow *window = openReplay(QStringLiteral("dl-1"));
         QVERIFY(window);
         QVERIFY(window->replayDownloadPanel());
@@ -466,7 +448,10 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->replayDownloadFailPanel() && window->replayDownloadFailPanel()->isVisible(),
                                  10000);
         QVERIFY(!window->replayDownloadPanel()->isVisible());
-        screenshot(window, QStringLiteral("download-fail-panel"));
+        screenshot(window, QStringLiteral("download-fail-panel-%1").arg(status));
+        auto *tip2 = window->replayDownloadFailPanel()->findChild<QLabel *>(QStringLiteral("ReplayDownloadFailPanelTip2"));
+        QVERIFY(tip2);
+        QCOMPARE(tip2->text(), Locale::GetInstance().GetStringFromID(tip));
         QCOMPARE(m_service.requests("/files/dl-1").size() >= 1, true);
 
         // Another download's report changes nothing.
@@ -481,7 +466,9 @@ private slots:
         // Reload: the file is there now.
         const int asked = m_service.requests("/files/dl-1").size();
         m_service.setFile("/files/dl-1", longRecording());
-        emit window->replayDownloadFailPanel()->signal_reload();
+        auto *reload = window->replayDownloadFailPanel()->findChild<QPushButton *>(QStringLiteral("CommonBtn1"));
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
         QVERIFY(!window->replayDownloadFailPanel()->isVisible());
         QVERIFY(window->replayDownloadPanel()->isVisible());
         QTRY_VERIFY_WITH_TIMEOUT(window->replayReader(), 10000);

@@ -1,6 +1,10 @@
 // The classroom window in a room with two participants: the local program and a puppet of the
 // room stand-in. Course replies come from the test service; their room data carries the identity.
 #include "canvasview.h"
+#include "coursewaresourcewidget.h"
+#include "log.h"
+#include "roomkeys.h"
+#include "uploadrecords.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwindownotifier.h"
@@ -10,6 +14,7 @@
 #include "klocale.h"
 #include "ploginmanager.h"
 #include "ppeerlistviewh.h"
+#include "puclickewidget.h"
 #include "ppeervideoview.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
@@ -28,6 +33,7 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -42,16 +48,22 @@ const char kCourse[] = "c-room";
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
+// The test room's course.
+CourseSpec roomCourse(const QString &mainFile = QString())
+{
+    CourseSpec c;
+    c.id = QString::fromLatin1(kCourse);
+    c.name = QStringLiteral("Room");
+    c.room = kRoom;
+    c.hostUid = int(kLocal);
+    c.mainFile = mainFile;
+    return c;
+}
+
 // The answer of "course/room/connect" for the local user in the test room.
 TestService::Reply roomConnect(int identity, const QString &mainFile = QString())
 {
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Room"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
-    QJsonObject info{{"course_base_info", base}};
-    if (!mainFile.isEmpty())
-        info.insert("course_ware_info", QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
-    return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+    return roomCourse(mainFile).roomConnect(kLocal, identity);
 }
 
 // Saved where the build keeps its screenshots, when the test runs under a display.
@@ -88,35 +100,15 @@ class TestClassroomRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        if (m_puppet)
-            m_puppet->settle();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
     void signIn(const QString &nick, const QString &phone = QStringLiteral("13800000000"))
     {
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = nick;
-        login.phone = phone;
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.signIn(kLocal, nick, phone);
     }
 
-    // The course as the launcher has it: answered by the service, then opened.
-    ClassroomWindow *openLive()
-    {
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!answered.wait(5000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        return ClassroomWindow::currentWindow();
-    }
+    // Opened by the launcher, with the room-connect answer the service has.
+    ClassroomWindow *openLive() { return m_room.launch(); }
 
     // Waits with the event loop running: the window's rejoin goes through the service first.
     std::optional<RoomRecord> puppetSees(const QString &name, int after = 0)
@@ -137,46 +129,27 @@ private:
     }
     std::optional<RoomRecord> puppetSeesJoin(int after = 0) { return puppetSees(QStringLiteral("on_add_user"), after); }
 
-    // The steps of the classroom events the service received, in arrival order.
-    QList<int> steps()
-    {
-        QList<int> found;
-        for (const TestService::Request &r : m_service.requests("/event/report")) {
-            const QJsonObject body = QJsonDocument::fromJson(r.body).object();
-            if (body.value(QStringLiteral("event_id")).toInt() == 10058)
-                found << body.value(QStringLiteral("param1")).toString().toInt();
-        }
-        return found;
-    }
+    QList<int> steps() const { return m_room.classroomSteps(); }
 
     void clickOk(CustomMsgBox *box) { QTest::mouseClick(box->okButton(), Qt::LeftButton); }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_puppet;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_puppet = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course = roomCourse();
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
+        m_room.begin(kLocal, QStringLiteral("teacher"));
         m_service.setReply("/course/room/connect", roomConnect(9));
-        signIn(QStringLiteral("teacher"));
-        m_puppet = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("student"));
-        QVERIFY(m_puppet->join());
+        m_puppet = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_puppet);
     }
 
     void cleanup()
@@ -185,12 +158,8 @@ private slots:
             if (auto *box = qobject_cast<CustomMsgBox *>(w))
                 box->deleteLater();
         }
-        closeOpenWindow();
-        frame()->leave_room();
-        m_puppet.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
-        m_home.reset();
+        m_room.end();
+        m_puppet = nullptr;
     }
 
     void joinCarriesTheRecord_data()
@@ -228,6 +197,144 @@ private slots:
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));
         screenshot(window, QStringLiteral("joined-teacher"));
+    }
+
+    // The uploaded logs of the run say which class they come from.
+    void uploadRecordCarriesTheCourse()
+    {
+        Log &log = Log::GetInstance();
+        QVERIFY(log.Init());
+        log.MarkPendingRecords();
+        // What the sign-in does.
+        log.SetUserInfo(kLocal, QStringLiteral("13800000000"), QStringLiteral("teacher"));
+        QVERIFY(openLive());
+        QVERIFY(puppetSeesJoin());
+        const QList<UploadRecords::Row> rows = UploadRecords::read(log.UploadRecordPath());
+        log.UnInit();
+        int ofThisRun = 0;
+        for (const UploadRecords::Row &row : rows) {
+            if (row.filePath != log.LogFilePath())
+                continue;
+            ++ofThisRun;
+            QCOMPARE(row.v1, QString::fromLatin1(kCourse));
+        }
+        QVERIFY(ofThisRun > 0);
+    }
+
+    // The role the room gives decides the title bar's buttons: the teacher's record and finish,
+    // the managers' student count.
+    void joinShowsTheRoleButtons_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<bool>("finish");
+        QTest::addColumn<bool>("count");
+        QTest::newRow("teacher") << 9 << true << true << true;
+        QTest::newRow("assistant") << 12 << true << false << true;
+        QTest::newRow("student") << 6 << false << false << false;
+    }
+    void joinShowsTheRoleButtons()
+    {
+        QFETCH(int, identity);
+        QFETCH(bool, record);
+        QFETCH(bool, finish);
+        QFETCH(bool, count);
+        m_service.setReply("/course/room/connect", roomConnect(identity));
+        ClassroomWindow *window = openLive();
+        QVERIFY(window);
+        ClassroomWndTitlebar *bar = window->titleBar();
+        QVERIFY(bar->finishButton()->isHidden());
+        QVERIFY(puppetSeesJoin());
+        QTRY_VERIFY(PUserManager::getInstance()->getLocalUser());
+        settle(); // the window's handler of the same join runs after the user manager's
+        QCOMPARE(!bar->recordButton()->isHidden(), record);
+        QCOMPARE(!bar->finishButton()->isHidden(), finish);
+        QCOMPARE(!bar->studentCountLabel()->isHidden(), count);
+        QVERIFY(!bar->classTimeLabel()->isHidden());
+        // The one student in the room is counted.
+        if (count)
+            QCOMPARE(bar->studentCountLabel()->text(), QStringLiteral("1"));
+    }
+
+    // The room's statistics reach the title bar's network state.
+    void networkStateFromTheRoom_data()
+    {
+        QTest::addColumn<int>("loss");
+        QTest::addColumn<int>("rtt");
+        QTest::addColumn<int>("level");
+        QTest::addColumn<QString>("tip");
+        QTest::newRow("19 / 149: good") << 19 << 149 << 1 << "延迟: 149ms，丢包率: 1%";
+        QTest::newRow("loss 20: general") << 20 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
+        QTest::newRow("rtt 150: general") << 0 << 150 << 2 << "延迟: 150ms，丢包率: 0%";
+        QTest::newRow("loss 25: whole percent") << 25 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
+        QTest::newRow("rtt 300: poor") << 0 << 300 << 3 << "延迟: 300ms，丢包率: 0%";
+        QTest::newRow("80 / 10: poor") << 80 << 10 << 3 << "延迟: 10ms，丢包率: 8%";
+    }
+    void networkStateFromTheRoom()
+    {
+        QFETCH(int, loss);
+        QFETCH(int, rtt);
+        QFETCH(int, level);
+        QFETCH(QString, tip);
+        ClassroomWindow *window = openLive();
+        QVERIFY(window);
+        QVERIFY(puppetSeesJoin());
+        QLabel *label = window->titleBar()->networkLabel();
+        QVERIFY(zedur::set_link_condition(frame(), rtt, loss));
+        QVERIFY(zedur::report_statistics(frame()));
+        QTRY_COMPARE(label->toolTip(), tip);
+        QVERIFY(!label->isHidden());
+        QCOMPARE(window->titleBar()->networkLevel(), level);
+        QVERIFY(!label->pixmap(Qt::ReturnByValue).isNull());
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).devicePixelRatio(), 2.0);
+        QVERIFY(zedur::set_link_condition(frame(), -1, -1));
+    }
+
+    // A report of the same level keeps the icon and renews the tip; another level changes it.
+    void sameNetworkLevelKeepsTheIcon()
+    {
+        ClassroomWindow *window = openLive();
+        QVERIFY(window);
+        QVERIFY(puppetSeesJoin());
+        QLabel *label = window->titleBar()->networkLabel();
+        const auto report = [&](int loss, int rtt, const QString &tip) {
+            QVERIFY(zedur::set_link_condition(frame(), rtt, loss));
+            QVERIFY(zedur::report_statistics(frame()));
+            QTRY_COMPARE(label->toolTip(), tip);
+        };
+        report(25, 10, QStringLiteral("延迟: 10ms，丢包率: 2%"));
+        const qint64 icon = label->pixmap(Qt::ReturnByValue).cacheKey();
+        report(30, 100, QStringLiteral("延迟: 100ms，丢包率: 3%"));
+        QCOMPARE(label->pixmap(Qt::ReturnByValue).cacheKey(), icon);
+        report(0, 10, QStringLiteral("延迟: 10ms，丢包率: 0%"));
+        QVERIFY(label->pixmap(Qt::ReturnByValue).cacheKey() != icon);
+        QVERIFY(zedur::set_link_condition(frame(), -1, -1));
+    }
+
+    // A teacher who leaves takes the extension courseware away for the whole room.
+    void teacherLeavingClosesTheExtensionCourseware()
+    {
+        CanvasView::SetViewFactory(CoursewareWeb, plainView);
+        QPointer<ClassroomWindow> window = openLive();
+        QVERIFY(window);
+        QVERIFY(puppetSeesJoin());
+        QTRY_VERIFY(ZoneFrameWrapper::instance()->IsLocalTeacher());
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareSourceWidget *picker = canvas->ShowCoursewareSource();
+        QVERIFY(picker);
+        emit picker->webCoursewareSelected(QStringLiteral("https://cw.example/game/1"), QStringLiteral("game"), 2);
+        QTRY_VERIFY(canvas->GetCurrDisplayWidget()
+                    && canvas->GetCurrDisplayWidget()->GetCoursewareInfo().IsExtensionSource());
+        const quint16 id = canvas->GetCurrDisplayWidget()->GetId();
+        const quint32 meta = RoomKey::coursewareMetaKey(id);
+        QVERIFY(m_puppet->waitFor(QStringLiteral("on_kv_op_notify"), [meta](const RoomRecord &r) {
+            return r.args.value(0) == MultiSdk::kv_op_set && quint32(r.args.value(1)) == meta;
+        }));
+        window->close();
+        QVERIFY(m_puppet->waitFor(QStringLiteral("on_kv_op_notify"), [meta](const RoomRecord &r) {
+            return r.args.value(0) == MultiSdk::kv_op_delete && quint32(r.args.value(1)) == meta;
+        }));
+        CanvasView::SetViewFactory(CoursewareWeb, {});
     }
 
     void roomNotReadyIsRetriedOnce()
@@ -443,8 +550,10 @@ private slots:
         PCourseManager *courses = PCourseManager::getInstance();
         m_service.setReply("/course/room/connect", roomConnect(9, QStringLiteral("second.pdf")));
         QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        QVERIFY(answered.wait(5000));
+        const QUuid asked = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
+        // Other answers (the class's tools, the card) may come first: this request's counts.
+        QTRY_VERIFY(std::any_of(answered.begin(), answered.end(),
+                                [&](const QList<QVariant> &args) { return args.value(0).toUuid() == asked; }));
         canvas->UpdateCourse(courses->getCurrentCourse());
         QVERIFY(canvas->GetCourseware(2));
         QVERIFY(canvas->GetCourseware(2) != first.data());

@@ -12,7 +12,9 @@
 #include "puser.h"
 #include "temphome.h"
 #include "videodisplaywidget.h"
+#include "zoneframefeed.h"
 
+#include "puclickewidget.h"
 #include "puiconbutton.h"
 
 #include <QDir>
@@ -75,32 +77,51 @@ private:
         QVERIFY2(shades(picture.toImage()) > 10, qPrintable(name));
     }
 
-    ClassroomWindow *open(ClassMode mode, int identity, const QJsonObject &info)
+    // A live class opens through the launcher and the room: the role's buttons come with the
+    // join, the network state with the room's statistics. A replay opens as the launcher's
+    // record answer would open it.
+    ClassroomWindow *openLive(int identity, const CourseSpec &spec)
     {
-        makeCurrent(info);
-        PCourseManager::getInstance()->setCurrentCourseEnterType(mode == ClassModeLive);
-        if (mode == ClassModeLive) {
-            joinAs(identity, 500, identity == 9 ? QStringLiteral("王老师") : QStringLiteral("小明"));
-            PUserManager::getInstance()->on_remote_user_add(
-                user(501, identity == 9 ? 6 : 9, identity == 9 ? QStringLiteral("小明") : QStringLiteral("王老师")));
-            PUserManager::getInstance()->on_remote_user_add(user(502, 6, QStringLiteral("小红")));
-        }
-        ClassroomWindow::OpenForCourse(course(info), mode);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        m_room.begin(500, identity == 9 ? QStringLiteral("王老师") : QStringLiteral("小明"));
+        m_room.course = spec;
+        if (!m_room.addPuppet(501, identity == 9 ? 6 : 9, identity == 9 ? QStringLiteral("小明") : QStringLiteral("王老师"))
+            || !m_room.addPuppet(502, 6, QStringLiteral("小红")))
+            return nullptr;
+        ClassroomWindow *window = m_room.openLive(identity);
         if (!window)
             return nullptr;
-        if (mode == ClassModeLive) {
-            // What the room join does once the local user is in.
-            window->peerViewList()->loadUsers();
-            window->titleBar()->showRoleButtons();
-            window->titleBar()->setStudentCount(2);
-            window->titleBar()->updateNetworkState(10, 40);
-            sendFrame(500, 80, 90, 160);
-            sendFrame(501, 60, 160, 100);
-            sendFrame(502, 100, 110, 110);
-        }
+        zedur::set_link_condition(m_room.frame(), 40, 10);
+        zedur::report_statistics(m_room.frame());
+        if (!QTest::qWaitFor([window] { return !window->titleBar()->networkLabel()->isHidden(); }, 5000))
+            return nullptr;
+        sendFrame(500, 80, 90, 160);
+        sendFrame(501, 60, 160, 100);
+        sendFrame(502, 100, 110, 110);
         return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
+
+    ClassroomWindow *openReplay(const QJsonObject &info)
+    {
+        m_home.reset(new TempHome);
+        makeCurrent(info);
+        PCourseManager::getInstance()->setCurrentCourseEnterType(false);
+        ClassroomWindow::OpenForCourse(course(info), ClassModeReplay);
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
+    }
+
+    static CourseSpec spec(const QString &id, const QString &name, const QString &code, const QJsonObject &config = {})
+    {
+        CourseSpec c;
+        c.id = id;
+        c.name = name;
+        c.inviteCode = code;
+        c.config = config;
+        c.room = 7500;
+        return c;
+    }
+
+    Classroom m_room;
 
 private slots:
     void initTestCase()
@@ -108,15 +129,14 @@ private slots:
         m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR",
                                      QDir::currentPath() + QStringLiteral("/screenshots/classroom/window"));
         QVERIFY(QDir().mkpath(m_dir));
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        QVERIFY(m_room.start());
         PUEngine::initThemeColors();
         qApp->setStyleSheet(KX::ApplicationStyleSheet());
     }
 
-    void init() { m_home.reset(new TempHome); }
-
     void cleanup()
     {
+        m_room.end();
         closeOpenWindow();
         PUserManager::getInstance()->uninitialize();
         m_home.reset();
@@ -124,23 +144,26 @@ private slots:
 
     void teacherLiveWindow()
     {
-        ClassroomWindow *window = open(ClassModeLive, 9, courseInfo("c-1", "三年级数学", "482913"));
+        ClassroomWindow *window = openLive(9, spec("c-1", "三年级数学", "482913"));
         QVERIFY(window);
         QVERIFY(!window->titleBar()->finishButton()->isHidden());
+        QVERIFY(!window->titleBar()->recordButton()->isHidden());
+        QCOMPARE(window->titleBar()->studentCountLabel()->text(), QStringLiteral("2"));
         save(window, QStringLiteral("live_teacher"));
     }
 
     void studentLiveWindow()
     {
-        ClassroomWindow *window = open(ClassModeLive, 6, courseInfo("c-1", "三年级数学", "482913"));
+        ClassroomWindow *window = openLive(6, spec("c-1", "三年级数学", "482913"));
         QVERIFY(window);
         QVERIFY(window->titleBar()->finishButton()->isHidden());
+        QVERIFY(window->titleBar()->recordButton()->isHidden());
         save(window, QStringLiteral("live_student"));
     }
 
     void replayWindow()
     {
-        ClassroomWindow *window = open(ClassModeReplay, 9, courseInfo("c-2", "二年级语文（回放）"));
+        ClassroomWindow *window = openReplay(courseInfo("c-2", "二年级语文（回放）"));
         QVERIFY(window);
         QVERIFY(window->titleBar()->deviceButton()->isHidden());
         save(window, QStringLiteral("replay"));
@@ -148,9 +171,8 @@ private slots:
 
     void fullScreenWindow()
     {
-        const QJsonObject info = courseInfo("c-3", "专注模式课堂", "", QJsonObject{{"focus_mode", 1},
-                                                                         {"theme", QJsonObject{{"board_mode", 1}}}});
-        ClassroomWindow *window = open(ClassModeLive, 6, info);
+        ClassroomWindow *window = openLive(
+            6, spec("c-3", "专注模式课堂", "", QJsonObject{{"focus_mode", 1}, {"theme", QJsonObject{{"board_mode", 1}}}}));
         QVERIFY(window);
         QCOMPARE(window->windowStateValue(), 3);
         save(window, QStringLiteral("full_screen"));

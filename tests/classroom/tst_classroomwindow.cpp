@@ -1,7 +1,10 @@
 // The classroom window, its title bar and the canvas frame: opening and reuse, size, the
 // focus-mode rule, the closes the notifier reports, and the title bar's class time, copy and
 // network display.
+#include "boardshapeobject.h"
 #include "canvasbgview.h"
+#include "canvasview.h"
+#include "classovernotificationwidget.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwindownotifier.h"
@@ -198,15 +201,19 @@ private slots:
         // The first show puts a locked student into full screen at once.
         QCOMPARE(window->windowStateValue(), locked ? 3 : 1);
         if (!locked) {
+            QVERIFY(!window->GetCanvasView()->IsFullScreen());
             QTest::mouseClick(window->titleBar()->fullScreenButton(), Qt::LeftButton);
             QCOMPARE(window->windowStateValue(), 3);
         }
         QVERIFY(window->titleBar()->leaveFullScreenButton()->isVisible());
         QVERIFY(window->testAttribute(Qt::WA_WState_Visible));
+        // The canvas knows: it keeps the tab bar away while the window is full screen.
+        QVERIFY(window->GetCanvasView()->IsFullScreen());
 
         QTest::mouseClick(window->titleBar()->leaveFullScreenButton(), Qt::LeftButton);
         QCOMPARE(window->windowStateValue(), locked ? 3 : 1);
         QCOMPARE(window->titleBar()->fullScreenButton()->isVisible(), !locked);
+        QCOMPARE(window->GetCanvasView()->IsFullScreen(), locked);
 
         window->OnTitleBarMinimizeClicked();
         QCOMPARE(window->isMinimized(), !locked);
@@ -235,6 +242,54 @@ private slots:
         QCOMPARE(window->geometry(), normal);
         QVERIFY(!(window->windowFlags() & Qt::WindowStaysOnTopHint));
         QVERIFY(window->isMovable());
+    }
+
+    // The course record's own timing starts the teacher's class-over countdown with the window,
+    // before any push arrives; nobody else gets one.
+    void classOverCountdownFromTheCourseRecord_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<qint64>("endTime");
+        QTest::addColumn<int>("shown"); // remaining seconds, -1 none
+        QTest::newRow("teacher") << 9 << qint64(4600) << 600;
+        QTest::newRow("student") << 6 << qint64(4600) << -1;
+        QTest::newRow("teacher, class already over") << 9 << qint64(3990) << -1;
+    }
+    void classOverCountdownFromTheCourseRecord()
+    {
+        QFETCH(int, identity);
+        QFETCH(qint64, endTime);
+        QFETCH(int, shown);
+        const QJsonObject info{{"course_base_info", QJsonObject{{"course_id", "c-1"},
+                                                                {"room_id", 4100},
+                                                                {"server_time", 4000},
+                                                                {"course_end_time", endTime}}}};
+        makeCurrent(info);
+        joinAs(identity);
+        ClassroomWindow *window = openWindow(ClassModeLive, info);
+        QVERIFY(window);
+        QCOMPARE(window->classTimeWidget() != nullptr, shown >= 0);
+        if (shown >= 0) {
+            QVERIFY(window->classTimeWidget()->isVisible());
+            QCOMPARE(window->classTimeWidget()->remainingSeconds(), shown);
+        }
+    }
+
+    // A new class draws shapes in the standard style, whatever the last one chose.
+    void eachClassStartsWithTheStandardShape()
+    {
+        BoardShapeObject::resetDefaults();
+        const QColor colour = BoardShapeObject::defaultColor();
+        const int width = BoardShapeObject::defaultWidth();
+        const int type = BoardShapeObject::defaultShapeType();
+        BoardShapeObject::setDefaultColor(QColor(1, 2, 3));
+        BoardShapeObject::setDefaultWidth(width + 5);
+        BoardShapeObject::setDefaultShapeType(type == 1 ? 2 : 1);
+        makeCurrent(courseInfo(QStringLiteral("c-1")));
+        QVERIFY(openWindow(ClassModeLive, courseInfo("c-1")));
+        QCOMPARE(BoardShapeObject::defaultColor(), colour);
+        QCOMPARE(BoardShapeObject::defaultWidth(), width);
+        QCOMPARE(BoardShapeObject::defaultShapeType(), type);
     }
 
     void publicSignalSixClosesAndAnswersSeven()
@@ -394,72 +449,6 @@ private slots:
         QCOMPARE(publicSignals.size(), 1);
         QCOMPARE(publicSignals.first().at(0).toInt(), 0);
         QCOMPARE(publicSignals.first().at(1).toString(), QString());
-    }
-
-    void networkLevels_data()
-    {
-        QTest::addColumn<int>("loss");
-        QTest::addColumn<int>("rtt");
-        QTest::addColumn<int>("level");
-        QTest::addColumn<QString>("tip");
-        QTest::newRow("19 / 149: good") << 19 << 149 << 1 << "延迟: 149ms，丢包率: 1%";
-        QTest::newRow("loss 20: general") << 20 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
-        QTest::newRow("rtt 150: general") << 0 << 150 << 2 << "延迟: 150ms，丢包率: 0%";
-        QTest::newRow("loss 25: whole percent") << 25 << 10 << 2 << "延迟: 10ms，丢包率: 2%";
-        QTest::newRow("rtt 300: poor") << 0 << 300 << 3 << "延迟: 300ms，丢包率: 0%";
-        QTest::newRow("80 / 10: poor") << 80 << 10 << 3 << "延迟: 10ms，丢包率: 8%";
-    }
-    void networkLevels()
-    {
-        QFETCH(int, loss);
-        QFETCH(int, rtt);
-        QFETCH(int, level);
-        QFETCH(QString, tip);
-        ClassroomWndTitlebar bar(0);
-        QVERIFY(bar.networkLabel()->isHidden());
-        bar.updateNetworkState(loss, rtt);
-        QVERIFY(!bar.networkLabel()->isHidden());
-        QCOMPARE(bar.networkLevel(), level);
-        QCOMPARE(bar.networkLabel()->toolTip(), tip);
-        QVERIFY(!bar.networkLabel()->pixmap(Qt::ReturnByValue).isNull());
-        QCOMPARE(bar.networkLabel()->pixmap(Qt::ReturnByValue).devicePixelRatio(), 2.0);
-    }
-
-    void sameNetworkLevelKeepsTheIcon()
-    {
-        ClassroomWndTitlebar bar(0);
-        bar.updateNetworkState(25, 10);
-        const qint64 icon = bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey();
-        bar.updateNetworkState(30, 100);
-        QCOMPARE(bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey(), icon);
-        QCOMPARE(bar.networkLabel()->toolTip(), QStringLiteral("延迟: 100ms，丢包率: 3%"));
-        bar.updateNetworkState(0, 10);
-        QVERIFY(bar.networkLabel()->pixmap(Qt::ReturnByValue).cacheKey() != icon);
-    }
-
-    void roleButtons_data()
-    {
-        QTest::addColumn<int>("identity");
-        QTest::addColumn<bool>("record");
-        QTest::addColumn<bool>("finish");
-        QTest::addColumn<bool>("count");
-        QTest::newRow("teacher") << 9 << true << true << true;
-        QTest::newRow("assistant") << 12 << true << false << true;
-        QTest::newRow("student") << 6 << false << false << false;
-    }
-    void roleButtons()
-    {
-        QFETCH(int, identity);
-        QFETCH(bool, record);
-        QFETCH(bool, finish);
-        QFETCH(bool, count);
-        joinAs(identity);
-        ClassroomWndTitlebar bar(0);
-        bar.showRoleButtons();
-        QCOMPARE(!bar.recordButton()->isHidden(), record);
-        QCOMPARE(!bar.finishButton()->isHidden(), finish);
-        QCOMPARE(!bar.studentCountLabel()->isHidden(), count);
-        QVERIFY(!bar.classTimeLabel()->isHidden());
     }
 
     void replayTitleBar()

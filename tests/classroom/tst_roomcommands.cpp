@@ -2,6 +2,7 @@
 // deleted keys, control messages with their senders, stroke events and id blocks. The local
 // window and puppets of the room stand-in share one room.
 #include "boardglobaldata.h"
+#include "boardindicator.h"
 #include "boardscene.h"
 #include "boardview.h"
 #include "boardviewmanager.h"
@@ -28,6 +29,7 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QtEndian>
@@ -47,17 +49,6 @@ const quint32 kStudent = 300;
 quint32 s_room = 7200;
 quint32 currentRoom() { return s_room; }
 const char kCourse[] = "c-cmds";
-
-TestService::Reply roomConnect(int identity, const QString &mainFile = QString())
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Commands"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
-    QJsonObject info{{"course_base_info", base}};
-    if (!mainFile.isEmpty())
-        info.insert("course_ware_info", QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
-    return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
-}
 
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
@@ -143,44 +134,16 @@ class TestRoomCommands : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (RoomPuppet *p : {m_teacher.get(), m_student.get()}) {
-            if (p)
-                p->settle();
-        }
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
-    // The local program joins as the given identity; returns once the full state is applied.
+    // The launcher opens the class as the given identity; back once the full state is applied
+    // and both puppets are known.
     ClassroomWindow *openAs(int identity, const QString &mainFile = QString())
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity, mainFile));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        // Answers of an earlier window's tool requests may still come in first.
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 5000)) {
-            qWarning() << "no room connect answer";
-            return nullptr;
-        }
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !window->GetCanvasView()) {
-            qWarning() << "no window";
-            return nullptr;
-        }
-        if (!QTest::qWaitFor([&] { return window->GetCanvasView()->IsSynced() && knows(kTeacher) && knows(kStudent); },
-                             5000)) {
-            qWarning() << "not ready: synced" << window->GetCanvasView()->IsSynced() << "teacher" << knows(kTeacher)
-                       << "student" << knows(kStudent);
-            return nullptr;
-        }
+        m_room.course.mainFile = mainFile;
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
+            qWarning() << "not ready";
         return window;
     }
 
@@ -205,56 +168,37 @@ private:
         return found;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<RoomPuppet> m_student;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_teacher = nullptr;
+    RoomPuppet *m_student = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Commands");
+        m_room.course.hostUid = int(kTeacher);
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
-        m_service.setReply("/course/room/echo/report", ok({}));
-        m_service.setReply("/course/tool", ok({}));
-        m_service.setReply("/course/tool/card/info", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.begin(kLocal);
         CanvasView::SetViewFactory(CoursewareBoard, plainView);
         CanvasView::SetViewFactory(CoursewarePdf, plainView);
-        ++s_room;
-        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
-        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("student"));
-        QVERIFY(m_teacher->join());
-        QVERIFY(m_student->join());
+        m_room.course.room = ++s_room;
+        m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_teacher && m_student);
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_teacher.reset();
-        m_student.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
+        m_teacher = m_student = nullptr;
         CanvasView::SetViewFactory(CoursewareBoard, {});
         CanvasView::SetViewFactory(CoursewarePdf, {});
-        m_home.reset();
     }
 
     // The local teacher opens a courseware: the others learn its meta and the new total.
@@ -561,6 +505,41 @@ private slots:
         }
     }
 
+    // Junk from a participant, stored in the room before the join and then sent as a flood, costs
+    // the log a few cut lines, not its own size.
+    void junkFloodKeepsTheLogSmall()
+    {
+        const auto bytesOf = [](const QStringList &lines) {
+            qint64 n = 0;
+            for (const QString &line : lines)
+                n += line.toUtf8().size();
+            return n;
+        };
+        const QByteArray junk(60000, 'j');
+        for (int i = 0; i < 100; ++i)
+            QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(quint16(1000 + i)), junk + QByteArray::number(i)), 0);
+        QVERIFY(m_teacher->settle());
+        LogCapture log;
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        const qint64 atJoin = bytesOf(log.lines());
+        QVERIFY2(atJoin < 200 * 1024, qPrintable(QString::number(atJoin)));
+        const QStringList parsed = log.lines().filter(QStringLiteral("parse kv sync json data failed: "));
+        QVERIFY(!parsed.isEmpty());
+        const QString digest = QString::fromLatin1(
+            QCryptographicHash::hash(junk + "0", QCryptographicHash::Md5).toHex());
+        QVERIFY2(log.contains(QStringLiteral("...(len=60001,md5=%1)").arg(digest)), qPrintable(parsed.first().left(400)));
+
+        log.clear();
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(m_teacher->sendCtrl(0, 0, junk), 0);
+        settle();
+        QTRY_VERIFY(!log.lines().filter(QStringLiteral("parse ctrl json data failed: ")).isEmpty());
+        settle();
+        const qint64 flood = bytesOf(log.lines());
+        QVERIFY2(flood < 200 * 1024, qPrintable(QString::number(flood)));
+    }
+
     // A student holding the board may run slide triggers; an unknown sender may do nothing managed.
     void boardHolderAndStrangers()
     {
@@ -773,6 +752,93 @@ private slots:
         QVERIFY(tag);
         QCOMPARE(quint32(claim->args.value(1)), 0x64000000u | quint32(tag->base));
         QCOMPARE(tag->creator_id, int(kLocal));
+    }
+
+    // An enlarged tile of the local user sends the course's larger picture; back in the strip,
+    // the smaller one. Another user's tile changes nothing here.
+    void enlargedTileSetsTheLocalVideoSize()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        const auto sizeCalls = [this] {
+            QStringList calls;
+            for (const std::string &c : zedur::video_calls(frame())) {
+                if (c.rfind("set_local_video_size", 0) == 0)
+                    calls << QString::fromStdString(c);
+            }
+            return calls;
+        };
+        const QSize big = PCourseManager::getInstance()->getCourseVideoSize(true);
+        const QSize small = PCourseManager::getInstance()->getCourseVideoSize(false);
+        QVERIFY(big != small);
+        const auto call = [](const QSize &size) {
+            return QStringLiteral("set_local_video_size 0,0,%1,%2").arg(size.width()).arg(size.height());
+        };
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::big_head), 0);
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::big_head), 0);
+        QTRY_COMPARE(sizeCalls(), QStringList{call(big)});
+        QCOMPARE(m_teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::big_head), 0);
+        QTRY_COMPARE(sizeCalls(), (QStringList{call(big), call(small)}));
+    }
+
+    // A student given the board writes on the coursewares opened after the grant too.
+    void grantedRightsReachLaterCoursewares()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(11), metaJson(11, GetMaxZOrder() + 1)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(11));
+        QVERIFY(!canvas->GetCourseware(11)->GetCoursewareInfo().operable);
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(canvas->IsOperable());
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, GetMaxZOrder() + 1)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(12));
+        QVERIFY(canvas->GetCourseware(12)->GetCoursewareInfo().operable);
+        QVERIFY(canvas->GetCourseware(12)->GetCoursewareInfo().pen_operable);
+        // The pen alone: pen rights, no operation.
+        QCOMPARE(m_teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::pen), 0);
+        QTRY_VERIFY(!canvas->IsOperable() && canvas->IsPenOperable());
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(13), metaJson(13, GetMaxZOrder() + 1)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(13));
+        QVERIFY(!canvas->GetCourseware(13)->GetCoursewareInfo().operable);
+        QVERIFY(canvas->GetCourseware(13)->GetCoursewareInfo().pen_operable);
+    }
+
+    // The pointer an authorised student shows on the boards goes when the right is taken or the
+    // student leaves.
+    void authorisedPointerGoesWithTheRight()
+    {
+        CanvasView::SetViewFactory(CoursewareBoard, {});
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_VERIFY(canvas->GetCourseware(1) && canvas->GetCourseware(1)->GetBoardView());
+        BoardScene *scene = canvas->GetCourseware(1)->GetBoardView()->boardScene();
+        const auto pointer = [] {
+            uchar d[14] = {1, 1};
+            qToLittleEndian<qint16>(1, d + 2);
+            qToLittleEndian<qint32>(-1, d + 6);
+            qToLittleEndian<qint32>(-1, d + 10);
+            return QByteArray(reinterpret_cast<const char *>(d), 14);
+        };
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
+        QVERIFY(m_student->waitFor(QStringLiteral("on_user_auth_state_change")));
+        QCOMPARE(m_student->sendGraph(0, pointer()), 0);
+        QTRY_VERIFY(scene->mouseIndicator()->isVisible());
+        QCOMPARE(m_teacher->setState(MultiSdk::op_clear_user_bits, kStudent, MultiSdk::auth), 0);
+        QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
+
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
+        QTRY_VERIFY(([this] {
+            MultiSdk::UserInfo info;
+            return ZoneFrameWrapper::instance()->GetUserInfo(kStudent, &info) && (info.state_bits & MultiSdk::auth);
+        }()));
+        QCOMPARE(m_student->sendGraph(0, pointer()), 0);
+        QTRY_VERIFY(scene->mouseIndicator()->isVisible());
+        QCOMPARE(m_student->leave(), 0);
+        QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
     }
 
     // The room's microphone flag follows bit 9 of the room mode, at join and on change.

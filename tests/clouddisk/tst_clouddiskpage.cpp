@@ -15,6 +15,7 @@
 #include "filesystemtableview.h"
 #include "filesystemuploadtablemodel.h"
 #include "filesystemuploadwidget.h"
+#include "filesystempreviews.h"
 #include "filesystemwidget.h"
 #include "globalnetworkmanager.h"
 #include "klocale.h"
@@ -94,6 +95,7 @@ private:
     DemoServiceProcess m_demo;
     QScopedPointer<TempHome> m_home;
     QScopedPointer<FileSystemWidget> m_page;
+    FileSystemPreviews *previews() const { return static_cast<FileSystemPreviews *>(m_page->previewHost()); }
 
     FileSystemTableView *view() const { return m_page->tableView(); }
     int rowOf(const QString &name) const
@@ -149,6 +151,8 @@ private slots:
     void init()
     {
         m_home.reset(new TempHome);
+        // The main window makes every cloud-disk page open its previews.
+        FileSystemPreviews::install();
         m_page.reset(new FileSystemWidget);
         m_page->resize(1000, 640);
         m_page->show();
@@ -347,8 +351,8 @@ private slots:
         QFETCH(QString, toast);
         click(name);
         QVERIFY(toastTexts(m_page.data()).contains(ids(toast.toLatin1().constData())));
-        QVERIFY(m_page->filePreviews().isEmpty());
-        QVERIFY(m_page->audioPreviews().isEmpty());
+        QVERIFY(previews()->filePreviews().isEmpty());
+        QVERIFY(previews()->audioPreviews().isEmpty());
     }
 
     void convertingVideoIsRefused()
@@ -370,48 +374,48 @@ private slots:
             ClassroomWindow classroom;
             click(QStringLiteral("几何.pdf"));
             QVERIFY(toastTexts(m_page.data()).contains(ids("IDS_PLEASE_LEAVE_CLASS")));
-            QVERIFY(m_page->filePreviews().isEmpty());
+            QVERIFY(previews()->filePreviews().isEmpty());
         }
         // A chooser never previews.
         m_page->setPreviewOnClick(false);
         click(QStringLiteral("几何.pdf"));
-        QVERIFY(m_page->filePreviews().isEmpty());
+        QVERIFY(previews()->filePreviews().isEmpty());
     }
 
     void previewsOnePerFile()
     {
         click(QStringLiteral("朗读.mp3"));
-        QCOMPARE(m_page->audioPreviews().size(), 1);
-        QPointer<PAudioPreviewDialog> audio = live(m_page->audioPreviews());
+        QCOMPARE(previews()->audioPreviews().size(), 1);
+        QPointer<PAudioPreviewDialog> audio = live(previews()->audioPreviews());
         QVERIFY(audio && audio->isVisible());
         const QString local = audio->localPath();
         click(QStringLiteral("朗读.mp3"));
-        QCOMPARE(m_page->audioPreviews().size(), 1);
-        QCOMPARE(live(m_page->audioPreviews()), audio.data());
+        QCOMPARE(previews()->audioPreviews().size(), 1);
+        QCOMPARE(live(previews()->audioPreviews()), audio.data());
         QCOMPARE(audio->localPath(), local); // not started again
         audio->showMinimized();
         click(QStringLiteral("朗读.mp3"));
         QTRY_VERIFY(!audio->isMinimized());
 
         click(QStringLiteral("介绍.html"));
-        QCOMPARE(m_page->filePreviews().size(), 1);
-        QPointer<PFilePreviewDialog> page = live(m_page->filePreviews());
+        QCOMPARE(previews()->filePreviews().size(), 1);
+        QPointer<PFilePreviewDialog> page = live(previews()->filePreviews());
         QVERIFY(page && page->isVisible());
         click(QStringLiteral("介绍.html"));
-        QCOMPARE(m_page->filePreviews().size(), 1);
+        QCOMPARE(previews()->filePreviews().size(), 1);
 
         // Entering a class closes every preview the page opened.
         emit PSignalMiddleware::getInstance()->sigPublicSignal(2, QVariant());
         QTRY_VERIFY(!audio);
         QTRY_VERIFY(!page);
-        QVERIFY(m_page->filePreviews().isEmpty());
-        QVERIFY(m_page->audioPreviews().isEmpty());
+        QVERIFY(previews()->filePreviews().isEmpty());
+        QVERIFY(previews()->audioPreviews().isEmpty());
     }
 
     void boardFileFetchedOnce()
     {
         click(QStringLiteral("板书.bs"));
-        QPointer<PFilePreviewDialog> first = live(m_page->filePreviews());
+        QPointer<PFilePreviewDialog> first = live(previews()->filePreviews());
         QVERIFY(first);
         QTRY_VERIFY_WITH_TIMEOUT(first->previewWidget()->boardView(), 15000);
         const FileItem *item = view()->itemAt(rowOf(QStringLiteral("板书.bs")));
@@ -423,7 +427,7 @@ private slots:
         // The second preview reads the cache at once: no download is started.
         QSignalSpy downloads(PDownloadManager::getInstance(), &PDownloadManager::sigDownloadStatusChanged);
         click(QStringLiteral("板书.bs"));
-        QPointer<PFilePreviewDialog> second = live(m_page->filePreviews());
+        QPointer<PFilePreviewDialog> second = live(previews()->filePreviews());
         QTRY_VERIFY(second->previewWidget()->boardView());
         QCOMPARE(PDownloadManager::getInstance()->downloadCount(), 0);
         QCOMPARE(downloads.count(), 0);
@@ -432,7 +436,7 @@ private slots:
 
         // A web page has no view of its own: the window stays empty.
         click(QStringLiteral("介绍.html"));
-        QPointer<PFilePreviewDialog> web = live(m_page->filePreviews());
+        QPointer<PFilePreviewDialog> web = live(previews()->filePreviews());
         QVERIFY(web);
         QVERIFY(!web->previewWidget()->currentView());
         web->close();

@@ -3,12 +3,16 @@
 // new-folder and rename dialogs with a tip, the picture viewer, a PDF preview, the audio
 // preview with its cover and the main courseware chooser.
 #include "appinit.h"
+#include "convertingpanel.h"
+#include "coursewarebasewidget.h"
+#include "loadfailpanel.h"
 #include "coursematewidget.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
 #include "filesystemoptionwidget.h"
 #include "filesystemtablemodel.h"
 #include "filesystemtableview.h"
+#include "filesystempreviews.h"
 #include "filesystemwidget.h"
 #include "globalnetworkmanager.h"
 #include "klocale.h"
@@ -23,6 +27,8 @@
 #include "temphome.h"
 
 #include <QApplication>
+#include <QLabel>
+#include <QPropertyAnimation>
 #include <QPushButton>
 #include <QtTest>
 
@@ -56,6 +62,7 @@ private:
     QString m_dir;
     QScopedPointer<QWidget> m_window;
     FileSystemWidget *m_page = nullptr;
+    FileSystemPreviews *previews() const { return static_cast<FileSystemPreviews *>(m_page->previewHost()); }
 
     FileSystemTableView *view() const { return m_page->tableView(); }
     int rowOf(const QString &name) const
@@ -96,6 +103,8 @@ private slots:
         m_window.reset(new QWidget);
         m_window->setObjectName(QStringLiteral("ContentWidget"));
         m_window->setGeometry(30, 30, 1000, 660);
+        // The main window makes every cloud-disk page open its previews.
+        FileSystemPreviews::install();
         m_page = new FileSystemWidget(m_window.data());
         m_page->setGeometry(m_window->rect());
         m_window->show();
@@ -139,20 +148,40 @@ private slots:
     void pictureViewer()
     {
         click(QStringLiteral("黑板.png"));
-        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        PFilePreviewDialog *dialog = live(previews()->filePreviews());
         QVERIFY(dialog);
         QTRY_VERIFY_WITH_TIMEOUT(dialog->previewWidget()->imagePreview()
                                      && !dialog->previewWidget()->imagePreview()->image().isNull(), 15000);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         save(dialog->grab(), QStringLiteral("picture_viewer"));
+        // With the pointer over it the tool bar shows its three buttons' icons (white on the
+        // dark bar), not three dark squares.
+        PImagePreviewTool *tool = dialog->previewWidget()->imagePreview()->tool();
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(tool, &enter);
+        for (QPropertyAnimation *fade : tool->findChildren<QPropertyAnimation *>())
+            if (fade->state() == QAbstractAnimation::Running)
+                fade->setCurrentTime(fade->duration());
+        const QImage shot = dialog->grab().toImage();
+        for (const char *name : {"btnZoomIn", "btnZoomOut", "btnRotate"}) {
+            QWidget *button = tool->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY(button);
+            const QRect area(button->mapTo(dialog, QPoint()), button->size());
+            int light = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    light += qGray(shot.pixel(x, y)) > 200 ? 1 : 0;
+            QVERIFY2(light > 15, name);
+        }
+        save(QPixmap::fromImage(shot), QStringLiteral("picture_viewer_tools"));
         dialog->close();
     }
 
     void pdfPreview()
     {
-        QTRY_VERIFY(m_page->filePreviews().isEmpty() || !live(m_page->filePreviews()));
+        QTRY_VERIFY(previews()->filePreviews().isEmpty() || !live(previews()->filePreviews()));
         click(QStringLiteral("几何.pdf"));
-        PFilePreviewDialog *dialog = live(m_page->filePreviews());
+        PFilePreviewDialog *dialog = live(previews()->filePreviews());
         QVERIFY(dialog && dialog->previewWidget()->currentView());
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         // The pages are drawn once the file has arrived and been read.
@@ -164,13 +193,104 @@ private slots:
     void audioPreview()
     {
         click(QStringLiteral("朗读.mp3"));
-        PAudioPreviewDialog *dialog = live(m_page->audioPreviews());
+        PAudioPreviewDialog *dialog = live(previews()->audioPreviews());
         QVERIFY(dialog);
         // The demo makes the file with ffmpeg at its start.
         QTRY_VERIFY_WITH_TIMEOUT(dialog->currentPage() == 1 && dialog->hasCover(), 30000);
         QVERIFY(QTest::qWaitForWindowExposed(dialog));
         save(dialog->grab(), QStringLiteral("audio_preview"));
         dialog->close();
+    }
+
+    // Files that can never come: the failure panel with its reload, never a spinner for ever
+    // or a blank page.
+    void previewThatCannotCome_data()
+    {
+        QTest::addColumn<QString>("path");
+        QTest::addColumn<QString>("fileUrl");
+        QTest::addColumn<int>("transStatus");
+        QTest::addColumn<bool>("converting");
+        // Marked converted, yet the service gave no converted address.
+        QTest::newRow("document converted without address") << QStringLiteral("/课件/讲义.docx")
+            << QStringLiteral("docs/讲义.docx") << 2 << true;
+        // A picture under a PDF's name: fetched, but nothing can read it.
+        QTest::newRow("pdf that is not one") << QStringLiteral("/课件/假的.pdf")
+            << QStringLiteral("photos/avatar_demo.png") << 2 << false;
+    }
+    void previewThatCannotCome()
+    {
+        QFETCH(QString, path);
+        QFETCH(QString, fileUrl);
+        QFETCH(int, transStatus);
+        QFETCH(bool, converting);
+        WYXHttp::FileInfo record;
+        record.file_path = path;
+        record.file_url = m_demo.filesUrl() + fileUrl;
+        record.file_size = 2048;
+        record.trans_status = transStatus;
+        QScopedPointer<FileItem> item(FileItem::fromFileInfo(record));
+        QPointer<PFilePreviewDialog> dialog = new PFilePreviewDialog(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->resize(910, 550);
+        dialog->setFileItem(item.data());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        PFilePreviewWidget *preview = dialog->previewWidget();
+        QVERIFY(preview->currentView());
+        auto *watch = preview->findChild<QTimer *>(QStringLiteral("previewWatch"));
+        QVERIFY(watch && watch->isActive());
+        if (converting) {
+            QTRY_VERIFY(preview->currentView()->GetConvertingPanel()
+                        && preview->currentView()->GetConvertingPanel()->isVisible());
+            QVERIFY(!preview->failPanel() || !preview->failPanel()->isVisible());
+            // The wait is over: nothing more will come.
+            QMetaObject::invokeMethod(watch, "timeout");
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(preview->failPanel() && preview->failPanel()->isVisible(), 30000);
+        QVERIFY(!watch->isActive());
+        const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
+        save(dialog->grab(), QStringLiteral("preview_failed_") + name);
+
+        // Its button tries the file again, with a fresh view.
+        QPointer<CoursewareBaseWidget> first = preview->currentView();
+        auto *reload = preview->failPanel()->findChild<QPushButton *>();
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(first.isNull());
+        QVERIFY(preview->currentView());
+        QVERIFY(!preview->failPanel()->isVisible());
+        if (converting)
+            QMetaObject::invokeMethod(watch, "timeout");
+        QTRY_VERIFY_WITH_TIMEOUT(preview->failPanel()->isVisible(), 30000);
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
+    }
+
+    // A file the server no longer has: the download panel says the file is missing.
+    void previewOfMissingFile()
+    {
+        WYXHttp::FileInfo record;
+        record.file_path = QStringLiteral("/课件/丢失.pdf");
+        record.file_url = m_demo.filesUrl() + QStringLiteral("docs/no-such-file.pdf?sig=abc");
+        record.file_size = 4096;
+        QScopedPointer<FileItem> item(FileItem::fromFileInfo(record));
+        QPointer<PFilePreviewDialog> dialog = new PFilePreviewDialog(nullptr);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->resize(910, 550);
+        dialog->setFileItem(item.data());
+        dialog->show();
+        QVERIFY(QTest::qWaitForWindowExposed(dialog));
+        CoursewareBaseWidget *view = dialog->previewWidget()->currentView();
+        QVERIFY(view);
+        auto *status = view->findChild<QLabel *>(QStringLiteral("DownloadViewStatusLabel"));
+        QVERIFY(status);
+        const QString missing = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SERVER_FILE_NOT_EXIST"));
+        QTRY_VERIFY_WITH_TIMEOUT(status->isVisible() && status->text().contains(missing), 30000);
+        auto *retry = view->findChild<QPushButton *>(QStringLiteral("DownloadViewRetryBtn"));
+        QVERIFY(retry && retry->isVisible());
+        save(dialog->grab(), QStringLiteral("preview_missing_file"));
+        dialog->close();
+        QTRY_VERIFY(dialog.isNull());
     }
 
     void chooser()

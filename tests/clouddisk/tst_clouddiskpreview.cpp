@@ -1,6 +1,7 @@
 // The cloud-disk previews without a service: the picture viewer and its tool bar, the cache
 // names of fetched files, the audio window's names and the ID3 cover reader, and an MP3 made
 // here with ffmpeg played from the cache with its cover.
+#include "imagebudget.h"
 #include "klocale.h"
 #include "paudiopreviewdialog.h"
 #include "pfilepreviewwidget.h"
@@ -18,11 +19,14 @@
 #include <QFile>
 #include <QGraphicsOpacityEffect>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QtEndian>
 #include <QtTest>
+
+#include <zlib.h>
 
 namespace {
 void clickButton(PUClickeWidget *button) { emit button->sigClicked(button->id()); }
@@ -33,6 +37,47 @@ QString writePicture(const QString &dir, const QString &name, QSize size)
     image.fill(Qt::darkCyan);
     const QString path = dir + QLatin1Char('/') + name;
     return image.save(path) ? path : QString();
+}
+
+// A PNG of any declared size in a few kilobytes: one-bit grey rows of zeros, deflated as they go.
+QString writeHugePng(const QString &path, int width, int height)
+{
+    auto chunk = [](const char *type, const QByteArray &body) {
+        QByteArray out(4, 0);
+        qToBigEndian(quint32(body.size()), reinterpret_cast<uchar *>(out.data()));
+        const QByteArray typed = QByteArray(type, 4) + body;
+        QByteArray crc(4, 0);
+        qToBigEndian(quint32(crc32(0, reinterpret_cast<const Bytef *>(typed.constData()), uInt(typed.size()))),
+                     reinterpret_cast<uchar *>(crc.data()));
+        return out + typed + crc;
+    };
+    QByteArray header(13, 0);
+    qToBigEndian(quint32(width), reinterpret_cast<uchar *>(header.data()));
+    qToBigEndian(quint32(height), reinterpret_cast<uchar *>(header.data() + 4));
+    header[8] = 1; // bit depth; colour type 0 (grey), no interlace
+    z_stream z = {};
+    deflateInit(&z, Z_BEST_COMPRESSION);
+    const QByteArray row(1 + (width + 7) / 8, 0);
+    QByteArray idat;
+    QByteArray out(64 * 1024, Qt::Uninitialized);
+    for (int y = 0; y <= height; ++y) {
+        const bool last = y == height;
+        z.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(row.constData()));
+        z.avail_in = last ? 0 : uInt(row.size());
+        do {
+            z.next_out = reinterpret_cast<Bytef *>(out.data());
+            z.avail_out = uInt(out.size());
+            deflate(&z, last ? Z_FINISH : Z_NO_FLUSH);
+            idat.append(out.constData(), out.size() - int(z.avail_out));
+        } while (z.avail_out == 0);
+    }
+    deflateEnd(&z);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return QString();
+    file.write("\x89PNG\r\n\x1a\n");
+    file.write(chunk("IHDR", header) + chunk("IDAT", idat) + chunk("IEND", QByteArray()));
+    return path;
 }
 
 QByteArray encoded(const QImage &image, const char *format)
@@ -164,6 +209,42 @@ private slots:
         send(QEvent::MouseMove, QPoint(20, 20));
         preview.grab();
         QCOMPARE(preview.offset(), QPoint(355 - 5, 200 - 5));
+    }
+
+    // A picture whose decoding would pass the pixel budget is refused, whatever its small file
+    // says; a JPEG decodes straight to a smaller size and is shown.
+    void picturesWithinThePixelBudget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("shown");
+        QTest::newRow("PNG 30000 x 30000") << "png" << QSize(30000, 30000) << false;
+        QTest::newRow("PNG 12000 x 9000") << "png" << QSize(12000, 9000) << false;
+        QTest::newRow("PNG 6000 x 4000") << "png" << QSize(6000, 4000) << true;
+        QTest::newRow("JPEG 9000 x 9000") << "jpg" << QSize(9000, 9000) << true;
+    }
+    void picturesWithinThePixelBudget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QSize, size);
+        QFETCH(bool, shown);
+        const QString path = m_home->path() + QStringLiteral("/huge.") + kind;
+        if (kind == QLatin1String("png")) {
+            QVERIFY(!writeHugePng(path, size.width(), size.height()).isEmpty());
+            QVERIFY(QFileInfo(path).size() < 1024 * 1024);
+        } else {
+            QImage grey(size, QImage::Format_Grayscale8);
+            grey.fill(90);
+            QVERIFY(grey.save(path, "JPG"));
+        }
+        QCOMPARE(QImageReader(path).size(), size);
+        PImagePreview preview;
+        preview.resize(710, 400);
+        preview.setImage(path);
+        QCOMPARE(!preview.image().isNull(), shown);
+        if (shown)
+            QVERIFY(qint64(preview.image().width()) * preview.image().height() <= KX::kImagePixelBudget);
+        QVERIFY(!preview.grab().isNull());
     }
 
     void unreadablePicture()

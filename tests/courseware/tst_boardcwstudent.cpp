@@ -2,6 +2,7 @@
 // positions reach the canvas through the classroom window; the student follows unless the
 // teacher lets members scroll freely, a replay always follows, and the student writes nothing.
 #include "boardcwview.h"
+#include "canvasbgview.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
 #include "classroomwindownotifier.h"
@@ -24,6 +25,17 @@ namespace {
 constexpr quint32 kRoom = 7412;
 constexpr quint32 kStudent = 1412;
 constexpr quint32 kTeacher = 2412;
+
+// The record a board 1 of the teacher's has, outside any canvas.
+CoursewareInfo board1Record()
+{
+    CoursewareInfo info;
+    info.id = 1;
+    info.zorder = 2;
+    info.type = CoursewareBoard;
+    info.uid = int(kTeacher);
+    return info;
+}
 
 QByteArray metaJson(int id, int zorder, int type = CoursewareBoard)
 {
@@ -68,7 +80,7 @@ private:
     std::unique_ptr<RoomPuppet> m_teacher;
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<ClassroomWindow> m_window;
-    std::unique_ptr<CanvasView> m_canvas;
+    CanvasView *m_canvas = nullptr; // the window's own
 };
 
 void TestBoardCWStudent::initTestCase()
@@ -88,14 +100,15 @@ void TestBoardCWStudent::init()
     m_window = std::make_unique<ClassroomWindow>();
     // The fixture joined the room already; a course handed to the window would join it again.
     QCOMPARE(m_window->GetClassMode(), ClassModeLive);
-    m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
-    m_window->SetCanvasView(m_canvas.get());
-    QCOMPARE(m_window->GetCanvasView(), m_canvas.get());
-    m_canvas->resize(1920, 1080);
-    m_canvas->show();
+    m_canvas = m_window->GetCanvasView();
+    QVERIFY(m_canvas);
+    // The window sized so that its letter-boxed canvas is 1920 x 1080.
+    m_window->show();
+    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
     QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
+    QCOMPARE(m_canvas->size(), QSize(1920, 1080));
     // The main board, opened by the teacher above the fresh canvas's z-order, so it is shown.
-    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
+    QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 2)), 0);
     QVERIFY(opened.wait(5000));
     QVERIFY(board(1));
@@ -108,8 +121,9 @@ void TestBoardCWStudent::cleanup()
 {
     m_teacher->kvDelete(RoomKey::coursewareMetaKey(1));
     m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
-    QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
-    m_canvas.reset();
+    if (m_canvas)
+        QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
+    m_canvas = nullptr;
     m_window.reset();
     m_home.reset();
 }
@@ -124,7 +138,7 @@ void TestBoardCWStudent::followsTeacher()
 
 void TestBoardCWStudent::freeScrollNotFollowed()
 {
-    QSignalSpy tips(m_canvas.get(), &CanvasView::sigSyncSlideChangedTip);
+    QSignalSpy tips(m_canvas, &CanvasView::sigSyncSlideChangedTip);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 5400, 0)), 0);
     QTRY_COMPARE(board(1)->GetPlainBoardView()->scrollPosition(), 540);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(1), mainViewJson(1, 10800, 1)), 0);
@@ -153,8 +167,8 @@ void TestBoardCWStudent::studentScrollWritesNothing()
 void TestBoardCWStudent::metaRaisesCountersAndDeleteCloses()
 {
     QCOMPARE(GetMaxCoursewareId(), quint16(10));
-    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
-    QSignalSpy closed(m_canvas.get(), &CanvasView::coursewareClosed);
+    QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
+    QSignalSpy closed(m_canvas, &CanvasView::coursewareClosed);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(40), metaJson(40, 9)), 0);
     QVERIFY(opened.wait(5000));
     QCOMPARE(GetMaxCoursewareId(), quint16(40));
@@ -180,7 +194,7 @@ void TestBoardCWStudent::firstSyncOpensAndPlaces()
     CWTotalStateSyncCmd total;
     total.max_id = 30;
     state.insert(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total));
-    QSignalSpy tips(m_canvas.get(), &CanvasView::sigSyncSlideChangedTip);
+    QSignalSpy tips(m_canvas, &CanvasView::sigSyncSlideChangedTip);
     m_window->OnKVSyncNotify(state);
     BoardCWView *view = board(12);
     QVERIFY(view);
@@ -195,12 +209,7 @@ void TestBoardCWStudent::snapshotGoesToCanvas()
 {
     BoardCWView *view = board(1);
     LogCapture log;
-    // Without a canvas in the classroom window the snapshot goes nowhere.
-    m_window->SetCanvasView(nullptr);
     view->OnBringToForeground();
-    emit view->GetPlainBoardView()->snapshotToBeUploaded(5, QStringLiteral("/tmp/snap5.png"));
-    QVERIFY(!log.contains(QStringLiteral("snapshot_id=5")));
-    m_window->SetCanvasView(m_canvas.get());
     view->OnBringToForeground(); // a second time connects no second receiver
     emit view->GetPlainBoardView()->snapshotToBeUploaded(6, QStringLiteral("/tmp/snap6.png"));
     QVERIFY(log.contains(QStringLiteral("snapshot_id=6,cw_id=1,file_path=/tmp/snap6.png")));
@@ -211,6 +220,18 @@ void TestBoardCWStudent::snapshotGoesToCanvas()
     for (const QString &line : log.lines())
         lines += line.contains(QStringLiteral("snapshot_id=6")) ? 1 : 0;
     QCOMPARE(lines, 1);
+
+    // Without a classroom window the snapshot goes nowhere.
+    m_teacher->kvDelete(RoomKey::coursewareMetaKey(1));
+    m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
+    QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
+    m_canvas = nullptr;
+    m_window.reset();
+    QVERIFY(!ClassroomWindow::currentWindow());
+    BoardCWView loose(ClassModeLive, board1Record());
+    loose.OnBringToForeground();
+    emit loose.GetPlainBoardView()->snapshotToBeUploaded(5, QStringLiteral("/tmp/snap5.png"));
+    QVERIFY(!log.contains(QStringLiteral("snapshot_id=5")));
 }
 
 QTEST_MAIN(TestBoardCWStudent)

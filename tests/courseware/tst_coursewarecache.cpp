@@ -363,7 +363,9 @@ void TestCoursewareCache::plainDownloadWithStatusAndRetry()
     QCOMPARE(status->findChild<QLabel *>(QStringLiteral("DownloadViewFileNameLabel"))->text(), QStringLiteral("g.pdf"));
     auto *retry = status->findChild<QPushButton *>(QStringLiteral("DownloadViewRetryBtn"));
     QTRY_VERIFY_WITH_TIMEOUT(retry->isVisible(), 15000);
-    QCOMPARE(status->findChild<QLabel *>(QStringLiteral("DownloadViewStatusLabel"))->text(), QStringLiteral("下载失败"));
+    // A 404: the file is not there, which the failure says.
+    QCOMPARE(status->findChild<QLabel *>(QStringLiteral("DownloadViewStatusLabel"))->text(),
+             QStringLiteral("下载失败: 文件不存在，请重新上传"));
 
     m_service.clear();
     m_service.setFile("/files/g.pdf", "%PDF-1.4 plain");

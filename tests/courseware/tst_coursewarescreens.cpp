@@ -11,6 +11,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QSet>
+#include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace KX;
@@ -28,6 +30,9 @@ private slots:
 
 private:
     void shoot(QWidget *panel, const QString &name);
+    // The visible label that shows text, or null.
+    static QLabel *shownLabel(QWidget *panel, const QString &text);
+    static QPushButton *shownButton(QWidget *panel);
 
     TempHome m_home;
     QString m_dir;
@@ -59,6 +64,24 @@ void TestCoursewareScreens::shoot(QWidget *panel, const QString &name)
     QVERIFY2(image.save(path), qPrintable(path));
 }
 
+QLabel *TestCoursewareScreens::shownLabel(QWidget *panel, const QString &text)
+{
+    for (QLabel *label : panel->findChildren<QLabel *>()) {
+        if (label->isVisible() && label->text() == text)
+            return label;
+    }
+    return nullptr;
+}
+
+QPushButton *TestCoursewareScreens::shownButton(QWidget *panel)
+{
+    for (QPushButton *button : panel->findChildren<QPushButton *>()) {
+        if (button->isVisible())
+            return button;
+    }
+    return nullptr;
+}
+
 void TestCoursewareScreens::downloading()
 {
     DownloadStatusView view;
@@ -77,6 +100,16 @@ void TestCoursewareScreens::downloadFailed()
     view.SetProgress(1536, 123456789);
     view.SetState(2);
     shoot(&view, QStringLiteral("download_failed"));
+    // The failure says so and offers the retry, which asks for the download again.
+    QVERIFY(shownLabel(&view, Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_DOWNLOAD_FAILED"))));
+    QPushButton *retry = shownButton(&view);
+    QVERIFY(retry);
+    QSignalSpy retried(&view, &DownloadStatusView::signal_retryClicked);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QCOMPARE(retried.size(), 1);
+    // Downloading again: no retry offered.
+    view.SetState(0);
+    QVERIFY(!shownButton(&view));
 }
 
 void TestCoursewareScreens::converting()
@@ -92,12 +125,23 @@ void TestCoursewareScreens::convertFailed()
     ConvertingPanel panel;
     panel.SetState(1);
     shoot(&panel, QStringLiteral("convert_failed"));
+    QVERIFY(panel.IsFailed());
+    QVERIFY(shownLabel(&panel, Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_COVERT_FAILED_TIP"))));
+    QVERIFY(shownLabel(&panel, MakeConvertFailedTip()));
+    QVERIFY(!shownLabel(&panel, Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_CONVERTING_TIP"))));
 }
 
 void TestCoursewareScreens::loadFailed()
 {
     LoadFailPanel panel;
     shoot(&panel, QStringLiteral("load_failed"));
+    QVERIFY(shownLabel(&panel, Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOAD_FAILED"))));
+    QPushButton *reload = shownButton(&panel);
+    QVERIFY(reload);
+    QCOMPARE(reload->text(), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RELOAD")));
+    QSignalSpy reloaded(&panel, &LoadFailPanel::signal_reload);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QCOMPARE(reloaded.size(), 1);
 }
 
 QTEST_MAIN(TestCoursewareScreens)

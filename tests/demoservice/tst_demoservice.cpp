@@ -10,6 +10,7 @@
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "roomcore.h"
+#include "roomticket.h"
 #include "serverconfig.h"
 #include "servicetrust.h"
 #include "temphome.h"
@@ -19,6 +20,7 @@
 #include <QNetworkReply>
 #include <QSslCertificate>
 #include <QSslConfiguration>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <csignal>
@@ -249,8 +251,23 @@ private slots:
         QCOMPARE(room.value(QStringLiteral("room_id")).toInt(),
                  data(reply).value(QStringLiteral("course_info")).toObject().value(QStringLiteral("course_base_info"))
                      .toObject().value(QStringLiteral("room_id")).toInt());
-        // The room's own reading of it.
-        QCOMPARE(zedur::RoomCore::identityOf(roomData.toStdString()), identity);
+        // The room's own reading of it: a ticket signed with the key named in service.json.
+        QByteArray key;
+        QString why;
+        QVERIFY2(zedur::RoomTicket::loadKey(m_demo.description().value(QStringLiteral("room_ticket_key")).toString(),
+                                            &key, &why),
+                 qPrintable(why));
+        zedur::RoomTicket ticket;
+        const quint32 roomId = quint32(room.value(QStringLiteral("room_id")).toDouble());
+        const quint32 uid = quint32(account.value(QStringLiteral("uid")).toDouble());
+        QCOMPARE(zedur::RoomTicket::verify(key, roomData.toUtf8(), roomId, uid, QDateTime::currentSecsSinceEpoch(),
+                                           &ticket),
+                 zedur::RoomTicket::Valid);
+        QCOMPARE(ticket.identity, identity);
+        QVERIFY(ticket.chat);
+        QVERIFY(ticket.expires > QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(zedur::RoomTicket::verify(key, roomData.toUtf8(), roomId, uid + 1, QDateTime::currentSecsSinceEpoch()),
+                 zedur::RoomTicket::OtherUser);
     }
 
     // The course's tools as the tool requests change them, read back through "course/tool".
@@ -614,6 +631,34 @@ private slots:
         DemoServiceProcess wrong;
         QVERIFY(!wrong.start({QStringLiteral("--delay"), QStringLiteral("no-path")}));
         QCOMPARE(wrong.process().exitCode(), 2);
+    }
+
+    // The room ticket key: made owner-only when missing and kept; one others may read is refused.
+    void ticketKeyFile()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString path = dir.filePath(QStringLiteral("room.key"));
+        QByteArray made;
+        {
+            DemoServiceProcess first;
+            QVERIFY2(first.start({QStringLiteral("--ticket-key"), path}), qPrintable(first.errorString()));
+            QCOMPARE(first.description().value(QStringLiteral("room_ticket_key")).toString(), path);
+            QString why;
+            QVERIFY2(zedur::RoomTicket::loadKey(path, &made, &why), qPrintable(why));
+            QCOMPARE(made.size(), 32);
+        }
+        {
+            DemoServiceProcess second;
+            QVERIFY2(second.start({QStringLiteral("--ticket-key"), path}), qPrintable(second.errorString()));
+            QByteArray kept;
+            QVERIFY(zedur::RoomTicket::loadKey(path, &kept, nullptr));
+            QCOMPARE(kept, made);
+        }
+        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        DemoServiceProcess refused;
+        QVERIFY(!refused.start({QStringLiteral("--ticket-key"), path}));
+        QCOMPARE(refused.process().exitCode(), 1);
     }
 
     // Last: the service goes.

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QPushButton>
+#include <QLabel>
 #include <QtTest>
 
 using namespace KX;
@@ -77,6 +78,15 @@ private slots:
         QCOMPARE(stateText(view.micWidget()), ids("IDS_MIC_ENSURE_MSG"));
         QVERIFY(view.cameraWidget()->preview()->isVisible());
         QTest::qWait(0);
+        // Each camera switch has its caption just left of it.
+        const QList<QLabel *> captions = view.cameraWidget()->findChildren<QLabel *>(QStringLiteral("DeviceDetectCameraSwitchLabel"));
+        QCOMPARE(captions.size(), 2);
+        QCOMPARE(captions.at(0)->text(), ids("IDS_FACE_BEAUTY"));
+        QCOMPARE(captions.at(1)->text(), ids("IDS_FACE_MIRROR"));
+        for (QLabel *caption : captions) {
+            QVERIFY(caption->isVisible() && !caption->text().isEmpty());
+            QVERIFY(caption->width() >= caption->fontMetrics().horizontalAdvance(caption->text()));
+        }
         save(&view, QStringLiteral("devicecheck_scripted"));
         view.stopDetect();
         scriptDevices(false);

@@ -41,21 +41,16 @@ const quint32 kSecondStudent = 301;
 quint32 s_room = 8400;
 const char kCourse[] = "c-gadgets";
 
-TestService::Reply roomConnect(int identity)
+// The room's course, six stages.
+CourseSpec gadgetsCourse()
 {
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Gadgets"}, {"room_id", int(s_room)}, {"host_uid", int(kTeacher)}};
-    QJsonObject info{{"course_base_info", base}, {"course_config_info", QJsonObject{{"stage_count", 6}}}};
-    return ok({{"course_info", info},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
-}
-
-// The course's tools when nothing runs.
-QJsonObject idleTools()
-{
-    return QJsonObject{{"dice", QJsonObject{{"dice_value", -1}}},
-                       {"counter", QJsonObject{{"counter_value", 0}, {"remain_duration", -1}}},
-                       {"buzzer", QJsonObject{{"remain_duration", -1}}}};
+    CourseSpec c;
+    c.id = QString::fromLatin1(kCourse);
+    c.name = QStringLiteral("Gadgets");
+    c.room = s_room;
+    c.hostUid = int(kTeacher);
+    c.config = QJsonObject{{"stage_count", 6}};
+    return c;
 }
 
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
@@ -82,32 +77,12 @@ class TestGadgetsRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (RoomPuppet *p : {m_teacher.get(), m_student.get(), m_second.get()}) {
-            if (p)
-                p->settle();
-        }
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
+    // The launcher opens the class as identity; back once synced with both puppets known.
     ClassroomWindow *openAs(int identity)
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 10000)) {
-            qWarning() << "no room connect answer";
-            return nullptr;
-        }
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        ClassroomWindow *window = m_room.launchLive(identity);
         if (!window || !window->GetCanvasView())
             return nullptr;
         if (!QTest::qWaitFor([&] { return window->GetCanvasView()->IsSynced() && knows(kTeacher) && knows(kStudent); },
@@ -160,59 +135,39 @@ private:
         return m_service.requests(path);
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<RoomPuppet> m_second;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_teacher = nullptr;
+    RoomPuppet *m_student = nullptr;
+    RoomPuppet *m_second = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
         qRegisterMetaType<WYXHttp::FinishData>();
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
+        m_room.begin(kLocal);
         m_service.setReply("/course/tool", ok(idleTools()));
-        m_service.setReply("/course/tool/card/info", ok({}));
         for (const char *path : {"/course/tool/dice/start", "/course/tool/buzzer/commit", "/course/tool/buzzer/choice",
                                  "/course/tool/counter/start", "/course/tool/destroy"})
             m_service.setReply(path, ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
         CanvasView::SetViewFactory(CoursewareBoard, plainView);
         ++s_room;
-        m_teacher = std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
-        m_student = std::make_unique<RoomPuppet>(s_room, kStudent, 6, QStringLiteral("  student  one "));
-        QVERIFY(m_teacher->join());
-        QVERIFY(m_student->join());
+        m_room.course = gadgetsCourse();
+        m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("  student  one "));
+        QVERIFY(m_teacher && m_student);
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_teacher.reset();
-        m_student.reset();
-        m_second.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
+        m_teacher = m_student = m_second = nullptr;
         CanvasView::SetViewFactory(CoursewareBoard, {});
-        m_home.reset();
     }
 
     // The teacher opens the dice (request 0, then command 21 with 0) and rolls the reply's value.
@@ -279,8 +234,8 @@ private slots:
     // winner the stage and brings back the start screen.
     void teacherRace()
     {
-        m_second = std::make_unique<RoomPuppet>(s_room, kSecondStudent, 6, QStringLiteral("second"));
-        QVERIFY(m_second->join());
+        m_second = m_room.addPuppet(kSecondStudent, 6, QStringLiteral("second"));
+        QVERIFY(m_second);
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         QVERIFY(toolsReady());
@@ -371,6 +326,10 @@ private slots:
     // The student's race: opened by the teacher's start, pressed once, then the winner and the close.
     void studentRace()
     {
+        // The shortest countdown that has a second round: each number is one second.
+        QJsonObject tools = idleTools();
+        tools.insert("buzzer", QJsonObject{{"remain_duration", -1}, {"countdown_duration", 2}});
+        m_service.setReply("/course/tool", ok(tools));
         QVERIFY(openAs(6));
         QVERIFY(toolsReady());
         RaceGadgetStartCmd start;
@@ -379,9 +338,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(gadget<RaceGadgetsView>(GadgetsId::Race), 10000);
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QCOMPARE(race->currentScreen(), QStringLiteral("RacePrepareView.qml"));
-        // The countdown is the view's own; the test ends it instead of waiting.
-        race->invokeQml(QStringLiteral("main"), "prepareEnded");
-        QCOMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
+        // The countdown counts 2, then 1, then gives the student the button to press.
+        QTRY_COMPARE_WITH_TIMEOUT(race->qmlProperty(QStringLiteral("racePrepareNumber"), "text").toString(),
+                                  QStringLiteral("1"), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(race->currentScreen(), QStringLiteral("RaceStartView.qml"), 10000);
+        QCOMPARE(race->qmlProperty(QStringLiteral("main"), "interactive").toBool(), true);
         race->onRaceClicked();
         const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
         QCOMPARE(commits.size(), 1);

@@ -283,6 +283,21 @@ private slots:
         timer->countTimer()->setProperty("running", false);
         QTest::qWait(500);
         save(timer, QStringLiteral("timer_finished"));
+        // Minutes and seconds are parted by a drawn colon.
+        {
+            auto *quick = qobject_cast<QQuickWidget *>(timer);
+            QVERIFY(quick && quick->rootObject());
+            auto *colon = quick->rootObject()->findChild<QQuickItem *>(QStringLiteral("colon"));
+            QVERIFY(colon);
+            const QImage shot = quick->grabFramebuffer();
+            const QRect area = colon->mapRectToScene(QRectF(0, 0, colon->width(), colon->height())).toRect();
+            int dark = 0;
+            for (int y = area.top(); y <= area.bottom(); ++y)
+                for (int x = area.left(); x <= area.right(); ++x)
+                    if (shot.rect().contains(x, y))
+                        dark += qGray(shot.pixel(x, y)) < 110 ? 1 : 0;
+            QVERIFY2(dark >= 8, qPrintable(QString::number(dark)));
+        }
         timer->hide();
 
         auto *list = new HandupView(m_canvas.data());

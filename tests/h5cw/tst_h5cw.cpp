@@ -14,6 +14,9 @@
 #include "klocale.h"
 #include "layerboardview.h"
 #include "logcapture.h"
+#include "maintabbarview.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
 #include "pcoursemanager.h"
 #include "pwebmanager.h"
 #include "roomkeys.h"
@@ -185,6 +188,7 @@ private slots:
     void jumpPlacesBoardOverAnswerArea();
     void jumpInReplayChangesNothing();
     void jumpWithoutCurrent();
+    void toolbarLockBelongsToThePage();
     void layoutReports();
     void wheelOverFixedBoardIsSwallowed();
     void passthroughOnlyToTrustedPage();
@@ -325,8 +329,11 @@ void TestH5CW::heldCommandAppliedOnceWhenReady()
     QVERIFY(m_student->settle());
     QVERIFY(written<H5CWSyncCommand>(*m_student, RoomKey::coursewareStateKey(kCwId)).isEmpty());
 
-    // Ready now: a command on the page it shows runs no page change.
-    view.OnStateChange(4, 2, QString());
+    // Ready now: the page tells the bridge it shows page 2 of 4; a command on that page runs no
+    // page change.
+    runJs(view.webView(), QStringLiteral("fetch('qvm_bridge://SEND_PLAYER_PAGE?totalPage=4&activePage=2&slideId=s2')"
+                                         ".catch(function () {})"));
+    QTRY_VERIFY_WITH_TIMEOUT(view.currentPage() == 2 && view.totalPages() == 4, 10000);
     view.HandleStateCmd(pageCmd<H5CWSyncCommand>(2, 0));
     QVERIFY(!view.hasPendingStateCmd());
     view.HandleStateCmd(pageCmd<H5CWSyncCommand>(4, 0));
@@ -554,6 +561,53 @@ void TestH5CW::jumpWithoutCurrent()
     QVERIFY(log.contains(QStringLiteral("H5OperableCourseware::processJumpToBoard wrong jump cmd")));
     QCOMPARE(cw.layoutSize().examWidth, 900);
     QVERIFY(cw.layerBoardView()->isHidden());
+}
+
+// The page locks the canvas's tool bar while it is in front: another courseware in front has
+// the tool bar free, the page back in front has its lock again, and closing it frees the bar.
+void TestH5CW::toolbarLockBelongsToThePage()
+{
+    ClassroomWindow window(ClassModeLive);
+    CanvasView *canvas = window.GetCanvasView();
+    QVERIFY(canvas && canvas->Toolbar() && canvas->Tabbar());
+    CoursewareInfo board;
+    board.id = 11;
+    board.zorder = 2;
+    board.type = CoursewareBoard;
+    board.operable = board.pen_operable = true;
+    board.file_name = QStringLiteral("board");
+    canvas->OpenAndSyncCW(board);
+    CoursewareInfo page = record(true, pageUrl(QStringLiteral("127.0.0.1"), QStringLiteral("?quiet")));
+    page.zorder = 5;
+    canvas->OpenAndSyncCW(page);
+    auto *cw = qobject_cast<H5OperableCourseware *>(canvas->GetCourseware(kCwId));
+    QVERIFY(cw);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), cw);
+    QWidget *pen = canvas->Toolbar()->button(0);
+    QVERIFY(pen);
+    const auto locked = [pen] { return pen->testAttribute(Qt::WA_TransparentForMouseEvents); };
+    const auto fromPage = [cw](const char *command) {
+        emit cw->webView()->recvdJsonObject(QJsonObject{{"command", QLatin1String(command)}});
+    };
+    QVERIFY(!locked());
+    fromPage("endjump");
+    QVERIFY(locked());
+
+    emit canvas->Tabbar()->tabClicked(11);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+    QVERIFY(!locked());
+    // Behind, the page's word waits for it to be in front.
+    fromPage("endjump");
+    QVERIFY(!locked());
+    emit canvas->Tabbar()->tabClicked(kCwId);
+    QCOMPARE(canvas->GetCurrDisplayWidget(), cw);
+    QVERIFY(locked());
+
+    QPointer<H5OperableCourseware> guard(cw);
+    emit canvas->Tabbar()->tabClosed(kCwId);
+    QTRY_VERIFY(!canvas->GetCourseware(kCwId));
+    QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
+    QVERIFY(!locked());
 }
 
 void TestH5CW::layoutReports()

@@ -244,11 +244,12 @@ RoomServer::~RoomServer()
     }
 }
 
-bool RoomServer::start()
+bool RoomServer::start(const QString &ticketKey)
 {
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
-    m_process.setArguments({QStringLiteral("--socket"), socket(), QStringLiteral("--exit-with-parent")});
+    m_process.setArguments({QStringLiteral("--ticket-key"), ticketKey, QStringLiteral("--socket"), socket(),
+                            QStringLiteral("--exit-with-parent")});
     m_process.start();
     if (!m_process.waitForStarted(10000))
         return false;

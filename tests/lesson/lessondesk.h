@@ -77,12 +77,13 @@ private:
     QByteArray m_output;
 };
 
-// The loopback room server in an owner-only folder of its own.
+// The loopback room server in an owner-only folder of its own, admitting the tickets the
+// service signs with the given key.
 class RoomServer
 {
 public:
     ~RoomServer();
-    bool start();
+    bool start(const QString &ticketKey);
     QString socket() const { return m_dir.filePath(QStringLiteral("room.sock")); }
 
 private:

@@ -167,10 +167,10 @@ void TestLesson::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "no xdotool");
     m_home = std::make_unique<TempHome>();
-    m_room = std::make_unique<RoomServer>();
-    QVERIFY(m_room->start());
     m_demo = std::make_unique<DemoServiceProcess>();
     QVERIFY2(m_demo->start(), qPrintable(m_demo->errorString()));
+    m_room = std::make_unique<RoomServer>();
+    QVERIFY(m_room->start(m_demo->description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!m_demo->otherAccounts().isEmpty());
     m_program[0] = std::make_unique<Program>(QStringLiteral("teacher"));
     m_program[1] = std::make_unique<Program>(QStringLiteral("student"));

@@ -5,6 +5,9 @@
 #include "temphome.h"
 
 #include <QCryptographicHash>
+#include <QJsonObject>
+#include <QJsonDocument>
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <memory>
@@ -93,10 +96,10 @@ private:
             out << r.filePath;
         return out;
     }
-    void startFerry(QProcess &process, const QStringList &args)
+    void startFerry(QProcess &process, const QStringList &args, const QString &serviceFile = QString())
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("TAVRIN_SERVICE_FILE"), m_demo.descriptionFile());
+        env.insert(QStringLiteral("TAVRIN_SERVICE_FILE"), serviceFile.isEmpty() ? m_demo.descriptionFile() : serviceFile);
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(QStringLiteral(LOGFERRY_PROGRAM), args);
@@ -340,6 +343,42 @@ private slots:
         QCOMPARE(QDir(m_logDir).entryList({QStringLiteral("logferry_*.txt")}), logsBefore);
         QCOMPARE(rowPaths(), QStringList{pending});
         QCOMPARE(first.state(), QProcess::Running);
+    }
+
+    // The main program is gone and the file service has stopped: a bounded number of tries,
+    // then the program ends, says why, and leaves the queue for the next start.
+    void endsWhenTheServiceIsGone()
+    {
+        // A service that answered once and is gone now: its description outlives it.
+        QString serviceFile;
+        {
+            DemoServiceProcess gone;
+            QVERIFY2(gone.start(), qPrintable(gone.errorString()));
+            QFile description(gone.descriptionFile());
+            QVERIFY(description.open(QIODevice::ReadOnly));
+            QJsonObject json = QJsonDocument::fromJson(description.readAll()).object();
+            const QString ca = m_home->path() + QStringLiteral("/gone_ca.pem");
+            QVERIFY(QFile::copy(json.value(QStringLiteral("authority")).toString(), ca));
+            json.insert(QStringLiteral("authority"), ca);
+            serviceFile = m_home->path() + QStringLiteral("/gone_service.json");
+            QFile copy(serviceFile);
+            QVERIFY(copy.open(QIODevice::WriteOnly));
+            copy.write(QJsonDocument(json).toJson());
+            QVERIFY(gone.terminate());
+        }
+        const QString copy = writeFile(m_logDir + QStringLiteral("/e_u.txt"), 5000);
+        addRecord(copy, 1);
+        QElapsedTimer clock;
+        clock.start();
+        QProcess p;
+        startFerry(p, {m_db}, serviceFile);
+        // The checks alone would end it after ten passes (about 50 s); it ends before that.
+        QVERIFY2(endsWithZero(p, 45000), ferryLog().right(3000).constData());
+        QVERIFY2(clock.elapsed() < 40000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(ferryLog().contains("logferry ends:reason=the file service took none of 1 file(s)"),
+                 ferryLog().right(3000).constData());
+        QCOMPARE(rowPaths(), QStringList{QDir::toNativeSeparators(copy)});
+        QVERIFY(QFile::exists(copy));
     }
 
     void endsWithoutWork_data()

@@ -1,5 +1,6 @@
 // The uploader in process: its header map, which files it may delete, and how completed
 // uploads extend its exit checks.
+#include "logcapture.h"
 #include "ppathmanager.h"
 #include "temphome.h"
 #include "uploader.h"
@@ -165,6 +166,52 @@ private slots:
         // Checks 1 to 9 + completed leave the counter above the allowance; the next one ends it.
         QCOMPARE(checks, 10 + completed);
         QCOMPARE(exits.first().at(0).toInt(), 0);
+    }
+
+    // A file whose transfers keep failing is given up for the run; with the main program gone
+    // and nothing else to send, the program ends at the next check and says why.
+    void failingFilesEndTheRun()
+    {
+        TempHome home;
+        const QString logDir = PPathManager::getInstance()->getLogPath();
+        const QString db = logDir + QStringLiteral("/upload_info");
+        const QString file = logDir + QStringLiteral("/d_u.txt");
+        {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("x");
+        }
+        {
+            LogUploadRecord fixture(QStringLiteral("fixture"));
+            QVERIFY(fixture.Init(db));
+            fixture.SetUserInfo({7, QStringLiteral("13800000007"), QStringLiteral("n")});
+            QVERIFY(fixture.AddLogRecord(file, LogUploadRecord::TypeLog, LogUploadRecord::FlagReady));
+        }
+        LogCapture log;
+        Uploader uploader;
+        QSignalSpy exits(&uploader, &Uploader::exitRequested);
+        QVERIFY(uploader.Start(db));
+        for (int i = 1; i < Uploader::kMaxFailedTransfers; ++i) {
+            uploader.OnUploadProgress(file, -1);
+            QCOMPARE(uploader.FailedTransfers(file), i);
+            uploader.CheckExitCondition();
+            QCOMPARE(exits.count(), 0); // still worth another try
+        }
+        uploader.OnUploadProgress(file, -1);
+        QCOMPARE(exits.count(), 0);
+        uploader.CheckExitCondition(); // the next pass's check
+        QCOMPARE(exits.count(), 1);
+        QCOMPARE(exits.first().at(0).toInt(), 0);
+        QVERIFY(log.contains(QStringLiteral("logferry ends:reason=the file service took none of 1 file(s)")));
+        // The file is not handed over again, and stays queued for the next start.
+        uploader.OnUploadFileTimer();
+        QCOMPARE(uploader.FailedTransfers(file), Uploader::kMaxFailedTransfers);
+        QVERIFY(QFile::exists(file));
+        LogUploadRecord fixture(QStringLiteral("fixture2"));
+        QVERIFY(fixture.Init(db));
+        QVector<LogUploadRecord::UploadRecord> rows;
+        QVERIFY(fixture.GetRecord(rows));
+        QCOMPARE(rows.size(), 1);
     }
 
     // Reports other than 100 change nothing; a report of 100 deletes the record.

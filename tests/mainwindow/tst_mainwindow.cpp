@@ -7,6 +7,7 @@
 #include "classroomwindownotifier.h"
 #include "commontitlebar.h"
 #include "contentwidget.h"
+#include "sessionflow.h"
 #include "tokenkeeper.h"
 #include "custominputdlg.h"
 #include "customlineedit.h"
@@ -108,9 +109,13 @@ private:
         info.token = m_demo.signIn();
         info.nick_name = nick;
         PLoginManager::getInstance()->setInfo(info);
-        m_window = cramped ? new CrampedMainWindow : new MainWindow(nullptr);
-        m_window->setAttribute(Qt::WA_DeleteOnClose);
-        m_window->show();
+        if (cramped) {
+            m_window = new CrampedMainWindow;
+            m_window->setAttribute(Qt::WA_DeleteOnClose);
+            m_window->show();
+        } else {
+            m_window = SessionFlow::instance()->newMainWindow();
+        }
         return m_window;
     }
 
@@ -209,7 +214,7 @@ private slots:
 
     void signInOpensTheMainWindow()
     {
-        auto *dialog = new PLoginDialog;
+        PLoginDialog *dialog = SessionFlow::instance()->newLoginDialog();
         dialog->show();
         PAccountLoginWidget *page = dialog->loginWidget()->accountPage();
         QTest::keyClicks(page->accountRow()->lineEdit(), phone());

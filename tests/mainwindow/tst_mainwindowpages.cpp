@@ -271,6 +271,8 @@ private slots:
         MainWindow *window = openWindow(info);
         QTRY_COMPARE_WITH_TIMEOUT(toasts(window), QStringList{ids("IDS_AVATAR_DOWNLOAD_FAILED")}, 15000);
         QVERIFY(window->navWidget()->avatarPath().isEmpty());
+        // No picture of the user's own: the default one, not an empty circle.
+        QTRY_VERIFY(!window->navWidget()->avatar()->pixmap(Qt::ReturnByValue).isNull());
     }
 
     void avatarOpensAndHidesTheCard()

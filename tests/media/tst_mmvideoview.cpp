@@ -2,6 +2,7 @@
 // Built twice: with the local user as the teacher (MEDIA_LOCAL_TEACHER) and as a student.
 #include "../qtav/mediasamples.h"
 #include "canvasview.h"
+#include "classroomwindow.h"
 #include "coursewaretestsupport.h"
 #include "klocale.h"
 #include "logcapture.h"
@@ -119,13 +120,15 @@ private slots:
 private:
     MMVideoPlayerQtAVView *open(quint16 id, ClassMode mode = ClassModeLive, bool operable = true);
     bool waitStarted(MMVideoPlayerQtAVView *view);
+    void openWindow(ClassMode mode);
 
     QTemporaryDir m_dir;
     QString m_video;
     TestService m_service;
     RoomPuppet *m_puppet = nullptr;
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<CanvasView> m_canvas;
+    std::unique_ptr<ClassroomWindow> m_window;
+    CanvasView *m_canvas = nullptr; // the window's own
     quint16 m_nextId = 40;
 };
 
@@ -152,21 +155,15 @@ void TestMMVideoView::initTestCase()
 void TestMMVideoView::init()
 {
     m_home = std::make_unique<TempHome>();
-    m_canvas = std::make_unique<CanvasView>(ClassModeLive);
-    m_canvas->resize(960, 540);
-    m_canvas->show();
-    // Live room traffic reaches the canvas as the classroom window routes it.
-    connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify, m_canvas.get(),
-            [this](uint op, uint key, QByteArray data) {
-                if (op == MultiSdk::kv_op_set)
-                    m_canvas->HandleKVSet(key, ConvertJsonToSyncCmd(data));
-            });
+    // The window routes the room's traffic to its canvas.
+    openWindow(ClassModeLive);
     m_puppet->clear();
 }
 
 void TestMMVideoView::cleanup()
 {
-    m_canvas.reset();
+    m_canvas = nullptr;
+    m_window.reset();
     m_home.reset();
 }
 
@@ -179,12 +176,18 @@ MMVideoPlayerQtAVView *TestMMVideoView::open(quint16 id, ClassMode mode, bool op
     info.operable = operable;
     info.file_name = QStringLiteral("clip.mp4");
     info.original_file_url = m_service.httpsUrl() + QStringLiteral("cw/clip.mp4");
-    if (mode == ClassModeReplay) {
-        m_canvas = std::make_unique<CanvasView>(ClassModeReplay);
-        m_canvas->resize(960, 540);
-        m_canvas->show();
-    }
+    if (mode == ClassModeReplay)
+        openWindow(ClassModeReplay);
     return qobject_cast<MMVideoPlayerQtAVView *>(m_canvas->OpenCourseware(info));
+}
+
+void TestMMVideoView::openWindow(ClassMode mode)
+{
+    m_canvas = nullptr;
+    m_window.reset();
+    m_window = std::make_unique<ClassroomWindow>(mode);
+    m_window->show();
+    m_canvas = m_window->GetCanvasView();
 }
 
 bool TestMMVideoView::waitStarted(MMVideoPlayerQtAVView *view)

@@ -43,6 +43,7 @@ private slots:
     void plainHttpStillWorks();
     void exchangeRecordsWhatWasSent();
     void logMasksSecrets();
+    void failedRequestNamesUrlAndStatus();
     void byteStreamLogsLengthOnly();
     void unknownMethodStillEndsOnce();
     void serviceServesRanges_data();
@@ -378,6 +379,28 @@ void TestRequestRoad::logMasksSecrets()
     QVERIFY(all.contains(QStringLiteral("\"code\":0")));
     for (const char *secret : {"hunter2", "tok-secret", "reply-token-77", "864209"})
         QVERIFY2(!all.contains(QLatin1String(secret)), secret);
+}
+
+void TestRequestRoad::failedRequestNamesUrlAndStatus()
+{
+    m_service.setReply("/road/missing", Reply::json("{}", 404));
+    LogCapture log;
+    TestRequester requester;
+    auto *action = new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/missing?sig=sekrit-sig&uid=5"));
+    action->setRetryDelay(kShortPause);
+    requester.startRequest(action);
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 8000);
+    QStringList failures;
+    for (const QString &line : log.lines())
+        if (line.contains(QStringLiteral("request failed:")))
+            failures << line;
+    QVERIFY(!failures.isEmpty());
+    const QString line = failures.first();
+    QVERIFY2(line.contains(QStringLiteral("url=") + m_service.httpsUrl() + QStringLiteral("road/missing,")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("status=404")), qPrintable(line));
+    QVERIFY2(line.contains(QStringLiteral("ContentNotFoundError")), qPrintable(line));
+    // The query can carry signatures and ids: never in the warning.
+    QVERIFY2(!line.contains(QStringLiteral("sekrit")) && !line.contains(QLatin1Char('?')), qPrintable(line));
 }
 
 void TestRequestRoad::byteStreamLogsLengthOnly()

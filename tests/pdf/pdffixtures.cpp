@@ -91,6 +91,26 @@ bool writeLocked(const QString &path)
                     "<0123456789abcdef0123456789abcdef>]");
 }
 
+bool writeHeavyPage(const QString &path, int strokes)
+{
+    // Wide, half-transparent strokes across the whole page: each one blends millions of pixels
+    // at a large render size, and there are thousands of them.
+    QByteArray content = "/GS0 gs 60 w 1 J\n";
+    for (int i = 0; i < strokes; ++i) {
+        const int a = (i * 37) % 842;
+        const int b = (i * 53) % 842;
+        content += QByteArray::number((i % 7) / 7.0, 'f', 2) + " 0.3 0.6 RG 0 " + QByteArray::number(a) + " m 595 "
+                   + QByteArray::number(b) + " l 300 0 l S\n";
+    }
+    return writeRaw(path,
+                    {"<< /Type /Catalog /Pages 2 0 R >>",
+                     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+                     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 595 842] /Contents 4 0 R "
+                     "/Resources << /ExtGState << /GS0 << /CA 0.5 >> >> >> >>",
+                     "<< /Length " + QByteArray::number(content.size()) + " >>\nstream\n" + content + "\nendstream"},
+                    QByteArray());
+}
+
 } // namespace PdfFixtures
 
 namespace {

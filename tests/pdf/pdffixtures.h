@@ -16,6 +16,8 @@ bool writeSample(const QString &path);
 bool writeRandomBytes(const QString &path, int size = 4096);
 // A document whose page 0 declares a media box of 0 x 0.
 bool writeZeroSizePage(const QString &path);
+// One page of thousands of wide, half-transparent strokes: seconds to render at a large size.
+bool writeHeavyPage(const QString &path, int strokes = 6000);
 // A document that asks for a user password.
 bool writeLocked(const QString &path);
 

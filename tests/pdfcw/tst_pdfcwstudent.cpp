@@ -2,6 +2,7 @@
 // follows the teacher's page and offset, not while members scroll freely in a live class but
 // always in a replay, and neither the student's own scroll nor an applied command is written.
 #include "../courseware/coursewaretestsupport.h"
+#include "canvasbgview.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
 #include "klocale.h"
@@ -63,7 +64,7 @@ private:
     std::unique_ptr<RoomPuppet> m_teacher;
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<ClassroomWindow> m_window;
-    std::unique_ptr<CanvasView> m_canvas;
+    CanvasView *m_canvas = nullptr; // the window's own
 };
 
 void TestPdfCWStudent::initTestCase()
@@ -86,11 +87,13 @@ void TestPdfCWStudent::init()
     PCourseManager::getInstance()->setCurrentCourseEnterType(true);
     m_window = std::make_unique<ClassroomWindow>();
     // The fixture joined the room already; a course handed to the window would join it again.
-    m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
-    m_window->SetCanvasView(m_canvas.get());
-    m_canvas->resize(1280, 720);
-    m_canvas->show();
+    m_canvas = m_window->GetCanvasView();
+    QVERIFY(m_canvas);
+    // The window sized so that its letter-boxed canvas is 1280 x 720.
+    m_window->show();
+    m_window->resize(QSize(1280, 720) + m_window->size() - m_window->canvasBGView()->size());
     QTRY_COMPARE(GetLocalViewSize(), QSize(1280, 720));
+    QCOMPARE(m_canvas->size(), QSize(1280, 720));
     CWMetaSyncCmd meta;
     meta.cw_id = kId;
     meta.cw_zorder = 2;
@@ -98,7 +101,7 @@ void TestPdfCWStudent::init()
     meta.uid = int(kTeacher);
     meta.cw_name = QStringLiteral("lesson.pdf");
     meta.cw_ori_url = m_service.httpsUrl() + QStringLiteral("files/lesson.pdf");
-    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
+    QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(kId), ConvertSyncCmdToJson(&meta)), 0);
     QVERIFY(opened.wait(5000));
     QVERIFY(view());
@@ -113,7 +116,7 @@ void TestPdfCWStudent::cleanup()
     m_teacher->kvDelete(RoomKey::coursewareMetaKey(kId));
     m_teacher->kvDelete(RoomKey::coursewareStateKey(kId));
     QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
-    m_canvas.reset();
+    m_canvas = nullptr;
     m_window.reset();
     m_home.reset();
 }

@@ -4,8 +4,10 @@
 // converted URL, and a file that is no PDF leaves the view empty but ready.
 #include "convertingpanel.h"
 #include "coursewarecommon.h"
+#include "downloadstatusview.h"
 #include "klocale.h"
 #include "kxpdfreader.h"
+#include "loadfailpanel.h"
 #include "pagetoolbarview.h"
 #include "pdfboardview.h"
 #include "pdfbook.h"
@@ -25,6 +27,7 @@
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QtTest>
@@ -59,7 +62,7 @@ private slots:
     void hideAndShowResume();
     void onlyLastEarlyCommandApplies();
     void documentWaitsForConversion();
-    void notAPdfLeavesViewEmpty();
+    void notAPdfShowsLoadFailure();
 
 private:
     CoursewareInfo record(int type, const QByteArray &path) const;
@@ -228,7 +231,9 @@ void TestPdfView::documentWaitsForConversion()
     QVERIFY(m_service.requests("/files/doc.docx").isEmpty());
 }
 
-void TestPdfView::notAPdfLeavesViewEmpty()
+// A file that is no PDF leaves no pages: the load-fail panel says so and hides the "/0" bar;
+// its reload fetches the file anew, and a good file then opens.
+void TestPdfView::notAPdfShowsLoadFailure()
 {
     m_service.setFile("/files/noise.pdf", QByteArray(4096, 'x'));
     auto view = std::make_unique<PDFView>(ClassModeLive, record(CoursewarePdf, "/files/noise.pdf"), nullptr, false);
@@ -239,6 +244,24 @@ void TestPdfView::notAPdfLeavesViewEmpty()
     QVERIFY(!view->IsFileOpened());
     QVERIFY(!view->GetPDFBoardView());
     QVERIFY(!view->GetBoardView());
+    LoadFailPanel *panel = view->GetLoadFailPanel();
+    QVERIFY(panel);
+    QVERIFY(panel->isVisible());
+    QCOMPARE(panel->geometry(), view->rect());
+    QCOMPARE(panel->findChild<QLabel *>("LoadFailTip")->text(), Locale::GetInstance().GetStringFromID("IDS_LOAD_FAILED"));
+    QVERIFY(!view->GetPageToolbar()->isVisible());
+    QVERIFY(!view->GetDownloadStatusView()->isVisible());
+
+    const int asked = m_service.requests("/files/noise.pdf").size();
+    m_service.setFile("/files/noise.pdf", PdfCwFixture::colouredPdf(2));
+    auto *reload = panel->findChild<QPushButton *>("CommonBtn1");
+    QVERIFY(reload);
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(view->IsFileOpened(), 10000);
+    QVERIFY(m_service.requests("/files/noise.pdf").size() > asked);
+    QVERIFY(!panel->isVisible());
+    QCOMPARE(view->PageCount(), 2);
+    QCOMPARE(view->GetPageToolbar()->pageLabel()->text(), QStringLiteral("/2"));
 }
 
 QTEST_MAIN(TestPdfView)

@@ -1,7 +1,7 @@
 // The video stage between two participants: the local program's classroom window and puppets
 // of the room stand-in. Camera frames from a puppet's thread, rebinding under frames, the drag
 // of a tile onto the canvas and the shared big-view records, and the function bar's operations.
-#include "../classroom/classroomfixture.h"
+#include "classroomfixture.h"
 #include "bandframe.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
@@ -47,14 +47,16 @@ const quint32 kTeacher = 400;
 const quint32 kRoom = 7600;
 const char kCourse[] = "c-stage-video";
 
-TestService::Reply roomConnect(int identity)
+// The room's course: seats on the stage, the teacher's counted, room for big heads.
+CourseSpec videoCourse()
 {
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Video"}, {"room_id", int(kRoom)}, {"host_uid", int(kLocal)}};
-    // Seats on the stage, the teacher's counted: room for big heads.
-    const QJsonObject config{{"stage_count", 6}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}, {"course_config_info", config}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "G3"}}}});
+    CourseSpec c;
+    c.id = QString::fromLatin1(kCourse);
+    c.name = QStringLiteral("Video");
+    c.room = kRoom;
+    c.hostUid = int(kLocal);
+    c.config = QJsonObject{{"stage_count", 6}};
+    return c;
 }
 
 void screenshot(QWidget *widget, const QString &name)
@@ -82,6 +84,8 @@ class Camera
 public:
     explicit Camera(RoomPuppet *puppet) : m_thread([this, puppet] {
         BandFrame bands;
+        // Its pictures reach the room once its camera channel sends.
+        puppet->frame()->start_camera_video(0, 0, bands.frame.width, bands.frame.height, 16, 9);
         while (!m_stop) {
             zedur::feed_local_camera(puppet->frame(), 0, bands.frame);
             ++m_frames;
@@ -110,27 +114,12 @@ class TestPeerRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (auto &p : m_puppets)
-            p->settle();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
     ClassroomWindow *openLive(int identity)
     {
-        m_service.setReply("/course/room/connect", roomConnect(identity));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!answered.wait(5000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !m_puppets.front()->waitFor(QStringLiteral("on_add_user"),
-                                                   [](const RoomRecord &r) { return r.user.uid == kLocal; }))
+        ClassroomWindow *window = m_room.launchLive(identity);
+        if (!window || !first()->waitFor(QStringLiteral("on_add_user"), [](const RoomRecord &r) { return r.user.uid == kLocal; }))
             return nullptr;
         if (!QTest::qWaitFor([window] { return window->GetCanvasView() && window->GetCanvasView()->IsSynced(); }, 5000))
             return nullptr;
@@ -146,10 +135,12 @@ private:
 
     RoomPuppet *addPuppet(quint32 uid, int identity, const QString &nick)
     {
-        m_puppets.push_back(std::make_unique<RoomPuppet>(kRoom, uid, identity, nick));
-        return m_puppets.back()->join() ? m_puppets.back().get() : nullptr;
+        RoomPuppet *puppet = m_room.addPuppet(uid, identity, nick);
+        if (puppet)
+            m_order.push_back(puppet);
+        return puppet;
     }
-    RoomPuppet *first() const { return m_puppets.front().get(); }
+    RoomPuppet *first() const { return m_order.front(); }
 
     // The local teacher puts a puppet on the stage; its tile appears in the strip.
     PPeerView *onStage(ClassroomWindow *window, quint32 uid)
@@ -162,47 +153,28 @@ private:
         return strip->peerView(uid);
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    std::vector<RoomPuppet *> m_order; // the puppets in the order they joined
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course = videoCourse();
         // The application's style sheet, as start-up loads it: the function bar's look.
         QFile css(QStringLiteral(":/skin.css"));
         QVERIFY(css.open(QIODevice::ReadOnly));
         qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
     }
 
-    void init()
-    {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
-    }
+    void init() { m_room.begin(kLocal); }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_puppets.clear();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
+        m_order.clear();
         PCourseManager::getInstance()->resetBigViewLayout();
-        m_home.reset();
     }
 
     // A student on stage pushes 640 x 480 bands; the teacher's 320 x 180 tile shows rows 30-209
@@ -251,8 +223,8 @@ private slots:
         const auto a = PUserManager::getInstance()->getUser(kStudent);
         const auto b = PUserManager::getInstance()->getUser(kStudent + 1);
         QVERIFY(a && b);
-        Camera cameraA(m_puppets[0].get());
-        Camera cameraB(m_puppets[1].get());
+        Camera cameraA(m_order[0]);
+        Camera cameraB(m_order[1]);
         QTRY_VERIFY_WITH_TIMEOUT(slot->videoView()->handlerPrivate()->hasFrame(), 10000);
         PPeerView spare;
         spare.resize(320, 180);

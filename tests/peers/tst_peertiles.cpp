@@ -1,5 +1,6 @@
 // One participant's tile without a room: what its overlays say for the user's state, which
 // placeholder it shows, how frames are cropped into it and where a big view lands on a canvas.
+#include "canvasview.h"
 #include "bandframe.h"
 #include "klocale.h"
 #include "pcoursemanager.h"
@@ -44,7 +45,8 @@ struct Stage
     QWidget root;
     QWidget *list = new QWidget(&root);
     PPeerView *slot = new PPeerView(list);
-    QWidget *canvas = new QWidget(&root);
+    // The classroom canvas takes the enlarged tiles, wired to the strip as the window wires it.
+    KX::CanvasView *canvas = new KX::CanvasView(KX::ClassModeLive, &root);
     PPeerVideoView *tile = slot->videoView();
 
     explicit Stage(const QSize &canvasSize)
@@ -53,6 +55,7 @@ struct Stage
         list->setGeometry(0, 0, 1700, 190);
         slot->setGeometry(10, 4, 320, 180);
         canvas->setGeometry(60, 200, canvasSize.width(), canvasSize.height());
+        QObject::connect(slot, &PPeerView::sigBigViewCreated, canvas, &KX::CanvasView::onBigViewCreated);
     }
     QPoint onCanvas() const { return canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))); }
 };
@@ -315,9 +318,6 @@ private slots:
         user->setBigPos(PUser::BigPos(cell));
         stage.slot->setUser(user);
         PPeerVideoView *tile = stage.tile;
-        // The canvas answers a geometry change as the classroom canvas does.
-        connect(tile, &PPeerVideoView::sigBigGeometryChanged, stage.canvas,
-                [&](uint32_t, bool) { tile->adjuestWidthWidget(stage.canvas); });
         if (drop.x() < 0) {
             tile->setShowType(PPeerVideoViewHandler::ShowBig);
             QCOMPARE(tile->parentWidget(), &stage.root);
@@ -386,11 +386,18 @@ private slots:
         // The bounds follow the canvas either way, for the tile's own uid.
         if (uid == 7)
             QCOMPARE(tile->bigBounds(), QRect(stage.canvas->geometry()));
-        // A hostile record stays inside integer range.
+        // A hostile record stays inside integer range, and an applied one inside the canvas.
         record.uid = 7;
         record.x = std::numeric_limits<qint32>::max();
         record.width = std::numeric_limits<qint32>::min();
+        const QRect kept(stage.onCanvas(), tile->size());
         tile->applyBigViewState(stage.canvas, record);
+        const QRect placed(stage.onCanvas(), tile->size());
+        if (big)
+            QVERIFY2(QRect(QPoint(), stage.canvas->size()).contains(placed),
+                     qPrintable(QStringLiteral("%1,%2 %3x%4").arg(placed.x()).arg(placed.y()).arg(placed.width()).arg(placed.height())));
+        else
+            QCOMPARE(placed, kept);
     }
 
     void screenShareParksBigViews()

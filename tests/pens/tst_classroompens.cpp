@@ -7,6 +7,7 @@
 #include "boardwritingdata.h"
 #include "classroomwndtitlebar.h"
 #include "puiconbutton.h"
+#include "canvasbgview.h"
 #include "canvasview.h"
 #include "../courseware/coursewaretestsupport.h"
 #include "classroomwindow.h"
@@ -105,7 +106,7 @@ private:
     std::unique_ptr<TempHome> m_home;
     std::shared_ptr<RobotUsb::RobotPenScript> m_script;
     std::unique_ptr<ClassroomWindow> m_window;
-    std::unique_ptr<CanvasView> m_canvas;
+    CanvasView *m_canvas = nullptr; // the window's own
     std::unique_ptr<QSignalSpy> m_connected;
     std::atomic<qint64> m_now{1000};
 };
@@ -130,14 +131,17 @@ void TestClassroomPens::init()
 void TestClassroomPens::openClassroom()
 {
     m_window = std::make_unique<ClassroomWindow>();
-    // The fixture joined the room already; a course handed to the window would join it again.
-    m_canvas = std::make_unique<CanvasView>(m_window->GetClassMode());
-    m_window->SetCanvasView(m_canvas.get());
-    m_canvas->resize(1920, 1080);
-    m_canvas->show();
-    QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
-    QVERIFY(m_canvas->OpenCourseware(mainBoard()));
+    // The pens start with the window's first show.
     m_connected = std::make_unique<QSignalSpy>(m_window.get(), &ClassroomWindow::signal_robotPenConnected);
+    // The fixture joined the room already; a course handed to the window would join it again.
+    m_canvas = m_window->GetCanvasView();
+    QVERIFY(m_canvas);
+    // The window sized so that its letter-boxed canvas is 1920 x 1080.
+    m_window->show();
+    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
+    QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
+    QCOMPARE(m_canvas->size(), QSize(1920, 1080));
+    QVERIFY(m_canvas->OpenCourseware(mainBoard()));
     m_window->show();
     // Other tests' windows come and go on the shared display: asked again until it is active.
     QTRY_VERIFY_WITH_TIMEOUT((m_canvas->raise(), m_canvas->activateWindow(), m_canvas->isActiveWindow()), 30000);
@@ -148,7 +152,7 @@ void TestClassroomPens::openClassroom()
 void TestClassroomPens::cleanup()
 {
     m_connected.reset();
-    m_canvas.reset();
+    m_canvas = nullptr;
     m_window.reset();
     RobotUsb::InstallScript(nullptr);
     m_home.reset();

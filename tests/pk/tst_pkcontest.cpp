@@ -58,15 +58,6 @@ const quint32 kFirstStudent = 300;
 quint32 s_room = 9700;
 const char kCourse[] = "c-contest";
 
-TestService::Reply roomConnect(int identity, bool groupCourse)
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Contest"}, {"room_id", int(s_room)},
-                     {"host_uid", int(kTeacher)}, {"course_type", groupCourse ? 3 : 1}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "group3"}}}});
-}
-
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
     return new CoursewareBaseWidget(mode, info, parent);
@@ -101,54 +92,27 @@ private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
     // The puppets join: the teacher unless the local user is one, five students, an observer;
-    // then the local program as the given identity, back once synced.
+    // then the launcher opens the class as the given identity, back once synced.
     ClassroomWindow *openAs(int identity, bool groupCourse = false)
     {
-        if (identity != 9)
-            m_puppets.push_back(std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher")));
-        for (quint32 i = 0; i < 5; ++i)
-            m_puppets.push_back(std::make_unique<RoomPuppet>(s_room, kFirstStudent + i, 6,
-                                                             QStringLiteral("s%1").arg(kFirstStudent + i), 3));
-        m_puppets.push_back(std::make_unique<RoomPuppet>(s_room, kObserver, 3, QStringLiteral("watcher")));
-        for (auto &p : m_puppets) {
-            if (!p->join())
+        if (identity != 9 && !m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher")))
+            return nullptr;
+        for (quint32 i = 0; i < 5; ++i) {
+            if (!m_room.addPuppet(kFirstStudent + i, 6, QStringLiteral("s%1").arg(kFirstStudent + i), 3))
                 return nullptr;
         }
-        m_service.setReply("/course/room/connect", roomConnect(identity, groupCourse));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 10000))
+        if (!m_room.addPuppet(kObserver, 3, QStringLiteral("watcher")))
             return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !window->GetCanvasView())
-            return nullptr;
-        if (!QTest::qWaitFor([&] {
-                for (auto &p : m_puppets) {
-                    if (!knows(p->uid()))
-                        return false;
-                }
-                return window->GetCanvasView()->IsSynced();
-            }, 10000))
+        m_room.course.courseType = groupCourse ? 3 : 1;
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
             return nullptr;
         window->resize(1280, 760);
         window->show();
         return window;
     }
 
-    RoomPuppet *puppet(quint32 uid) const
-    {
-        for (const auto &p : m_puppets) {
-            if (p->uid() == uid)
-                return p.get();
-        }
-        return nullptr;
-    }
+    RoomPuppet *puppet(quint32 uid) const { return m_room.puppet(uid); }
 
     bool knows(quint32 uid)
     {
@@ -200,53 +164,36 @@ private:
         return names;
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Contest");
+        m_room.course.hostUid = int(kTeacher);
+        m_room.course.groupName = QStringLiteral("group3");
         // The panels' looks come from the application's style sheet.
         qApp->setStyleSheet(ApplicationStyleSheet());
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool", "/course/tool/card/info",
-                                 "/course/tool/pk"})
-            m_service.setReply(path, ok({}));
+        m_room.begin(kLocal);
+        m_service.setReply("/course/tool/pk", ok({}));
         m_service.setReply("/course/praise/info", ok(QJsonObject{{"total_cnt", 10}, {"praise_list", QJsonArray()}}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
         CanvasView::SetViewFactory(CoursewarePdf, plainView);
         CanvasView::SetViewFactory(CoursewareWeb, plainView);
-        ++s_room;
+        m_room.course.room = ++s_room;
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_puppets.clear();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
         CanvasView::SetViewFactory(CoursewarePdf, {});
         CanvasView::SetViewFactory(CoursewareWeb, {});
-        m_home.reset();
     }
 
     // The teacher starts, five students get their teams, likes move the score, the end reports

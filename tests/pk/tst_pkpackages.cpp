@@ -60,7 +60,7 @@ private:
         MultiSdk::JoinParameters params;
         params.uid = kLocal;
         params.room_id = s_room;
-        params.room_data = RoomPuppet::roomData(9).toStdString();
+        params.room_data = RoomPuppet::roomData(s_room, kLocal, 9).toStdString();
         params.nick_name = "teacher";
         if (frame()->join_room(&params) != 0)
             return false;

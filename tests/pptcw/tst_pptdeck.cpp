@@ -262,7 +262,8 @@ void TestPPTDeck::studentAppliesPendingPosition()
     QVERIFY(m_teacher->settle());
     for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify")))
         QVERIFY(quint32(r.args.value(1)) != RoomKey::coursewareStateKey(11));
-    // A write of the student's would have reached the puppet.
+    // A write of the student's would have reached the puppet once the board is the student's.
+    QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
     view->Sync();
     QVERIFY(m_teacher->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
         return quint32(r.args.value(1)) == RoomKey::coursewareStateKey(11);

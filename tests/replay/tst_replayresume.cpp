@@ -61,19 +61,18 @@ QList<int> reportedProgress(const TestService &service, const QString &courseId)
 class TestReplayResume : public QObject
 {
     Q_OBJECT
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
 
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    // Opened, downloaded, read and playing.
+    // Opened by the launcher from the course's record, downloaded, read and playing.
     ClassroomWindow *openPlaying(const QString &id)
     {
-        QJsonObject info = courseInfo(id, QStringLiteral("Replay"), QString(), {{"stage_count", 7}},
-                                      {{"record_url", m_service.httpsUrl() + QStringLiteral("files/") + id}});
-        ClassroomWindow::OpenForCourse(makeCurrent(info), ClassModeReplay);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        m_room.course.id = id;
+        m_room.course.name = QStringLiteral("Replay");
+        m_room.course.config = QJsonObject{{"stage_count", 7}};
+        ClassroomWindow *window = m_room.openReplay("/files/" + id.toUtf8());
         if (!window || !QTest::qWaitFor([&] { return window->replayMask() && window->replayMask()->isVisible(); }, 20000))
             return nullptr;
         return window;
@@ -90,40 +89,19 @@ class TestReplayResume : public QObject
     }
 
 private slots:
-    void initTestCase()
-    {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
-        PDownloadManager::install();
-    }
+    void initTestCase() { QVERIFY(m_room.start()); }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        m_service.setReply("/event/report", ok({}));
+        m_room.begin(kLocal, QStringLiteral("viewer"));
         m_service.setReply("/course/replay/report", ok({{"replay_id", 77}, {"replay_progress", 0}}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("viewer");
-        login.phone = QStringLiteral("13800000000");
-        PLoginManager::getInstance()->setInfo(login);
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
+        m_room.end();
         PDownloadManager::getInstance()->uninitialize();
-        PUserManager::getInstance()->uninitialize();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
     }
 
     void leftAtAPositionOpensThere()

@@ -1,7 +1,16 @@
-// Pictures on the shared X display, with the application style sheet: the recording bar under
-// a record button, the download panel at 37 %, the failure panel, and the watermark over a
-// window standing in for a replay. Saved in the folder named by TAVRIN_SCREENSHOT_DIR.
+// Pictures on the shared X display, with the application style sheet: the recording bar the
+// classroom window places under its record button, the download panel at 37 %, the failure
+// panel, and the watermark over a replay the launcher opened. Saved in the folder named by
+// TAVRIN_SCREENSHOT_DIR.
+#include "../record/recorderfakes.h"
 #include "appinit.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "classroomwndtitlebar.h"
+#include "globalconfig.h"
+#include "localrecordcontrol.h"
+#include "puclickewidget.h"
+#include "replayfile.h"
 #include "klocale.h"
 #include "plocalrecordwidget.h"
 #include "ploginmanager.h"
@@ -9,6 +18,7 @@
 #include "pwatermark.h"
 #include "replaydownloadfailpanel.h"
 #include "replaydownloadpanel.h"
+#include "temphome.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -43,27 +53,38 @@ private slots:
 
     void recordingBarUnderItsButton()
     {
-        QWidget window;
-        window.setObjectName(QStringLiteral("shotBackground"));
-        window.setStyleSheet(QStringLiteral("QWidget#shotBackground{background:#2B3A4A;}"));
-        window.setWindowFlags(Qt::FramelessWindowHint);
-        window.setGeometry(100, 100, 480, 120);
-        auto *button = new QPushButton(QStringLiteral("录制"), &window);
-        button->setGeometry(300, 16, 72, 32);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-
-        PLocalRecordWidget bar(&window);
-        bar.setRecording(true);
-        // Where the classroom window puts it: centred under the button, 9 pixels below.
+        // A teacher's live class: its title bar carries the record button.
+        RecorderFakes fakes;
+        classroomfixture::Classroom room;
+        QVERIFY(room.start());
+        room.begin(100, QStringLiteral("teacher"));
+        room.course.id = QStringLiteral("c-record-shot");
+        room.course.room = 7700;
+        KX::GlobalConfig::GetInstance().SetLocalRecordDir(room.home()->path() + QStringLiteral("/rec"));
+        KX::ClassroomWindow *open = room.openLive(9);
+        QVERIFY(open);
+        KX::ClassroomWindow &classroom = *open;
+        classroom.localRecordControl()->setRecorderFactory(
+            [&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
+        classroom.resize(960, 540);
+        classroom.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&classroom));
+        QTRY_VERIFY(classroom.titleBar()->recordButton()->isVisible());
+        // The record button's click: the window starts recording and puts the bar under it.
+        classroom.titleBar()->slotLocalRecordBtnClicked();
+        PLocalRecordWidget *shown = classroom.localRecordControl()->timeBar();
+        QVERIFY(shown && shown->isVisible());
+        PLocalRecordWidget &bar = *shown;
+        QWidget *button = classroom.titleBar()->recordButton();
         const QPoint buttonPos = button->mapToGlobal(QPoint(0, 0));
-        bar.move(buttonPos.x() + button->width() / 2 - bar.width() / 2, buttonPos.y() + button->height() + 9);
-        bar.show();
+        const QPoint expected(buttonPos.x() + button->width() / 2 - bar.width() / 2, buttonPos.y() + button->height() + 9);
+        QCOMPARE(bar.isWindow() ? bar.pos() : bar.mapToGlobal(QPoint()), expected);
         QVERIFY(QTest::qWaitForWindowExposed(&bar));
         QTest::qWait(100);
+        QWidget &window = classroom;
 
         // The two windows composed by hand: other tests' windows may cover the screen meanwhile.
-        const QPoint barInShot = bar.pos() - window.mapToGlobal(QPoint(0, 0));
+        const QPoint barInShot = bar.mapToGlobal(QPoint()) - window.mapToGlobal(QPoint(0, 0));
         QImage shot = window.grab().toImage().convertToFormat(QImage::Format_ARGB32);
         {
             QPainter painter(&shot);
@@ -78,6 +99,7 @@ private slots:
         // Between the time and the stop area, above the text line.
         const QColor pill = colourAt(shot, barInShot + QPoint(127, 6));
         QVERIFY2(pill.lightness() < 40, qPrintable(pill.name()));
+        room.end();
     }
 
     void downloadPanelAt37()
@@ -121,30 +143,34 @@ private slots:
 
     void watermarkOverReplay()
     {
-        PLoginManager::LoginInfo info;
-        info.nick_name = QStringLiteral("王同学");
-        info.phone = QStringLiteral("13900005678");
-        PLoginManager::getInstance()->setInfo(info);
-        // A plain window in place of the replay window.
-        QWidget replay;
-        replay.setObjectName(QStringLiteral("shotBackground"));
-        replay.setStyleSheet(QStringLiteral("QWidget#shotBackground{background:#1F2A36;}"));
-        replay.resize(960, 600);
-        auto *mark = new PWaterMark(&replay);
-        mark->setMoveRange(replay.rect().topLeft(), replay.rect().bottomRight());
-        replay.show();
-        mark->show();
-        QVERIFY(QTest::qWaitForWindowExposed(&replay));
-        const QImage shot = replay.grab().toImage();
+        // A short recording the service serves; the launcher opens it as the user's replay.
+        classroomfixture::Classroom room;
+        QVERIFY(room.start());
+        room.begin(100, QStringLiteral("王同学"), QStringLiteral("13900005678"));
+        room.course.id = QStringLiteral("c-shot");
+        room.course.name = QStringLiteral("回放");
+        zedur::ReplayTimeline timeline;
+        timeline.startTs = 1700000000;
+        timeline.durationMs = 60000;
+        room.service().setFile("/files/c-shot.rec", zedur::encodeReplay(timeline));
+        KX::ClassroomWindow *replay = room.openReplay("/files/c-shot.rec");
+        QVERIFY(replay);
+        replay->resize(960, 600);
+        QVERIFY(QTest::qWaitForWindowExposed(replay));
+        QTRY_VERIFY_WITH_TIMEOUT(replay->waterMark() && replay->waterMark()->isVisible(), 10000);
+        PWaterMark *mark = replay->waterMark();
+        QTRY_VERIFY(replay->rect().contains(mark->geometry()));
+        QTest::qWait(50);
+        const QImage shot = replay->grab().toImage();
         save(shot, QStringLiteral("watermark_over_replay"));
-        QVERIFY(replay.rect().contains(mark->geometry()));
-        // Some text pixels are lighter than the background.
+        // Some text pixels are lighter than what lies under them.
         bool text = false;
         const QRect box = mark->geometry();
         for (int y = box.top(); y <= box.bottom() && !text; ++y)
             for (int x = box.left(); x <= box.right() && !text; ++x)
                 text = colourAt(shot, QPoint(x, y)).lightness() > 90;
         QVERIFY(text);
+        room.end();
     }
 };
 

@@ -112,6 +112,7 @@ private slots:
     void roomFlagsAreModeBits();
     void kickRemoves();
     void atomicIdsArePrivateAndDisjoint();
+    void statisticsReportTheLink();
     void refusals_data();
     void refusals();
     void callbacksOffTestThreadInOrder();
@@ -179,7 +180,7 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
     RoomPuppet student(room, kStudent, 6);
     QVERIFY(teacher.join());
     QVERIFY(student.join());
-    QCOMPARE(student.kvSet(0x00000003, cmd(5)), 0);
+    QCOMPARE(student.kvSet(0x64000003, boardRecord(kStudent, 3)), 0);
     QCOMPARE(student.sendGraph(1, segment('s')), 0);
     QVERIFY(teacher.waitFor("on_kv_op_notify"));
 
@@ -194,8 +195,8 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
     QVERIFY(student.settle());
     const QList<RoomRecord> kv = student.records("on_kv_sync_notify");
     QCOMPARE(kv.size(), 2);
-    QCOMPARE(kv.first().args.value(1), 0x00000003);
-    QCOMPARE(kv.first().data, cmd(5));
+    QCOMPARE(kv.first().args.value(1), 0x64000003);
+    QCOMPARE(kv.first().data, boardRecord(kStudent, 3));
     const QList<RoomRecord> graph = student.records("on_graph_sync_data");
     QCOMPARE(graph.size(), 2);
     QCOMPARE(graph.first().args.value(1), qint64(kStudent));
@@ -204,19 +205,16 @@ void TestRoom::rejoinFullStateHoldsOwnKeys()
 
 void TestRoom::joinRefusals_data()
 {
-    QTest::addColumn<QByteArray>("roomData");
+    QTest::addColumn<QByteArray>("roomData"); // "%ROOM%" and "%UID%" become the test room and uid
     QTest::addColumn<quint32>("uid");
     QTest::addColumn<bool>("roomZero");
     QTest::addColumn<int>("result");
-    QTest::newRow("no identity") << QByteArray("{}") << kStudent << false << 901;
-    QTest::newRow("identity 7") << QByteArray("{\"identity\":7}") << kStudent << false << 901;
-    QTest::newRow("identity as text") << QByteArray("{\"identity\":\"9\"}") << kStudent << false << 901;
-    QTest::newRow("identity 9.5") << QByteArray("{\"identity\":9.5}") << kStudent << false << 901;
-    QTest::newRow("not json") << QByteArray("identity=9") << kStudent << false << 901;
-    QTest::newRow("array") << QByteArray("[9]") << kStudent << false << 901;
-    QTest::newRow("uid 0") << QByteArray("{\"identity\":6}") << 0u << false << 901;
-    QTest::newRow("room 0") << QByteArray("{\"identity\":6}") << kStudent << true << 901;
-    QTest::newRow("uid present") << QByteArray("{\"identity\":6}") << kTeacher << false << 110;
+    QTest::newRow("identity said by the joiner") << QByteArray("{\"identity\":9}") << kStudent << false << 900;
+    QTest::newRow("no identity") << QByteArray("{}") << kStudent << false << 900;
+    QTest::newRow("not json") << QByteArray("identity=9") << kStudent << false << 900;
+    QTest::newRow("array") << QByteArray("[9]") << kStudent << false << 900;
+    QTest::newRow("uid 0") << QByteArray("%TICKET%") << 0u << false << 901;
+    QTest::newRow("room 0") << QByteArray("%TICKET%") << kStudent << true << 901;
 }
 
 void TestRoom::joinRefusals()
@@ -236,7 +234,7 @@ void TestRoom::joinRefusals()
     MultiSdk::JoinParameters params;
     params.uid = uid;
     params.room_id = roomZero ? 0 : room;
-    params.room_data = roomData.toStdString();
+    params.room_data = (roomData == "%TICKET%" ? RoomPuppet::roomData(room, uid, 6) : roomData).toStdString();
     QCOMPARE(frame->join_room(&params), 0);
     const auto connect = sink.waitFor("on_connect_notify");
     QVERIFY(connect);
@@ -260,19 +258,18 @@ void TestRoom::joinRefusals()
 // comes from the room data.
 void TestRoom::chatFromTheRoomData_data()
 {
-    QTest::addColumn<QByteArray>("roomData");
+    QTest::addColumn<bool>("chat");
+    QTest::addColumn<QString>("extra"); // a further key of the ticket, under its signature
     QTest::addColumn<quint32>("bits");
-    QTest::newRow("identity only") << QByteArray("{\"identity\":6}") << 0u;
-    QTest::newRow("chat") << QByteArray("{\"identity\":6,\"chat\":true}") << quint32(MultiSdk::chat);
-    QTest::newRow("chat off") << QByteArray("{\"identity\":6,\"chat\":false}") << 0u;
-    QTest::newRow("chat as text") << QByteArray("{\"identity\":6,\"chat\":\"true\"}") << 0u;
-    QTest::newRow("chat as number") << QByteArray("{\"identity\":6,\"chat\":1}") << 0u;
-    QTest::newRow("other bits asked for") << QByteArray("{\"identity\":6,\"state_bits\":255}") << 0u;
+    QTest::newRow("no chat") << false << QString() << 0u;
+    QTest::newRow("chat") << true << QString() << quint32(MultiSdk::chat);
+    QTest::newRow("other bits asked for") << false << QStringLiteral("state_bits") << 0u;
 }
 
 void TestRoom::chatFromTheRoomData()
 {
-    QFETCH(QByteArray, roomData);
+    QFETCH(bool, chat);
+    QFETCH(QString, extra);
     QFETCH(quint32, bits);
     const quint32 room = freshRoom();
     RoomPuppet teacher(room, kTeacher, 9);
@@ -285,7 +282,10 @@ void TestRoom::chatFromTheRoomData()
     MultiSdk::JoinParameters params;
     params.uid = kStudent;
     params.room_id = room;
-    params.room_data = roomData.toStdString();
+    QJsonObject data = QJsonDocument::fromJson(RoomPuppet::roomData(room, kStudent, 6, chat)).object();
+    if (!extra.isEmpty())
+        data.insert(extra, 255);
+    params.room_data = QJsonDocument(data).toJson(QJsonDocument::Compact).toStdString();
     QCOMPARE(frame->join_room(&params), 0);
     const auto connect = sink.waitFor("on_connect_notify");
     QVERIFY(connect);
@@ -433,6 +433,13 @@ void TestRoom::stateBitsReachEveryone()
     MultiSdk::UserInfo info;
     QCOMPARE(teacher.frame()->get_user(kStudent, &info), 0);
     QCOMPARE(info.state_bits, unsigned(MultiSdk::mic | MultiSdk::pen));
+    // The microphone's owner is told to open it, the others to hear it; everyone learns who holds one.
+    QVERIFY(student.waitFor("on_open_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_open_remote_mic_notify", [](const RoomRecord &r) { return r.args.value(0) == kStudent; }));
+    for (RoomPuppet *p : {&teacher, &student}) {
+        QVERIFY(p->waitFor("on_mic_queue_notify", [](const RoomRecord &r) { return r.args == QList<qint64>{kStudent}; }));
+        QVERIFY(p->records("on_open_local_mic_notify").size() == (p == &student ? 1 : 0));
+    }
 
     // uid 0: every user, the teacher too.
     QCOMPARE(teacher.setState(3, 0, MultiSdk::mic), 0);
@@ -450,6 +457,10 @@ void TestRoom::stateBitsReachEveryone()
     }
     QCOMPARE(student.frame()->get_local_user(&info), 0);
     QCOMPARE(info.state_bits, unsigned(MultiSdk::pen));
+    QVERIFY(student.waitFor("on_close_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_close_local_mic_notify"));
+    QVERIFY(teacher.waitFor("on_close_remote_mic_notify", [](const RoomRecord &r) { return r.args.value(0) == kStudent; }));
+    QVERIFY(student.waitFor("on_mic_queue_notify", [](const RoomRecord &r) { return r.args.isEmpty(); }));
 
     // Every flag has its own callback.
     teacher.clear();
@@ -563,6 +574,68 @@ void TestRoom::atomicIdsArePrivateAndDisjoint()
     QVERIFY(student.settle());
     QCOMPARE(teacher.records("on_atomic_id_notify").size(), 3);
     QCOMPARE(student.records("on_atomic_id_notify").size(), 2);
+    // Every grant moves the room's counters, and everyone hears where they stand: the next
+    // object id, the next z-order. A refusal moves nothing.
+    for (RoomPuppet *p : {&teacher, &student}) {
+        const QList<RoomRecord> counters = p->records("on_room_counter_notify");
+        QCOMPARE(counters.size(), 5);
+        QCOMPARE(counters.first().args, (QList<qint64>{10001, 1}));
+        QCOMPARE(counters.last().args, (QList<qint64>{65536, 3}));
+    }
+}
+
+void TestRoom::statisticsReportTheLink()
+{
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6);
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    // Reports only when asked: a report of the clock's own would split the counts.
+    QVERIFY(zedur::set_statistics_interval(teacher.frame(), 0));
+    const auto report = [&]() -> QJsonObject {
+        teacher.sink().clear();
+        if (!zedur::report_statistics(teacher.frame()))
+            return {};
+        const auto r = teacher.waitFor("on_state_info");
+        return r ? QJsonDocument::fromJson(r->data).object() : QJsonObject();
+    };
+    (void)report(); // from here on a report covers what this test sent
+    for (int i = 0; i < 4; ++i)
+        QCOMPARE(teacher.sendCtrl(0, 0, cmd(7, {{"uid", qint64(kStudent)}})), 0);
+    QCOMPARE(teacher.sendGraph(0, segment('a')), 0);
+    QCOMPARE(student.sendGraph(0, segment('b')), 0);
+    QVERIFY(teacher.waitFor("on_graph_data"));
+    QVERIFY(student.settle());
+    QVERIFY(teacher.settle());
+    QJsonObject info = report();
+    QVERIFY(!info.isEmpty());
+    for (const char *member : {"out", "in", "onum", "inum", "rtt", "loss", "conn state", "pen recv", "pen send"})
+        QVERIFY2(info.contains(QLatin1String(member)), member);
+    QCOMPARE(info.value("onum").toInt(), 5);
+    QCOMPARE(info.value("pen send").toInt(), 1);
+    QCOMPARE(info.value("pen recv").toInt(), 1);
+    QVERIFY(info.value("out").toDouble() > 0);
+    QCOMPARE(info.value("loss").toInt(), 0);
+    QCOMPARE(info.value("conn state").toInt(), 1);
+    QVERIFY(info.value("rtt").toInt() >= 0);
+    QVERIFY(teacher.waitFor("on_vch_state"));
+    QVERIFY(teacher.records().isEmpty()); // statistics are not counted as the room's traffic
+
+    // Another network's figures in place of the loopback's.
+    QVERIFY(zedur::set_link_condition(teacher.frame(), 120, 25));
+    info = report();
+    QCOMPARE(info.value("rtt").toInt(), 120);
+    QCOMPARE(info.value("loss").toInt(), 25);
+    QVERIFY(zedur::set_link_condition(teacher.frame(), -1, -1));
+    QCOMPARE(report().value("loss").toInt(), 0);
+
+    // Out of the room there is no link to report on.
+    QCOMPARE(student.leave(), 0);
+    student.sink().clear();
+    QVERIFY(zedur::report_statistics(student.frame()));
+    QVERIFY(student.settle());
+    QVERIFY(student.records("on_state_info").isEmpty());
 }
 
 void TestRoom::refusals_data()
@@ -615,7 +688,9 @@ void TestRoom::refusals_data()
             << 6 << "kv_delete" << (kind << 24) << QByteArray() << false;
     }
     QTest::newRow("kv set kind 6 teacher") << 9 << "kv_set" << 0x06000000u << cmd(10) << true;
-    QTest::newRow("kv set kind 0 student") << 6 << "kv_set" << 0x00000001u << cmd(5) << true;
+    // Courseware keys are the teacher's, the assistant's and the board holder's.
+    QTest::newRow("kv set kind 0 student") << 6 << "kv_set" << 0x00000001u << cmd(5) << false;
+    QTest::newRow("kv set kind 0 assistant") << 12 << "kv_set" << 0x00000001u << cmd(5) << true;
     QTest::newRow("kv object own") << 6 << "kv_set" << 0x64000009u << boardRecord(kStudent, 9) << true;
     QTest::newRow("kv object names other") << 6 << "kv_set" << 0x64000009u << boardRecord(kTeacher, 9) << false;
     QTest::newRow("kv object no creator") << 6 << "kv_set" << 0x64000009u << cmd(5) << false;
@@ -781,21 +856,25 @@ void TestRoom::videoFramesAndMicLevels()
     QVERIFY(local.waitCount(1));
     QVERIFY(teacher.join());
     QVERIFY(student.join());
-    y.assign(y.size(), 0x52); // the room took its own copy
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, picture), 0);
-    QVERIFY(remote.waitCount(1));
+    // Only the pictures of a camera that sends reach the others.
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
     QVERIFY(local.waitCount(2));
+    QCOMPARE(teacher.frame()->start_camera_video(0, 0, 5, 3, 16, 9), 0);
+    y.assign(y.size(), 0x52); // the room took its own copy
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
+    QVERIFY(remote.waitCount(1));
+    QVERIFY(local.waitCount(3));
     {
         std::lock_guard<std::mutex> guard(remote.lock);
         QCOMPARE(remote.seen.size(), size_t(1));
         QCOMPARE(remote.seen[0].uid, kTeacher);
-        QCOMPARE(remote.seen[0].picId, 3);
+        QCOMPARE(remote.seen[0].picId, 0);
         QCOMPARE(remote.seen[0].width, 5);
         QCOMPARE(remote.seen[0].y, QByteArray(18, 0x52));
     }
     QCOMPARE(student.frame()->remove_remote_video_filter(&remote), 0);
     QCOMPARE(student.frame()->remove_remote_video_filter(&remote), -1);
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, picture), 0);
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, picture), 0);
     QVERIFY(student.settle());
     {
         std::lock_guard<std::mutex> guard(remote.lock);
@@ -803,7 +882,7 @@ void TestRoom::videoFramesAndMicLevels()
     }
     MultiSdk::VideoFrame broken = picture;
     broken.stride_y = 2;
-    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 3, broken), -1);
+    QCOMPARE(zedur::feed_local_camera(teacher.frame(), 0, broken), -1);
 
     QCOMPARE(zedur::set_local_mic_level(student.frame(), 1234), 0);
     QCOMPARE(student.frame()->get_mic_level(), quint16(1234));
@@ -833,7 +912,7 @@ void TestRoom::noDevices()
     MultiSdk::JoinParameters params;
     params.uid = 1;
     params.room_id = 1;
-    params.room_data = "{\"identity\":9}";
+    params.room_data = RoomPuppet::roomData(1, 1, 9).toStdString();
     QCOMPARE(bare->join_room(&params), -1);
     MultiSdk::destroy_zone_frame(bare);
 }

@@ -35,14 +35,25 @@ QByteArray queryMessage()
     return QByteArray::fromHex("04" "00000001" "02" "00000002" "00000000" "00" "0000");
 }
 
+// The tests' ticket key in an owner-only file, as roomd takes it.
+bool writeKey(const QString &path, const QByteArray &key = RoomPuppet::ticketKey())
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return file.write(key) == key.size();
+}
+
 // One roomd child, ended with the test case whatever its outcome.
 class Roomd
 {
 public:
-    bool start(const QString &socketPath)
+    bool start(const QString &socketPath, const QString &keyPath)
     {
         m_process.setProgram(QStringLiteral(ROOMD_PATH));
-        m_process.setArguments({QStringLiteral("--socket"), socketPath, QStringLiteral("--exit-with-parent")});
+        m_process.setArguments({QStringLiteral("--ticket-key"), keyPath, QStringLiteral("--socket"), socketPath,
+                                QStringLiteral("--exit-with-parent")});
         m_process.start();
         if (!m_process.waitForStarted(5000))
             return false;
@@ -84,9 +95,14 @@ private slots:
     void liveServerIsNotReplaced();
     void peerOfAnotherUserIsRefused();
     void lostServerIsReported();
+    void fallbackFolderIsPrivate_data();
+    void fallbackFolderIsPrivate();
+    void ticketKeyMustBeOwnerOnly_data();
+    void ticketKeyMustBeOwnerOnly();
 
 private:
     QString socketPath() const { return m_dir->path() + QStringLiteral("/room.sock"); }
+    QString keyPath() const { return m_dir->path() + QStringLiteral("/ticket.key"); }
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<Roomd> m_roomd;
 };
@@ -95,8 +111,9 @@ void TestRoomd::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
+    QVERIFY(writeKey(keyPath()));
     m_roomd = std::make_unique<Roomd>();
-    QVERIFY(m_roomd->start(socketPath()));
+    QVERIFY(m_roomd->start(socketPath(), keyPath()));
     qputenv("TAVRIN_ROOM_SERVER", socketPath().toLocal8Bit());
 }
 
@@ -164,7 +181,7 @@ void TestRoomd::answersAFrameSentInPieces()
 void TestRoomd::liveServerIsNotReplaced()
 {
     QProcess second;
-    second.start(QStringLiteral(ROOMD_PATH), {QStringLiteral("--socket"), socketPath()});
+    second.start(QStringLiteral(ROOMD_PATH), {QStringLiteral("--ticket-key"), keyPath(), QStringLiteral("--socket"), socketPath()});
     QVERIFY(second.waitForFinished(10000));
     QCOMPARE(second.exitCode(), 1);
     RoomPuppet still(8, 9003, 6);
@@ -218,6 +235,114 @@ void TestRoomd::lostServerIsReported()
     QVERIFY(student.waitFor(QStringLiteral("on_disconnect_notify")));
     // Nothing is sent to a room that is gone, and nothing claims it was.
     QCOMPARE(student.sendCtrl(0, 0, QByteArray(R"({"type":7,"data":{"uid":1}})")), -1);
+}
+
+// Without XDG_RUNTIME_DIR the socket lives in a folder of this user's in the temporary folder,
+// which another local user could make first: roomd uses it only when it is private.
+void TestRoomd::fallbackFolderIsPrivate_data()
+{
+    QTest::addColumn<QString>("found"); // what is there before roomd starts
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("nothing") << "nothing" << QString();
+    QTest::newRow("own private folder") << "private" << QString();
+    QTest::newRow("a plain file") << "file" << "is not a folder";
+    QTest::newRow("a symbolic link to a private folder") << "link" << "is a symbolic link";
+    QTest::newRow("a folder open to others") << "open" << "has mode 0755";
+    QTest::newRow("another user's folder") << "foreign" << "belongs to uid 65534";
+}
+
+void TestRoomd::fallbackFolderIsPrivate()
+{
+    QFETCH(QString, found);
+    QFETCH(QString, refusal);
+    if (found == "foreign" && ::geteuid() != 0)
+        QSKIP("needs root to give a folder to another user");
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QString folder = tmp.path() + QStringLiteral("/tavrin-room-%1").arg(::geteuid());
+    const QByteArray native = QFile::encodeName(folder);
+    if (found == "private" || found == "open" || found == "foreign") {
+        QVERIFY(::mkdir(native.constData(), 0700) == 0);
+        if (found == "open")
+            QVERIFY(::chmod(native.constData(), 0755) == 0);
+        if (found == "foreign")
+            QVERIFY(::chown(native.constData(), 65534, 65534) == 0);
+    } else if (found == "file") {
+        QFile file(folder);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    } else if (found == "link") {
+        const QString target = tmp.path() + QStringLiteral("/elsewhere");
+        QVERIFY(::mkdir(QFile::encodeName(target).constData(), 0700) == 0);
+        QVERIFY(QFile::link(target, folder));
+    }
+
+    QProcess roomd;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    env.insert(QStringLiteral("TMPDIR"), tmp.path());
+    roomd.setProcessEnvironment(env);
+    roomd.start(QStringLiteral(ROOMD_PATH), {QStringLiteral("--ticket-key"), keyPath(), QStringLiteral("--exit-with-parent")});
+    QVERIFY(roomd.waitForStarted(5000));
+    if (!refusal.isEmpty()) {
+        QVERIFY(roomd.waitForFinished(10000));
+        QCOMPARE(roomd.exitCode(), 1);
+        const QByteArray said = roomd.readAllStandardError();
+        QVERIFY2(said.contains(refusal.toUtf8()), said.constData());
+        QVERIFY(!QFile::exists(folder + QStringLiteral("/tavrin-room.sock")));
+        return;
+    }
+    QByteArray out;
+    QElapsedTimer bound;
+    bound.start();
+    while (!out.contains('\n') && bound.elapsed() < 10000 && roomd.state() == QProcess::Running) {
+        roomd.waitForReadyRead(100);
+        out += roomd.readAllStandardOutput();
+    }
+    QCOMPARE(out.trimmed(), "listening " + QFile::encodeName(folder) + "/tavrin-room.sock");
+    struct stat st;
+    QVERIFY(::lstat(native.constData(), &st) == 0);
+    QVERIFY(S_ISDIR(st.st_mode));
+    QCOMPARE(st.st_mode & 0777, mode_t(0700));
+    roomd.terminate();
+    QVERIFY(roomd.waitForFinished(5000));
+}
+
+// roomd checks joins with the service's key: it starts only with a key that is this user's alone.
+void TestRoomd::ticketKeyMustBeOwnerOnly_data()
+{
+    QTest::addColumn<QString>("key"); // how the key file is
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("no key named") << "none" << 2 << "--ticket-key FILE is needed";
+    QTest::newRow("no such file") << "missing" << 1 << "No such file";
+    QTest::newRow("readable by others") << "open" << 1 << "others may read or write it";
+    QTest::newRow("too short") << "short" << 1 << "bytes, not 16 to 4096";
+    QTest::newRow("a symbolic link") << "link" << 1 << "ticket key";
+}
+
+void TestRoomd::ticketKeyMustBeOwnerOnly()
+{
+    QFETCH(QString, key);
+    QFETCH(int, exitCode);
+    QFETCH(QString, said);
+    const QString path = m_dir->path() + QStringLiteral("/other.key");
+    if (key == "open" || key == "short") {
+        QVERIFY(writeKey(path, key == "short" ? QByteArray(8, 'k') : RoomPuppet::ticketKey()));
+        if (key == "open")
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadOther));
+    } else if (key == "link") {
+        QVERIFY(QFile::link(keyPath(), path));
+    }
+    QStringList args{QStringLiteral("--socket"), m_dir->path() + QStringLiteral("/other.sock")};
+    if (key != "none")
+        args << QStringLiteral("--ticket-key") << path;
+    QProcess roomd;
+    roomd.start(QStringLiteral(ROOMD_PATH), args);
+    QVERIFY(roomd.waitForFinished(10000));
+    QCOMPARE(roomd.exitCode(), exitCode);
+    const QByteArray err = roomd.readAllStandardError();
+    QVERIFY2(err.contains(said.toUtf8()), err.constData());
+    QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/other.sock")));
 }
 
 QTEST_GUILESS_MAIN(TestRoomd)

@@ -242,6 +242,13 @@ void TestRoomReplay::seekGivesTheStateAtThePosition()
     QVERIFY(answer);
     QCOMPARE(answer->args.value(0), 0);
     const int from = answer->seq;
+    // The seek's progress comes before its answer, from its start to its end (per mille).
+    QList<qint64> seeking;
+    for (const RoomRecord &r : viewer.records(QStringLiteral("on_rep_seeking"))) {
+        QVERIFY(r.seq < from);
+        seeking << r.args.value(0);
+    }
+    QCOMPARE(seeking, (QList<qint64>{0, 1000}));
     const auto after = [&](const char *name) {
         QList<RoomRecord> out;
         for (const RoomRecord &r : viewer.records(QString::fromLatin1(name)))

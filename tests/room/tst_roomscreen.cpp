@@ -126,6 +126,7 @@ void TestRoomScreen::shareRoundTrip()
     QVERIFY(playing);
     QCOMPARE(playing->args, (QList<qint64>{kScreen, kTeacher}));
     QVERIFY(screenRecords(teacher, "on_vch_start_play").isEmpty());
+    QCOMPARE(teacher.frame()->start_camera_video(0, 0, 320, 240, 4, 3), 0);
     QCOMPARE(feed(teacher, kScreen), 0);
     QCOMPARE(feed(teacher, 0), 0);
     QVERIFY(seen.waitFor(kScreen, 1));
@@ -232,6 +233,7 @@ void TestRoomScreen::losingTheAuthorisationEndsTheShare()
     QVERIFY(teacher.waitFor(QStringLiteral("on_vch_stop_play"), isScreen));
     PictureCounter seen;
     QCOMPARE(teacher.frame()->add_remote_video_filter(&seen), 0);
+    QCOMPARE(student.frame()->start_camera_video(0, 0, 320, 240, 4, 3), 0);
     QCOMPARE(feed(student, kScreen), 0);
     QCOMPARE(feed(student, 0), 0);
     QVERIFY(seen.waitFor(0, 1));

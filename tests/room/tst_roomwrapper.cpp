@@ -151,7 +151,7 @@ bool TestRoomWrapper::joinLocal(quint32 roomId, int identity)
     MultiSdk::JoinParameters params;
     params.uid = kLocal;
     params.room_id = roomId;
-    params.room_data = RoomPuppet::roomData(identity).toStdString();
+    params.room_data = RoomPuppet::roomData(roomId, kLocal, identity).toStdString();
     params.nick_name = "local";
     if (!room()->GetZoneFrame() || room()->GetZoneFrame()->join_room(&params) != 0)
         return false;

@@ -4,6 +4,7 @@
 #include "courseinfoboxbottom.h"
 #include "courseinfoboxupper.h"
 #include "courseinfoboxwidget.h"
+#include "coursematewidget.h"
 #include "customaroundshadoweffect.h"
 #include "courseinfohistoryboxwidget.h"
 #include "klocale.h"
@@ -230,9 +231,17 @@ void TestCourseCards::mateChoiceOnlyForOwnCourseAndNewFile()
         card->slotMateSelected("c1", "/cloud/b.pptx", true);
     QVERIFY(!a->requestUuid().isNull());
     QVERIFY(b->requestUuid().isNull());
-    // A locked card offers no choice.
+    // A locked card offers no choice; once free it opens the chooser for its own course.
+    CourseMateWidget *chooser = CourseMateWidget::createInstance(&list);
     a->setMateLocked(true);
     a->onOptionMate();
+    QVERIFY(chooser->isHidden());
+    QVERIFY(chooser->courseId().isEmpty());
+    a->setMateLocked(false);
+    a->onOptionMate();
+    QVERIFY(!chooser->isHidden());
+    QCOMPARE(chooser->courseId(), QStringLiteral("c1"));
+    CourseMateWidget::destroyInstance();
 }
 
 void TestCourseCards::hoverRunsShadowAnimations()

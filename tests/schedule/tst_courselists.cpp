@@ -38,7 +38,7 @@ private slots:
     void emptyFirstPage_data();
     void emptyFirstPage();
     void noAnswerShowsNetworkTip();
-    void serverErrorOnlyToasts();
+    void serverErrorToastsAndShowsTheFailureTip();
     void courseOverRebuildsWithoutRequest();
     void replayByNumber_data();
     void replayByNumber();
@@ -119,7 +119,8 @@ void TestCourseLists::noAnswerShowsNetworkTip()
     QCOMPARE(list.state(), 2);
 }
 
-void TestCourseLists::serverErrorOnlyToasts()
+// The service's message in a toast, and the loading tip gives way to the failure tip.
+void TestCourseLists::serverErrorToastsAndShowsTheFailureTip()
 {
     m_service.setReply("/course/list", refused());
     CourseListFutureWidget list;
@@ -127,8 +128,9 @@ void TestCourseLists::serverErrorOnlyToasts()
     QSignalSpy errors(PCourseManager::getInstance(), &PCourseManager::sigCourseRequestError);
     list.refresh();
     QVERIFY(errors.wait(10000));
-    QCOMPARE(status.count(), 0);
-    QCOMPARE(list.tipPanel()->state(), 1);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(list.tipPanel()->state(), 5);
+    QVERIFY(!list.tipPanel()->retryLink()->isHidden());
     const auto toasts = list.findChildren<ToastWidget *>();
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.first()->text(), QStringLiteral("refused"));

@@ -27,6 +27,7 @@
 
 #include <QDeadlineTimer>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QJsonDocument>
 #include <QScrollBar>
@@ -48,6 +49,8 @@ private slots:
     void quickMeetingIsListedFirst();
     void courseOverPushLeavesTheList();
     void reloadPushesReachTheSchedule();
+    void failedListShowsTheFailureWithRetry_data();
+    void failedListShowsTheFailureWithRetry();
 
 private:
     // One message on the push channel through the service's control path; the channel may
@@ -268,6 +271,50 @@ void TestScheduleDemo::reloadPushesReachTheSchedule()
     QVERIFY(historyDone.wait(15000));
     QCOMPARE(listTypes(), (QList<int>{1, 1, 2}));
     QCOMPARE(historyDone.count(), 1);
+}
+
+void TestScheduleDemo::failedListShowsTheFailureWithRetry_data()
+{
+    QTest::addColumn<bool>("finished");
+    QTest::addColumn<QJsonObject>("failure");
+    QTest::newRow("upcoming, envelope code") << false << QJsonObject{{"fail_code", 500}, {"fail_msg", "demo failure"}};
+    QTest::newRow("upcoming, HTTP 500") << false << QJsonObject{{"http_status", 500}};
+    QTest::newRow("finished, envelope code") << true << QJsonObject{{"fail_code", 500}, {"fail_msg", "demo failure"}};
+    QTest::newRow("finished, HTTP 500") << true << QJsonObject{{"http_status", 500}};
+}
+
+// A first page the service refuses: the loading tip gives way to the failure tip and its
+// retry, which asks again and shows the list once the service answers.
+void TestScheduleDemo::failedListShowsTheFailureWithRetry()
+{
+    QFETCH(bool, finished);
+    QFETCH(QJsonObject, failure);
+    QJsonObject fail = failure;
+    fail.insert(QStringLiteral("path"), QStringLiteral("/course/list"));
+    QCOMPARE(m_demo.control(QStringLiteral("switch"), fail).value(QStringLiteral("code")).toInt(), 0);
+    std::unique_ptr<CourseListBaseWidget> list;
+    if (finished)
+        list = std::make_unique<CourseListHistoryWidget>(nullptr);
+    else
+        list = std::make_unique<CourseListFutureWidget>(nullptr);
+    QSignalSpy status(list.get(), &CourseListBaseWidget::statusChanged);
+    list->refresh();
+    QCOMPARE(list->tipPanel()->state(), 1);
+    QVERIFY(status.wait(15000));
+    QCOMPARE(list->tipPanel()->state(), 5);
+    QCOMPARE(list->pageStack()->currentWidget(), list->tipPanel());
+    QCOMPARE(list->tipPanel()->textLabel()->text(), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_NET_EXCEPTION")));
+    QPushButton *retry = list->tipPanel()->retryLink();
+    QVERIFY(!retry->isHidden());
+    QCOMPARE(retry->text(), Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RETRY")));
+
+    QCOMPARE(m_demo.control(QStringLiteral("switch"), {{"path", "/course/list"}}).value(QStringLiteral("code")).toInt(), 0);
+    QSignalSpy done(list.get(), &CourseListBaseWidget::sigTreeRefreshDone);
+    retry->click();
+    QCOMPARE(list->tipPanel()->state(), 1);
+    QVERIFY(retry->isHidden());
+    QVERIFY(done.wait(15000));
+    QCOMPARE(list->pageStack()->currentWidget(), list->tree());
 }
 
 QTEST_MAIN(TestScheduleDemo)

@@ -27,6 +27,7 @@
 #include "tippanel.h"
 
 #include <QApplication>
+#include <QFrame>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -137,6 +138,16 @@ private slots:
         click(m_page->tabBar()->tab(2));
         CourseListBaseWidget *finished = list(m_page->historyView());
         QTRY_VERIFY_WITH_TIMEOUT(picturesDrawn(finished), 15000);
+        // The record and replay row belongs to the card: framed by the card's border like the
+        // upper part, not loose on the page.
+        const QList<QFrame *> bottoms = finished->findChildren<QFrame *>(QStringLiteral("CourseInfoHistoryBoxBottom"));
+        QVERIFY(!bottoms.isEmpty());
+        for (QFrame *bottom : bottoms) {
+            const QImage part = bottom->grab().toImage();
+            const QColor edge = part.pixelColor(0, part.height() / 2);
+            QVERIFY2(qAbs(edge.red() - 0xEB) < 12 && qAbs(edge.green() - 0xED) < 12 && qAbs(edge.blue() - 0xF0) < 12,
+                     qPrintable(edge.name()));
+        }
         save(m_page->grab(), QStringLiteral("finished"));
         click(m_page->tabBar()->tab(1));
     }

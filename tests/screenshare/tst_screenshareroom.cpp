@@ -15,6 +15,7 @@
 #include "zoneframewrapper.h"
 
 #include <QPainter>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QTemporaryDir>
 
@@ -191,6 +192,42 @@ private slots:
         m_peer->frame()->remove_remote_video_filter(&sink);
     }
 
+    // The region the user chose is what the viewer gets, at any device pixel ratio (the test
+    // also runs with QT_SCALE_FACTOR=2): the room grabs device pixels, the window has points.
+    void sharedRegionIsWhatTheUserChose()
+    {
+        const QRect pattern(40, 40, 800, 480); // fits the display at a scale of 2 as well
+        const QRect region(60, 60, 760, 400);
+        m_pattern->setGeometry(pattern);
+        QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
+        const quint32 room = freshRoom();
+        CanvasView *canvas = openCanvas();
+        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+        QVERIFY(join(room, 9));
+        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 6, QStringLiteral("student"));
+        QVERIFY(m_peer->join());
+        ScreenSink sink;
+        QCOMPARE(m_peer->frame()->add_remote_video_filter(&sink), 0);
+        const auto unhook = qScopeGuard([&] { m_peer->frame()->remove_remote_video_filter(&sink); });
+
+        canvas->RequestScreenShare();
+        QTRY_VERIFY(canvas->GetShareSelectWnd());
+        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
+        QVERIFY(QTest::qWaitForWindowExposed(wnd));
+        const qreal ratio = wnd->devicePixelRatioF();
+        QCOMPARE(ratio, qreal(qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2 : 1));
+        wnd->setShareRegion(region);
+        wnd->startButton()->click();
+        QTRY_COMPARE_WITH_TIMEOUT(sink.size(), region.size() * ratio, 20000);
+        // The pattern's dark half ends 400 points into it, 380 into the region.
+        const int row = int(200 * ratio);
+        QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), sink.luma(int(100 * ratio), row) >= 0
+                                  && sink.luma(int(100 * ratio), row) < 40 && sink.luma(int(660 * ratio), row) > 215),
+                                 20000);
+        wnd->stopShare();
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
+    }
+
     void peerShareIsShownFitted()
     {
         const quint32 room = freshRoom();
@@ -217,6 +254,34 @@ private slots:
 
         QCOMPARE(m_peer->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
+    }
+
+    // A share larger than one picture message of the room server (a big desktop's whole screen;
+    // here a region that runs past the display) still reaches the viewer, at a size that fits,
+    // showing what lies under the region.
+    void largeScreenReachesTheViewer()
+    {
+        const quint32 room = freshRoom();
+        QVERIFY(join(room, 6));
+        ScreenSink sink;
+        QCOMPARE(frame()->add_remote_video_filter(&sink), 0);
+        const auto unhook = qScopeGuard([&] { frame()->remove_remote_video_filter(&sink); });
+        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
+        QVERIFY(m_peer->join());
+        QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
+        QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
+        const QSize big(2560, 1600);
+        QCOMPARE(m_peer->frame()->start_screen_capture(0, 0, big.width(), big.height()), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(!sink.size().isEmpty(), 20000);
+        const QSize got = sink.size();
+        QVERIFY2(qint64(got.width()) * got.height() * 3 / 2 < 4 * 1024 * 1024, qPrintable(QStringLiteral("%1x%2").arg(got.width()).arg(got.height())));
+        QVERIFY(qAbs(double(got.width()) / got.height() - 1.6) < 0.02);
+        const double f = double(got.width()) / big.width();
+        const auto at = [&](int x, int y) { return sink.luma(int(x * f), int(y * f)); };
+        // The pattern's dark half, its bright half, and the black past the display's edge.
+        QTRY_VERIFY_WITH_TIMEOUT((m_pattern->raise(), at(1250, 800) >= 0 && at(1250, 800) < 40 && at(1750, 800) > 215), 20000);
+        QVERIFY(at(2300, 1400) < 40);
+        QCOMPARE(m_peer->frame()->stop_screen_share(), 0);
     }
 
     void theRoomDecidesWhoShares()

@@ -12,6 +12,7 @@
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "serverconfig.h"
+#include "sessionflow.h"
 #include "temphome.h"
 #include "testcertificates.h"
 #include "testservice.h"
@@ -105,7 +106,7 @@ private slots:
                            Reply::json(envelope(keepAliveCode, QStringLiteral("token expired"),
                                                 QJsonObject{{QStringLiteral("server_now_ts"), 1700000000}})));
 
-        auto *dialog = new PLoginDialog;
+        PLoginDialog *dialog = KX::SessionFlow::instance()->newLoginDialog();
         dialog->show();
         PAccountLoginWidget *page = dialog->loginWidget()->accountPage();
         QTest::keyClicks(page->accountRow()->lineEdit(), kPhone);
@@ -137,9 +138,7 @@ private slots:
     // A classroom closed by an invalid session reports back; only the value 7 ends the session.
     void classroomClosedBySessionEnd()
     {
-        auto *window = new KX::MainWindow(nullptr);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        window->show();
+        KX::MainWindow *window = KX::SessionFlow::instance()->newMainWindow();
         QPointer<KX::MainWindow> guard = window;
         emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION,
                                                                 QStringLiteral("x"));

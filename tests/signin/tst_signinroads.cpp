@@ -18,6 +18,7 @@
 #include "pversion.h"
 #include "pwebsocketmanager.h"
 #include "serverconfig.h"
+#include "sessionflow.h"
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
@@ -215,7 +216,7 @@ void TestSignInRoads::cleanup()
 
 PLoginDialog *TestSignInRoads::openDialog()
 {
-    m_dialog = new PLoginDialog;
+    m_dialog = KX::SessionFlow::instance()->newLoginDialog();
     m_dialog->show();
     return m_dialog;
 }
@@ -945,9 +946,7 @@ void TestSignInRoads::logoutBringsBackTheDialog()
     PLoginManager::LoginInfo info;
     info.phone = kPhone;
     PLoginManager::getInstance()->setInfo(info);
-    auto *window = new KX::MainWindow(nullptr);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->show();
+    KX::MainWindow *window = KX::SessionFlow::instance()->newMainWindow();
     QPointer<KX::MainWindow> guard = window;
     window->doLogout(QStringLiteral("账号已在其他设备登录"));
     QTRY_VERIFY(guard.isNull());

@@ -861,7 +861,7 @@ void TestStageManager::rotationStateThroughRoom()
     MultiSdk::JoinParameters params;
     params.uid = kLocal;
     params.room_id = m_room;
-    params.room_data = RoomPuppet::roomData(kStudent).toStdString();
+    params.room_data = RoomPuppet::roomData(m_room, kLocal, kStudent).toStdString();
     params.nick_name = "local";
     QCOMPARE(frame()->join_room(&params), 0);
     QTRY_VERIFY((settle(), stage->isRotating()));

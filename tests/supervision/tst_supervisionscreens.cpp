@@ -102,11 +102,19 @@ private slots:
                             dept(111, 11, "一年级组"), dept(112, 11, "二年级组"), dept(1111, 111, "一班")};
         bar->setFilterInfo(config);
         bar->subjectBox()->setCurrentIndex(1);
-        frame.resize(1000, 62);
+        frame.resize(1100, 62);
         frame.show();
         QVERIFY(QTest::qWaitForWindowExposed(&frame));
         QTest::qWait(50);
         save(frame.grab(), QStringLiteral("filter_bar"));
+        // Each caption keeps its gap to the selector before it and stands 6 px from its own.
+        const QList<QPair<QWidget *, QWidget *>> pairs{{bar->subjectBox(), bar->findChild<QWidget *>(QStringLiteral("labelGrade"))},
+                                                      {bar->gradeBox(), bar->findChild<QWidget *>(QStringLiteral("labelOrg"))}};
+        for (const auto &pair : pairs) {
+            QVERIFY(pair.first && pair.second);
+            QVERIFY2(pair.second->x() - (pair.first->x() + pair.first->width()) >= 15,
+                     qPrintable(QString::number(pair.second->x() - (pair.first->x() + pair.first->width()))));
+        }
 
         // Opened by a click on the department selector; a department of the second column opens
         // the third.

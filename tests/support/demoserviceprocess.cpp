@@ -1,5 +1,7 @@
 #include "demoserviceprocess.h"
 
+#include "roompuppet.h"
+
 #include <QCryptographicHash>
 #include <QDeadlineTimer>
 #include <QEventLoop>
@@ -48,7 +50,22 @@ bool DemoServiceProcess::start(const QStringList &options)
         m_error = QStringLiteral("no temporary folder");
         return false;
     }
-    m_process.setArguments(QStringList{m_dir.path(), QStringLiteral("--exit-with-parent")} + options);
+    QStringList arguments{m_dir.path(), QStringLiteral("--exit-with-parent")};
+    if (!options.contains(QStringLiteral("--ticket-key"))) {
+        // The service signs room tickets with the tests' key, so that the rooms of this process
+        // (and a room server of with_roomd.sh) admit the program as they admit the puppets.
+        const QString keyPath = m_dir.filePath(QStringLiteral("tests-ticket.key"));
+        QFile key(keyPath);
+        const QByteArray bytes = RoomPuppet::ticketKey();
+        if (!key.open(QIODevice::WriteOnly) || !key.setPermissions(QFile::ReadOwner | QFile::WriteOwner)
+            || key.write(bytes) != bytes.size()) {
+            m_error = QStringLiteral("cannot write %1").arg(keyPath);
+            return false;
+        }
+        key.close();
+        arguments << QStringLiteral("--ticket-key") << keyPath;
+    }
+    m_process.setArguments(arguments + options);
     m_process.start();
     if (!m_process.waitForStarted(5000)) {
         m_error = QStringLiteral("demoservice did not start: %1").arg(m_process.errorString());

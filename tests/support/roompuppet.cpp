@@ -1,9 +1,11 @@
 #include "roompuppet.h"
 
+#include "roomhub.h"
+#include "roomticket.h"
 #include "zoneframefeed.h"
 
-#include <QJsonDocument>
-#include <QJsonObject>
+#include <QDateTime>
+#include <QRandomGenerator>
 
 #include <chrono>
 
@@ -17,7 +19,7 @@ QList<RoomRecord> RoomRecordingSink::records(const QString &name) const
 {
     std::lock_guard<std::mutex> guard(m_lock);
     QList<RoomRecord> out;
-    for (const RoomRecord &r : m_records) {
+    for (const RoomRecord &r : isPeriodic(name) ? m_periodic : m_records) {
         if (r.name == name)
             out.append(r);
     }
@@ -28,6 +30,12 @@ void RoomRecordingSink::clear()
 {
     std::lock_guard<std::mutex> guard(m_lock);
     m_records.clear();
+    m_periodic.clear();
+}
+
+bool RoomRecordingSink::isPeriodic(const QString &name)
+{
+    return name == QLatin1String("on_state_info") || name == QLatin1String("on_vch_state");
 }
 
 std::optional<RoomRecord> RoomRecordingSink::waitFor(const QString &name,
@@ -37,7 +45,7 @@ std::optional<RoomRecord> RoomRecordingSink::waitFor(const QString &name,
     std::unique_lock<std::mutex> guard(m_lock);
     std::optional<RoomRecord> found;
     auto look = [&] {
-        for (const RoomRecord &r : m_records) {
+        for (const RoomRecord &r : isPeriodic(name) ? m_periodic : m_records) {
             if (r.name == name && (!match || match(r))) {
                 found = r;
                 return true;
@@ -61,8 +69,13 @@ void RoomRecordingSink::add(const char *name, QList<qint64> args, const void *da
     record.thread = std::this_thread::get_id();
     {
         std::lock_guard<std::mutex> guard(m_lock);
-        record.seq = m_records.size();
-        m_records.append(record);
+        if (isPeriodic(record.name)) {
+            record.seq = -1;
+            m_periodic.append(record);
+        } else {
+            record.seq = m_records.size();
+            m_records.append(record);
+        }
     }
     m_added.notify_all();
     if (onRecord)
@@ -216,9 +229,31 @@ RoomPuppet::~RoomPuppet()
     }
 }
 
-QByteArray RoomPuppet::roomData(int identity)
+QByteArray RoomPuppet::ticketKey()
 {
-    return QJsonDocument(QJsonObject{{QStringLiteral("identity"), identity}}).toJson(QJsonDocument::Compact);
+    static const QByteArray key = [] {
+        QByteArray bytes;
+        const QString path = qEnvironmentVariable(zedur::RoomHub::kTicketKeyVariable);
+        if (path.isEmpty() || !zedur::RoomTicket::loadKey(path, &bytes, nullptr)) {
+            quint32 words[8];
+            QRandomGenerator::system()->fillRange(words);
+            bytes = QByteArray(reinterpret_cast<const char *>(words), sizeof words);
+        }
+        zedur::set_room_ticket_key(bytes);
+        return bytes;
+    }();
+    return key;
+}
+
+QByteArray RoomPuppet::roomData(quint32 room, quint32 uid, int identity, bool chat)
+{
+    zedur::RoomTicket ticket;
+    ticket.roomId = room;
+    ticket.uid = uid;
+    ticket.identity = identity;
+    ticket.chat = chat;
+    ticket.expires = QDateTime::currentSecsSinceEpoch() + 24 * 3600;
+    return ticket.sign(ticketKey());
 }
 
 MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, int identity,
@@ -228,7 +263,7 @@ MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, i
     params.uid = uid;
     params.room_id = room;
     params.course_id = std::to_string(room);
-    params.room_data = roomData(identity).toStdString();
+    params.room_data = roomData(room, uid, identity).toStdString();
     params.nick_name = nick.toStdString();
     params.group_id = group;
     params.group_name = QStringLiteral("group%1").arg(group).toStdString();

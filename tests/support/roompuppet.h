@@ -21,7 +21,7 @@ struct RoomRecord
     QByteArray data;           // its bytes, where it has any
     MultiSdk::UserInfo user;   // for on_add_user / on_del_user
     std::thread::id thread;    // the thread it was called on
-    int seq = 0;               // its place among this sink's callbacks, from 0
+    int seq = 0;               // its place among this sink's callbacks, from 0 (-1 for statistics)
 };
 
 // Matches video channel callbacks of one picture (0 camera, 1 screen): their first argument.
@@ -30,7 +30,9 @@ inline std::function<bool(const RoomRecord &)> ofPicture(int picId)
     return [picId](const RoomRecord &r) { return r.args.value(0) == picId; };
 }
 
-// Keeps every callback of a room object, safe to read from the test thread.
+// Keeps every callback of a room object, safe to read from the test thread. The statistics the
+// room object reports on its own clock (on_state_info, on_vch_state) are kept apart: records()
+// and the sequence numbers are the room's traffic only; records(name) and waitFor find both.
 class RoomRecordingSink : public MultiSdk::IWBZoneEvent
 {
 public:
@@ -105,10 +107,12 @@ private:
     mutable std::mutex m_lock;
     mutable std::condition_variable m_added;
     QList<RoomRecord> m_records;
+    QList<RoomRecord> m_periodic;
+    static bool isPeriodic(const QString &name);
 };
 
-// Another participant of a room: its own room object with a recording sink. The room data it joins
-// with names its identity, as the test service writes it.
+// Another participant of a room: its own room object with a recording sink. It joins with a
+// ticket naming its identity, signed as the test service signs the program's.
 class RoomPuppet
 {
 public:
@@ -117,8 +121,13 @@ public:
     RoomPuppet(const RoomPuppet &) = delete;
     RoomPuppet &operator=(const RoomPuppet &) = delete;
 
-    static QByteArray roomData(int identity);
-    // The join record of a participant as the tests' rooms expect it: identity in the room data,
+    // The key the tests sign room tickets with: the key file that TAVRIN_ROOM_TICKET_KEY names
+    // (a room server's, with_roomd.sh), else one made for this process. The in-process rooms are
+    // given it on first use.
+    static QByteArray ticketKey();
+    // The room data of a join: a ticket for that room, uid and identity, valid for a day.
+    static QByteArray roomData(quint32 room, quint32 uid, int identity, bool chat = false);
+    // The join record of a participant as the tests' rooms expect it: a ticket in the room data,
     // group named "group<id>".
     static MultiSdk::JoinParameters joinParameters(quint32 room, quint32 uid, int identity,
                                                    const QString &nick, quint32 group);

@@ -161,11 +161,14 @@ void TestMainToolbar::buttonTable()
         QCOMPARE(button->size(), QSize(26, 26));
         QCOMPARE(button->cursor().shape(), Qt::PointingHandCursor);
         QCOMPARE(button->isEnabled(), row.id != 0 && row.id != 700 && row.id != 701);
-        // The current tool is shown disabled, with its pressed image.
-        const QString rule = QStringLiteral("QPushButton#%1:disabled { border-image: url(:/Image/Main/Toolbar/%1Pressed.svg); }")
-                                 .arg(QLatin1String(row.name));
+        // The current tool is shown disabled, with its pressed image; undo and redo, which are
+        // no tools, with a faint image of their own.
+        const bool action = row.id == 700 || row.id == 701;
+        const QString image = QStringLiteral(":/Image/Main/Toolbar/%1%2.svg")
+                                  .arg(QLatin1String(row.name), action ? QStringLiteral("Disabled") : QStringLiteral("Pressed"));
+        const QString rule = QStringLiteral("QPushButton#%1:disabled { border-image: url(%2); }").arg(QLatin1String(row.name), image);
         QVERIFY2(bar.styleSheet().contains(rule), row.name);
-        QVERIFY(QFile::exists(QStringLiteral(":/Image/Main/Toolbar/%1Pressed.svg").arg(QLatin1String(row.name))));
+        QVERIFY(QFile::exists(image));
     }
     QCOMPARE(bar.currentTool(), 0);
     QCOMPARE(bar.undoButton(), bar.button(700));

@@ -3,10 +3,12 @@
 // students' side), the praise ranking mirrored through the room, and the likes tips' filter.
 // Screenshots go to TAVRIN_SCREENSHOT_DIR.
 #include "answercard.h"
+#include "answercardteacher.h"
 #include "answersheetboardview.h"
 #include "boardeventhandler.h"
 #include "boardindicator.h"
 #include "boardscene.h"
+#include "boxview.h"
 #include "answersheetmainview.h"
 #include "answersheetnameview.h"
 #include "answersheetview.h"
@@ -18,6 +20,7 @@
 #include "logcapture.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
+#include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
@@ -62,15 +65,6 @@ const quint32 kStudentB = 301;
 quint32 s_room = 8600;
 const char kCourse[] = "c-tools";
 
-TestService::Reply roomConnect(int identity, bool groupCourse)
-{
-    QJsonObject base{{"course_id", kCourse}, {"course_name", "Tools"}, {"room_id", int(s_room)},
-                     {"host_uid", int(kTeacher)}, {"course_type", groupCourse ? 3 : 1}};
-    return ok({{"course_info", QJsonObject{{"course_base_info", base}}},
-               {"room_info", QJsonObject{{"data", QString::fromUtf8(RoomPuppet::roomData(identity))}}},
-               {"user_info", QJsonObject{{"group_id", 3}, {"group_name", "group3"}}}});
-}
-
 CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
     return new CoursewareBaseWidget(mode, info, parent);
@@ -111,6 +105,19 @@ TestService::Reply sheetInfo(const QList<quint32> &uids, int maxOnline = 50)
     return ok(QJsonObject{{"max_online_count", maxOnline}, {"user_list", list}});
 }
 
+// Searched through the visual tree: the grid's items are not QObject children of the root.
+QQuickItem *findQuickItem(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = findQuickItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 QStringList toasts(QWidget *host)
 {
     QStringList texts;
@@ -126,47 +133,23 @@ class TestClassroomTools : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    void settle()
-    {
-        for (RoomPuppet *p : {m_teacher.get(), m_a.get(), m_b.get()}) {
-            if (p)
-                p->settle();
-        }
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-    }
+    void settle() { m_room.settle(); }
 
-    // The puppets join; then the local program as the given identity, back once synced.
+    // The puppets join; then the launcher opens the class as the given identity, back once synced.
     ClassroomWindow *openAs(int identity, bool groupCourse = false)
     {
         const bool localTeacher = identity == 9;
-        m_teacher = localTeacher ? nullptr : std::make_unique<RoomPuppet>(s_room, kTeacher, 9, QStringLiteral("teacher"));
-        m_a = std::make_unique<RoomPuppet>(s_room, kStudentA, 6, QStringLiteral("anna"), 3);
-        m_b = std::make_unique<RoomPuppet>(s_room, kStudentB, 6, QStringLiteral("ben"), 4);
-        for (RoomPuppet *p : {m_teacher.get(), m_a.get(), m_b.get()}) {
-            if (p && !p->join()) {
-                qWarning() << "puppet did not join";
-                return nullptr;
-            }
+        m_teacher = localTeacher ? nullptr : m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        m_a = m_room.addPuppet(kStudentA, 6, QStringLiteral("anna"), 3);
+        m_b = m_room.addPuppet(kStudentB, 6, QStringLiteral("ben"), 4);
+        if ((!localTeacher && !m_teacher) || !m_a || !m_b) {
+            qWarning() << "puppet did not join";
+            return nullptr;
         }
-        m_service.setReply("/course/room/connect", roomConnect(identity, groupCourse));
-        PCourseManager *courses = PCourseManager::getInstance();
-        courses->uninitialize();
-        QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
-        const QUuid id = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
-        if (!QTest::qWaitFor([&] {
-                return std::any_of(answered.begin(), answered.end(),
-                                   [&](const QList<QVariant> &args) { return args.value(0).toUuid() == id; });
-            }, 10000))
-            return nullptr;
-        ClassroomWindow::OpenForCourse(courses->getCurrentCourse(), ClassModeLive);
-        ClassroomWindow *window = ClassroomWindow::currentWindow();
-        if (!window || !window->GetCanvasView())
-            return nullptr;
-        if (!QTest::qWaitFor([&] {
-                return window->GetCanvasView()->IsSynced() && knows(kStudentA) && knows(kStudentB)
-                       && (localTeacher || knows(kTeacher));
-            }, 10000))
+        m_room.course.courseType = groupCourse ? 3 : 1;
+        m_room.course.groupName = QStringLiteral("group3");
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
             return nullptr;
         window->resize(1280, 760);
         return window;
@@ -249,55 +232,39 @@ private:
         QVERIFY(window->grab().save(dir + QLatin1Char('/') + name));
     }
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<RoomPuppet> m_a;
-    std::unique_ptr<RoomPuppet> m_b;
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_teacher = nullptr;
+    RoomPuppet *m_a = nullptr;
+    RoomPuppet *m_b = nullptr;
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
+        QVERIFY(m_room.start());
+        m_room.course.id = QString::fromLatin1(kCourse);
+        m_room.course.name = QStringLiteral("Tools");
+        m_room.course.hostUid = int(kTeacher);
     }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.clearRequests();
-        for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool", "/course/tool/card/info",
-                                 "/course/tool/sheet/start", "/course/tool/sheet/end", "/course/tool/destroy"})
+        m_room.begin(kLocal);
+        for (const char *path : {"/course/tool/sheet/start", "/course/tool/sheet/end", "/course/tool/destroy"})
             m_service.setReply(path, ok({}));
         m_service.setReply("/course/praise/info", ok(QJsonObject{{"total_cnt", 10}, {"praise_list", QJsonArray()}}));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        login.nick_name = QStringLiteral("local");
-        PLoginManager::getInstance()->setInfo(login);
         CanvasView::SetViewFactory(CoursewarePdf, plainView);
         CanvasView::SetViewFactory(CoursewareWeb, plainView);
         AnswerSheetView::setLastBoardId(-1);
-        ++s_room;
+        m_room.course.room = ++s_room;
     }
 
     void cleanup()
     {
-        closeOpenWindow();
-        frame()->leave_room();
-        m_teacher.reset();
-        m_a.reset();
-        m_b.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
+        m_room.end();
+        m_teacher = m_a = m_b = nullptr;
         CanvasView::SetViewFactory(CoursewarePdf, {});
         CanvasView::SetViewFactory(CoursewareWeb, {});
-        m_home.reset();
     }
 
     void openingRefused_data()
@@ -675,6 +642,61 @@ private slots:
         QVERIFY(!keyDeleted(*m_teacher, RoomKey::kPraiseRankingKey));
     }
 
+    // A rebuilt room brings the sheet and the ranking back from its keys: the sheet made again,
+    // its board again, each student listed once; a sheet that ended while the program was out of
+    // the room stays closed.
+    void rejoinRebuildsTheSheetAndTheRanking()
+    {
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(m_teacher->kvSet(RoomKey::answerSheetUserKey(0), userJson(kStudentA, 0, QStringLiteral("anna"))), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::answerSheetUserKey(1), userJson(kLocal, 1, QStringLiteral("me"))), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::kAnswerSheetBoardKey, boardJson(1000)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::kAnswerSheetActionKey, actionJson(1, 1)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::kPraiseRankingKey, json(PraiseRankingData())), 0);
+        QTRY_VERIFY(canvas->GetAnswerSheet() && canvas->PraiseRanking() && canvas->PraiseRanking()->isVisible());
+        QTRY_COMPARE(canvas->AnswerSheetUsers().size(), 2);
+
+        // Back in the room once: what the room holds is built again, once.
+        const auto rebuild = [&] {
+            QPointer<AnswerSheetView> sheet = canvas->GetAnswerSheet();
+            QPointer<PraiseRankingWidget> ranking = canvas->PraiseRanking();
+            const int asked = m_service.requests("/course/room/connect").size();
+            if (!zedur::drop_connection(s_room, kLocal))
+                return false;
+            // The ranking's key stays: its new panel says the rebuilt room's state is in.
+            return QTest::qWaitFor(
+                [&] {
+                    return sheet.isNull() && ranking.isNull() && canvas->PraiseRanking()
+                           && m_service.requests("/course/room/connect").size() > asked && canvas->IsSynced();
+                },
+                10000);
+        };
+        QVERIFY(rebuild());
+        QVERIFY(canvas->PraiseRanking()->isVisible());
+        QVERIFY(canvas->GetAnswerSheet());
+        QCOMPARE(canvas->AnswerSheetUsers().size(), 2);
+        QCOMPARE(canvas->GetAnswerSheet()->role(), int(AnswerSheetView::StudentRole));
+        QCOMPARE(canvas->GetAnswerSheet()->boardView()->boardId(), qint16(1000));
+
+        // The sheet ends while the program is out of the room (drop_connection returns with it
+        // gone): the rebuilt room has no sheet to show.
+        QPointer<AnswerSheetView> sheet = canvas->GetAnswerSheet();
+        QPointer<PraiseRankingWidget> ranking = canvas->PraiseRanking();
+        const int asked = m_service.requests("/course/room/connect").size();
+        QVERIFY(zedur::drop_connection(s_room, kLocal));
+        for (quint32 key : {RoomKey::kAnswerSheetActionKey, RoomKey::kAnswerSheetBoardKey,
+                            RoomKey::answerSheetUserKey(0), RoomKey::answerSheetUserKey(1)})
+            QCOMPARE(m_teacher->kvDelete(key), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(sheet.isNull() && ranking.isNull() && canvas->PraiseRanking()
+                                     && m_service.requests("/course/room/connect").size() > asked
+                                     && canvas->IsSynced(),
+                                 10000);
+        QVERIFY(!canvas->GetAnswerSheet());
+        QVERIFY(canvas->AnswerSheetUsers().isEmpty());
+    }
+
     void answerCardControllers_data()
     {
         QTest::addColumn<int>("identity");
@@ -702,6 +724,100 @@ private slots:
         canvas->PrepareRebuild();
         QVERIFY(card.isNull());
         QVERIFY(!canvas->GetAnswerCard());
+    }
+
+    // The teacher's tabs and add button lie over the board, where a click reaches them; a
+    // student has none.
+    void tabsOverTheBoard_data()
+    {
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<bool>("tabs");
+        QTest::newRow("teacher") << 9 << true;
+        QTest::newRow("student") << 6 << false;
+    }
+
+    void tabsOverTheBoard()
+    {
+        QFETCH(int, identity);
+        QFETCH(bool, tabs);
+        ClassroomWindow *window = openAs(identity);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_VERIFY_WITH_TIMEOUT(!canvas->GetCoursewares().isEmpty(), 10000);
+        MainTabbarView *bar = canvas->Tabbar();
+        QVERIFY(bar);
+        QCOMPARE(bar->isVisible(), tabs);
+        if (!tabs)
+            return;
+        auto *add = bar->findChild<QPushButton *>(QStringLiteral("TabbarAddButton"));
+        QVERIFY(add);
+        QTRY_VERIFY(add->isVisible());
+        const QList<QPushButton *> titles = bar->findChildren<QPushButton *>(QStringLiteral("TabTabButton"));
+        QVERIFY(!titles.isEmpty());
+        for (QWidget *part : {static_cast<QWidget *>(add), static_cast<QWidget *>(titles.first())}) {
+            // The tabs grow into place first.
+            QTRY_COMPARE(canvas->childAt(part->mapTo(canvas, part->rect().center())), part);
+        }
+        QSignalSpy added(bar, &MainTabbarView::added);
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(added.count(), 1);
+        saveShot(window, QStringLiteral("teacher-tabs.png"));
+    }
+
+    // A card status that did not come at entry is asked again from the tool box; when the
+    // service still has none, the teacher is told so instead of nothing happening.
+    void answerCardUnavailableIsTold_data()
+    {
+        QTest::addColumn<bool>("missing");
+        QTest::addColumn<QString>("told");
+        const Locale &locale = Locale::GetInstance();
+        QTest::newRow("service without the card")
+            << true << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_NOT_OFFERED"));
+        QTest::newRow("service refuses")
+            << false << locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD_UNAVAILABLE")).arg(QStringLiteral("会议不存在"));
+    }
+
+    void answerCardUnavailableIsTold()
+    {
+        QFETCH(bool, missing);
+        QFETCH(QString, told);
+        m_service.setReply("/course/tool/card/info", missing ? TestService::Reply::json("", 404)
+                                                             : refused(40004, QStringLiteral("会议不存在")));
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_service.requests("/course/tool/card/info").isEmpty(), 10000);
+        settle();
+        QVERIFY(!canvas->GetAnswerCard());
+
+        BoxView *box = canvas->Toolbar()->boxOf(100);
+        QVERIFY(box);
+        const auto clickCard = [&] {
+            QEvent enter(QEvent::Enter);
+            QCoreApplication::sendEvent(canvas->Toolbar()->button(100), &enter);
+            QTRY_VERIFY(box->isVisible());
+            QQuickItem *item = nullptr;
+            QTRY_VERIFY((item = findQuickItem(box->rootObject(), QStringLiteral("AnswerCard"))) && item->isVisible());
+            const QPoint at = item->mapToScene(QPointF(item->width() / 2, item->height() / 2)).toPoint();
+            QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, at);
+        };
+        const int asked = m_service.requests("/course/tool/card/info").size();
+        clickCard();
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/tool/card/info").size() > asked, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(toasts(canvas).contains(told), 10000);
+        QVERIFY(!canvas->GetAnswerCard());
+
+        // Once the service answers, the same click makes the card and opens its set-up page.
+        m_service.setReply("/course/tool/card/info", ok(QJsonObject{{"card_status", 0}}));
+        clickCard();
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetAnswerCard(), 10000);
+        auto *teacher = qobject_cast<AnswerCardTeacher *>(canvas->GetAnswerCard());
+        QVERIFY(teacher);
+        QTRY_VERIFY_WITH_TIMEOUT(teacher->settingPage(), 10000);
     }
 
     // In a group course a student's canvas shows tips for its own group only, never for users on

@@ -1,7 +1,9 @@
+#include "appinit.h"
 #include "customeditbox.h"
 #include "customlineedit.h"
 #include "filtergrouplistwidget.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "pclassuserlisttablemodel.h"
 #include "pclassuserlistwidget.h"
 #include "pcoursemanager.h"
@@ -55,8 +57,6 @@ void makeCourse(int courseType)
         {"course_base_info", QJsonObject{{"course_id", "C-77"}, {"room_id", 9}, {"course_type", courseType}}}});
 }
 
-QString stringText(const QString &id) { return KX::Locale::GetInstance().GetStringFromID(id); }
-
 QStringList column(const QAbstractItemModel *model, int c)
 {
     QStringList texts;
@@ -81,6 +81,7 @@ private slots:
     void columnFilters();
     void refreshWhileLoading();
     void failedReplyKeepsRows();
+    void failedLoadShowsTheFailureWithReload();
     void copyCourseId();
     void groupColumn();
 
@@ -97,9 +98,9 @@ void TestClassUserList::initTestCase()
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(TestCertificates::trustInDefaultConfiguration());
     KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    // As the program does at start-up.
-    PPlatformUtils::setStringLookup(&stringText);
+    // The program's own start-up step: the table and the platform layer's lookup of it.
+    KX::InitStringTable();
+    QVERIFY(!KX::Locale::GetInstance().IsEmpty());
     QVERIFY(PPinYinEngine::getInstance()->init(QStringLiteral(":/Locales/pinyin.txt")));
 }
 
@@ -278,6 +279,34 @@ void TestClassUserList::failedReplyKeepsRows()
     QVERIFY(!page->model()->isRequesting());
     QCOMPARE(page->proxyModel()->rowCount(), 2);
     QCOMPARE(page->countValue()->text(), QStringLiteral("0/0"));
+}
+
+// A roster the service refuses shows the failure text with its reload in place of the table;
+// the reload asks again and brings the table back.
+void TestClassUserList::failedLoadShowsTheFailureWithReload()
+{
+    m_service.setReply("/course/member/list", TestService::Reply::json(R"({"code":500,"msg":"demo failure","data":{}})"));
+    auto page = std::make_unique<PClassUserListWidget>();
+    QSignalSpy done(PCourseUserManager::getInstance(), &PCourseUserManager::sigRequestStudensFinished);
+    page->resize(820, 400);
+    page->show();
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+    QVERIFY(page->failPanel()->isVisible());
+    QVERIFY(!page->tableView()->isVisible());
+    QVERIFY(page->failPanel()->findChild<QLabel *>(QStringLiteral("LoadFailTip")));
+    QCOMPARE(page->failPanel()->findChild<QLabel *>(QStringLiteral("LoadFailTip"))->text(),
+             KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")));
+    auto *reload = page->failPanel()->findChild<QPushButton *>();
+    QVERIFY(reload);
+    QCOMPARE(reload->text(), KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RELOAD")));
+
+    m_service.setReply("/course/member/list", memberList({member(QStringLiteral("a"), 1)}));
+    QTest::mouseClick(reload, Qt::LeftButton);
+    QTRY_COMPARE_WITH_TIMEOUT(done.size(), 2, 10000);
+    QVERIFY(done.last().first().toBool());
+    QVERIFY(!page->failPanel()->isVisible());
+    QVERIFY(page->tableView()->isVisible());
+    QCOMPARE(page->proxyModel()->rowCount(), 1);
 }
 
 void TestClassUserList::copyCourseId()

@@ -29,6 +29,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QLabel>
+#include <QLineEdit>
 #include <QtTest>
 
 #include <memory>
@@ -178,6 +180,23 @@ private slots:
         page.show();
         QVERIFY(QTest::qWaitForWindowExposed(&page));
         QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
+        // The meeting number is shown whole.
+        QLabel *number = nullptr;
+        for (QLabel *label : page.findChildren<QLabel *>(QStringLiteral("UserListValue")))
+            if (label->parentWidget() && label->parentWidget()->objectName() == QLatin1String("btn_course_value"))
+                number = label;
+        QVERIFY(number && !number->text().isEmpty());
+        QVERIFY2(number->width() >= number->fontMetrics().horizontalAdvance(number->text()),
+                 qPrintable(QStringLiteral("%1 < %2").arg(number->width()).arg(number->fontMetrics().horizontalAdvance(number->text()))));
+        QVERIFY(number->parentWidget()->width() >= number->width());
+        // The search box's hint is drawn faint, as a hint, not in the text's colour.
+        QLineEdit *search = nullptr;
+        for (QLineEdit *edit : page.findChildren<QLineEdit *>())
+            if (!edit->placeholderText().isEmpty())
+                search = edit;
+        QVERIFY(search && search->text().isEmpty());
+        const QColor hint = search->palette().color(QPalette::PlaceholderText);
+        QVERIFY2(hint.alpha() < 128, qPrintable(hint.name(QColor::HexArgb)));
         save(&page, QStringLiteral("roster_page"));
     }
 

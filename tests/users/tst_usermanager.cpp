@@ -418,9 +418,10 @@ void TestUserManager::framesReachUsers()
     users->getLocalUser()->registerVideoCB(localLog.callback());
     Picture picture;
 
-    QCOMPARE(zedur::feed_local_camera(student->frame(), 5, picture.frame()), 0);
+    QCOMPARE(student->frame()->start_camera_video(0, 0, 4, 2, 16, 9), 0);
+    QCOMPARE(zedur::feed_local_camera(student->frame(), 0, picture.frame()), 0);
     QTRY_COMPARE(oldLog.seen(), 1);
-    QCOMPARE(oldLog.lastPicId, 5);
+    QCOMPARE(oldLog.lastPicId, 0);
     QCOMPARE(oldLog.lastWidth, 4);
     QVERIFY(oldLog.thread != std::this_thread::get_id());
 
@@ -456,7 +457,8 @@ void TestUserManager::framesReachUsers()
     second->unregisterVideoCB(extra);
     first->unregisterVideoCB(oldId);
     first->registerVideoCB(oldLog.callback());
-    QCOMPARE(zedur::feed_local_camera(student->frame(), 6, picture.frame()), 0);
+    QCOMPARE(student->frame()->start_camera_video(0, 0, 4, 2, 16, 9), 0);
+    QCOMPARE(zedur::feed_local_camera(student->frame(), 0, picture.frame()), 0);
     QTRY_COMPARE(remoteLog.seen(), 1);
     settle();
     QCOMPARE(oldLog.seen(), 1);

@@ -3,6 +3,7 @@
 // Built twice: as is, it loads the module beside it; with WEB_MODULE_UNUSABLE, a file that is no
 // library stands in for the module.
 #include "canvasview.h"
+#include "coursewarebasewidget.h"
 #include "logcapture.h"
 #include "sharedglcontext.h"
 #include "temphome.h"

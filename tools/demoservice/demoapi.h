@@ -14,6 +14,8 @@
 // catalogue's paths. Handlers are kept by path in one table; every path but the few that come
 // before a session wants the session token it issued in "kx-token", and a wrong one gets code 7.
 // A session belongs to the account that signed in; the paths about the user answer for it.
+class DemoRoomTicket;
+
 class DemoApi
 {
 public:
@@ -51,6 +53,8 @@ public:
     void closeSession(const QString &token) { m_tokens.remove(token); }
     // The account whose session the call carries; the demo account for a call without one.
     QJsonObject accountOf(const Call &call) const;
+    // What signs the room data of the room-connect answers; without it no room is entered.
+    void setRoomTickets(const DemoRoomTicket *tickets) { m_roomTickets = tickets; }
 
 private:
     struct Route
@@ -67,6 +71,7 @@ private:
     Result signedIn(const QString &token, const QJsonObject &account) const;
 
     DemoScenario &m_scenario;
+    const DemoRoomTicket *m_roomTickets = nullptr;
     QHash<QByteArray, Route> m_routes;
     QHash<QString, int> m_tokens; // session token -> uid of its account
 };

@@ -1,6 +1,7 @@
 // The course paths of the demo service: a course's record, entering its room and fetching a
 // replay's record.
 #include "demoapi.h"
+#include "demoroomticket.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -8,6 +9,7 @@
 namespace {
 constexpr int kNoSuchCourse = 1101;
 constexpr int kCourseOver = 1102;
+constexpr int kNoRoomTicket = 1103;
 constexpr int kCourseOverStatus = 3;
 constexpr int kRunningStatus = 1;
 // The room's identity codes.
@@ -75,19 +77,16 @@ void DemoApi::addCourse()
         const int identity = monitored ? kObserver
                              : base.value(QStringLiteral("host_uid")).toInt() == uid.toInt() ? kTeacher
                                                                                               : kStudent;
-        // The room the client joins on the room server, as the room data text: the room
-        // admits a participant by the identity it names, and the demo's classes let everybody
-        // chat until the teacher says otherwise.
-        const QJsonObject room{{QStringLiteral("room_id"), base.value(QStringLiteral("room_id"))},
-                               {QStringLiteral("uid"), uid},
-                               {QStringLiteral("identity"), identity},
-                               {QStringLiteral("chat"), true}};
+        if (!m_roomTickets || !m_roomTickets->isOpen())
+            return Result::fail(kNoRoomTicket, QStringLiteral("房间不可用"));
+        // The room data is the room server's ticket: the room admits the uid with the identity
+        // it names, and the demo's classes let everybody chat until the teacher says otherwise.
+        const QByteArray ticket = m_roomTickets->sign(quint32(base.value(QStringLiteral("room_id")).toDouble()),
+                                                      quint32(uid.toDouble()), identity, true);
         Result r;
-        r.data = QJsonObject{
-            {QStringLiteral("course_info"), course},
-            {QStringLiteral("room_info"),
-             QJsonObject{{QStringLiteral("data"), QString::fromUtf8(QJsonDocument(room).toJson(QJsonDocument::Compact))}}},
-            {QStringLiteral("user_info"), QJsonObject()}};
+        r.data = QJsonObject{{QStringLiteral("course_info"), course},
+                             {QStringLiteral("room_info"), QJsonObject{{QStringLiteral("data"), QString::fromUtf8(ticket)}}},
+                             {QStringLiteral("user_info"), QJsonObject()}};
         return r;
     });
     addRoute("/course/record/info", true, [findCourse](const Call &c) {

@@ -72,7 +72,13 @@ bool DemoService::start(const QString &folder, const Options &options)
         m_error = m_certs->error();
         return false;
     }
+    const QString keyPath = options.ticketKeyPath.isEmpty()
+                                ? QDir(folder).absoluteFilePath(QLatin1String(DemoRoomTicket::kKeyFile))
+                                : QFileInfo(options.ticketKeyPath).absoluteFilePath();
+    if (!m_roomTickets.open(keyPath, &m_error))
+        return false;
     m_api = std::make_unique<DemoApi>(m_scenario);
+    m_api->setRoomTickets(&m_roomTickets);
     m_apiServer = new TlsTestServer(*m_certs, this);
     m_filesServer = new TlsTestServer(*m_certs, this);
     m_push = new DemoPush(
@@ -152,6 +158,7 @@ bool DemoService::writeDescription(const QString &folder)
         {QStringLiteral("push"), QStringLiteral("127.0.0.1:%1").arg(pushPort())},
         {QStringLiteral("authority"), m_certs->caFile()},
         {QStringLiteral("control_token"), QString::fromLatin1(m_controlToken)},
+        {QStringLiteral("room_ticket_key"), m_roomTickets.keyPath()},
         {QStringLiteral("pid"), double(QCoreApplication::applicationPid())},
         {QStringLiteral("account"), signInOf(account)}};
     // The further accounts, such as a student of the demo account's courses.

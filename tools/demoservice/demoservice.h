@@ -2,6 +2,7 @@
 
 #include "demoapi.h"
 #include "demohttp.h"
+#include "demoroomticket.h"
 #include "demoscenario.h"
 #include "testcertificates.h"
 
@@ -23,7 +24,8 @@ class TlsTestServer;
 
 // The organisation's service on 127.0.0.1: the API, the file service and the push channel, each
 // on a free port, over TLS with an authority made in the service's folder. When it is up it
-// writes "service.json" there (addresses, the authority's file, a control token; owner-only),
+// writes "service.json" there (addresses, the authority's file, a control token, the room
+// server's ticket key file; owner-only),
 // which the program reads through TAVRIN_SERVICE_FILE. A control path on the API port, guarded
 // by the control token, sends push messages, switches scenario items and returns the request log.
 class DemoService : public QObject
@@ -35,6 +37,8 @@ public:
         QString scenarioPath; // empty: the built-in scenario
         QList<QPair<QByteArray, DemoScenario::Switch>> switches;
         QString updateOffer; // see DemoUpdateOffers::install
+        // The room server's ticket key (made when missing); empty: a new one in the folder.
+        QString ticketKeyPath;
     };
 
     static constexpr const char *kDescriptionFile = "service.json";
@@ -76,6 +80,7 @@ private:
 
     std::unique_ptr<TestCertificates> m_certs;
     DemoScenario m_scenario;
+    DemoRoomTicket m_roomTickets;
     std::unique_ptr<DemoApi> m_api;
     TlsTestServer *m_apiServer = nullptr;
     TlsTestServer *m_filesServer = nullptr;

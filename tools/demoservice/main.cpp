@@ -56,7 +56,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption exitWithParent(
         QStringLiteral("exit-with-parent"),
         QStringLiteral("End with the process that started it, however that one ends (tests)."));
-    parser.addOptions({scenario, delay, fail, updateOffer, exitWithParent});
+    const QCommandLineOption ticketKey(
+        QStringLiteral("ticket-key"),
+        QStringLiteral("Sign room tickets with the key in FILE (made when missing) instead of a new one."),
+        QStringLiteral("file"));
+    parser.addOptions({scenario, delay, fail, updateOffer, exitWithParent, ticketKey});
     parser.process(app);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
@@ -67,6 +71,7 @@ int main(int argc, char *argv[])
     DemoService::Options options;
     options.scenarioPath = parser.value(scenario);
     options.updateOffer = parser.value(updateOffer);
+    options.ticketKeyPath = parser.value(ticketKey);
     QHash<QByteArray, DemoScenario::Switch> switches;
     for (const QString &text : parser.values(delay)) {
         QByteArray path;

@@ -15,6 +15,7 @@ struct FinishData
     bool requestOk = false;
     int code = 0;
     QString msg;
+    int httpStatus = 0; // the HTTP status of the answer, 0 when none came
     QVariant data;
 };
 

@@ -164,6 +164,9 @@ void ReplayReader::run()
         const Clock::time_point now = Clock::now();
         if (m_seekPending) {
             m_seekPending = false;
+            // Folding the timeline up to the target is one step here: begun, then done.
+            post(RoomEvent::RepSeeking, 0);
+            post(RoomEvent::RepSeeking, 1000);
             post(RoomEvent::RepSeekNotify, 0);
             deliverStateLocked(m_seekTarget);
             m_basePosition = m_seekTarget;

@@ -46,9 +46,26 @@ bool MemoryRoomStore::value(quint32 key, QByteArray *out) const
     return true;
 }
 
+void MemoryRoomStore::putValue(quint32 key, const QByteArray &bytes)
+{
+    QByteArray &stored = m_values[key];
+    m_valueBytes = m_valueBytes - size_t(stored.size()) + size_t(bytes.size());
+    stored = bytes;
+}
+
+void MemoryRoomStore::removeValue(quint32 key)
+{
+    auto it = m_values.find(key);
+    if (it == m_values.end())
+        return;
+    m_valueBytes -= size_t(it->second.size());
+    m_values.erase(it);
+}
+
 void MemoryRoomStore::appendGraphRecord(quint32 sender, const QByteArray &record)
 {
     m_graph.emplace_back(sender, record);
+    m_graphBytes += size_t(record.size());
 }
 
 } // namespace zedur

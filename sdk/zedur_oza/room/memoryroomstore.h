@@ -19,11 +19,14 @@ public:
 
     bool value(quint32 key, QByteArray *out) const override;
     std::map<quint32, QByteArray> values() const override { return m_values; }
-    void putValue(quint32 key, const QByteArray &bytes) override { m_values[key] = bytes; }
-    void removeValue(quint32 key) override { m_values.erase(key); }
+    size_t valueCount() const override { return m_values.size(); }
+    size_t valueBytes() const override { return m_valueBytes; }
+    void putValue(quint32 key, const QByteArray &bytes) override;
+    void removeValue(quint32 key) override;
 
     std::vector<std::pair<quint32, QByteArray>> graphRecords() const override { return m_graph; }
     void appendGraphRecord(quint32 sender, const QByteArray &record) override;
+    size_t graphBytes() const override { return m_graphBytes; }
 
     quint32 roomFlags() const override { return m_flags; }
     void setRoomFlags(quint32 flags) override { m_flags = flags; }
@@ -50,7 +53,9 @@ public:
 private:
     std::vector<MultiSdk::UserInfo> m_users;
     std::map<quint32, QByteArray> m_values;
+    size_t m_valueBytes = 0;
     std::vector<std::pair<quint32, QByteArray>> m_graph;
+    size_t m_graphBytes = 0;
     QHash<quint32, quint16> m_micLevels;
     quint32 m_flags = 0;
     quint32 m_nextObjectId = 1;

@@ -42,7 +42,10 @@ bool RemoteRoomLink::connectTo(const std::string &socketPath, std::string *error
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_open = true;
+        m_closing = false;
+        m_replies.clear();
     }
+    m_path = socketPath;
     m_reader = std::thread([this] { readLoop(); });
     return true;
 }
@@ -175,6 +178,18 @@ std::optional<WireMessage> RemoteRoomLink::exchange(WireMessage message)
 
 int RemoteRoomLink::join(RoomEndpoint *, quint32 roomId, const JoinRequest &request)
 {
+    // A join after the connection was lost (the room object's rejoin) connects again; the
+    // server gives the uid's seat to the new connection.
+    bool open;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        open = m_open;
+    }
+    if (!open && !m_path.empty()) {
+        close();
+        if (!connectTo(m_path, nullptr))
+            return -1;
+    }
     WireMessage m;
     m.type = WireMessage::Join;
     m.numbers = {roomId, request.uid, request.groupId};

@@ -21,7 +21,8 @@ public:
     RemoteRoomLink(const RemoteRoomLink &) = delete;
     RemoteRoomLink &operator=(const RemoteRoomLink &) = delete;
 
-    // False when nothing listens there or the server runs as another user.
+    // False when nothing listens there or the server runs as another user. A join after the
+    // connection was lost connects to the same path again.
     bool connectTo(const std::string &socketPath, std::string *error);
     void close();
 
@@ -40,6 +41,7 @@ private:
     bool readExactly(unsigned char *to, size_t size);
 
     RoomEndpoint *m_endpoint;
+    std::string m_path; // where the server was reached, for a join after a lost connection
     int m_fd = -1;
     std::thread m_reader;
     std::mutex m_writeLock;

@@ -1,5 +1,6 @@
 #include "roomcore.h"
 
+#include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
@@ -41,6 +42,17 @@ quint32 creatorOf(const QByteArray &record)
     return quint32(readInt(detail.value(QLatin1String("creator_id"))));
 }
 
+// Whether the bytes are a board object record (a courseware state command of the board kind):
+// anything else under a board key would reach the clients as a courseware command.
+bool isBoardObjectRecord(const QByteArray &record)
+{
+    QJsonObject root;
+    if (!readObject(record, &root))
+        return false;
+    const QJsonObject data = root.value(QLatin1String("data")).toObject();
+    return readInt(root.value(QLatin1String("type"))) == 5 && readInt(data.value(QLatin1String("cw_cmd_type"))) == 1;
+}
+
 RoomEvent event(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0, quint32 d = 0, quint32 e = 0)
 {
     RoomEvent ev;
@@ -54,6 +66,10 @@ RoomEvent event(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 
 }
 
 constexpr quint32 kKeyKindBoardObject = 0x64;
+// Courseware state, meta, the running maximum and the legacy object keys.
+constexpr quint32 kKeyKindLastCourseware = 0x03;
+constexpr quint32 kMetaKeyDefaultBoard = 0x01000001;
+constexpr quint32 kMetaKeyMainCourseware = 0x01000002;
 constexpr quint32 kAllRoomFlags = MultiSdk::room_chat_ban | MultiSdk::room_mic_open | MultiSdk::room_answer_sheet;
 
 } // namespace
@@ -75,12 +91,6 @@ int RoomCore::identityOf(const std::string &roomData)
     default:
         return 0;
     }
-}
-
-bool RoomCore::chatAllowedOf(const std::string &roomData)
-{
-    QJsonObject root;
-    return readObject(QByteArray::fromStdString(roomData), &root) && root.value(QLatin1String("chat")).toBool(false);
 }
 
 bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits)
@@ -118,27 +128,43 @@ bool RoomCore::messageAllowed(const QByteArray &body, quint32 sender, int identi
 }
 
 bool RoomCore::kvChangeAllowed(quint32 key, const QByteArray *stored, const QByteArray *incoming, quint32 sender,
-                               int identity)
+                               int identity, quint32 stateBits)
 {
     if (isManager(identity))
         return true;
     const quint32 kind = key >> 24;
-    if (kind >= 0x05 && kind <= 0x0A)
-        return false;
+    if (kind <= kKeyKindLastCourseware) {
+        if ((stateBits & MultiSdk::auth) != 0)
+            return true;
+        // Whoever finds a room without them opens the default whiteboard (1) and the course's
+        // main courseware (2); nobody else's coursewares and nothing that is there already.
+        return !stored && incoming && (key == kMetaKeyDefaultBoard || key == kMetaKeyMainCourseware);
+    }
     if (kind == kKeyKindBoardObject) {
         if (stored && creatorOf(*stored) != sender)
             return false;
-        if (incoming && creatorOf(*incoming) != sender)
+        if (incoming && (!isBoardObjectRecord(*incoming) || creatorOf(*incoming) != sender))
             return false;
+        return true;
     }
-    return true;
+    // The room's own keys (layout, rotation, ranking, sheets, contest) and keys of no kind.
+    return false;
 }
 
 bool RoomCore::graphAllowed(const QByteArray &record, quint32 sender, int identity)
 {
+    constexpr char kWritingRecord = 11;
+    constexpr int kWritingLength = 30;
+    constexpr int kDrawingLength = 34; // a segment followed by its author
     constexpr char kEraseRecord = 12;
     constexpr int kEraseLength = 12;
-    if (isManager(identity) || record.isEmpty() || record.at(0) != kEraseRecord)
+    if (record.isEmpty())
+        return true;
+    // The receivers take a segment's author from its sender; a record that names one names the sender.
+    if (record.at(0) == kWritingRecord && record.size() > kWritingLength)
+        return record.size() == kDrawingLength
+               && quint32(qFromLittleEndian<qint32>(record.constData() + kWritingLength)) == sender;
+    if (isManager(identity) || record.at(0) != kEraseRecord)
         return true;
     // Without its unique id an erase record cannot show whose stroke it removes.
     if (record.size() < kEraseLength)
@@ -169,18 +195,32 @@ void RoomCore::keep(const RoomEvent &ev, RoomDeliveries &out) const
         out.push_back({kTimeline, ev});
 }
 
+RoomTicket::Check RoomCore::checkTicket(const JoinRequest &request, RoomTicket *ticket) const
+{
+    RoomTicket t;
+    RoomTicket::Check check = RoomTicket::verify(m_ticketKey, QByteArray::fromStdString(request.roomData), m_roomId,
+                                                 request.uid, QDateTime::currentSecsSinceEpoch(), &t);
+    if (check == RoomTicket::Valid && t.identity != 3 && t.identity != 6 && t.identity != 9 && t.identity != 12)
+        check = RoomTicket::Malformed;
+    if (ticket)
+        *ticket = t;
+    return check;
+}
+
 quint32 RoomCore::join(const JoinRequest &request, RoomDeliveries &out)
 {
-    const int identity = identityOf(request.roomData);
-    if (identity == 0 || request.uid == 0)
+    if (request.uid == 0)
         return kInvalid;
-    if (m_store->user(request.uid, nullptr))
-        return kRepeatConnect;
+    RoomTicket ticket;
+    if (checkTicket(request, &ticket) != RoomTicket::Valid)
+        return kRefused;
+    // The same participant again: its earlier connection is gone or about to be.
+    leave(request.uid, out);
 
     MultiSdk::UserInfo joiner;
     joiner.uid = request.uid;
-    joiner.identity = static_cast<unsigned char>(identity);
-    if (chatAllowedOf(request.roomData))
+    joiner.identity = static_cast<unsigned char>(ticket.identity);
+    if (ticket.chat)
         joiner.state_bits |= MultiSdk::chat;
     joiner.nick_name = request.nickName;
     joiner.group_id = request.groupId;
@@ -456,8 +496,12 @@ void RoomCore::checkScreenSharer(RoomDeliveries &out)
 
 bool RoomCore::pictureAllowed(quint32 from, quint8 picId) const
 {
+    if (!m_store->user(from, nullptr))
+        return false;
+    if (picId == kCameraPicture)
+        return m_store->cameraSending(from);
     if (picId != kScreenPicture)
-        return true;
+        return false;
     const RoomStore::ScreenShare screen = m_store->screenShare();
     return screen.sharer == from && screen.capturing;
 }
@@ -478,13 +522,15 @@ int RoomCore::setRoomFlags(quint32 from, bool set, quint32 value, RoomDeliveries
 int RoomCore::sendGraph(quint32 from, quint8 flag, const QByteArray &record, RoomDeliveries &out)
 {
     MultiSdk::UserInfo sender;
-    if (!m_store->user(from, &sender) || record.isEmpty())
+    if (!m_store->user(from, &sender) || record.isEmpty() || record.size() > kMaxGraphRecordLength)
         return -1;
-    if (!graphAllowed(record, from, sender.identity)) {
+    const bool kept = flag == 1;
+    if (!graphAllowed(record, from, sender.identity)
+        || (kept && m_store->graphBytes() + size_t(record.size()) > kMaxKeptGraphBytes)) {
         answer(from, kRefused, out);
         return 0;
     }
-    if (flag == 1)
+    if (kept)
         m_store->appendGraphRecord(from, record);
     RoomEvent graph = event(RoomEvent::Graph, from);
     graph.data = record;
@@ -497,11 +543,13 @@ int RoomCore::sendGraph(quint32 from, quint8 flag, const QByteArray &record, Roo
 int RoomCore::kvSet(quint32 from, quint32 key, const QByteArray &bytes, RoomDeliveries &out)
 {
     MultiSdk::UserInfo sender;
-    if (!m_store->user(from, &sender))
+    if (!m_store->user(from, &sender) || bytes.size() > kMaxValueLength)
         return -1;
     QByteArray stored;
     const bool hasStored = m_store->value(key, &stored);
-    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, &bytes, from, sender.identity)) {
+    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, &bytes, from, sender.identity, sender.state_bits)
+        || (!hasStored && m_store->valueCount() >= kMaxKeys)
+        || m_store->valueBytes() - size_t(stored.size()) + size_t(bytes.size()) > kMaxStoredValueBytes) {
         answer(from, kRefused, out);
         return 0;
     }
@@ -519,7 +567,7 @@ int RoomCore::kvDelete(quint32 from, quint32 key, RoomDeliveries &out)
         return -1;
     QByteArray stored;
     const bool hasStored = m_store->value(key, &stored);
-    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, nullptr, from, sender.identity)) {
+    if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, nullptr, from, sender.identity, sender.state_bits)) {
         answer(from, kRefused, out);
         return 0;
     }
@@ -545,12 +593,14 @@ int RoomCore::requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliv
         }
         m_store->setNextObjectId(base + amount);
         out.push_back({from, event(RoomEvent::AtomicId, quint32(type), base, base + amount - 1)});
+        toEveryone(event(RoomEvent::RoomCounter, m_store->nextObjectId(), m_store->nextZ()), out);
         return 0;
     }
     if (type == MultiSdk::atomic_zorder) {
         const quint32 z = m_store->nextZ();
         m_store->setNextZ(z + 1);
         out.push_back({from, event(RoomEvent::AtomicId, quint32(type), z, z)});
+        toEveryone(event(RoomEvent::RoomCounter, m_store->nextObjectId(), m_store->nextZ()), out);
         return 0;
     }
     answer(from, kInvalid, out);

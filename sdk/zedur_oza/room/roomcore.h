@@ -2,6 +2,7 @@
 
 #include "roomevent.h"
 #include "roomstore.h"
+#include "roomticket.h"
 
 #include <memory>
 #include <string>
@@ -14,8 +15,8 @@ struct JoinRequest
     std::string nickName;
     quint32 groupId = 0;
     std::string groupName;
-    // A JSON object whose "identity" is the participant's identity; "chat": true lets the
-    // participant chat from the start (the course's service decides, as it decides the identity).
+    // The room data the course's service gave the participant: a ticket (roomticket.h) naming the
+    // room, the uid, its identity and whether it may chat from the start, signed by the service.
     std::string roomData;
 };
 
@@ -31,11 +32,22 @@ class RoomCore
 public:
     static constexpr quint32 kRefused = 900;
     static constexpr quint32 kInvalid = 901;
-    static constexpr quint32 kRepeatConnect = 110;
     static constexpr int kMaxMessageLength = 65535;
     static constexpr quint32 kIdLimit = 65536; // board object ids stay below this
+    // Bounds of what a room keeps. A longer value or graph record cannot be sent at all (-1); a
+    // new key past the count, a value past the store's bytes or a kept record past the records'
+    // bytes is refused (900). Together they bound the full state a joiner is sent.
+    static constexpr int kMaxValueLength = 65535;
+    static constexpr int kMaxGraphRecordLength = 65535;
+    // Every board object id (16 bits) may hold a key, and the coursewares and the room theirs.
+    static constexpr size_t kMaxKeys = 65536 + 4096;
+    static constexpr size_t kMaxStoredValueBytes = 16 * 1024 * 1024;
+    static constexpr size_t kMaxKeptGraphBytes = 4 * 1024 * 1024;
 
     RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);
+
+    // The service's key that signs the tickets of this room; without one every join is refused.
+    void setTicketKey(const QByteArray &key) { m_ticketKey = key; }
 
     // While kept, every change the whole room hears of (and the joins) is also delivered to this
     // uid, which no participant has, for a recording of the room. Graph events carry their flag in b there.
@@ -48,8 +60,12 @@ public:
     quint32 roomMode() const { return m_store->roomFlags() << 8; }
 
     // 0 when the participant is in (its full state is among the deliveries); otherwise the connect
-    // result for it (901 no valid identity, 110 the uid is already present), with nothing delivered.
+    // result for it, with nothing delivered: 901 for uid 0, 900 for room data that is no valid,
+    // unexpired ticket of this service for this room and uid. A uid already present is replaced:
+    // the room hears it leave and come back (a rejoin after a lost connection).
     quint32 join(const JoinRequest &request, RoomDeliveries &out);
+    // The ticket check of a join, with its reason.
+    RoomTicket::Check checkTicket(const JoinRequest &request, RoomTicket *ticket) const;
     bool leave(quint32 uid, RoomDeliveries &out);
 
     int sendCtrl(quint32 from, quint32 dst, quint16 priv, const QByteArray &body, RoomDeliveries &out);
@@ -74,17 +90,24 @@ public:
     int startCameraVideo(quint32 from, RoomDeliveries &out);
     int stopCameraVideo(quint32 from, RoomDeliveries &out);
     static bool mayShareScreen(const MultiSdk::UserInfo &user);
-    // Whether a picture of that id from that participant may reach the others.
+    // Whether a picture of that id from that participant may reach the others: the camera's once
+    // its channel sends, the screen's while the room lets it share and it captures, no other.
     bool pictureAllowed(quint32 from, quint8 picId) const;
+    // The refusal a participant gets for a picture the room does not relay.
+    void refusePicture(quint32 from, RoomDeliveries &out) const { answer(from, kRefused, out); }
 
     // The checks behind the rules, on bytes that come from participants.
     static int identityOf(const std::string &roomData); // 0 when it names no valid identity
-    static bool chatAllowedOf(const std::string &roomData);
     static bool isManager(int identity) { return identity == 9 || identity == 12; }
     static bool messageAllowed(const QByteArray &body, quint32 sender, int identity, quint32 stateBits = 0);
     // stored / incoming: the key's bytes before and after the change, null where there are none.
+    // A teacher or an assistant changes any key; the others only their own board objects and,
+    // while they hold the board (auth), the coursewares; without it only the first meta of the
+    // default whiteboard and of the main courseware, which every client opens in an empty room.
     static bool kvChangeAllowed(quint32 key, const QByteArray *stored, const QByteArray *incoming,
-                                quint32 sender, int identity);
+                                quint32 sender, int identity, quint32 stateBits = 0);
+    // A writing segment that names an author must name its sender; an erase of somebody else's
+    // stroke is a manager's.
     static bool graphAllowed(const QByteArray &record, quint32 sender, int identity);
 
 private:
@@ -103,6 +126,7 @@ private:
 
     quint32 m_roomId;
     std::unique_ptr<RoomStore> m_store;
+    QByteArray m_ticketKey;
     bool m_timelineKept = false;
 };
 

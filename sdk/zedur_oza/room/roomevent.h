@@ -43,6 +43,8 @@ struct RoomEvent
         VchConnect,     // a result: the video channel is up
         VchError,       // a code
         VchDisconnect,  // the video channel went away
+        RoomCounter,    // a the next board object id, b the next z-order: the room's counters moved
+        RepSeeking,     // a per mille of a seek done; never leaves the process
     };
 
     Kind kind = Error;

@@ -2,7 +2,10 @@
 
 #include "memoryroomstore.h"
 
+#include <QString>
+
 #include <algorithm>
+#include <cstdlib>
 
 namespace zedur {
 
@@ -27,7 +30,26 @@ std::shared_ptr<const FrameCopy> FrameCopy::from(const MultiSdk::VideoFrame &p)
 RoomHub &RoomHub::instance()
 {
     static RoomHub hub;
+    static const bool keyed = [] {
+        const char *path = std::getenv(kTicketKeyVariable);
+        QByteArray key;
+        if (!path || !*path || !RoomTicket::loadKey(QString::fromLocal8Bit(path), &key, nullptr))
+            return false;
+        hub.setTicketKey(key);
+        return true;
+    }();
+    (void)keyed;
     return hub;
+}
+
+void RoomHub::setTicketKey(const QByteArray &key)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_ticketKey = key;
+    for (auto &room : m_rooms) {
+        if (room.second.core)
+            room.second.core->setTicketKey(key);
+    }
 }
 
 int RoomHub::join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &request)
@@ -56,6 +78,15 @@ int RoomHub::join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &req
         refused.a = result;
         endpoint->postEvent(refused);
         return 0;
+    }
+    auto previous = room.endpoints.find(request.uid);
+    if (previous != room.endpoints.end() && previous->second != endpoint) {
+        RoomEndpoint *replaced = previous->second;
+        m_seats.erase(replaced);
+        RoomEvent removed;
+        removed.kind = RoomEvent::Kickout;
+        removed.a = request.uid;
+        replaced->postEvent(removed);
     }
     room.endpoints[request.uid] = endpoint;
     m_seats[endpoint] = {roomId, request.uid};
@@ -108,9 +139,12 @@ bool RoomHub::relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared
     if (seat == m_seats.end())
         return false;
     Room &room = m_rooms[seat->second.roomId];
-    // A shared screen's pictures come only from the participant the room let share.
-    if (!room.core->pictureAllowed(seat->second.uid, picId))
+    if (!room.core->pictureAllowed(seat->second.uid, picId)) {
+        RoomDeliveries out;
+        room.core->refusePicture(seat->second.uid, out);
+        dispatch(room, out);
         return false;
+    }
     for (const auto &other : room.endpoints) {
         if (other.second != endpoint)
             other.second->postRemoteFrame(seat->second.uid, picId, frame);
@@ -176,8 +210,10 @@ bool RoomHub::post(quint32 roomId, quint32 uid, const RoomEvent &event)
 RoomHub::Room &RoomHub::roomOf(quint32 roomId)
 {
     Room &room = m_rooms[roomId];
-    if (!room.core)
+    if (!room.core) {
         room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
+        room.core->setTicketKey(m_ticketKey);
+    }
     return room;
 }
 

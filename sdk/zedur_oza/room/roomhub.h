@@ -36,9 +36,16 @@ public:
 class RoomHub
 {
 public:
+    // The process's hub. Its ticket key is read from the file TAVRIN_ROOM_TICKET_KEY names, when set.
     static RoomHub &instance();
+    static constexpr const char *kTicketKeyVariable = "TAVRIN_ROOM_TICKET_KEY";
 
-    // 0: the request was taken and its outcome posted to the endpoint (a connect event).
+    // The key the service signs its tickets with, for every room of the hub.
+    void setTicketKey(const QByteArray &key);
+
+    // 0: the request was taken and its outcome posted to the endpoint (a connect event). A valid
+    // join of a uid that another endpoint holds takes the seat: that endpoint is told it was
+    // removed and is in no room any more.
     int join(RoomEndpoint *endpoint, quint32 roomId, const JoinRequest &request);
     // False when the endpoint was in no room.
     bool leave(RoomEndpoint *endpoint);
@@ -49,7 +56,8 @@ public:
     int call(RoomEndpoint *endpoint, const Operation &op);
     // False when the endpoint is not joined.
     bool query(RoomEndpoint *endpoint, const Query &fn);
-    // A picture of the endpoint's camera, to the other participants of its room.
+    // A picture of the endpoint's camera or shared screen, to the other participants of its room;
+    // one the room does not let through is answered with a refusal (900).
     bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame);
 
     // Test controls of the in-process rooms.
@@ -89,6 +97,7 @@ private:
     void dispatch(Room &room, const RoomDeliveries &deliveries);
 
     std::mutex m_lock;
+    QByteArray m_ticketKey;
     std::map<quint32, Room> m_rooms;
     std::map<RoomEndpoint *, Seat> m_seats;
     std::map<quint32, quint32> m_failNextJoin; // uid -> connect result

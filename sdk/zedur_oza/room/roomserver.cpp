@@ -1,39 +1,103 @@
 #include "roomserver.h"
 
 #include "roomrequest.h"
+#include "roomticket.h"
 #include "roomwire.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
-#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
+#include <QSocketNotifier>
+#include <QTimer>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <deque>
 
 #include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace zedur {
+namespace {
+
+constexpr const char *kSocketName = "tavrin-room.sock";
+// What one connection reads at a time, and what may wait in its socket before the queue gives way.
+constexpr qint64 kReadChunk = 256 * 1024;
+constexpr qint64 kWriteWatermark = 256 * 1024;
+
+void note(const QString &text) { std::fprintf(stderr, "roomd: %s\n", qPrintable(text)); }
+
+QString errnoText() { return QString::fromLocal8Bit(std::strerror(errno)); }
+
+} // namespace
 
 class RoomServer::Connection : public RoomEndpoint
 {
 public:
-    explicit Connection(QLocalSocket *socket) : socket(socket) {}
-    void postEvent(const RoomEvent &event) override { send(WireMessage::fromEvent(event)); }
+    Connection(RoomServer *server, QLocalSocket *socket) : server(server), socket(socket) {}
+
+    // Called with the hub's lock held: never drops here, only asks for it.
+    void postEvent(const RoomEvent &event) override { send(WireMessage::fromEvent(event).toFrame(), false); }
     void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override
     {
-        send(WireMessage::fromFrame(WireMessage::RemoteFrame, uid, picId, frame->frame));
-    }
-    void send(const WireMessage &message)
-    {
-        const QByteArray frame = message.toFrame();
-        if (socket && !frame.isEmpty())
-            socket->write(frame);
+        send(WireMessage::fromFrame(WireMessage::RemoteFrame, uid, picId, frame->frame).toFrame(), true);
     }
 
+    void send(const QByteArray &frame, bool picture)
+    {
+        if (closing || overflowed || !socket || frame.isEmpty())
+            return;
+        queue.push_back({frame, picture});
+        queued += frame.size();
+        if (queued > kMaxSendQueueBytes) {
+            // A slow reader loses its oldest pictures; the room's messages it must have.
+            for (auto it = queue.begin(); it != queue.end() && queued > kMaxSendQueueBytes;) {
+                if (it->picture) {
+                    queued -= it->bytes.size();
+                    it = queue.erase(it);
+                } else {
+                    ++it;
+                }
+            }
+            if (queued > kMaxSendQueueBytes) {
+                overflowed = true;
+                queue.clear();
+                queued = 0;
+                server->dropLater(this);
+                return;
+            }
+        }
+        pump();
+    }
+
+    void pump()
+    {
+        while (!queue.empty() && socket && socket->bytesToWrite() < kWriteWatermark) {
+            const QByteArray bytes = queue.front().bytes;
+            queued -= bytes.size();
+            queue.pop_front();
+            socket->write(bytes);
+        }
+    }
+
+    struct Pending
+    {
+        QByteArray bytes;
+        bool picture = false;
+    };
+
+    RoomServer *server;
     QPointer<QLocalSocket> socket;
     QByteArray buffer;
+    std::deque<Pending> queue;
+    qint64 queued = 0;
     bool closing = false;
+    bool overflowed = false;
 };
 
 RoomServer::RoomServer(QObject *parent) : QObject(parent) {}
@@ -42,16 +106,52 @@ RoomServer::~RoomServer()
 {
     for (auto &c : m_connections)
         m_hub.leave(c.get());
-    if (m_server)
-        m_server->close();
+    delete m_acceptNotifier;
+    m_acceptNotifier = nullptr;
+    if (m_listenFd >= 0) {
+        ::close(m_listenFd);
+        ::unlink(QFile::encodeName(m_path).constData());
+    }
 }
 
-QString RoomServer::defaultSocketPath()
+QString RoomServer::fallbackFolder()
 {
-    QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (dir.isEmpty())
-        dir = QDir::tempPath();
-    return dir + QStringLiteral("/tavrin-room.sock");
+    return QDir::tempPath() + QStringLiteral("/tavrin-room-%1").arg(::geteuid());
+}
+
+bool RoomServer::ensurePrivateFolder(const QString &folder, QString *why)
+{
+    const auto fail = [&](const QString &reason) {
+        if (why)
+            *why = QStringLiteral("the socket folder %1 %2").arg(folder, reason);
+        return false;
+    };
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return fail(QStringLiteral("cannot be made: %1").arg(errnoText()));
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0)
+        return fail(QStringLiteral("cannot be read: %1").arg(errnoText()));
+    if (S_ISLNK(st.st_mode))
+        return fail(QStringLiteral("is a symbolic link"));
+    if (!S_ISDIR(st.st_mode))
+        return fail(QStringLiteral("is not a folder"));
+    if (st.st_uid != ::geteuid())
+        return fail(QStringLiteral("belongs to uid %1, not to this user").arg(st.st_uid));
+    if ((st.st_mode & 077) != 0)
+        return fail(QStringLiteral("has mode %1: other users may use it").arg(st.st_mode & 0777, 4, 8, QLatin1Char('0')));
+    return true;
+}
+
+QString RoomServer::defaultSocketPath(QString *why)
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return QFile::decodeName(runtime) + QLatin1Char('/') + QLatin1String(kSocketName);
+    const QString folder = fallbackFolder();
+    if (!ensurePrivateFolder(folder, why))
+        return QString();
+    return folder + QLatin1Char('/') + QLatin1String(kSocketName);
 }
 
 bool RoomServer::listen(const QString &path)
@@ -64,52 +164,133 @@ bool RoomServer::listen(const QString &path)
             return false;
         }
     }
-    QLocalServer::removeServer(path);
-    m_server = new QLocalServer(this);
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(path)) {
-        m_error = m_server->errorString();
+    const QByteArray native = QFile::encodeName(path);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    if (native.isEmpty() || size_t(native.size()) >= sizeof(address.sun_path)) {
+        m_error = QStringLiteral("the socket path %1 is empty or too long").arg(path);
         return false;
     }
-    QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+    std::memcpy(address.sun_path, native.constData(), size_t(native.size()) + 1);
+    struct stat st;
+    if (::lstat(native.constData(), &st) == 0) {
+        if (!S_ISSOCK(st.st_mode)) {
+            m_error = QStringLiteral("%1 exists and is no socket").arg(path);
+            return false;
+        }
+        ::unlink(native.constData()); // a stale socket: nothing answered there
+    }
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) {
+        m_error = errnoText();
+        return false;
+    }
+    // Owner-only from the start: no other user can connect in the moment before the chmod.
+    const mode_t mask = ::umask(0177);
+    const int bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address));
+    const int bindErrno = errno;
+    ::umask(mask);
+    if (bound != 0 || ::chmod(native.constData(), 0600) != 0 || ::listen(fd, 128) != 0) {
+        errno = bound != 0 ? bindErrno : errno;
+        m_error = QStringLiteral("cannot listen at %1: %2").arg(path, errnoText());
+        ::close(fd);
+        return false;
+    }
+    m_listenFd = fd;
     m_path = path;
-    connect(m_server, &QLocalServer::newConnection, this, &RoomServer::accept);
+    m_acceptNotifier = new QSocketNotifier(fd, QSocketNotifier::Read, this);
+    connect(m_acceptNotifier, &QSocketNotifier::activated, this, &RoomServer::acceptPending);
     return true;
 }
 
-void RoomServer::accept()
+void RoomServer::acceptPending()
 {
-    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
-        ucred peer{};
-        socklen_t size = sizeof(peer);
-        const int fd = int(socket->socketDescriptor());
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
-            socket->abort();
-            socket->deleteLater();
+    for (;;) {
+        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
+        if (fd >= 0) {
+            adopt(fd);
             continue;
         }
-        auto connection = std::make_unique<Connection>(socket);
-        Connection *c = connection.get();
-        m_connections.push_back(std::move(connection));
-        connect(socket, &QLocalSocket::readyRead, this, [this, c] {
-            if (c->closing || !c->socket)
-                return;
-            c->buffer.append(c->socket->readAll());
-            while (!c->closing && c->buffer.size() >= 4) {
-                const int length = WireMessage::frameLength(reinterpret_cast<const unsigned char *>(c->buffer.constData()));
-                if (length < 0) {
-                    drop(c);
-                    return;
-                }
-                if (c->buffer.size() - 4 < length)
-                    break;
-                const QByteArray message = c->buffer.mid(4, length);
-                c->buffer.remove(0, 4 + length);
-                handle(c, message);
-            }
+        if (errno == EINTR || errno == ECONNABORTED || errno == EPROTO)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            return;
+        // Out of descriptors or memory: the peers wait in the backlog until some are free again.
+        note(QStringLiteral("accept failed (%1), trying again in %2 ms").arg(errnoText()).arg(kAcceptRetryMs));
+        m_acceptNotifier->setEnabled(false);
+        QTimer::singleShot(kAcceptRetryMs, this, [this] {
+            m_acceptNotifier->setEnabled(true);
+            acceptPending();
         });
-        connect(socket, &QLocalSocket::disconnected, this, [this, c] { drop(c); });
+        return;
     }
+}
+
+void RoomServer::adopt(int fd)
+{
+    ucred peer{};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0 || peer.uid != ::geteuid()) {
+        ::close(fd);
+        return;
+    }
+    if (m_connections.size() >= size_t(kMaxConnections)) {
+        note(QStringLiteral("connection refused: %1 connections already").arg(kMaxConnections));
+        ::close(fd);
+        return;
+    }
+    auto *socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(fd)) {
+        ::close(fd);
+        delete socket;
+        return;
+    }
+    socket->setReadBufferSize(kReadChunk);
+    auto connection = std::make_unique<Connection>(this, socket);
+    Connection *c = connection.get();
+    m_connections.push_back(std::move(connection));
+    connect(socket, &QLocalSocket::readyRead, this, [this, c] { readFrom(c); });
+    connect(socket, &QLocalSocket::bytesWritten, this, [c] { c->pump(); });
+    connect(socket, &QLocalSocket::disconnected, this, [this, c] { drop(c); });
+}
+
+void RoomServer::readFrom(Connection *c)
+{
+    if (c->closing || !c->socket)
+        return;
+    c->buffer.append(c->socket->readAll());
+    while (!c->closing && c->buffer.size() >= 4) {
+        const int length = WireMessage::frameLength(reinterpret_cast<const unsigned char *>(c->buffer.constData()));
+        if (length < 0) {
+            drop(c);
+            return;
+        }
+        if (c->buffer.size() < 5)
+            break;
+        // Refused before its bytes are kept: no frame longer than its type allows waits here.
+        if (length > WireMessage::maxClientMessage(quint8(c->buffer.at(4)))) {
+            drop(c);
+            return;
+        }
+        if (c->buffer.size() - 4 < length)
+            break;
+        const QByteArray message = c->buffer.mid(4, length);
+        c->buffer.remove(0, 4 + length);
+        handle(c, message);
+    }
+}
+
+void RoomServer::dropLater(Connection *c)
+{
+    QMetaObject::invokeMethod(this, [this, c] {
+        for (const auto &known : m_connections) {
+            if (known.get() == c) {
+                note(QStringLiteral("a peer that does not read was disconnected"));
+                drop(c);
+                return;
+            }
+        }
+    }, Qt::QueuedConnection);
 }
 
 void RoomServer::drop(Connection *c)
@@ -150,6 +331,13 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         request.nickName = message->blob(0).toStdString();
         request.groupName = message->blob(1).toStdString();
         request.roomData = message->blob(2).toStdString();
+        const RoomTicket::Check check = RoomTicket::verify(m_ticketKey, message->blob(2), message->number(0), request.uid,
+                                                           QDateTime::currentSecsSinceEpoch());
+        if (check != RoomTicket::Valid)
+            note(QStringLiteral("join refused: room=%1,uid=%2,ticket %3")
+                     .arg(message->number(0))
+                     .arg(request.uid)
+                     .arg(QLatin1String(RoomTicket::checkName(check))));
         answer.result = m_hub.join(c, message->number(0), request);
         break;
     }
@@ -193,7 +381,7 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         drop(c);
         return;
     }
-    c->send(WireMessage::fromAnswer(message->seq, answer));
+    c->send(WireMessage::fromAnswer(message->seq, answer).toFrame(), false);
 }
 
 } // namespace zedur

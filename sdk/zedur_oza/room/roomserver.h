@@ -8,39 +8,66 @@
 #include <memory>
 #include <vector>
 
-class QLocalServer;
-class QLocalSocket;
+class QSocketNotifier;
 
 namespace zedur {
 
 // Rooms of the room stand-in behind a local socket (wire format in roomwire.h), so that room
 // objects of several processes share them. Peers of another user are refused; a malformed or
-// oversized frame closes only its own connection.
+// oversized frame closes only its own connection. Joins need a ticket signed with the key the
+// server is given (roomticket.h).
+//
+// Bounds: at most kMaxConnections connections (more are closed at once); per connection, what is
+// queued for it to read stays under kMaxSendQueueBytes: pictures give way oldest first, and a
+// peer whose room messages alone pass it is disconnected. When accepting fails (no descriptors
+// left) the server waits kAcceptRetryMs and accepts again; it never gives up its socket.
 class RoomServer : public QObject
 {
     Q_OBJECT
 public:
+    static constexpr int kMaxConnections = 64;
+    // Holds the largest full state a joiner is sent (roomcore.h's bounds, with the wire's framing).
+    static constexpr qint64 kMaxSendQueueBytes = 48 * 1024 * 1024;
+    static constexpr int kAcceptRetryMs = 200;
+
     explicit RoomServer(QObject *parent = nullptr);
     ~RoomServer() override;
 
-    // Listens at path, owner-only. A stale socket file is replaced; a live server there is not.
+    void setTicketKey(const QByteArray &key)
+    {
+        m_ticketKey = key;
+        m_hub.setTicketKey(key);
+    }
+
+    // Listens at path, owner-only. A stale socket there is replaced; a live server is not, and
+    // neither is a file of another kind.
     bool listen(const QString &path);
     QString errorString() const { return m_error; }
     QString socketPath() const { return m_path; }
     int connectionCount() const { return int(m_connections.size()); }
 
-    // The runtime folder's socket that roomd uses by default.
-    static QString defaultSocketPath();
+    // The socket roomd uses by default: in XDG_RUNTIME_DIR, else in a folder of this user's own
+    // in the temporary folder, made owner-only. Empty, with the reason, when that folder is not
+    // private to this user (another owner, open to others, a link or no folder).
+    static QString defaultSocketPath(QString *why);
+    // The fallback folder (made when missing) and whether it is private to this user.
+    static QString fallbackFolder();
+    static bool ensurePrivateFolder(const QString &folder, QString *why);
 
     class Connection;
 
 private:
-    void accept();
+    void acceptPending();
+    void adopt(int fd);
     void drop(Connection *connection);
+    void dropLater(Connection *connection);
+    void readFrom(Connection *connection);
     void handle(Connection *connection, const QByteArray &message);
 
     RoomHub m_hub;
-    QLocalServer *m_server = nullptr;
+    QByteArray m_ticketKey; // for the reason a refused join is logged with
+    int m_listenFd = -1;
+    QSocketNotifier *m_acceptNotifier = nullptr;
     std::vector<std::unique_ptr<Connection>> m_connections;
     QString m_path;
     QString m_error;

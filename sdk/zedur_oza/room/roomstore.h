@@ -24,12 +24,15 @@ public:
 
     virtual bool value(quint32 key, QByteArray *out) const = 0;
     virtual std::map<quint32, QByteArray> values() const = 0;
+    virtual size_t valueCount() const = 0;
+    virtual size_t valueBytes() const = 0; // the stored values' bytes together
     virtual void putValue(quint32 key, const QByteArray &bytes) = 0;
     virtual void removeValue(quint32 key) = 0;
 
     // Graph records kept for late joiners, as (sender uid, record) in the order they came.
     virtual std::vector<std::pair<quint32, QByteArray>> graphRecords() const = 0;
     virtual void appendGraphRecord(quint32 sender, const QByteArray &record) = 0;
+    virtual size_t graphBytes() const = 0; // the kept records' bytes together
 
     virtual quint32 roomFlags() const = 0;
     virtual void setRoomFlags(quint32 flags) = 0;

@@ -192,7 +192,8 @@ RoomEvent WireMessage::toEvent() const
     const quint32 kind = number(0);
     // Only the room object itself notices a lost connection.
     const bool carried = kind <= quint32(RoomEvent::AtomicId)
-                         || (kind >= quint32(RoomEvent::VchStartRecord) && kind <= quint32(RoomEvent::VchDisconnect));
+                         || (kind >= quint32(RoomEvent::VchStartRecord) && kind <= quint32(RoomEvent::VchDisconnect))
+                         || kind == quint32(RoomEvent::RoomCounter);
     e.kind = carried ? RoomEvent::Kind(kind) : RoomEvent::Error;
     e.a = number(1);
     e.b = number(2);

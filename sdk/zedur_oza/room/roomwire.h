@@ -4,7 +4,9 @@
 // stream socket.
 //
 // Frame:   u32 length L, then L bytes of message. 1 <= L <= kMaxMessage, or the connection is
-//          closed before the message is read.
+//          closed before the message is read. The server takes a client's Frame message of up to
+//          kMaxMessage bytes and any other of up to kMaxCommandMessage (maxClientMessage), and
+//          closes the connection as soon as a header and type announce more.
 // Message: u8 type, u32 seq,
 //          u8 n (<= kMaxNumbers), n x u32,
 //          u8 m (<= kMaxBlobs), m x (u32 size, size bytes),
@@ -51,6 +53,8 @@ struct WireMessage
     };
 
     static constexpr int kMaxMessage = 4 * 1024 * 1024;
+    // Room data, a message or a key value, with the rest of its message.
+    static constexpr int kMaxCommandMessage = 66 * 1024;
     static constexpr int kMaxNumbers = 8;
     static constexpr int kMaxBlobs = 4;
     static constexpr int kMaxUsers = 4096;
@@ -70,6 +74,8 @@ struct WireMessage
     static std::optional<WireMessage> parse(const QByteArray &message);
     // The length a frame header announces; -1 when out of bounds.
     static int frameLength(const unsigned char header[4]);
+    // The largest message a client may send of that type.
+    static int maxClientMessage(quint8 type) { return type == Frame ? kMaxMessage : kMaxCommandMessage; }
 
     static WireMessage fromEvent(const RoomEvent &event);
     RoomEvent toEvent() const;

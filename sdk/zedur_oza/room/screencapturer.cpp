@@ -1,12 +1,30 @@
 #include "screencapturer.h"
 
+#include "roomwire.h"
 #include "x11capturesource.h"
 
 #include <libyuv/convert.h>
+#include <libyuv/scale.h>
 
+#include <cmath>
 #include <vector>
 
 namespace zedur {
+
+static_assert(ScreenCapturer::kMaxPicturePixels * 3 / 2 + 64 * 1024 <= WireMessage::kMaxMessage,
+              "a screen picture must fit one room message");
+
+QSize ScreenCapturer::pictureSize(const QSize &region)
+{
+    const qint64 pixels = qint64(region.width()) * region.height();
+    if (region.isEmpty() || pixels <= kMaxPicturePixels)
+        return region;
+    // The same shape, in whole multiples of 4 as the sharer's regions are.
+    const double scale = std::sqrt(double(kMaxPicturePixels) / double(pixels));
+    const int w = qMax(4, int(region.width() * scale) / 4 * 4);
+    const int h = qMax(4, int(region.height() * scale) / 4 * 4);
+    return QSize(w, h);
+}
 
 ScreenCapturer::ScreenCapturer(Sink sink, std::chrono::milliseconds interval)
     : m_sink(std::move(sink)), m_interval(interval)
@@ -56,6 +74,16 @@ void ScreenCapturer::run(QRect rect)
     std::vector<uint8_t> bgrx(size_t(w) * size_t(h) * 4, 0);
     std::vector<uint8_t> part;
     std::vector<uint8_t> y(size_t(w) * size_t(h)), u(size_t(cw) * size_t(ch)), v(size_t(cw) * size_t(ch));
+    // A picture too large for one room message is sent scaled down.
+    const QSize out = pictureSize(rect.size());
+    const int sw = out.width(), sh = out.height(), scw = (sw + 1) / 2, sch = (sh + 1) / 2;
+    const bool scaled = out != rect.size();
+    std::vector<uint8_t> sy, su, sv;
+    if (scaled) {
+        sy.resize(size_t(sw) * size_t(sh));
+        su.resize(size_t(scw) * size_t(sch));
+        sv.resize(size_t(scw) * size_t(sch));
+    }
     const QRect visible = rect.intersected(screen);
     auto next = std::chrono::steady_clock::now();
     for (;;) {
@@ -77,16 +105,19 @@ void ScreenCapturer::run(QRect rect)
         }
         // BGRX bytes are libyuv's "ARGB" (a little-endian word).
         if (grabbed
-            && libyuv::ARGBToI420(bgrx.data(), w * 4, y.data(), w, u.data(), cw, v.data(), cw, w, h) == 0) {
+            && libyuv::ARGBToI420(bgrx.data(), w * 4, y.data(), w, u.data(), cw, v.data(), cw, w, h) == 0
+            && (!scaled
+                || libyuv::I420Scale(y.data(), w, u.data(), cw, v.data(), cw, w, h, sy.data(), sw, su.data(), scw,
+                                     sv.data(), scw, sw, sh, libyuv::kFilterBox) == 0)) {
             MultiSdk::VideoFrame frame;
-            frame.y = y.data();
-            frame.u = u.data();
-            frame.v = v.data();
-            frame.width = w;
-            frame.height = h;
-            frame.stride_y = w;
-            frame.stride_u = cw;
-            frame.stride_v = cw;
+            frame.y = scaled ? sy.data() : y.data();
+            frame.u = scaled ? su.data() : u.data();
+            frame.v = scaled ? sv.data() : v.data();
+            frame.width = sw;
+            frame.height = sh;
+            frame.stride_y = sw;
+            frame.stride_u = scw;
+            frame.stride_v = scw;
             m_sink(frame);
         }
         next += m_interval;

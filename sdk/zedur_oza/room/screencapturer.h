@@ -14,7 +14,9 @@ namespace zedur {
 
 // Grabs a rectangle of the screen on a thread of its own at a modest rate and hands each
 // picture as I420 to its sink, on that thread. Parts of the rectangle off the screen stay black,
-// so every picture has the rectangle's size. Without a display no picture is made.
+// so every picture has the rectangle's size, unless that is too large for one picture message
+// of the room server: then it is scaled down, same shape, to fit. Without a display no picture
+// is made.
 class ScreenCapturer
 {
 public:
@@ -30,6 +32,11 @@ public:
     // Returns once the thread has ended: the sink is not called afterwards.
     void stop();
     bool isRunning() const;
+
+    // Room messages are at most 4 MiB; a picture keeps 64 KiB of it for the message around it.
+    static constexpr qint64 kMaxPicturePixels = (4 * 1024 * 1024 - 64 * 1024) * 2 / 3;
+    // The size of the pictures of a region.
+    static QSize pictureSize(const QSize &region);
 
 private:
     void run(QRect rect);

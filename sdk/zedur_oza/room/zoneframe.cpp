@@ -72,13 +72,15 @@ int ZoneFrame::init(MultiSdk::IWBZoneEvent *sink, void (*log)(int, const char *)
             return -1;
         }
         m_ownLink = std::move(remote);
-        m_link = m_ownLink.get();
+        m_counting.setInner(m_ownLink.get());
     } else {
-        m_link = &hubLink();
+        m_counting.setInner(&hubLink());
     }
+    m_link = &m_counting;
     m_sink = sink;
     m_worker.start();
     m_inited = true;
+    m_statsClock.start(kStatisticsIntervalMs, [this] { reportStatistics(); });
     this->log(1, "zone frame init:environment=" + std::to_string(environment));
     return 0;
 }
@@ -87,6 +89,7 @@ int ZoneFrame::uninit()
 {
     if (!m_inited)
         return 0;
+    m_statsClock.stop();
     m_reader.reset();
     m_screenCapture.stop();
     m_link->leave(this);
@@ -126,12 +129,16 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 {
     if (!m_inited || !params)
         return -1;
+    // What a room server takes in one join.
+    if (params->nick_name.size() + params->group_name.size() + params->room_data.size() > size_t(kMaxJoinText))
+        return -1;
     JoinRequest request;
     request.uid = params->uid;
     request.nickName = params->nick_name;
     request.groupId = params->group_id;
     request.groupName = params->group_name;
     request.roomData = params->room_data;
+    m_cameraSending = false; // a new seat in the room starts without a sending camera
     log(1, "join_room:room_id=" + std::to_string(params->room_id) + ",uid=" + std::to_string(params->uid));
     const int result = m_link->join(this, params->room_id, request);
     if (result == 0)
@@ -141,6 +148,8 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 
 int ZoneFrame::leave_room()
 {
+    m_cameraSending = false;
+    m_screenCapturing = false;
     m_screenGranted = false;
     m_screenCapture.stop();
     // A replay ends with the leave; notices it already handed to the worker still arrive.
@@ -311,14 +320,14 @@ int ZoneFrame::set_state_value(int op, unsigned int uid, unsigned int value)
 
 int ZoneFrame::send_graph_event(unsigned char flag, const unsigned char *data, int size)
 {
-    if (!data || size <= 0 || !m_link)
+    if (!data || size <= 0 || size > RoomCore::kMaxGraphRecordLength || !m_link)
         return -1;
     return m_link->request(this, makeRequest(RoomRequest::Graph, flag, 0, 0, copyOf(data, size)));
 }
 
 int ZoneFrame::kv_set(unsigned int key, const unsigned char *data, int len)
 {
-    if ((!data && len != 0) || len < 0 || !m_link)
+    if ((!data && len != 0) || len < 0 || len > RoomCore::kMaxValueLength || !m_link)
         return -1;
     return m_link->request(this, makeRequest(RoomRequest::KvSet, key, 0, 0, copyOf(data, len)));
 }
@@ -348,13 +357,17 @@ int ZoneFrame::start_screen_capture(int x, int y, int width, int height)
     r.d = quint32(height);
     const int result = m_link->request(this, r);
     // The room relays the pictures only while it lets this participant share.
-    if (result == 0 && m_screenGranted && g_screenCaptureEnabled)
-        m_screenCapture.start(QRect(x, y, width, height));
+    if (result == 0 && m_screenGranted) {
+        m_screenCapturing = true;
+        if (g_screenCaptureEnabled)
+            m_screenCapture.start(QRect(x, y, width, height));
+    }
     return result;
 }
 
 int ZoneFrame::stop_screen_share()
 {
+    m_screenCapturing = false;
     m_screenCapture.stop();
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenStop)) : -1;
 }
@@ -364,6 +377,7 @@ int ZoneFrame::vch_teardown_3(int pic_id)
     noteVideoCall("vch_teardown_3 " + std::to_string(pic_id));
     if (pic_id == RoomCore::kScreenPicture) {
         m_screenGranted = false;
+        m_screenCapturing = false;
         m_screenCapture.stop();
     }
     return m_link ? m_link->request(this, makeRequest(RoomRequest::ScreenTeardown, quint32(pic_id))) : -1;
@@ -394,13 +408,24 @@ int ZoneFrame::start_camera_video(int x, int y, int width, int height, int aspec
                   + ',' + std::to_string(height) + ',' + std::to_string(aspect_x) + ',' + std::to_string(aspect_y));
     if (width <= 0 || height <= 0 || !m_link)
         return -1;
-    return m_link->request(this, makeRequest(RoomRequest::CameraStart));
+    const int result = m_link->request(this, makeRequest(RoomRequest::CameraStart));
+    if (result == 0)
+        m_cameraSending = true;
+    return result;
 }
 
 int ZoneFrame::stop_camera_video()
 {
     noteVideoCall("stop_camera_video");
+    m_cameraSending = false;
     return m_link ? m_link->request(this, makeRequest(RoomRequest::CameraStop)) : -1;
+}
+
+int ZoneFrame::set_local_video_size(int x, int y, int width, int height)
+{
+    noteVideoCall("set_local_video_size " + std::to_string(x) + ',' + std::to_string(y) + ','
+                  + std::to_string(width) + ',' + std::to_string(height));
+    return width > 0 && height > 0 && m_link ? 0 : -1;
 }
 
 int ZoneFrame::start_video_play(unsigned int uid, unsigned char pic_id)
@@ -439,7 +464,12 @@ int ZoneFrame::feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture
         for (MultiSdk::ILocalVideoFilter *filter : m_addedLocalFilters)
             filter->on_local_video(picId, copy->frame);
     });
-    m_link->relayFrame(this, picId, copy);
+    // Only the pictures of a channel that sends go to the room.
+    const bool sends = picId == RoomCore::kCameraPicture ? m_cameraSending.load()
+                       : picId == RoomCore::kScreenPicture ? m_screenGranted && m_screenCapturing
+                                                            : false;
+    if (sends)
+        m_link->relayFrame(this, picId, copy);
     return 0;
 }
 
@@ -462,6 +492,8 @@ int ZoneFrame::setLocalMicLevel(quint16 level)
 
 void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame)
 {
+    if (frame)
+        m_stats.noteFrameReceived(*frame);
     m_worker.post([this, uid, picId, frame] {
         std::lock_guard<std::mutex> guard(m_filterLock);
         for (MultiSdk::IRemoteVideoFilter *filter : m_remoteFilters)
@@ -471,7 +503,82 @@ void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const
 
 void ZoneFrame::postEvent(const RoomEvent &event)
 {
+    m_stats.noteEvent(event);
+    // What the room grants is known before the request that caused it returns.
+    if (event.a == RoomCore::kScreenPicture) {
+        if (event.kind == RoomEvent::VchStartRecord && event.b == 0) {
+            m_screenGranted = true;
+        } else if (event.kind == RoomEvent::VchStopRecord) {
+            m_screenGranted = false;
+            m_screenCapturing = false;
+        }
+    }
     m_worker.post([this, event] { deliver(event); });
+}
+
+bool ZoneFrame::setStatisticsInterval(int ms)
+{
+    if (!m_inited || ms < 0)
+        return false;
+    m_statsClock.stop();
+    if (ms > 0)
+        m_statsClock.start(ms, [this] { reportStatistics(); });
+    return true;
+}
+
+bool ZoneFrame::reportStatistics()
+{
+    return m_inited && m_worker.post([this] { deliverStatistics(); });
+}
+
+bool ZoneFrame::reportStatisticsText(const std::string &text)
+{
+    return m_inited && m_worker.post([this, text] {
+        if (MultiSdk::IWBZoneEvent *sink = m_sink)
+            sink->on_state_info(text.c_str());
+    });
+}
+
+void ZoneFrame::deliverStatistics()
+{
+    MultiSdk::IWBZoneEvent *sink = m_sink;
+    if (!sink || !m_link)
+        return;
+    // The probe: one round trip to the room; none while the room object is in no room.
+    const auto sent = std::chrono::steady_clock::now();
+    if (!m_link->query(this, makeQuery(RoomQuery::RoomId)))
+        return;
+    const qint64 rtt =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - sent).count();
+    const LinkStatistics::Report report = m_stats.take(rtt);
+    sink->on_state_info(report.info.c_str());
+    sink->on_vch_state(report.recvBandwidth, report.sendBandwidth);
+}
+
+void ZoneFrame::deliverMicChange(MultiSdk::IWBZoneEvent *sink, quint32 uid, bool set)
+{
+    sink->on_user_mic_state_change(uid, set);
+    const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::Users)) : std::nullopt;
+    if (!answer)
+        return;
+    // A granted microphone is opened by its owner; the others start hearing it.
+    if (uid == answer->self) {
+        if (set)
+            sink->on_open_local_mic_notify();
+        else
+            sink->on_close_local_mic_notify();
+    } else if (set) {
+        sink->on_open_remote_mic_notify(uid);
+    } else {
+        sink->on_close_remote_mic_notify(uid);
+    }
+    // Who holds a microphone now, in the room's order.
+    std::vector<unsigned int> holders;
+    for (const MultiSdk::UserInfo &u : answer->users) {
+        if (u.state_bits & MultiSdk::mic)
+            holders.push_back(u.uid);
+    }
+    sink->on_mic_queue_notify(holders.empty() ? nullptr : holders.data(), int(holders.size()));
 }
 
 void ZoneFrame::deliver(const RoomEvent &ev)
@@ -513,7 +620,7 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::UserState: {
         const bool set = ev.c != 0;
         switch (ev.b) {
-        case MultiSdk::mic: sink->on_user_mic_state_change(ev.a, set); break;
+        case MultiSdk::mic: deliverMicChange(sink, ev.a, set); break;
         case MultiSdk::stage: sink->on_user_stage_state_change(ev.a, set); break;
         case MultiSdk::chat: sink->on_user_chat_state_change(ev.a, set); break;
         case MultiSdk::kick: sink->on_user_kick_state_change(ev.a, set); break;
@@ -550,16 +657,12 @@ void ZoneFrame::deliver(const RoomEvent &ev)
         sink->on_class_over();
         break;
     case RoomEvent::VchStartRecord:
-        if (ev.a == RoomCore::kScreenPicture && ev.b == 0)
-            m_screenGranted = true;
         sink->on_vch_start_record(static_cast<unsigned char>(ev.a), int(ev.b));
         break;
     case RoomEvent::VchStopRecord:
         // The room took the channel back (the sharer lost the right to it).
-        if (ev.a == RoomCore::kScreenPicture) {
-            m_screenGranted = false;
+        if (ev.a == RoomCore::kScreenPicture)
             m_screenCapture.stop();
-        }
         sink->on_vch_stop_record(static_cast<unsigned char>(ev.a));
         break;
     case RoomEvent::VchStartPlay:
@@ -592,6 +695,12 @@ void ZoneFrame::deliver(const RoomEvent &ev)
     case RoomEvent::VchDisconnect:
         sink->on_vch_disconnect_notify();
         break;
+    case RoomEvent::RoomCounter:
+        sink->on_room_counter_notify(ev.a, ev.b);
+        break;
+    case RoomEvent::RepSeeking:
+        sink->on_rep_seeking(ev.a);
+        break;
     }
 }
 
@@ -606,6 +715,8 @@ int set_local_mic_level(MultiSdk::IZoneFrame *frame, unsigned short level)
     auto *ours = dynamic_cast<ZoneFrame *>(frame);
     return ours ? ours->setLocalMicLevel(level) : -1;
 }
+
+void set_room_ticket_key(const QByteArray &key) { RoomHub::instance().setTicketKey(key); }
 
 bool fail_next_join(quint32 uid, quint32 result) { return RoomHub::instance().failNextJoin(uid, result); }
 
@@ -703,6 +814,33 @@ bool stop_room_recording(quint32 roomId, const std::string &path)
 }
 
 void set_screen_capture_enabled(bool on) { g_screenCaptureEnabled = on; }
+
+bool report_statistics(MultiSdk::IZoneFrame *frame)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->reportStatistics();
+}
+
+bool report_statistics_text(MultiSdk::IZoneFrame *frame, const std::string &text)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->reportStatisticsText(text);
+}
+
+bool set_statistics_interval(MultiSdk::IZoneFrame *frame, int ms)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours && ours->setStatisticsInterval(ms);
+}
+
+bool set_link_condition(MultiSdk::IZoneFrame *frame, int rttMs, int lossTenths)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    if (!ours)
+        return false;
+    ours->setLinkCondition(rttMs, lossTenths);
+    return true;
+}
 
 bool drain_callbacks(MultiSdk::IZoneFrame *frame)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "callbackworker.h"
+#include "linkstatistics.h"
 #include "izoneframe.h"
 #include "replayreader.h"
 #include "roomhub.h"
@@ -108,6 +109,7 @@ public:
     int vch_teardown_3(int pic_id) override;
     int start_camera_video(int x, int y, int width, int height, int aspect_x, int aspect_y) override;
     int stop_camera_video() override;
+    int set_local_video_size(int x, int y, int width, int height) override;
     int start_video_play(unsigned int uid, unsigned char pic_id) override;
     int stop_video_play(unsigned int uid, unsigned char pic_id) override;
     int vch_teardown_1(int pic_id) override;
@@ -121,20 +123,34 @@ public:
     bool drainCallbacks();
     ZoneDevices &devices() { return *m_devices; }
 
+    // One statistics report (on_state_info, on_vch_state) now, besides the periodic ones.
+    bool reportStatistics();
+    bool reportStatisticsText(const std::string &text);
+    void setLinkCondition(int rttMs, int lossTenths) { m_stats.setCondition(rttMs, lossTenths); }
+    static constexpr int kStatisticsIntervalMs = 2000;
+    // 0: only reports asked for.
+    bool setStatisticsInterval(int ms);
+
     void postEvent(const RoomEvent &event) override;
     void postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const FrameCopy> frame) override;
 
 private:
     void deliver(const RoomEvent &event);
+    void deliverStatistics();
+    void deliverMicChange(MultiSdk::IWBZoneEvent *sink, quint32 uid, bool set);
     void relayScreen(const MultiSdk::VideoFrame &picture);
     void log(int level, const std::string &text) const;
 
     static constexpr const char *kServerVariable = "TAVRIN_ROOM_SERVER";
+    static constexpr int kMaxJoinText = 60000; // nick name, group name and room data together
 
     CallbackWorker m_worker;
     std::unique_ptr<ReplayReader> m_reader; // the open replay, ended before the worker
     std::unique_ptr<RoomLink> m_ownLink; // a server connection, when one is used
-    RoomLink *m_link = nullptr;
+    RoomLink *m_link = nullptr; // m_counting, in front of the hub or the server connection
+    LinkStatistics m_stats;
+    CountingLink m_counting{m_stats};
+    PeriodicClock m_statsClock; // stopped before the worker
     std::atomic<bool> m_inited{false};
     MultiSdk::IWBZoneEvent *m_sink = nullptr;
     void (*m_log)(int, const char *) = nullptr;
@@ -151,6 +167,8 @@ private:
     std::vector<MultiSdk::ILocalVideoFilter *> m_addedLocalFilters;
     // The room granted this participant the screen channel (only then is the screen grabbed).
     std::atomic<bool> m_screenGranted{false};
+    std::atomic<bool> m_screenCapturing{false}; // a capture was started while granted
+    std::atomic<bool> m_cameraSending{false};   // the room let the camera channel send
     // The shared screen's pictures; stopped before the link goes.
     ScreenCapturer m_screenCapture{[this](const MultiSdk::VideoFrame &f) { relayScreen(f); }};
     // Its camera feeds the pictures in as the tests' feed does.

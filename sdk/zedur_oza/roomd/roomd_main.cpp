@@ -1,10 +1,14 @@
 // roomd: the loopback room server. Room objects whose process has TAVRIN_ROOM_SERVER set to its
 // socket share its rooms.
-//   roomd [--socket PATH] [--exit-with-parent]
+//   roomd --ticket-key FILE [--socket PATH] [--exit-with-parent]
+// --ticket-key names the owner-only file holding the key the course service signs its room
+// tickets with; a join without a valid ticket is refused. Without --socket the socket is
+// XDG_RUNTIME_DIR's, else one in a private folder of this user's in the temporary folder.
 // --exit-with-parent ends it with the process that started it, however that one ends (tests).
 // Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
 
 #include "roomserver.h"
+#include "roomticket.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -31,22 +35,40 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     QString path;
+    QString keyFile;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
             path = args.at(++i);
+        } else if (args.at(i) == QLatin1String("--ticket-key") && i + 1 < args.size()) {
+            keyFile = args.at(++i);
         } else if (args.at(i) == QLatin1String("--exit-with-parent")) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() == 1)
                 return 1; // the parent is already gone
         } else {
-            std::fprintf(stderr, "usage: roomd [--socket PATH] [--exit-with-parent]\n");
+            std::fprintf(stderr, "usage: roomd --ticket-key FILE [--socket PATH] [--exit-with-parent]\n");
             return 2;
         }
     }
+    if (keyFile.isEmpty()) {
+        std::fprintf(stderr, "roomd: --ticket-key FILE is needed: the key the service signs room tickets with\n");
+        return 2;
+    }
+    QByteArray key;
+    QString why;
+    if (!zedur::RoomTicket::loadKey(keyFile, &key, &why)) {
+        std::fprintf(stderr, "roomd: %s\n", qPrintable(why));
+        return 1;
+    }
 
-    if (path.isEmpty())
-        path = zedur::RoomServer::defaultSocketPath();
+    if (path.isEmpty()) {
+        path = zedur::RoomServer::defaultSocketPath(&why);
+        if (path.isEmpty()) {
+            std::fprintf(stderr, "roomd: %s; not starting\n", qPrintable(why));
+            return 1;
+        }
+    }
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
         return 1;
     QSocketNotifier stop(g_signalPipe[0], QSocketNotifier::Read);
@@ -55,6 +77,7 @@ int main(int argc, char *argv[])
     std::signal(SIGINT, onSignal);
 
     zedur::RoomServer server;
+    server.setTicketKey(key);
     if (!server.listen(path)) {
         std::fprintf(stderr, "roomd: %s\n", qPrintable(server.errorString()));
         return 1;

@@ -5,10 +5,11 @@
 #include "boardglobaldata.h"
 #include "boardscene.h"
 #include "boardviewmanager.h"
-#include "customqapplication.h"
+#include "imagebudget.h"
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "penevent.h"
+#include "tabletproximity.h"
 #include "wyxlog.h"
 
 #include <QApplication>
@@ -220,7 +221,7 @@ int BoardView::insertPicture(const QString &pathOrUrl)
     if (!m_scene)
         return -1;
     if (!pathOrUrl.startsWith(QLatin1String("http")))
-        QApplication::clipboard()->setImage(QImage(pathOrUrl), QClipboard::Clipboard);
+        QApplication::clipboard()->setImage(loadImageWithinBudget(pathOrUrl), QClipboard::Clipboard);
     return m_scene->insertPicture(pathOrUrl);
 }
 
@@ -330,21 +331,21 @@ void BoardView::activate()
 // draw the stroke twice.
 void BoardView::mousePressEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mousePressEvent(event);
     event->accept();
 }
 
 void BoardView::mouseReleaseEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mouseReleaseEvent(event);
     event->accept();
 }
 
 void BoardView::mouseMoveEvent(QMouseEvent *event)
 {
-    if (!CustomQApplication::IsTabletEntered())
+    if (!TabletProximity::entered())
         QGraphicsView::mouseMoveEvent(event);
     event->accept();
 }

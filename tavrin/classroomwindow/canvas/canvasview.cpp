@@ -129,24 +129,14 @@ CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const Cou
 
 void CanvasView::Clear() { ClearCanvas(); }
 
-bool CanvasView::IsLocalOperable() const
-{
-    ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
-    return room->IsLocalTeacher() || room->IsLocalAssistant();
-}
-
-bool CanvasView::IsLocalPenOperable() const
-{
-    return IsLocalOperable() || ZoneFrameWrapper::instance()->IsLocalPenEnabled();
-}
-
 CoursewareInfo CanvasView::MakeCoursewareInfo(const CWMetaSyncCmd &meta) const
 {
     CoursewareInfo info;
     info.id = quint16(meta.cw_id);
     info.zorder = quint16(meta.cw_zorder);
-    info.operable = IsLocalOperable();
-    info.pen_operable = IsLocalPenOperable();
+    // The rights the canvas holds now: a student granted the board writes on what opens later.
+    info.operable = m_operable;
+    info.pen_operable = m_penOperable;
     info.flags = meta.cw_flags;
     info.uid = meta.uid;
     info.type = meta.cw_type;
@@ -215,8 +205,12 @@ void CanvasView::SetCurrDisplayWidget(CoursewareBaseWidget *widget)
         m_currentCW->hide();
         m_currentCW->OnBringToBackground();
     }
+    // A lock belongs to the page that set it: another page in front has its own say.
+    if (m_toolbar)
+        m_toolbar->setToolsLocked(widget->IsToolbarLocked());
     widget->raise();
     widget->show();
+    RaiseTabbar();
     m_currentCW = widget;
     if (m_tabbar)
         m_tabbar->setCurrentTab(short(widget->GetId()));
@@ -457,6 +451,18 @@ void CanvasView::PrepareRebuild()
         m_answerCard->closeAll();
         delete m_answerCard.data();
     }
+    // The rebuilt room's keys bring the ranking and the sheet back, the sheet with its users
+    // listed once; a sheet that ended meanwhile stays closed. Deleted, not closed: a teacher's
+    // close would delete the room's key.
+    if (m_praiseRankingWidget) {
+        disconnect(m_praiseRankingWidget.data(), nullptr, this, nullptr);
+        m_praiseRankingWidget->hide();
+        m_praiseRankingWidget->deleteLater();
+        m_praiseRankingWidget = nullptr;
+    }
+    delete m_answerSheetView.data();
+    m_answerSheetView = nullptr;
+    m_answerSheetUsers.clear();
 }
 
 void CanvasView::ClearCanvas()
@@ -525,6 +531,14 @@ void CanvasView::restack()
     });
     for (CoursewareBaseWidget *view : list)
         view->raise();
+    RaiseTabbar();
+}
+
+void CanvasView::RaiseTabbar()
+{
+    // The tabs name the coursewares and sit over them: a courseware brought up must not cover them.
+    if (m_tabbar)
+        m_tabbar->raise();
 }
 
 void CanvasView::resizeEvent(QResizeEvent *event)

@@ -86,14 +86,6 @@ public:
 
     // The room's first full state and its live changes, in the room's own commands
     // (canvasviewcommands.cpp).
-    void HandleFullSync(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total)
-    {
-        HandleCWSyncBatch(metas, states, total);
-    }
-    // A key update of types 4, 5 or 6.
-    void HandleKVSet(uint key, const CmdPtr &cmd);
-    void HandleKVDelete(uint key) { OnKVDelete(key); }
-
     void HandleCWCmd(const CmdPtr &cmd);
     void HandleCWSyncBatch(const std::vector<CmdPtr> &metas, const std::vector<CmdPtr> &states, const CmdPtr &total);
     void HandleCWTotalStateCmd(const CmdPtr &cmd);
@@ -169,12 +161,11 @@ public:
     void PositionChatView();
     void EnterFullScreen() { m_fullScreen = 1; }
     void LeaveFullScreen() { m_fullScreen = 0; }
+    bool IsFullScreen() const { return m_fullScreen == 1; }
     bool IsSynced() const { return m_synced; }
 
-    // A record from a received meta command: the wire fields, with the local rights.
+    // A record from a received meta command: the wire fields, with the canvas's current rights.
     CoursewareInfo MakeCoursewareInfo(const CWMetaSyncCmd &meta) const;
-    bool IsLocalOperable() const;
-    bool IsLocalPenOperable() const;
 
     // Digital pen input, called on the pen's thread: posted to the canvas, which hands it to the
     // courseware in front.
@@ -352,7 +343,11 @@ public:
     // The answer card's controller for the local role, made on the first card status.
     void EnsureAnswerCard(const WYXHttp::RspCardInfo &status);
     KX::AnswerCard *GetAnswerCard() const { return m_answerCard.data(); }
+    // The tool button: opens the card, or, while no card status has come, asks for it again
+    // and tells the user when that fails too.
+    void OpenAnswerCard();
 private:
+    QUuid m_cardRetryUuid;
     // Forgotten when it goes; a rebuild closes its pages and deletes it.
     QPointer<KX::AnswerCard> m_answerCard;
 
@@ -400,6 +395,7 @@ protected:
 
 private:
     void restack();
+    void RaiseTabbar();
     void CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas);
     void ApplyCWStateBatch(const std::vector<CmdPtr> &states);
 

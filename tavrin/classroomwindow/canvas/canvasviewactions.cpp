@@ -12,6 +12,7 @@
 #include "coursewaresourcewidget.h"
 #include "gadgetsmanager.h"
 #include "handupview.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "mainbottombarview.h"
 #include "maintabbarview.h"
@@ -20,6 +21,7 @@
 #include "pclientmanager.h"
 #include "pcoursemanager.h"
 #include "ppathmanager.h"
+#include "publicchatview.h"
 #include "puserlistdialog.h"
 #include "pusermanager.h"
 #include "toastwidget.h"
@@ -111,8 +113,9 @@ void CanvasView::CreateBars()
 
 void CanvasView::ConnectWidgetActions(CoursewareBaseWidget *view)
 {
-    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, [this](bool faded) {
-        if (m_toolbar)
+    // Only the page in front locks the tool bar; the others' locks wait until they are shown.
+    connect(view, &CoursewareBaseWidget::changeToolBarFaded, this, [this, view](bool faded) {
+        if (m_toolbar && view == m_currentCW)
             m_toolbar->setToolsLocked(faded);
     });
     connect(view, &CoursewareBaseWidget::sigSyncSlideChangedTip, this, [this](const QString &tip) {
@@ -173,10 +176,7 @@ void CanvasView::onToolbarButtonClicked(int id)
     case 101: GadgetsManager::getInstance()->createGadget(GadgetsId::Dice); break;
     case 102: GadgetsManager::getInstance()->createGadget(GadgetsId::Race); break;
     case 103: GadgetsManager::getInstance()->createGadget(GadgetsId::Timer); break;
-    case 104:
-        if (m_answerCard)
-            m_answerCard->open();
-        break;
+    case 104: OpenAnswerCard(); break;
     case 105:
         if (!m_answerSheetView)
             m_sheetInfoRequestId =
@@ -363,7 +363,7 @@ void CanvasView::keyPressEvent(QKeyEvent *event)
     if (mime && mime->hasUrls()) {
         const QList<QUrl> urls = mime->urls();
         if (urls.size() == 1)
-            image.load(urls.first().toLocalFile());
+            image = loadImageWithinBudget(urls.first().toLocalFile());
     } else if (mime && mime->hasImage()) {
         const QVariant data = mime->imageData();
         if (data.canConvert<QImage>())
@@ -421,6 +421,8 @@ bool CanvasView::eventFilter(QObject *watched, QEvent *event)
     const QEvent::Type type = event->type();
     if (m_bottombar && (type == QEvent::Show || type == QEvent::Hide) && user_list_view_ && watched == user_list_view_)
         m_bottombar->setButtonChecked(MainBottombarView::UserListButton, type == QEvent::Show);
+    if (m_bottombar && (type == QEvent::Show || type == QEvent::Hide) && m_chatView && watched == m_chatView.data())
+        m_bottombar->setButtonChecked(MainBottombarView::ChatButton, type == QEvent::Show);
     if (m_sourceWidget && watched == m_sourceWidget.data() && m_tabbar) {
         if (type == QEvent::Show) {
             m_tabbar->holdOpaque();

@@ -3,6 +3,7 @@
 #include "mainbottombarview.h"
 #include "publicchatview.h"
 #include "synctypeconvert.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -22,14 +23,14 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
 {
     const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse chat json msg failed: ") + QString::fromUtf8(txt));
+        LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
     const auto *event = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
     if (!event || !m_chatView)
         return;
     if (uint(event->uid) != senderId)
-        LOG_WARNING(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
+        LOG_WARNING_LIMITED(QStringLiteral("chat line names another sender:sender=%1,uid=%2").arg(senderId).arg(event->uid));
     if (m_shareSelectWnd)
         m_shareSelectWnd->notifyChatMessage();
     if (m_chatView->isHidden()) {

@@ -9,6 +9,7 @@
 #include "coursewarebasewidget.h"
 #include "coursewaretype.h"
 #include "klocale.h"
+#include "logbounds.h"
 #include "pcoursemanager.h"
 #include "pkmainwidget.h"
 #include "pkobject.h"
@@ -58,22 +59,13 @@ bool CanvasView::HasSafeUrls(const CWMetaSyncCmd &meta)
     return isWebUrl(meta.cw_ori_url) && isWebUrl(meta.cw_conv_url) && isWebUrl(meta.cw_package_url);
 }
 
-void CanvasView::HandleKVSet(uint key, const CmdPtr &cmd)
-{
-    Q_UNUSED(key)
-    if (cmd && cmd->type == 6)
-        HandleCWTotalStateCmd(cmd);
-    else
-        HandleCWCmd(cmd);
-}
-
 void CanvasView::HandleCWCmd(const CmdPtr &cmd)
 {
     if (!cmd)
         return;
     if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4)) {
         if (!HasSafeUrls(*meta)) {
-            LOG_WARNING(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
+            LOG_WARNING_LIMITED(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
             return;
         }
         CoursewareInfo info = MakeCoursewareInfo(*meta);
@@ -95,14 +87,14 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
         if (info.id > GetMaxCoursewareId())
             SetMaxCoursewareId(info.id);
         else
-            LOG_WARNING(QStringLiteral("Handle cw meta data exception, cw id not max!!,id=%1,max=%2")
+            LOG_WARNING_LIMITED(QStringLiteral("Handle cw meta data exception, cw id not max!!,id=%1,max=%2")
                             .arg(info.id)
                             .arg(GetMaxCoursewareId()));
         if (info.zorder > GetMaxZOrder()) {
             SetMaxZOrder(info.zorder);
             SetCurrDisplayWidget(view);
         } else {
-            LOG_WARNING(QStringLiteral("Handle cw meta data exception, zorder id not max!!,zorder=%1,max=%2")
+            LOG_WARNING_LIMITED(QStringLiteral("Handle cw meta data exception, zorder id not max!!,zorder=%1,max=%2")
                             .arg(info.zorder)
                             .arg(GetMaxZOrder()));
         }
@@ -151,7 +143,7 @@ void CanvasView::CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas)
                      [](const CWMetaSyncCmd *a, const CWMetaSyncCmd *b) { return quint16(a->cw_id) < quint16(b->cw_id); });
     for (const CWMetaSyncCmd *meta : sorted) {
         if (!HasSafeUrls(*meta)) {
-            LOG_WARNING(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
+            LOG_WARNING_LIMITED(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
             continue;
         }
         CoursewareInfo info = MakeCoursewareInfo(*meta);
@@ -279,12 +271,12 @@ void CanvasView::HandlePPTTriggerCmd(const CmdPtr &cmd)
         return;
     CoursewareBaseWidget *view = trigger->cw_id >= 0 && trigger->cw_id <= 0xFFFF ? GetCourseware(quint16(trigger->cw_id)) : nullptr;
     if (!view) {
-        LOG_WARNING(QStringLiteral("not found,cw_id=%1").arg(trigger->cw_id));
+        LOG_WARNING_LIMITED(QStringLiteral("not found,cw_id=%1").arg(trigger->cw_id));
         return;
     }
     WebModule *web = WebModule::instance();
     if (!web || !web->handleSlidesTrigger(view, *trigger))
-        LOG_WARNING(QStringLiteral("Can't find the target ppt view for ppt trigger cmd: %1").arg(trigger->cw_id));
+        LOG_WARNING_LIMITED(QStringLiteral("Can't find the target ppt view for ppt trigger cmd: %1").arg(trigger->cw_id));
 }
 
 void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)

@@ -352,8 +352,8 @@ void CanvasView::OnOpenFileSysFile(const FileItem *item)
     }
     CoursewareInfo info;
     info.id = NextCoursewareId();
-    info.operable = IsLocalOperable();
-    info.pen_operable = IsLocalPenOperable();
+    info.operable = m_operable;
+    info.pen_operable = m_penOperable;
     info.uid = PLoginManager::getInstance()->getInfo().uid;
     info.type = TypeFromFileName(item->getName());
     info.net_path = item->getPath();
@@ -392,8 +392,8 @@ void CanvasView::OpenExtensionCourseware(QString url, QString courseName, int ga
     CoursewareInfo info;
     info.id = NextCoursewareId();
     info.zorder = NextZOrder();
-    info.operable = IsLocalOperable();
-    info.pen_operable = IsLocalPenOperable();
+    info.operable = m_operable;
+    info.pen_operable = m_penOperable;
     // Without a known host the one opening it is the owner.
     info.uid = host > 0 ? host : PLoginManager::getInstance()->getInfo().uid;
     info.type = CoursewareWeb;

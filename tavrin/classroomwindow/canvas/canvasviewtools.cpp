@@ -3,6 +3,7 @@
 
 #include "answercardstudent.h"
 #include "answercardteacher.h"
+#include "klocale.h"
 #include "mainbottombarview.h"
 #include "pcoursemanager.h"
 #include "pgivelikesview.h"
@@ -12,10 +13,13 @@
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
+#include <memory>
+
 namespace KX {
 
 namespace {
 constexpr int kChatButton = 2;
+QString text(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 }
 
 void CanvasView::ShowPraiseRanking()
@@ -62,6 +66,38 @@ void CanvasView::EnsureAnswerCard(const WYXHttp::RspCardInfo &status)
     }
     m_answerCard = card;
     card->start(status, this);
+}
+
+void CanvasView::OpenAnswerCard()
+{
+    if (m_answerCard) {
+        m_answerCard->open();
+        return;
+    }
+    if (mode_ != ClassModeLive || !m_cardRetryUuid.isNull())
+        return;
+    PCourseManager *courses = PCourseManager::getInstance();
+    m_cardRetryUuid = courses->requestCardInfo(courses->getCurrentCourseId());
+    auto once = std::make_shared<QMetaObject::Connection>();
+    *once = connect(courses, &PCourseManager::sigRequestFinished, this, [this, once](WYXHttp::FinishData data) {
+        if (data.uuid != m_cardRetryUuid)
+            return;
+        disconnect(*once);
+        m_cardRetryUuid = QUuid();
+        if (!data.success) {
+            LOG_WARNING(QStringLiteral("answer card unavailable:code=%1,httpStatus=%2,msg=%3")
+                            .arg(data.code)
+                            .arg(data.httpStatus)
+                            .arg(data.msg));
+            // A service without the card is no network fault: the user is not sent to check it.
+            ShowNotice(data.httpStatus == 404 ? text("IDS_ANSWER_CARD_NOT_OFFERED")
+                                              : text("IDS_ANSWER_CARD_UNAVAILABLE").arg(data.msg));
+            return;
+        }
+        EnsureAnswerCard(data.data.value<WYXHttp::RspCardInfo>());
+        if (m_answerCard)
+            m_answerCard->open();
+    });
 }
 
 void CanvasView::ShowLikesTip(uint uid)

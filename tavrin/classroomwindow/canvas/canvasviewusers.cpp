@@ -15,6 +15,7 @@
 #include "roomkeys.h"
 #include "screenshareview.h"
 #include "toastwidget.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -233,8 +234,11 @@ void CanvasView::OnRemoveRemoteUser(MultiSdk::UserInfo info)
         return;
     if (mode_ == ClassModeLive && wrapper->GetStudentCount(false) <= kMaxStudentsForNotices)
         ShowNotice(text("IDS_USER_LEAVE_ROOM").arg(QString::fromStdString(info.nick_name)));
-    if (info.state_bits & kAuthorisedBit)
-        LOG_INFO(QStringLiteral("authorised user left, mouse indicators to hide:uid=%1").arg(info.uid));
+    // The pointer an authorised user showed on the boards goes with them.
+    if (info.state_bits & kAuthorisedBit) {
+        LOG_INFO(QStringLiteral("authorised user left, mouse indicators hidden:uid=%1").arg(info.uid));
+        HideMouseIndicators();
+    }
 }
 
 void CanvasView::OnUserAuthStateChange(uint uid, bool set)
@@ -246,7 +250,8 @@ void CanvasView::OnUserAuthStateChange(uint uid, bool set)
         SetOperable(int(local.state_bits), local.identity == MultiSdk::identity_teacher);
         publishPenFlags();
     } else if (!set) {
-        LOG_INFO(QStringLiteral("authorisation taken, mouse indicators to hide:uid=%1").arg(uid));
+        LOG_INFO(QStringLiteral("authorisation taken, mouse indicators hidden:uid=%1").arg(uid));
+        HideMouseIndicators();
     }
 }
 
@@ -306,7 +311,7 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByte
     Q_UNUSED(pri)
     const CmdPtr cmd = ConvertJsonToSyncCmd(txt);
     if (!cmd) {
-        LOG_ERROR(QStringLiteral("parse chat json msg failed: ") + QString::fromUtf8(txt));
+        LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
     const auto *chat = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
@@ -316,9 +321,8 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByte
     LOG_INFO(QStringLiteral("chat message:sender=%1,gid=%2").arg(sender_id).arg(sender_gid));
     // Shown under the room's sender, whatever uid the body names.
     ReceiveChatMessage(sender_id, txt, sender_gid);
+    // The share window's badge is raised by ReceiveChatMessage.
     emit chatMessageReceived(sender_id, message, sender_gid);
-    if (m_shareSelectWnd)
-        m_shareSelectWnd->notifyChatMessage();
 }
 
 void CanvasView::ShowNotice(const QString &notice)
@@ -426,15 +430,19 @@ void CanvasView::OnVchStartRecord(uchar pic_id)
 
 void CanvasView::onShareStart(const ScreenShareSelectWnd::ShareRect &r)
 {
-    const int w = roundUpTo4(r.width);
-    const int h = roundUpTo4(r.height);
+    // The region is in the window's points; the room grabs the screen's own pixels.
+    const qreal ratio = m_shareSelectWnd ? m_shareSelectWnd->devicePixelRatioF() : devicePixelRatioF();
+    const int x = qRound(r.x * ratio);
+    const int y = qRound(r.y * ratio);
+    const int w = roundUpTo4(qRound(r.width * ratio));
+    const int h = roundUpTo4(qRound(r.height * ratio));
     LOG_INFO(QStringLiteral("capture_rect.x=%1,capture_rect.y=%2,capture_rect.width=%3,capture_rect.height=%4")
-                 .arg(r.x)
-                 .arg(r.y)
+                 .arg(x)
+                 .arg(y)
                  .arg(w)
                  .arg(h));
     if (MultiSdk::IZoneFrame *frame = room())
-        frame->start_screen_capture(r.x, r.y, w, h);
+        frame->start_screen_capture(x, y, w, h);
     if (m_shareSelectWnd && m_chatView) {
         // The classroom window is hidden meanwhile: the panel floats over the share window.
         m_chatView->setParent(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);

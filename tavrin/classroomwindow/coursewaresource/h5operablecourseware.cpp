@@ -7,6 +7,7 @@
 #include "layerboardview.h"
 #include "pwebmanager.h"
 #include "roomkeys.h"
+#include "logbounds.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
@@ -119,6 +120,7 @@ void H5OperableCourseware::onCommandReceived(QJsonValue value)
         if (GetBoardView())
             GetBoardView()->hide();
         m_boardShown = false;
+        m_toolbarLocked = true;
         emit changeToolBarFaded(true);
     } else if (command == kLayoutSize) {
         updateLayoutSize(object);
@@ -131,8 +133,8 @@ void H5OperableCourseware::updateLayoutSize(const QJsonObject &object)
     auto read = [&](const QString &key, qint32 &field, bool &changed) {
         if (!object.contains(key)) {
             LOG_INFO(QStringLiteral("json has no key=%1").arg(key) + QStringLiteral(":")
-                     + QStringLiteral("json=%1").arg(objectText));
-            LOG_WARNING(QStringLiteral("json is invalid") + QStringLiteral(":") + QStringLiteral("json=%1").arg(objectText));
+                     + QStringLiteral("json=%1").arg(WYX::payloadText(objectText)));
+            LOG_WARNING(QStringLiteral("json is invalid") + QStringLiteral(":") + QStringLiteral("json=%1").arg(WYX::payloadText(objectText)));
             return false;
         }
         const qint32 value = object.value(key).toInt(0);
@@ -207,6 +209,7 @@ void H5OperableCourseware::processJumpToBoard(int current, int total)
         board->setPageCount(total);
     board->setCurrentPage(current);
     m_boardShown = true;
+    m_toolbarLocked = false;
     emit changeToolBarFaded(false);
 }
 

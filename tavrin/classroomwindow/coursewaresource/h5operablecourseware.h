@@ -39,6 +39,7 @@ public:
     void OnBringToForeground() override;
     void OnBringToBackground() override;
     bool IsBoardToolsDisabled() const override;
+    bool IsToolbarLocked() const override { return m_toolbarLocked; }
     void ResizeBoardView(const QSize &size, bool refit) override;
     void loadCourseware() override;
 
@@ -66,6 +67,8 @@ private:
     void forwardWheel(QWheelEvent *event);
 
     bool m_boardShown = false;
+    // The page's last word on the tool bar: locked after "endjump", free after a "jump".
+    bool m_toolbarLocked = false;
     H5LayoutSize m_layoutSize;
 };
 

@@ -1,7 +1,10 @@
 #include "pmediafilerecord.h"
-
+#include "privatefiles.h"
 #include "pwindowgrabber.h"
 #include "wyxlog.h"
+
+#include <QFile>
+#include <QFileInfo>
 
 #include <cstring>
 
@@ -205,6 +208,12 @@ int PMediaFileRecord::StartRecord()
         stopSequence();
         return result;
     }
+    // The recording lies in a folder of the user's choosing: it gets the mode their own files get,
+    // not the program's private one.
+    const QString file = QString::fromLocal8Bit(m_stRecordInfo.file_name,
+                                                int(strnlen(m_stRecordInfo.file_name, sizeof m_stRecordInfo.file_name)));
+    if (QFileInfo(file).isFile())
+        QFile::setPermissions(file, KX::userFilePermissions());
     m_nRecordState = 1;
     m_micCheckTimer.start();
     return result;

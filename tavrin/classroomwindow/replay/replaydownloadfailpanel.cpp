@@ -19,7 +19,7 @@ ReplayDownloadFailPanel::ReplayDownloadFailPanel(QWidget *parent) : QFrame(paren
 
     auto *tip1 = new QLabel(locale.GetStringFromID(QStringLiteral("IDS_LOADING_FAILED")), this);
     tip1->setObjectName(QStringLiteral("ReplayDownloadFailPanelTip1"));
-    auto *tip2 = new QLabel(locale.GetStringFromID(QStringLiteral("IDS_CHECK_NETWORK_TIP")), this);
+    auto *tip2 = m_tip2 = new QLabel(locale.GetStringFromID(QStringLiteral("IDS_CHECK_NETWORK_TIP")), this);
     tip2->setObjectName(QStringLiteral("ReplayDownloadFailPanelTip2"));
 
     auto *reload = new QPushButton(locale.GetStringFromID(QStringLiteral("IDS_RELOAD")), this);
@@ -39,6 +39,12 @@ ReplayDownloadFailPanel::ReplayDownloadFailPanel(QWidget *parent) : QFrame(paren
     layout->addSpacing(52);
     layout->addWidget(reload, 0, Qt::AlignHCenter);
     layout->addStretch();
+}
+
+void ReplayDownloadFailPanel::setFileMissing(bool missing)
+{
+    m_tip2->setText(Locale::GetInstance().GetStringFromID(
+        missing ? QStringLiteral("IDS_REPLAY_FILE_MISSING") : QStringLiteral("IDS_CHECK_NETWORK_TIP")));
 }
 
 } // namespace KX

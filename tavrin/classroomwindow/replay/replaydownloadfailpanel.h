@@ -2,6 +2,8 @@
 
 #include <QFrame>
 
+class QLabel;
+
 namespace KX {
 
 // Shown in place of the download panel when a replay file could not be downloaded; its button
@@ -12,8 +14,14 @@ class ReplayDownloadFailPanel : public QFrame
 public:
     explicit ReplayDownloadFailPanel(QWidget *parent = nullptr);
 
+    // The service has no such file (it answered 404): the network is not what to check.
+    void setFileMissing(bool missing);
+
 signals:
     void signal_reload();
+
+private:
+    QLabel *m_tip2 = nullptr;
 };
 
 } // namespace KX

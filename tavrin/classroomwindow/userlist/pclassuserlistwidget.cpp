@@ -3,9 +3,11 @@
 #include "customeditbox.h"
 #include "filtergrouplistwidget.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "pclassuserlisttablemodel.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
+#include "pcourseusermanager.h"
 #include "psignalmiddleware.h"
 #include "psortfilterproxymodel.h"
 #include "ptablehheaderview.h"
@@ -69,6 +71,12 @@ PClassUserListWidget::PClassUserListWidget(QWidget *parent) : QWidget(parent)
     m_tableView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_tableView->setObjectName(QStringLiteral("UserListViewTable"));
     m_verticalLayout->addWidget(m_tableView);
+    m_failPanel = new KX::LoadFailPanel(this);
+    m_failPanel->hide();
+    m_verticalLayout->addWidget(m_failPanel);
+    connect(m_failPanel, &KX::LoadFailPanel::signal_reload, this, &PClassUserListWidget::onResfreshBtnClicked);
+    connect(PCourseUserManager::getInstance(), &PCourseUserManager::sigRequestStudensFinished, this,
+            &PClassUserListWidget::onStudentsLoaded);
     m_tableView->setAutoColumnWidth(true);
     m_tableView->setHeaderAlignment(kAlignLeftCentre);
     m_tableView->setItemAlignment(kAlignLeftCentre);
@@ -96,6 +104,9 @@ PClassUserListWidget::PClassUserListWidget(QWidget *parent) : QWidget(parent)
     PUEngine::setObjectNameAndRepolish(m_btnCourseCopy, QStringLiteral("CourseInfoCopyBtn"));
     m_btnCourseCopy->setMouseTracking(true);
     m_btnCourseCopy->setFixedSize(20, 20);
+    // Both are drawn by their state pictures, not as framed boxes of the style.
+    m_btnCourseCopy->setStyleSheetPainted(false);
+    m_btnCourseValue->setStyleSheetPainted(false);
     m_btnCourseCopy->setCursor(Qt::PointingHandCursor);
     connect(m_btnCourseCopy, &PUClickeWidget::sigClicked, this, &PClassUserListWidget::copyCourseId);
     connect(m_btnCourseValue, &PUClickeWidget::sigClicked, this, &PClassUserListWidget::copyCourseId);
@@ -197,6 +208,13 @@ void PClassUserListWidget::onResfreshBtnClicked()
         m_model->refreshData();
 }
 
+void PClassUserListWidget::onStudentsLoaded(bool ok)
+{
+    // A failed load says so and offers another, instead of an empty or stale table.
+    m_failPanel->setVisible(!ok);
+    m_tableView->setVisible(ok);
+}
+
 void PClassUserListWidget::onSectionClicked(int logicalIndex)
 {
     LOG_INFO(QStringLiteral("logicalIndex=%1").arg(logicalIndex));
@@ -249,6 +267,9 @@ void PClassUserListWidget::onCurrentCourseChanged(QSharedPointer<PCourse> course
         courseId = courseObj->getBaseInfo().course_id;
     }
     m_labelCourseValue->setText(courseId);
+    // Wide enough for the whole number in the style sheet's font.
+    m_labelCourseValue->ensurePolished();
+    m_labelCourseValue->setMinimumWidth(m_labelCourseValue->fontMetrics().horizontalAdvance(courseId) + 2);
     LOG_INFO(QStringLiteral("PCourse") + QStringLiteral(":") + QStringLiteral("courseId=%1").arg(courseId));
     updateGroup();
 }

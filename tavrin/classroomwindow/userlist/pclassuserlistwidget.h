@@ -15,6 +15,7 @@ class QPushButton;
 class QVBoxLayout;
 
 namespace KX {
+class LoadFailPanel;
 class CustomEditBox;
 class FilterGroupListWidget;
 } // namespace KX
@@ -36,6 +37,8 @@ public:
     QLabel *countValue() const { return m_labelOnlineAndAllValue; }
     QPushButton *refreshButton() const { return m_btnRefresh; }
     PUClickeWidget *copyButton() const { return m_btnCourseCopy; }
+    // Shown in place of the table while the last load of the roster failed.
+    KX::LoadFailPanel *failPanel() const { return m_failPanel; }
 
 public slots:
     void onResfreshBtnClicked();
@@ -55,7 +58,10 @@ private:
     void updateGroup();
     void copyCourseId();
 
+    void onStudentsLoaded(bool ok);
+
     PTableView *m_tableView = nullptr;
+    KX::LoadFailPanel *m_failPanel = nullptr;
     PClassUserListTableModel *m_model = nullptr;
     PSortFilterProxyModel *m_proxyModel = nullptr;
     KX::CustomEditBox *m_searchEdit = nullptr;

@@ -4,6 +4,7 @@
 #include "proomuserlistwidget.h"
 #include "pudialogtitlebar.h"
 #include "puserlistwidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QHBoxLayout>
@@ -35,7 +36,7 @@ void PUserListDialog::centerToParent()
     if (!parent)
         return;
     const QPoint point((parent->width() - width()) / 2, (parent->height() - height()) / 2 - 40);
-    const QPoint global = parent->mapToGlobal(point);
+    const QPoint global = PUUtils::mapToScreen(parent, point);
     move(global);
     LOG_INFO(QStringLiteral("size=%1").arg(sizeText(parent->size())) + QStringLiteral(",")
              + QStringLiteral("this->size()=%1").arg(sizeText(size())));

@@ -6,6 +6,7 @@
 #include "filesystemtableview.h"
 #include "pfilemoremenuwidget.h"
 #include "puengine.h"
+#include "puutils.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -154,7 +155,7 @@ bool FileSystemTableDelegate::editorEvent(QEvent *event, QAbstractItemModel *abs
         if (column == 6 && item) {
             const QRect rect = optionRect(index.row());
             if (rect.contains(pos) && !item->checked) {
-                const QPoint global = m_view->viewport()->mapToGlobal(rect.bottomLeft());
+                const QPoint global = PUUtils::mapToScreen(m_view->viewport(), rect.bottomLeft());
                 m_moreMenu->setRow(index.row(), item->isFolderType());
                 m_moreMenu->move(global.x() - 80, global.y() + 30);
                 m_moreMenu->show();

@@ -10,6 +10,7 @@
 #include "globalfilesystemmodel.h"
 #include "klocale.h"
 #include "netstatuslistener.h"
+#include "puutils.h"
 #include "servererror.h"
 #include "toastwidget.h"
 
@@ -336,7 +337,7 @@ void FileSystemTableView::showFailureTip(const QModelIndex &index)
     const int code = index.data(FileSystemTableModel::TransResultCodeRole).toInt();
     const QString name = index.data(FileSystemTableModel::NameRole).toString();
     const QRect rect = visualRect(index);
-    const QPoint at = mapToGlobal(rect.topLeft()) + QPoint(rect.width(), -(2 * rect.height() + 8));
+    const QPoint at = PUUtils::mapToScreen(this, rect.topLeft()) + QPoint(rect.width(), -(2 * rect.height() + 8));
     m_toolTip->setText(makeConvertFailedFirstLine(code, name) + convertFailedReasons());
     m_toolTip->move(at);
     m_toolTip->show();

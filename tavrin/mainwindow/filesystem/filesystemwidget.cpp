@@ -1,9 +1,10 @@
 #include "filesystemwidget.h"
 
-#include "classroomwindow.h"
+#include "classroompresence.h"
 #include "custommsgbox.h"
 #include "fileitem.h"
 #include "filesystemoptionwidget.h"
+#include "filesystempreviewhost.h"
 #include "filesystemtablemodel.h"
 #include "filesystemtableview.h"
 #include "filesystemuploadtablemodel.h"
@@ -11,9 +12,7 @@
 #include "globalconfig.h"
 #include "globalfilesystemmodel.h"
 #include "klocale.h"
-#include "paudiopreviewdialog.h"
 #include "pclouddiskmanager.h"
-#include "pfilepreviewdialog.h"
 #include "pfilesysteminputdlg.h"
 #include "psignalmiddleware.h"
 #include "puutils.h"
@@ -46,23 +45,12 @@ bool isValidFolderName(const QString &name)
     return rule.match(name).hasMatch();
 }
 
-// Both kinds of preview window go to the middle of the screen that shows the page's window.
-void centerOnScreen(QWidget *page, QWidget *dialog)
-{
-    QWidget *top = page->window();
-    QScreen *screen = QGuiApplication::screenAt(top->mapToGlobal(QPoint(0, 0)));
-    if (!screen)
-        screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->geometry();
-    dialog->move(area.center() - QPoint(dialog->width() / 2, dialog->height() / 2));
-}
 } // namespace
 
 FileSystemWidget::FileSystemWidget(QWidget *parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("FileSystemWidget"));
+    m_previews = FileSystemPreviewHost::make(this);
     m_option = new FileSystemOptionWidget(this);
     m_trace = new FileSystemTraceWidget(this);
     m_view = new FileSystemTableView(this);
@@ -149,48 +137,11 @@ void FileSystemWidget::slotRowClicked(QModelIndex index)
         return toast("IDS_COURSE_MATE_TRANS_FAILED_ERROR");
     if (!item->isCourseware())
         return toast("IDS_COURSE_MATE_NOT_CW_TYPE");
-    if (ClassroomWindow *classroom = ClassroomWindow::currentWindow())
-        return toast(classroom->isReplay() ? "IDS_PLEASE_LEAVE_REPLAY_CLASS" : "IDS_PLEASE_LEAVE_CLASS");
+    if (const ClassroomPresence::State open = ClassroomPresence::current())
+        return toast(open == ClassroomPresence::Replay ? "IDS_PLEASE_LEAVE_REPLAY_CLASS" : "IDS_PLEASE_LEAVE_CLASS");
 
-    if (item->type == 6) {
-        QPointer<PAudioPreviewDialog> dialog = m_audioPreviews.value(item->url);
-        if (dialog) {
-            if (dialog->isMinimized()) {
-                dialog->showNormal();
-                return;
-            }
-            dialog->setFileInfo(item->url, item->path);
-            dialog->raise();
-            dialog->activateWindow();
-            return;
-        }
-        auto *audio = new PAudioPreviewDialog(nullptr);
-        audio->setAttribute(Qt::WA_DeleteOnClose);
-        audio->setFileInfo(item->url, item->path);
-        m_audioPreviews.insert(item->url, audio);
-        centerOnScreen(this, audio);
-        audio->show();
-        audio->activateWindow();
-        return;
-    }
-    QPointer<PFilePreviewDialog> dialog = m_filePreviews.value(item->url);
-    if (dialog) {
-        if (dialog->isMinimized()) {
-            dialog->showNormal();
-        } else {
-            dialog->raise();
-            dialog->activateWindow();
-        }
-        return;
-    }
-    auto *preview = new PFilePreviewDialog(nullptr);
-    preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setFileItem(item);
-    m_filePreviews.insert(item->url, preview);
-    preview->resize(710, 440);
-    centerOnScreen(this, preview);
-    preview->show();
-    preview->activateWindow();
+    if (m_previews)
+        m_previews->openPreview(item);
 }
 
 void FileSystemWidget::slotCreateNewBtnClicked()
@@ -423,14 +374,8 @@ void FileSystemWidget::onPublicSignal(int signalId, QVariant value)
 
 void FileSystemWidget::closeAllPreviews()
 {
-    for (const QPointer<PFilePreviewDialog> &dialog : m_filePreviews)
-        if (dialog)
-            dialog->close();
-    for (const QPointer<PAudioPreviewDialog> &dialog : m_audioPreviews)
-        if (dialog)
-            dialog->close();
-    m_filePreviews.clear();
-    m_audioPreviews.clear();
+    if (m_previews)
+        m_previews->closeAllPreviews();
 }
 
 } // namespace KX

@@ -9,13 +9,12 @@
 #include <QVariant>
 #include <QWidget>
 
-class PAudioPreviewDialog;
-class PFilePreviewDialog;
 class PFileSystemInputDlg;
 
 namespace KX {
 
 class FileSystemOptionWidget;
+class FileSystemPreviewHost;
 class FileSystemTableView;
 class FileSystemTraceWidget;
 class FileSystemUploadWidget;
@@ -42,8 +41,8 @@ public:
     FileSystemUploadWidget *uploadWidget() const { return m_upload; }
     PFileSystemInputDlg *newDirDialog() const { return m_newDirDlg; }
     PFileSystemInputDlg *renameDialog() const { return m_renameDlg; }
-    QList<QPointer<PFilePreviewDialog>> filePreviews() const { return m_filePreviews.values(); }
-    QList<QPointer<PAudioPreviewDialog>> audioPreviews() const { return m_audioPreviews.values(); }
+    // Null when the program installed no preview maker.
+    FileSystemPreviewHost *previewHost() const { return m_previews; }
 
 public slots:
     void slotFilterChanged(QString filter);
@@ -81,8 +80,7 @@ private:
     QUuid m_newDirUuid;
     QUuid m_renameUuid;
     bool m_previewOnClick = true;
-    QMap<QString, QPointer<PFilePreviewDialog>> m_filePreviews;
-    QMap<QString, QPointer<PAudioPreviewDialog>> m_audioPreviews;
+    FileSystemPreviewHost *m_previews = nullptr;
 };
 
 } // namespace KX

@@ -14,6 +14,7 @@
 #include "psignalmiddleware.h"
 #include "puengine.h"
 #include "puicontexthbutton.h"
+#include "puutils.h"
 #include "pversion.h"
 #include "roundimglabel.h"
 #include "serverconfig.h"
@@ -167,7 +168,7 @@ void NavWidget::onNavClicked(PUClickedWidget::ID id)
     if (id.id == NAV_SETTING) {
         if (!m_menu)
             createMenu();
-        QPoint at = mapToGlobal(button->pos());
+        QPoint at = PUUtils::mapToScreen(this, button->pos());
         at += QPoint(button->width() + 10, -79);
         m_menu->move(at);
         m_menu->show();
@@ -188,7 +189,12 @@ void NavWidget::SetUserAvatar()
     showAvatar();
 }
 
-void NavWidget::showAvatar() { m_avatar->setImageFile(m_avatarPath); }
+void NavWidget::showAvatar()
+{
+    // A user without a picture (or before it has arrived) gets the default one, as on the user
+    // card, not an empty circle.
+    m_avatar->setImageFile(m_avatarPath.isEmpty() ? QStringLiteral(":/Image/Content/Nav/default_avatar.png") : m_avatarPath);
+}
 
 void NavWidget::downloadAvatar(const QString &url)
 {
@@ -243,7 +249,7 @@ void NavWidget::createUserSetting()
         m_userSetting->hide();
         return;
     }
-    m_userSetting->move(mapToGlobal(QPoint(m_avatar->x() + m_avatar->width() + 16, 41)));
+    m_userSetting->move(PUUtils::mapToScreen(this, QPoint(m_avatar->x() + m_avatar->width() + 16, 41)));
     m_userSetting->hide();
     m_userSetting->show();
 }

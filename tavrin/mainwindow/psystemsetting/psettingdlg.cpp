@@ -3,6 +3,7 @@
 #include "commontitlebar.h"
 #include "klocale.h"
 #include "psettingwidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QDebug>
@@ -41,7 +42,7 @@ void PSettingDlg::centerToParent()
     const int x = (owner->width() - width()) / 2;
     const int half = (owner->height() - height()) / 2;
     const QPoint point(x, half < 40 ? 0 : half - 40);
-    const QPoint global = owner->mapToGlobal(point);
+    const QPoint global = PUUtils::mapToScreen(owner, point);
     LOG_INFO(QStringLiteral("size=%1").arg(debugText(owner->size())) + QLatin1Char(',')
              + QStringLiteral("this->size()=%1").arg(debugText(size())) + QLatin1Char(',')
              + QStringLiteral("point=%1").arg(debugText(point)) + QLatin1Char(',')

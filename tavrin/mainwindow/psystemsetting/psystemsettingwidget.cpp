@@ -239,6 +239,9 @@ PUClickeWidget *PSystemSettingWidget::makeOption(const QString &caption, QWidget
     // The caption may need more than its 28 pixels in a larger system font: the option widens.
     option->setMinimumWidth(50);
     option->setFixedHeight(20);
+    // Never wider than its icon and caption: a wider option would move its caption next to the
+    // other option's icon.
+    option->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     option->setCursor(Qt::PointingHandCursor);
     option->setMouseTracking(true);
     option->setStyleSheetPainted(false);
@@ -252,9 +255,9 @@ PUClickeWidget *PSystemSettingWidget::makeOption(const QString &caption, QWidget
     icon->setStyleSheetPainted(false);
     auto *label = new QLabel(caption, option);
     label->setMinimumWidth(28);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     row->addWidget(icon);
-    row->addStretch();
+    row->addSpacing(6);
     row->addWidget(label);
     return option;
 }

@@ -24,6 +24,7 @@ CourseListBaseWidget::CourseListBaseWidget(QWidget *parent) : QFrame(parent)
     layout->addWidget(m_stack);
 
     connect(m_tipPanel, &TipPanel::signal_tryClicked, this, &CourseListBaseWidget::OnTryClicked);
+    connect(m_tipPanel, &TipPanel::signal_retryClicked, this, &CourseListBaseWidget::refresh);
     PCourseManager *courses = PCourseManager::getInstance();
     connect(courses, &PCourseManager::sigCourseWithInfoOk, this, &CourseListBaseWidget::slotCourseWithInfoOk);
     connect(courses, &PCourseManager::sigCourseRequestError, this, &CourseListBaseWidget::slotCourseRequestError);
@@ -95,11 +96,11 @@ void CourseListBaseWidget::onRefreshNetError(int code, QString msg)
 
 void CourseListBaseWidget::onRespondError(int code, QString msg)
 {
-    if (ClassroomWindow::hasCurrentWindow()) {
-        onRefreshNetError(code, msg);
-        return;
-    }
-    ToastWidget::showToast(this, msg, 3000);
+    // The service's own words for a moment; the loading tip gives way to the failure tip with
+    // its retry either way, or it would turn for good.
+    if (!ClassroomWindow::hasCurrentWindow())
+        ToastWidget::showToast(this, msg, 3000);
+    onRefreshNetError(code, msg);
 }
 
 void CourseListBaseWidget::resizeEvent(QResizeEvent *event)

@@ -50,6 +50,13 @@ TipPanel::TipPanel(QWidget *parent) : QFrame(parent)
     m_try->setFlat(true);
     m_try->setCursor(Qt::PointingHandCursor);
     m_try->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    // A list that failed to load is asked for again from here, not only by leaving the page.
+    m_retry = new QPushButton(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_RETRY")), this);
+    m_retry->setObjectName(QStringLiteral("TipPanel_retry"));
+    m_retry->setFlat(true);
+    m_retry->setCursor(Qt::PointingHandCursor);
+    m_retry->setAttribute(Qt::WA_LayoutUsesWidgetRect);
+    m_retry->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -63,11 +70,13 @@ TipPanel::TipPanel(QWidget *parent) : QFrame(parent)
     row->addStretch(1);
     row->addWidget(m_text);
     row->addWidget(m_try);
+    row->addWidget(m_retry);
     row->addStretch(1);
     layout->addLayout(row);
     layout->addStretch();
 
     connect(m_try, &QPushButton::clicked, this, &TipPanel::signal_tryClicked);
+    connect(m_retry, &QPushButton::clicked, this, &TipPanel::signal_retryClicked);
 }
 
 void TipPanel::setState(int state)
@@ -83,6 +92,7 @@ void TipPanel::setState(int state)
     if (tip.picture)
         setImage(QLatin1String(tip.picture));
     m_try->setVisible(state == 2);
+    m_retry->setVisible(state == 5);
 }
 
 void TipPanel::setImage(const QString &path)

@@ -1,6 +1,7 @@
 #include "pchangeorgdlg.h"
 
 #include "pchangeorgwidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QDebug>
@@ -46,7 +47,7 @@ void PChangeOrgDlg::centerToParent()
     LOG_INFO(QStringLiteral("size=%1").arg(debugText(owner->size())) + QLatin1Char(',')
              + QStringLiteral("this->size()=%1").arg(debugText(size())));
     const QPoint point((owner->width() - width()) / 2, (owner->height() - height()) / 2 - 40);
-    const QPoint global = owner->mapToGlobal(point);
+    const QPoint global = PUUtils::mapToScreen(owner, point);
     move(global);
     LOG_INFO(QStringLiteral("point=%1").arg(debugText(point)) + QLatin1Char(',')
              + QStringLiteral("gPoint=%1").arg(debugText(global)));

@@ -3,6 +3,7 @@
 #include "avatarcachename.h"
 #include "downloadstatusdata.h"
 #include "globalconfig.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "mainwindow.h"
 #include "nicksettingdialog.h"
@@ -217,8 +218,7 @@ void UserSettingWidget::uploadAvatar(QString filePath)
         toast(text("IDS_FILE_TOO_BIG"));
         return;
     }
-    QImage image;
-    if (!image.load(filePath)) {
+    if (KX::loadImageWithinBudget(filePath).isNull()) {
         toast(text("IDS_INVALID_FORMAT"));
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloadstatusdata.h"
 #include "http_wyx/wyxhttpcommon.h"
 
 #include <QFrame>
@@ -9,10 +10,6 @@
 class PUClickeWidget;
 class QLabel;
 class QPushButton;
-
-namespace WYXHttp {
-struct DownloadStatusData;
-}
 
 namespace KX {
 

@@ -8,12 +8,13 @@
 #include "pcoursecategorylist.h"
 #include "pcourserequestaction.h"
 #include "paccountsessionprovider.h"
+#include "pclientmanager.h"
 #include "pjsonutils.h"
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
 #include "psessionheaders.h"
-#include "pwebsocketmanager.h"
 #include "wyxlog.h"
+#include "zoneframewrapper.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -45,8 +46,16 @@ PCourseManager::PCourseManager(QObject *parent)
 {
     setParent(parent);
     qRegisterMetaType<QSharedPointer<PCourse>>("QSharedPointer<PCourse>");
-    connect(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseUpdate, this,
-            &PCourseManager::onCourseUpdate);
+    // The room wrapper asks the current course's groups and files its usage events through here.
+    KX::ZoneFrameWrapper::SetCourseFactsSource([this] {
+        KX::RoomCourseFacts facts;
+        facts.groupCourse = isCurrentGroupCourse();
+        if (facts.groupCourse)
+            facts.groupId = getCurrentCourse()->getCourseUserInfo().group_id;
+        return facts;
+    });
+    KX::ZoneFrameWrapper::SetEventReporter(
+        [](const WYXHttp::EventData &event) { PClientManager::getInstance()->reportEvent(event); });
 }
 
 // ---- requests
@@ -237,7 +246,7 @@ void PCourseManager::onRoomConnectReply(const QJsonObject &object)
     const WYXHttp::PushCounterData counterData = course->getBaseInfo().toPushCounterData();
     LOG_DEBUG(QStringLiteral("TEST_TIME") + QLatin1Char(':')
               + QStringLiteral("counterData=%1").arg(counterData.toLogString()));
-    emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(counterData);
+    emit sigPushCounterDataChanged(counterData);
 }
 
 void PCourseManager::onCourseListReply(const PRequesDefines::Data &data, const QJsonObject &object)

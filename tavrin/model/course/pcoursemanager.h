@@ -136,6 +136,8 @@ signals:
     void sigCurrentCourseChanged(QSharedPointer<PCourse> course);
     void sigCourseOver(QString courseId);
     void sigScreenStatusChanged(bool active);
+    // The room-connect answer starts the classroom's timers as a push of counter data would.
+    void sigPushCounterDataChanged(WYXHttp::PushCounterData info);
 
 protected:
     void doRequestFinishedOk(const PRequesDefines::Data &data, const QJsonObject &object) override;

@@ -3,7 +3,6 @@
 #include "http_wyx/wyxhttptool.h"
 #include "kxdebugstring.h"
 #include "pcoursemanager.h"
-#include "pkteammap.h"
 #include "pstagemanager.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
@@ -108,7 +107,7 @@ void PUserManager::on_local_user_add(MultiSdk::UserInfo user_info)
     m_localUser = user;
     connect(user.data(), &PUser::sigDataChanged, this, &PUserManager::sigDataChanged);
     user->setPraiseCount(m_praiseMap.value(user_info.uid, 0), false);
-    user->setPKTeam(KX::PKTeamMap::instance().teamOf(user_info.uid));
+    user->setPKTeam(m_pkTeams.value(user_info.uid, -1));
     appendUser(user);
     emit sigUserAdd(user);
     emit sigLocalUserAdded(user);
@@ -125,7 +124,7 @@ void PUserManager::on_remote_user_add(MultiSdk::UserInfo user_info)
         user->UpdateData(user_info, false);
     } else {
         user = UserPtr::create(user_info);
-        user->setPKTeam(KX::PKTeamMap::instance().teamOf(user_info.uid));
+        user->setPKTeam(m_pkTeams.value(user_info.uid, -1));
         appendUser(user);
         connect(user.data(), &PUser::sigDataChanged, this, &PUserManager::sigDataChanged);
         emit sigUserAdd(user);
@@ -372,12 +371,15 @@ void PUserManager::setState(uint uid, bool set, MultiSdk::UserStateFlag flag)
 
 void PUserManager::setUserPKTeam(uint uid, int team)
 {
+    // Kept for participants who join later.
+    m_pkTeams.insert(uid, team);
     if (UserPtr user = getUser(uid))
         user->setPKTeam(team);
 }
 
 void PUserManager::clearPKTeams()
 {
+    m_pkTeams.clear();
     for (const UserPtr &user : qAsConst(m_userList))
         user->setPKTeam(-1);
 }

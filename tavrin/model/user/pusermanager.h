@@ -5,6 +5,7 @@
 #include "psingleton.h"
 #include "puser.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -139,6 +140,8 @@ private:
     UserList m_userList;
     UserPtr m_localUser;
     QMap<uint, int> m_praiseMap;
+    // The contest team of each uid the contest has told of.
+    QHash<uint, int> m_pkTeams;
     QMap<uint, Route> m_videoRoutes;
     QUuid m_praiseInfoRequestId;
     QUuid m_praiseGiveRequestId;

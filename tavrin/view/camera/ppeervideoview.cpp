@@ -240,8 +240,13 @@ void PPeerVideoView::applyBigViewState(QWidget *canvas, const KX::UserCameraStat
     if (canvas->width() <= 0 || canvas->height() <= 0 || showType() != ShowBig)
         return;
     m_cameraState = state;
-    const QSize size(scaled(canvas->width(), state.width, 1487), scaled(canvas->height(), state.height, 836));
-    const QPoint onCanvas(scaled(canvas->width(), state.x, 19200), scaled(canvas->height(), state.y, 10800));
+    // The tile keeps its minimum and stays on the canvas, whatever the record says.
+    const QSize size = QSize(scaled(canvas->width(), state.width, 1487), scaled(canvas->height(), state.height, 836))
+                           .expandedTo(minimumSize())
+                           .boundedTo(canvas->size());
+    QPoint onCanvas(scaled(canvas->width(), state.x, 19200), scaled(canvas->height(), state.y, 10800));
+    onCanvas.setX(qBound(0, onCanvas.x(), canvas->width() - size.width()));
+    onCanvas.setY(qBound(0, onCanvas.y(), canvas->height() - size.height()));
     setGeometry(QRect(parentWidget()->mapFromGlobal(canvas->mapToGlobal(onCanvas)), size));
     if (QSharedPointer<PUser> user = getUser())
         user->setBigPos(PUser::BigPos(state.position));

@@ -1,7 +1,12 @@
 // roomd reads frames from any process of its user. The input is a byte stream as one connection
-// would send it: frames are cut by their length headers exactly as the server does, and every
-// message must either parse into something that writes back to the same bytes, or be refused.
+// would send it: frames are cut by their length headers exactly as the server does (a frame
+// longer than its type allows ends the connection before it is read), every message must either
+// parse into something that writes back to the same bytes, or be refused, and what parses is
+// handled as the server handles it, in a room where a teacher with a valid ticket already is.
 
+#include "roomhub.h"
+#include "roomrequest.h"
+#include "roomticket.h"
 #include "roomwire.h"
 
 #include <cstdio>
@@ -20,15 +25,87 @@ void check(bool condition, const char *what)
     }
 }
 
+// A participant's end: counts what it is sent and checks that each event writes as a frame.
+struct Endpoint : RoomEndpoint
+{
+    int events = 0;
+    void postEvent(const RoomEvent &event) override
+    {
+        ++events;
+        (void)WireMessage::fromEvent(event).toFrame();
+    }
+    void postRemoteFrame(quint32, quint8, std::shared_ptr<const FrameCopy> frame) override
+    {
+        check(frame != nullptr, "a picture without planes");
+    }
+};
+
+const QByteArray &ticketKey()
+{
+    static const QByteArray key(32, 'k');
+    return key;
+}
+
+// What the server does with one message of the connection.
+void handle(RoomHub &hub, Endpoint &self, const WireMessage &m)
+{
+    switch (m.type) {
+    case WireMessage::Join: {
+        JoinRequest request;
+        request.uid = m.number(1);
+        request.groupId = m.number(2);
+        request.nickName = m.blob(0).toStdString();
+        request.groupName = m.blob(1).toStdString();
+        request.roomData = m.blob(2).toStdString();
+        hub.join(&self, m.number(0), request);
+        break;
+    }
+    case WireMessage::Leave:
+        hub.leave(&self);
+        break;
+    case WireMessage::Request:
+        if (const std::optional<RoomRequest> r = m.toRequest())
+            hub.call(&self, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) { return applyRequest(core, uid, *r, out); });
+        break;
+    case WireMessage::Query:
+        if (const std::optional<RoomQuery> q = m.toQuery())
+            hub.query(&self, [&](const RoomCore &core, quint32 uid) { (void)answerQuery(core, uid, *q); });
+        break;
+    case WireMessage::Frame:
+        if (const auto picture = m.toFrame(0))
+            hub.relayFrame(&self, quint8(m.number(0)), picture);
+        break;
+    default:
+        break;
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
+    RoomHub hub;
+    hub.setTicketKey(ticketKey());
+    Endpoint teacher, self;
+    RoomTicket t;
+    t.roomId = 7;
+    t.uid = 100;
+    t.identity = 9;
+    t.expires = 4102444800; // 2100
+    JoinRequest teacherJoin;
+    teacherJoin.uid = 100;
+    teacherJoin.roomData = t.sign(ticketKey()).toStdString();
+    check(hub.join(&teacher, 7, teacherJoin) == 0, "teacher joins");
+
     size_t pos = 0;
     while (size - pos >= 4) {
         const int length = WireMessage::frameLength(data + pos);
         if (length < 0)
             return 0; // the server closes the connection here
+        if (size - pos < 5)
+            return 0;
+        if (length > WireMessage::maxClientMessage(data[pos + 4]))
+            return 0; // closed before the frame's bytes are kept
         if (size - pos - 4 < size_t(length))
             return 0; // an unfinished frame waits for more bytes
         const QByteArray message(reinterpret_cast<const char *>(data + pos + 4), length);
@@ -55,6 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(size_t(f.stride_u) * size_t((f.height + 1) / 2) == picture->u.size(), "u plane");
             }
         }
+        handle(hub, self, *parsed);
     }
+    hub.leave(&self);
+    hub.leave(&teacher);
     return 0;
 }

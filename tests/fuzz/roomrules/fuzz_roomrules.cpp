@@ -1,5 +1,5 @@
-// The room's rules read participants' bytes: room data at join, ctrl and chat bodies, key values
-// and graph records. Each input is tried on every channel by a student and by a teacher; a refused
+// The room's rules read participants' bytes: room data (tickets) at join, ctrl and chat bodies,
+// key values and graph records. Each input is tried on every channel by a student and by a teacher; a refused
 // request must change nothing and reach nobody but its sender.
 
 #include "memoryroomstore.h"
@@ -74,22 +74,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const int identity = RoomCore::identityOf(bytes.toStdString());
     check(identity == 0 || identity == 3 || identity == 6 || identity == 9 || identity == 12, "identity");
-    (void)RoomCore::chatAllowedOf(bytes.toStdString());
 
+    const QByteArray ticketKey(32, 'k');
     RoomCore core(1, std::make_unique<MemoryRoomStore>());
+    core.setTicketKey(ticketKey);
+    const auto ticketOf = [&ticketKey](quint32 uid, int identity) {
+        RoomTicket t;
+        t.roomId = 1;
+        t.uid = uid;
+        t.identity = identity;
+        t.expires = 4102444800; // 2100
+        return t.sign(ticketKey).toStdString();
+    };
     RoomDeliveries out;
     JoinRequest teacher;
     teacher.uid = 100;
-    teacher.roomData = "{\"identity\":9}";
+    teacher.roomData = ticketOf(100, 9);
     check(core.join(teacher, out) == 0, "teacher joins");
     JoinRequest student;
     student.uid = 200;
-    student.roomData = "{\"identity\":6}";
+    student.roomData = ticketOf(200, 6);
     check(core.join(student, out) == 0, "student joins");
+    // The input as a ticket of its own: only a valid signature for uid 300 lets it in.
     JoinRequest other;
     other.uid = 300;
     other.roomData = bytes.toStdString();
-    core.join(other, out);
+    const bool admitted = core.join(other, out) == 0;
+    check(!admitted || core.checkTicket(other, nullptr) == RoomTicket::Valid, "joined without a valid ticket");
 
     const quint32 key = (kind << 24) | keyLow;
     for (quint32 from : {200u, 100u}) {

@@ -121,7 +121,7 @@ private:
     void applyPosition(BoardStandardObject *object, int page, qint32 x, qint32 y) const;
     bool fillMediaEvent(int key, QObject *object, BoardMultimediaSyncEvent &event) const;
     void applyMediaEvent(BoardMediaObject *media, const BoardMultimediaSyncEvent &event,
-                         const std::function<void()> &ownFields);
+                         const std::function<void()> &ownFields, const std::function<void()> &lateFields = {});
     template <typename T> T *registered(qint16 objectId) const;
     // One object record of a board file; false when it cannot be read whole.
     bool loadObject(QDataStream &in, qint32 kind, qint16 newId, qint32 local, bool sync,

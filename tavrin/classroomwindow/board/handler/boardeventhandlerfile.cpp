@@ -8,6 +8,7 @@
 
 #include <QCryptographicHash>
 #include <QDataStream>
+#include <QSaveFile>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
@@ -151,8 +152,10 @@ int BoardEventHandler::doSaveDataToFile(const QString &path)
 {
     WYX_AUTO_TIMER();
     LOG_INFO(QStringList({QString("filePath=%1").arg(path), QString("index=%1").arg(m_undoStack.index())}).join(","));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+    // Written beside the target and renamed over it: a crash or a full disk midway leaves the
+    // earlier file whole.
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
         return -2;
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_5_12);
@@ -177,8 +180,12 @@ int BoardEventHandler::doSaveDataToFile(const QString &path)
                           .join(","));
         }
     }
-    file.close();
-    return out.status() == QDataStream::Ok && file.error() == QFile::NoError ? maxY : -2;
+    if (out.status() != QDataStream::Ok) {
+        file.cancelWriting();
+        file.commit();
+        return -2;
+    }
+    return file.commit() ? maxY : -2;
 }
 
 void BoardEventHandler::clearDocument()

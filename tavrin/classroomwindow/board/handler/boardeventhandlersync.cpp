@@ -311,6 +311,7 @@ void BoardEventHandler::sendPlayerSyncEvent(int key, QObject *object)
     if (!player || !fillMediaEvent(key, object, event))
         return;
     event.mid = player->sourceId();
+    event.max = player->isMaximized();
     toWireSize(player->toScene(player->rect().size()), &event.width, &event.height);
     kvSet(event.object_id, &event);
 }
@@ -542,7 +543,8 @@ template <typename T> T *makeMedia(BoardScene *scene, const BoardMultimediaSyncE
 } // namespace
 
 void BoardEventHandler::applyMediaEvent(BoardMediaObject *media, const BoardMultimediaSyncEvent &event,
-                                        const std::function<void()> &ownFields)
+                                        const std::function<void()> &ownFields,
+                                        const std::function<void()> &lateFields)
 {
     media->show();
     media->setZ(event.z);
@@ -558,12 +560,15 @@ void BoardEventHandler::applyMediaEvent(BoardMediaObject *media, const BoardMult
     }
     if (ownFields)
         ownFields();
-    // A live record changes only what its key names (1 a seek, 2 a play state); a full state
-    // sets both.
+    // A live record moves the position only for a seek (key 1) and carries the play state with a
+    // seek or a play change (key 2), not with a plain update (key 0): a seek that restarts a
+    // finished medium plays it everywhere. A full state sets both.
     if (!event.incremental || event.key == 1)
         media->setPlayPosition(event.pos);
-    if (!event.incremental || event.key == 2)
+    if (!event.incremental || event.key != 0)
         media->setPlaying(event.play);
+    if (lateFields)
+        lateFields();
     applyPosition(media, event.page, event.pos_x, event.pos_y);
 }
 
@@ -594,7 +599,17 @@ void BoardEventHandler::handlePlayerSyncEvent(const BoardPlayerSyncEvent &event)
     BoardPlayerMediaObject *player = registered<BoardPlayerMediaObject>(event.object_id);
     if (!player)
         player = makeMedia<BoardPlayerMediaObject>(m_scene, event);
-    applyMediaEvent(player, event, [&] { player->setSourceId(quint16(event.mid)); });
+    // Its window state comes before the other fields, its size after the play state.
+    player->show();
+    player->setZ(event.z);
+    player->setMaximized(event.max);
+    applyMediaEvent(
+        player, event, [&] { player->setSourceId(quint16(event.mid)); },
+        [&] {
+            // A record without a size (an older sender's) keeps the player's own.
+            if (event.width > 0 && event.height > 0)
+                player->setContentSize(QSizeF(event.width, event.height), false);
+        });
 }
 
 } // namespace KX

@@ -9,6 +9,7 @@
 #include "coursewarefilestatuslistener.h"
 #include "downloadstatusview.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "pcoursemanager.h"
 #include "pdownloadmanager.h"
 #include "penevent.h"
@@ -20,6 +21,9 @@
 #include <QCryptographicHash>
 #include <QCursor>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QUrl>
@@ -258,6 +262,8 @@ void CoursewareBaseWidget::CloseContext() {}
 
 bool CoursewareBaseWidget::IsBoardToolsDisabled() const { return false; }
 
+bool CoursewareBaseWidget::IsToolbarLocked() const { return false; }
+
 void CoursewareBaseWidget::ResizeBoardView(const QSize &size, bool refit)
 {
     if (!board_view_)
@@ -474,8 +480,30 @@ void CoursewareBaseWidget::onDownloadStatusChanged(WYXHttp::DownloadStatusData d
         download_id_ = {};
         OnDownloadSucceed(data.id.file_save_path);
     } else {
-        download_status_view_->SetState(2);
+        download_status_view_->SetFailedHttpStatus(data.httpStatus);
     }
+}
+
+void CoursewareBaseWidget::ShowLoadFailed(const QString &file_path)
+{
+    LOG_WARNING(QStringLiteral("courseware file not opened:id=%1,file_path=%2").arg(cw_info_.id).arg(file_path));
+    unusable_file_ = file_path;
+    if (!load_fail_panel_) {
+        load_fail_panel_ = new LoadFailPanel(this);
+        connect(load_fail_panel_, &LoadFailPanel::signal_reload, this, [this] {
+            load_fail_panel_->hide();
+            // Only a copy of our own: a file the user named elsewhere is never removed.
+            const QString cacheRoot = QDir(PPathManager::getInstance()->getCachePath()).absolutePath() + QLatin1Char('/');
+            if (!unusable_file_.isEmpty() && QFileInfo(unusable_file_).absoluteFilePath().startsWith(cacheRoot))
+                QFile::remove(unusable_file_);
+            unusable_file_.clear();
+            LoadFile();
+        });
+    }
+    download_status_view_->hide();
+    load_fail_panel_->setGeometry(rect());
+    load_fail_panel_->show();
+    load_fail_panel_->raise();
 }
 
 void CoursewareBaseWidget::OnRetryDownloadClicked()
@@ -558,7 +586,7 @@ void CoursewareBaseWidget::OnBottombarHideTimer()
 
 void CoursewareBaseWidget::OnMouseDetectTimer()
 {
-    if (download_status_view_->isVisible() || !bottom_bar_)
+    if (download_status_view_->isVisible() || (load_fail_panel_ && load_fail_panel_->isVisible()) || !bottom_bar_)
         return;
     const QPoint pos = mapFromGlobal(QCursor::pos());
     const int barHeight = bottom_bar_->height();
@@ -579,6 +607,8 @@ void CoursewareBaseWidget::resizeEvent(QResizeEvent *event)
     }
     if (converting_panel_)
         converting_panel_->resize(size());
+    if (load_fail_panel_)
+        load_fail_panel_->setGeometry(rect());
     QFrame::resizeEvent(event);
 }
 

@@ -22,6 +22,7 @@ class ConvertingPanel;
 class CoursewareCacheSolver;
 class CoursewareFileStatusListener;
 class DownloadStatusView;
+class LoadFailPanel;
 class PenEvent;
 
 // The base of every courseware view on the classroom canvas: the record, the optional board
@@ -58,6 +59,8 @@ public:
     virtual void OnBringToBackground();
     virtual void CloseContext();
     virtual bool IsBoardToolsDisabled() const;
+    // Whether the view holds the canvas's tool bar locked while it is in front.
+    virtual bool IsToolbarLocked() const;
     virtual void ResizeBoardView(const QSize &size, bool refit);
     virtual void OnDownloadSucceed(const QString &file_path);
     virtual void OpenFile();
@@ -103,6 +106,7 @@ public:
     // For tests and the canvas: the parts the view shows while it is not ready.
     DownloadStatusView *GetDownloadStatusView() const { return download_status_view_; }
     ConvertingPanel *GetConvertingPanel() const { return converting_panel_; }
+    LoadFailPanel *GetLoadFailPanel() const { return load_fail_panel_; }
     CoursewareFileStatusListener *GetFileStatusListener() const { return file_status_listener_; }
     CoursewareCacheSolver *GetCacheSolver() const { return cache_solver_; }
     QTimer *GetMouseDetectTimer() { return &mouse_detect_timer_; }
@@ -140,6 +144,9 @@ protected:
     virtual void ApplyBoardSyncEvent(const CmdPtr &cmd, bool live);
     void SetBoardView(BoardView *view) { board_view_ = view; }
     void ShowDownloadStatusView();
+    // The fetched file cannot be opened: the load-fail panel covers the view. Its reload drops
+    // the unusable copy from the user's cache and fetches the file again.
+    void ShowLoadFailed(const QString &file_path);
     // Applies the state command's z-order and sync type; false for other command classes.
     bool ApplyBaseState(const CmdPtr &cmd, bool emitTip);
 
@@ -157,6 +164,8 @@ private:
     QTimer mouse_detect_timer_;
     QTimer bottombar_hide_timer_;
     ConvertingPanel *converting_panel_ = nullptr;
+    LoadFailPanel *load_fail_panel_ = nullptr;
+    QString unusable_file_;
     CoursewareFileStatusListener *file_status_listener_ = nullptr;
     CoursewareCacheSolver *cache_solver_ = nullptr;
     CmdList pending_board_cmds_;

@@ -106,6 +106,14 @@ void DownloadStatusView::SetState(int state)
     }
 }
 
+void DownloadStatusView::SetFailedHttpStatus(int status)
+{
+    SetState(2);
+    // The server said the file is not there: no network trouble, and a retry will not bring it.
+    if (status == 404 || status == 410)
+        m_statusLabel->setText(ids("IDS_DOWNLOAD_FAILED") + QStringLiteral(": ") + ids("IDS_SERVER_FILE_NOT_EXIST"));
+}
+
 void DownloadStatusView::OnClickRetry() { emit signal_retryClicked(); }
 
 } // namespace KX

@@ -20,6 +20,8 @@ public:
     void SetProgress(qint64 received, qint64 total);
     // 0 downloading, 1 succeeded, any other value failed.
     void SetState(int state);
+    // The failed look for a download the server answered with this status.
+    void SetFailedHttpStatus(int status);
 
     // The text of a byte count as the size label shows it.
     static QString SizeText(qint64 total);

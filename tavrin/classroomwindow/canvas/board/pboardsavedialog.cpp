@@ -2,6 +2,7 @@
 
 #include "klocale.h"
 #include "pboardsavewidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QVBoxLayout>
@@ -32,7 +33,7 @@ void PBoardSaveDialog::centerToParent()
     if (!parent)
         return;
     const QPoint point((parent->width() - width()) / 2, (parent->height() - height()) / 2 - 40);
-    const QPoint gPoint = parent->mapToGlobal(point);
+    const QPoint gPoint = PUUtils::mapToScreen(parent, point);
     LOG_INFO(QStringList({QString("this->size()=%1").arg(QString("%1x%2").arg(width()).arg(height())),
                           QString("size=%1").arg(QString("%1x%2").arg(parent->width()).arg(parent->height())),
                           QString("gPoint=%1").arg(QString("%1,%2").arg(gPoint.x()).arg(gPoint.y())),

@@ -7,6 +7,7 @@
 #include "localrecordcontrol.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
+#include "privatefiles.h"
 #include "puengine.h"
 #include "puicontextvbutton.h"
 #include "ui_pboardsavewidget.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QImage>
 #include <QPainter>
 #include <QScrollBar>
@@ -178,7 +180,11 @@ void PBoardSaveWidget::onClicked(PUClickedWidget::ID id)
         break;
     }
     case 1: {
+        const bool existed = QFileInfo::exists(filePath);
         const bool ok = view()->saveDataToFile(filePath) >= 0;
+        // A file of the user's own choosing gets the mode their other files get.
+        if (ok && !existed)
+            QFile::setPermissions(filePath, userFilePermissions());
         emit sigNeedClose();
         emit sigSaveFinished(1, ok);
         break;
@@ -199,7 +205,14 @@ void PBoardSaveWidget::onClicked(PUClickedWidget::ID id)
                                     .scaled(98, 32, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
             painter.drawImage(40, image.height() - mark.height() - 36, mark);
             painter.end();
-            ok = image.save(filePath);
+            // Over an earlier picture only once the new one is whole.
+            QSaveFile file(filePath);
+            const QByteArray format = QFileInfo(filePath).suffix().toLatin1();
+            const bool existed = QFileInfo::exists(filePath);
+            ok = file.open(QIODevice::WriteOnly) && image.save(&file, format.isEmpty() ? "png" : format.constData())
+                 && file.commit();
+            if (ok && !existed)
+                QFile::setPermissions(filePath, userFilePermissions());
         }
         LOG_INFO(QStringList({QString("filePath=%1").arg(filePath), QString("image.size()=%1").arg(sizeText(image.size())),
                               QString("ok=%1").arg(ok)})

@@ -3,6 +3,7 @@
 #include "klocale.h"
 #include "pcourse.h"
 #include "pcoursemanager.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QHBoxLayout>
@@ -147,7 +148,7 @@ void ChatGroupFilterView::showGroupPopup()
         connect(m_groupPopup, &ChatGroupDisplayView::sigClickGroup, this, &ChatGroupFilterView::slotClickGroup);
         connect(m_groupPopup, &ChatGroupDisplayView::sigHide, this, &ChatGroupFilterView::slotChatGroupDisplayHide);
     }
-    m_groupPopup->move(mapToGlobal(pos()));
+    m_groupPopup->move(PUUtils::mapToScreen(this, pos()));
     if (m_popupShown)
         return;
     loadAllGroups();

@@ -12,6 +12,13 @@ namespace KX {
 
 namespace {
 constexpr int kSensityWordsEndpoint = 55;
+
+// Far above any real list (the built-in one is some 45 KB of short words): a list past these is
+// no word list, and loading it would cost minutes and gigabytes.
+constexpr qint64 kMaxListBytes = 4 * 1024 * 1024;
+constexpr int kMaxWordChars = 64;
+// The longest line that can still be a word: UTF-8 takes at most 4 bytes a character, plus its end.
+constexpr qint64 kMaxLineBytes = kMaxWordChars * 4 + 2;
 }
 
 const QString SensityWordUtility::kBuiltInListPath = QStringLiteral(":/SensityWords/sensi_words.txt");
@@ -60,12 +67,14 @@ void SensityWordUtility::RequestStop()
     stop_requested_.store(true);
 }
 
-bool SensityWordUtility::LoadWords(QIODevice *device, Base::SensityWordTree *tree, const std::atomic<bool> &stop)
+bool SensityWordUtility::LoadWords(QIODevice *device, Base::SensityWordTree *tree, const std::atomic<bool> &stop,
+                                   QString *refusal)
 {
     for (;;) {
         if (stop.load())
             return true;
-        const QByteArray line = device->readLine();
+        // One byte more than a word may take, so that a longer line shows without reading it whole.
+        const QByteArray line = device->readLine(kMaxLineBytes + 1);
         if (line.isEmpty())
             return false;
         // With its size: Qt's QByteArray overload would end the line at a NUL byte.
@@ -74,19 +83,46 @@ bool SensityWordUtility::LoadWords(QIODevice *device, Base::SensityWordTree *tre
             word.chop(1);
         if (word.endsWith(QLatin1Char('\r')))
             word.chop(1);
+        if (refusal && (line.size() > kMaxLineBytes || word.size() > kMaxWordChars)) {
+            *refusal = QStringLiteral("line over %1 characters at offset %2").arg(kMaxWordChars).arg(device->pos() - line.size());
+            return false;
+        }
         tree->AddSensityWord(word.toStdWString());
     }
 }
 
+QString SensityWordUtility::LoadList(const QString &path, std::shared_ptr<Base::SensityWordTree> &tree, bool *stopped)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("unreadable:%1").arg(file.errorString());
+    if (file.size() > kMaxListBytes)
+        return QStringLiteral("size=%1 over %2").arg(file.size()).arg(kMaxListBytes);
+    auto loaded = std::make_shared<Base::SensityWordTree>();
+    QString refusal;
+    *stopped = LoadWords(&file, loaded.get(), stop_requested_, &refusal);
+    if (!refusal.isEmpty())
+        return refusal;
+    tree = loaded;
+    return QString();
+}
+
 void SensityWordUtility::run()
 {
-    QFile file(list_path_);
-    if (!file.open(QIODevice::ReadOnly)) {
-        LOG_ERROR(QStringLiteral("sensitive words unreadable:path=%1,reason=%2").arg(list_path_, file.errorString()));
+    std::shared_ptr<Base::SensityWordTree> tree;
+    bool stopped = false;
+    QString refusal = LoadList(list_path_, tree, &stopped);
+    if (!refusal.isEmpty() && list_path_ != kBuiltInListPath) {
+        // A served list that is no word list must not leave the chat without one.
+        LOG_ERROR(QStringLiteral("sensitive words refused:path=%1,reason=%2,using=%3")
+                      .arg(list_path_, refusal, kBuiltInListPath));
+        list_path_ = kBuiltInListPath;
+        refusal = LoadList(list_path_, tree, &stopped);
+    }
+    if (!refusal.isEmpty()) {
+        LOG_ERROR(QStringLiteral("sensitive words unreadable:path=%1,reason=%2").arg(list_path_, refusal));
         return;
     }
-    auto tree = std::make_shared<Base::SensityWordTree>();
-    const bool stopped = LoadWords(&file, tree.get(), stop_requested_);
     // Links built here, so queries on the GUI thread only read the tree.
     tree->Prepare();
     word_tree_ = tree;

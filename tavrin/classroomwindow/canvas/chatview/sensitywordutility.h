@@ -36,8 +36,10 @@ public:
     void RequestStop();
 
     // Adds every line of the list to the tree (UTF-8, one trailing "\n" and then one "\r" cut
-    // off) until the end or until stop is set before a line; true when it stopped.
-    static bool LoadWords(QIODevice *device, Base::SensityWordTree *tree, const std::atomic<bool> &stop);
+    // off) until the end or until stop is set before a line; true when it stopped. With a refusal
+    // text, a line too long for a word ends the load and says why there.
+    static bool LoadWords(QIODevice *device, Base::SensityWordTree *tree, const std::atomic<bool> &stop,
+                          QString *refusal = nullptr);
 
     bool IsLoaded() const { return loaded_.load(std::memory_order_acquire); }
     QString ListPath() const { return list_path_; }
@@ -46,6 +48,8 @@ protected:
     void run() override;
 
 private:
+    // Loads the file into a new tree; the reason when it was refused (then the tree is kept).
+    QString LoadList(const QString &path, std::shared_ptr<Base::SensityWordTree> &tree, bool *stopped);
     void onDownloadStatusChanged(const WYXHttp::DownloadStatusData &data);
 
     // Stored with release on the load thread after the last word, read with acquire before the

@@ -5,6 +5,7 @@
 #include "wyxlog.h"
 
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QtMath>
 #include <QQuickItem>
 #include <QTabletEvent>
@@ -106,6 +107,11 @@ void BoxView::leaveEvent(QEvent *event)
 void BoxView::showEvent(QShowEvent *event)
 {
     QmlWidget::showEvent(event);
+    // The box takes its QML's size while hidden, and a hidden Qt Quick widget keeps the picture
+    // buffer of its last show: drawn stretched to the new size, the items would not be where
+    // the clicks find them. A resize seen while visible makes the buffer anew at this size.
+    QResizeEvent resize(size(), size());
+    QmlWidget::resizeEvent(&resize);
     raise();
     place();
 }

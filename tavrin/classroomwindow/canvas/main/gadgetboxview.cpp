@@ -11,11 +11,16 @@ GadgetBoxView::GadgetBoxView(QWidget *anchor, QWidget *parent)
         SIGNAL(answerSheetButtonClicked()), SIGNAL(screenShareButtonClicked()),
         SIGNAL(loadButtonClicked()),        SIGNAL(saveButtonClicked()),
         SIGNAL(praiseListButtonClicked())};
-    for (const char *each : signalNames) {
+    // The box's QML items speak by name.
+    for (const char *each : signalNames)
         forwardSignal(each, each);
-        // A used item closes the box.
-        connect(this, each, this, SLOT(hide()));
-    }
+    // A used item closes the box.
+    for (auto each : {&GadgetBoxView::diceButtonClicked, &GadgetBoxView::raceButtonClicked,
+                      &GadgetBoxView::clockButtonClicked, &GadgetBoxView::answerCardButtonClicked,
+                      &GadgetBoxView::answerSheetButtonClicked, &GadgetBoxView::screenShareButtonClicked,
+                      &GadgetBoxView::loadButtonClicked, &GadgetBoxView::saveButtonClicked,
+                      &GadgetBoxView::praiseListButtonClicked})
+        connect(this, each, this, &QWidget::hide);
 }
 
 } // namespace KX

@@ -76,6 +76,8 @@ MainBottombarView::MainBottombarView(QWidget *parent) : QFrame(parent)
     m_handupSettingWidget->hide();
     m_handupSettingWidget->installEventFilter(this);
     m_buttons.value(HandupButton)->installEventFilter(this);
+    // The badge sits on the chat button's corner wherever the layout puts the button.
+    m_buttons.value(ChatButton)->installEventFilter(this);
 
     m_handupLockTimer.setInterval(HandupLockMs);
     m_handupLockTimer.setSingleShot(true);
@@ -187,6 +189,9 @@ bool MainBottombarView::eventFilter(QObject *watched, QEvent *event)
         } else if (event->type() == QEvent::HoverLeave || event->type() == QEvent::Leave) {
             m_handupSettingWidget->hideTimer.start();
         }
+    } else if (watched == m_buttons.value(ChatButton)) {
+        if (event->type() == QEvent::Move && m_unreadChatCount > 0)
+            placeBadge();
     } else if (watched == m_handupSettingWidget) {
         LOG_INFO(QStringLiteral("hand:event=%1").arg(int(event->type())));
         if (event->type() == QEvent::Enter) {

@@ -9,9 +9,10 @@ ShapeBoxView::ShapeBoxView(QWidget *anchor, QWidget *parent)
     forwardSignal(SIGNAL(widthChosen(int)), SIGNAL(widthChosen(int)));
     forwardSignal(SIGNAL(styleChosen(int)), SIGNAL(styleChosen(int)));
     forwardSignal(SIGNAL(colorChosen(QColor)), SIGNAL(colorChosen(QColor)));
-    for (const char *each : {SIGNAL(shapeChosen(int)), SIGNAL(widthChosen(int)), SIGNAL(styleChosen(int)),
-                             SIGNAL(colorChosen(QColor))})
-        connect(this, each, this, SIGNAL(chosen()));
+    connect(this, &ShapeBoxView::shapeChosen, this, &ShapeBoxView::chosen);
+    connect(this, &ShapeBoxView::widthChosen, this, &ShapeBoxView::chosen);
+    connect(this, &ShapeBoxView::styleChosen, this, &ShapeBoxView::chosen);
+    connect(this, &ShapeBoxView::colorChosen, this, &ShapeBoxView::chosen);
 }
 
 } // namespace KX

@@ -140,11 +140,18 @@ void PDFView::OnCacheMiss() { OpenFile(); }
 
 void PDFView::OpenFileOnDownloadSucceed(const QString &file_path)
 {
-    if (OpenPDFFile(file_path)) {
+    const bool opened = OpenPDFFile(file_path);
+    if (opened) {
         file_path_ = file_path;
         pdf_board_->refresh();
     }
     CoursewareBaseWidget::OpenFileOnDownloadSucceed(file_path);
+    if (!opened && !is_file_opened_) {
+        // No pages to turn: the bar would only say "/0".
+        page_toolbar_->hide();
+        ShowLoadFailed(file_path);
+        return;
+    }
     // The new board view was added above the bar.
     page_toolbar_->hide();
     page_toolbar_->show();

@@ -3,15 +3,12 @@
 #include "answercard.h"
 #include "answerchoicewidget.h"
 #include "answerresultwidget.h"
+#include "http_wyx/finishdata.h"
 
 #include <QHash>
 #include <QPointer>
 #include <QUuid>
 #include <QVector>
-
-namespace WYXHttp {
-struct FinishData;
-}
 
 namespace KX {
 

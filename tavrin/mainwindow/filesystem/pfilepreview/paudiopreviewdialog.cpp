@@ -1,6 +1,7 @@
 #include "paudiopreviewdialog.h"
 
 #include "averror.h"
+#include "imagebudget.h"
 #include "klocale.h"
 #include "pdownloadmanager.h"
 #include "ppathmanager.h"
@@ -91,7 +92,7 @@ QImage parseMP3ID3v23(const QString &filePath)
         if (start < 0)
             start = std::max(1, n - 2);
         LOG_INFO(QStringLiteral("TEST_MP3 start=%1").arg(start));
-        const QImage image = QImage::fromData(body.mid(start));
+        const QImage image = KX::imageFromDataWithinBudget(body.mid(start));
         LOG_INFO(QStringLiteral("TEST_MP3 image=%1").arg(image.isNull() ? 0 : 1));
         return image;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "downloadstatusdata.h"
 #include "pucontentdialog.h"
 #include "wyxhttpcommon.h"
 
@@ -16,10 +17,6 @@ class QStackedLayout;
 namespace QtAV {
 class AVError;
 }
-namespace WYXHttp {
-struct DownloadStatusData;
-}
-
 namespace KX {
 // Each side divided by the factor, rounded to the nearest integer.
 QSize scaleSize(QSize size, double factor);

@@ -5,6 +5,7 @@
 #include "pfilepreviewwidget.h"
 #include "pudialogtitlebar.h"
 #include "putitlebuttonwidget.h"
+#include "puutils.h"
 #include "wyxlog.h"
 
 #include <QFontMetrics>
@@ -52,7 +53,7 @@ void PFilePreviewDialog::centerToParent()
     if (!parent)
         return;
     const QPoint point((parent->width() - width()) / 2, (parent->height() - height()) / 2 - 40);
-    const QPoint global = parent->mapToGlobal(point);
+    const QPoint global = PUUtils::mapToScreen(parent, point);
     LOG_INFO(QStringLiteral("this->size()=%1x%2 size=%3x%4 gPoint=%5,%6 point=%7,%8")
                  .arg(width()).arg(height()).arg(parent->width()).arg(parent->height())
                  .arg(global.x()).arg(global.y()).arg(point.x()).arg(point.y()));

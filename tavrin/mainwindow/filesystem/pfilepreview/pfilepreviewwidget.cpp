@@ -2,9 +2,12 @@
 
 #include "boardcwview.h"
 #include "boardglobaldata.h"
+#include "convertingpanel.h"
 #include "coursewarebasewidget.h"
 #include "coursewaretype.h"
+#include "downloadstatusview.h"
 #include "klocale.h"
+#include "loadfailpanel.h"
 #include "mmvideoplayerqtavview.h"
 #include "pdfview.h"
 #include "pdownloadmanager.h"
@@ -42,6 +45,10 @@ PFilePreviewWidget::PFilePreviewWidget(QWidget *parent) : QWidget(parent)
     m_layout->setContentsMargins(0, 0, 0, 0);
     connect(PDownloadManager::getInstance(), &PDownloadManager::sigDownloadStatusChanged, this,
             &PFilePreviewWidget::onDownloadStatus);
+    m_watch = new QTimer(this);
+    m_watch->setObjectName(QStringLiteral("previewWatch"));
+    m_watch->setInterval(kWatchIntervalMs);
+    connect(m_watch, &QTimer::timeout, this, &PFilePreviewWidget::lookAtCurrentView);
 }
 
 PFilePreviewWidget::~PFilePreviewWidget() { closeCurrentView(); }
@@ -67,6 +74,9 @@ QString PFilePreviewWidget::pictureFileName(const QString &key, const QString &u
 
 void PFilePreviewWidget::closeCurrentView()
 {
+    m_watch->stop();
+    if (m_failPanel)
+        m_failPanel->hide();
     if (!m_current)
         return;
     m_layout->removeWidget(m_current);
@@ -117,7 +127,87 @@ void PFilePreviewWidget::setFileItem(const FileItem *item)
         info.zip_file_url = record.trans_zip_url;
         PreferConvertedMediaUrl(info);
         SetCurrDisplayWidget(CreateCWWidget(info));
+        if (m_current && (info.type == 2 || info.type == 3 || info.type == 4))
+            watchCurrentView();
     }
+}
+
+void PFilePreviewWidget::watchCurrentView()
+{
+    m_viewReady = false;
+    m_looks = 0;
+    connect(m_current, &CoursewareBaseWidget::sigCWReady, this, [this] {
+        m_viewReady = true;
+        lookAtCurrentView();
+    });
+    m_watch->start();
+}
+
+// A document or deck that cannot come would otherwise keep its spinner, or a blank page, for
+// ever: look at what the view shows and put the failure panel over it when nothing will change.
+void PFilePreviewWidget::lookAtCurrentView()
+{
+    if (!m_current) {
+        m_watch->stop();
+        return;
+    }
+    ++m_looks;
+    for (LoadFailPanel *own : m_current->findChildren<LoadFailPanel *>()) {
+        if (own->isVisible()) {
+            // The view says so itself and offers its own reload.
+            m_watch->stop();
+            return;
+        }
+    }
+    const bool document = m_current->GetType() == 2 || m_current->GetType() == 3;
+    if (m_viewReady) {
+        m_watch->stop();
+        // A document opens into its page board; without one the file was not what it claimed.
+        if (document && !m_current->GetBoardView()) {
+            LOG_WARNING(QStringLiteral("preview failed:reason=file not openable,path=%1").arg(m_item.info.file_path));
+            showFailPanel();
+        }
+        return;
+    }
+    DownloadStatusView *download = m_current->GetDownloadStatusView();
+    if (download && download->isVisible())
+        return; // on its way, or failed with its own retry
+    ConvertingPanel *converting = m_current->GetConvertingPanel();
+    if (converting && converting->isVisible()) {
+        if (converting->IsFailed()) {
+            m_watch->stop();
+            return;
+        }
+        // Still converting on the server: worth waiting for. Marked converted without an
+        // address that works: nothing more will come.
+        if (m_item.info.trans_status == 1)
+            return;
+        LOG_WARNING(QStringLiteral("preview failed:reason=converted without a usable address,path=%1,trans_status=%2")
+                        .arg(m_item.info.file_path)
+                        .arg(m_item.info.trans_status));
+        m_watch->stop();
+        showFailPanel();
+        return;
+    }
+    if (m_looks >= kWatchLooks) {
+        LOG_WARNING(QStringLiteral("preview failed:reason=nothing shown,path=%1").arg(m_item.info.file_path));
+        m_watch->stop();
+        showFailPanel();
+    }
+}
+
+void PFilePreviewWidget::showFailPanel()
+{
+    if (!m_failPanel) {
+        m_failPanel = new LoadFailPanel(m_viewArea);
+        connect(m_failPanel, &LoadFailPanel::signal_reload, this, [this] {
+            const FileItem item = m_item;
+            setFileItem(&item);
+        });
+    }
+    m_failPanel->setGeometry(m_viewArea->rect());
+    m_failPanel->show();
+    m_failPanel->raise();
 }
 
 CoursewareBaseWidget *PFilePreviewWidget::CreateCWWidget(const CoursewareInfo &info)
@@ -239,6 +329,8 @@ void PFilePreviewWidget::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     if (m_imagePreview)
         m_imagePreview->resize(size());
+    if (m_failPanel)
+        m_failPanel->setGeometry(m_viewArea->rect());
     if (!m_boardView)
         return;
     const int W = event->size().width();

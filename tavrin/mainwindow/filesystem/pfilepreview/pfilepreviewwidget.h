@@ -8,10 +8,12 @@
 #include <QWidget>
 
 class PImagePreview;
+class QTimer;
 class QVBoxLayout;
 
 namespace KX {
 class CoursewareBaseWidget;
+class LoadFailPanel;
 class PlainBoardView;
 } // namespace KX
 
@@ -40,6 +42,14 @@ public:
     KX::PlainBoardView *boardView() const;
     int boardContentHeight() const { return m_boardContentHeight; }
     int sceneHeight() const { return m_sceneHeight; }
+    // Shown over the view when the file can never come: marked converted without a usable
+    // address, or fetched but not openable. Its button tries the file again.
+    KX::LoadFailPanel *failPanel() const { return m_failPanel; }
+
+    // How often a document or deck that is not open yet is looked at, and how many looks it
+    // gets while nothing shows how it is getting on.
+    static constexpr int kWatchIntervalMs = 3000;
+    static constexpr int kWatchLooks = 10;
 
     // The cache key of a board file or picture: lower-case hex MD5 of "V1" + url + size text.
     static QString cacheKey(const QString &url, const QString &sizeText);
@@ -56,6 +66,9 @@ private slots:
 private:
     void onDownloadStatus(const WYXHttp::DownloadStatusData &data);
     void showPicture(const QString &path);
+    void watchCurrentView();
+    void lookAtCurrentView();
+    void showFailPanel();
 
     QWidget *m_viewArea = nullptr;
     KX::FileItem m_item;
@@ -68,4 +81,8 @@ private:
     QPointer<KX::PlainBoardView> m_boardView;
     int m_boardContentHeight = 0;
     int m_sceneHeight = 0;
+    KX::LoadFailPanel *m_failPanel = nullptr;
+    QTimer *m_watch = nullptr;
+    bool m_viewReady = false;
+    int m_looks = 0;
 };

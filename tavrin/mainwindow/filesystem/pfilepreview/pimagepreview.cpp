@@ -23,6 +23,9 @@ PUClickeWidget *makeButton(QWidget *parent, const char *name, const QString &ima
     button->setMouseTracking(true);
     button->setCursor(Qt::PointingHandCursor);
     button->setAttribute(Qt::WA_TranslucentBackground);
+    // Drawn by its state pictures: the tool bar's dark background rule would otherwise cover the
+    // button with a dark square and no icon.
+    button->setStyleSheetPainted(false);
     const QString base = QStringLiteral("://style/svg/preview/icon_preview_%1_").arg(image);
     button->setStatusImages(PUEngine::getSkinPath(base + QStringLiteral("nor.svg")),
                             PUEngine::getSkinPath(base + QStringLiteral("hover.svg")),

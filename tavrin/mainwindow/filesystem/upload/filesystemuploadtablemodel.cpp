@@ -51,8 +51,8 @@ bool FileSystemUploadTableModel::createConnections()
         return false;
     if (uploader == m_progressSource)
         return true;
-    if (!connect(uploader, SIGNAL(signal_fileUploadProgress(QString, int)), this,
-                 SLOT(updateProgressByLocalPath(QString, int)), Qt::AutoConnection))
+    if (!connect(uploader, &FileSystemUploader::signal_fileUploadProgress, this,
+                 &FileSystemUploadTableModel::updateProgressByLocalPath))
         return false;
     m_progressSource = uploader;
     return true;

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QStorageInfo>
 
 #include <sys/stat.h>
 #include <unzip.h>
@@ -16,6 +17,17 @@ namespace {
 constexpr int kNameBufferSize = 260;
 constexpr int kReadChunk = 4096;
 constexpr uLong kDosFolderAttribute = 16;
+// Course packages are converted slides and media of one course; far more than that is a bomb.
+constexpr quint64 kMaxUnpackedBytes = quint64(4) << 30;
+// Room left on the disk after the package, for the rest of the program and the system.
+constexpr qint64 kFreeSpaceReserve = qint64(256) << 20;
+
+// A folder entry: its name ends in a separator (as every zip tool writes it), or it carries
+// only the MS-DOS folder attribute.
+bool isFolderEntry(const QString &name, const unz_file_info64 &info)
+{
+    return name.endsWith(QLatin1Char('/')) || info.external_fa == kDosFolderAttribute;
+}
 
 // A link entry would let a later entry write through it to anywhere on the disk.
 bool isLinkEntry(const unz_file_info64 &info)
@@ -87,6 +99,32 @@ void UncompressZipTask::onUncompressFailed()
     emit taskFailed();
 }
 
+bool UncompressZipTask::fitsOnDisk(void *archive, quint64 entries) const
+{
+    auto zip = static_cast<unzFile>(archive);
+    quint64 total = 0;
+    bool ok = entries == 0 || unzGoToFirstFile(zip) == UNZ_OK;
+    for (quint64 i = 0; ok && i < entries; ++i) {
+        unz_file_info64 info;
+        if (unzGetCurrentFileInfo64(zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            return false;
+        total += info.uncompressed_size;
+        if (total > kMaxUnpackedBytes || info.uncompressed_size > kMaxUnpackedBytes) {
+            LOG_WARNING(QStringLiteral("zip refused:declared total over %1 bytes,entries=%2").arg(kMaxUnpackedBytes).arg(entries));
+            return false;
+        }
+        if (i + 1 < entries && unzGoToNextFile(zip) != UNZ_OK)
+            return false;
+    }
+    const QStorageInfo disk(m_destDir);
+    if (disk.isValid() && disk.bytesAvailable() >= 0
+        && qint64(total) > disk.bytesAvailable() - kFreeSpaceReserve) {
+        LOG_WARNING(QStringLiteral("zip refused:declared=%1,available=%2").arg(total).arg(disk.bytesAvailable()));
+        return false;
+    }
+    return entries == 0 || unzGoToFirstFile(zip) == UNZ_OK;
+}
+
 bool UncompressZipTask::unpack()
 {
     unzFile zip = unzOpen64(m_zipPath.toUtf8().constData());
@@ -98,7 +136,7 @@ bool UncompressZipTask::unpack()
         return false;
     }
     const QString root = QFileInfo(m_destDir).canonicalFilePath();
-    bool ok = !root.isEmpty();
+    bool ok = !root.isEmpty() && fitsOnDisk(zip, global.number_entry);
     QByteArray buffer(kReadChunk, Qt::Uninitialized);
     for (ZPOS64_T i = 0; ok && i < global.number_entry; ++i) {
         unz_file_info64 info;
@@ -114,7 +152,7 @@ bool UncompressZipTask::unpack()
             break;
         }
         const QString target = m_destDir + QLatin1Char('/') + name;
-        if (info.external_fa == kDosFolderAttribute) {
+        if (isFolderEntry(name, info)) {
             QDir().mkpath(target);
         } else {
             const QString parent = QFileInfo(target).absolutePath();
@@ -135,14 +173,24 @@ bool UncompressZipTask::unpack()
                 ok = false;
                 break;
             }
+            // The entry may hold no more than it declares, and must hold all of it.
+            quint64 written = 0;
             for (;;) {
                 const int n = unzReadCurrentFile(zip, buffer.data(), kReadChunk);
                 if (n == 0)
                     break;
-                if (n < 0 || out.write(buffer.constData(), n) != n) {
+                if (n < 0 || written + quint64(n) > info.uncompressed_size
+                    || out.write(buffer.constData(), n) != n) {
                     ok = false;
                     break;
                 }
+                written += quint64(n);
+            }
+            if (ok && written != info.uncompressed_size) {
+                LOG_WARNING(QStringLiteral("zip entry short:written=%1,declared=%2")
+                                .arg(written)
+                                .arg(quint64(info.uncompressed_size)));
+                ok = false;
             }
             // A damaged entry also shows as a checksum error when it is closed.
             if (unzCloseCurrentFile(zip) != UNZ_OK)

@@ -31,6 +31,9 @@ signals:
 
 private:
     void onUncompressFailed();
+    // The sizes the archive's entries declare, summed, stay under the cap and the disk's free
+    // space; leaves the archive at its first entry.
+    bool fitsOnDisk(void *archive, quint64 entries) const;
 
     QString m_zipPath;
     QString m_destDir;

@@ -18,6 +18,7 @@ Item {
 
     UIText {
         id: label
+        objectName: "racePrepareNumber"
         anchors.centerIn: parent
         face: "微软雅黑"
         size: 58
@@ -36,14 +37,14 @@ Item {
             NumberAnimation { target: label; property: "scale"; from: 1.0; to: 0; duration: 300 }
             NumberAnimation { target: label; property: "opacity"; from: 1.0; to: 0.5; duration: 300 }
         }
-        ScriptAction {
-            script: {
-                prepare.number -= 1
-                if (prepare.number > 0)
-                    round.start()
-                else
-                    main.prepareEnded()
-            }
+        // The next round starts once this one has stopped: start() on a running animation,
+        // as from a script step inside it, does nothing and would leave the countdown blank.
+        onFinished: {
+            prepare.number -= 1
+            if (prepare.number > 0)
+                round.start()
+            else
+                main.prepareEnded()
         }
     }
 }

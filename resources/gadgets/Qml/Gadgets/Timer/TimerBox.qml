@@ -34,7 +34,14 @@ Item {
         TimerUnit { id: tensOfMinutes; maximum: 5; editable: box.editable }
         UISpacer { spacing: 4 }
         TimerUnit { id: minutes; maximum: 9; editable: box.editable }
-        UISpacer { spacing: 17 }
+        // The colon between minutes and seconds, level with the digits' faces.
+        Item {
+            objectName: "colon"
+            width: 17
+            height: 78
+            UICircle { x: 6; y: 31; radius: 2.5; color: "#3D3D3D" }
+            UICircle { x: 6; y: 43; radius: 2.5; color: "#3D3D3D" }
+        }
         TimerUnit { id: tensOfSeconds; maximum: 5; editable: box.editable }
         UISpacer { spacing: 4 }
         TimerUnit { id: seconds; maximum: 9; editable: box.editable }

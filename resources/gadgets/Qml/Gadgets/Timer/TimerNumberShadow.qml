@@ -31,7 +31,10 @@ Item {
                 highp vec2 c = vec2(qt_TexCoord0.x, 1.0 - qt_TexCoord0.y);
                 lowp vec4 sum = texture2D(source, c + vec2(dx, dy)) + texture2D(source, c + vec2(-dx, dy))
                               + texture2D(source, c + vec2(dx, -dy)) + texture2D(source, c + vec2(-dx, -dy));
-                gl_FragColor = sum * 0.25 * qt_Opacity;
+                // A reflection fades away from the digit: at full strength its cut-off top reads
+                // as a stray shape under the dial.
+                highp float fade = 0.45 * max(0.0, 1.0 - qt_TexCoord0.y / 0.3);
+                gl_FragColor = sum * 0.25 * fade * qt_Opacity;
             }"
     }
 }

@@ -3,6 +3,8 @@
 #include "answersettingwidget.h"
 #include "answerstatisticswidget.h"
 #include "answersynchelper.h"
+#include "custommsgbox.h"
+#include "klocale.h"
 #include "pcoursemanager.h"
 #include "pusermanager.h"
 #include "wyxlog.h"
@@ -119,8 +121,24 @@ void AnswerCardTeacher::onRequestFinished(const WYXHttp::FinishData &data)
     if (data.uuid.isNull())
         return;
     if (data.uuid == info_uuid_) {
-        if (data.success)
+        if (data.success) {
+            awaiting_statistics_ = false;
             onAnswerCardStatusUpdated(data.data.value<WYXHttp::RspCardInfo>());
+        } else if (awaiting_statistics_ && !statistics_ && !failure_shown_ && canvas()) {
+            // Without the statistics page the teacher could neither follow nor end the card.
+            failure_shown_ = true;
+            const Locale &locale = Locale::GetInstance();
+            QPointer<AnswerCardTeacher> self(this);
+            ShowCustomMsgBox(canvas()->window(), locale.GetStringFromID(QStringLiteral("IDS_ANSWER_CARD")),
+                             locale.GetStringFromID(QStringLiteral("IDS_LOAD_FAILED")),
+                             [self] {
+                                 if (!self)
+                                     return;
+                                 self->failure_shown_ = false;
+                                 self->requestCardInfo();
+                             },
+                             nullptr, 1, locale.GetStringFromID(QStringLiteral("IDS_RELOAD")));
+        }
     } else if (data.uuid == prepare_uuid_) {
         if (!setting_)
             return;
@@ -129,6 +147,7 @@ void AnswerCardTeacher::onRequestFinished(const WYXHttp::FinishData &data)
             syncHelper()->sendStart();
             setting_->close();
             setting_.clear();
+            awaiting_statistics_ = true;
             requestCardInfo();
         } else {
             setting_->onPrepareFailed();

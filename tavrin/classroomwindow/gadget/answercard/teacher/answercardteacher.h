@@ -45,6 +45,10 @@ private:
     QPointer<AnswerStatisticsWidget> statistics_;
     QVector<QString> results_;
     bool restart_pending_ = false;
+    // A card was started and its statistics page is still to come; a failed info request then
+    // says so and offers to ask again, once at a time.
+    bool awaiting_statistics_ = false;
+    bool failure_shown_ = false;
     QUuid info_uuid_;
     QUuid prepare_uuid_;
     QUuid end_uuid_;

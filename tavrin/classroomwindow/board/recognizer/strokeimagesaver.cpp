@@ -1,10 +1,12 @@
 #include "strokeimagesaver.h"
 
 #include "boardglobaldata.h"
+#include "privatefiles.h"
 #include "wyxlog.h"
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -47,6 +49,8 @@ QString StrokeImageSaver::save(const QPainterPath &stroke, const QPen &pen, cons
         LOG_WARNING(QStringLiteral("[Board][Recognizer] Stroke not saved:reason=write failed,file=%1").arg(file));
         return QString();
     }
+    // The samples go to the user's desktop, with the mode of the user's own files.
+    QFile::setPermissions(file, KX::userFilePermissions());
     return file;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// What a scripted robot pen does: the devices it lists and what it plays once opened. The driver
+// Scripted robot pens for tests: the devices they list and what they play once opened. The driver
 // plays the steps from a thread of its own, in order, and only to an open device; it reports
 // nothing that was not scripted.
 
@@ -59,7 +59,7 @@ private:
     std::vector<std::vector<unsigned char>> m_reports;
 };
 
-// Null removes the script: no devices again.
+// Installs the scripted driver with this script; null removes the script: no devices again.
 void InstallScript(std::shared_ptr<RobotPenScript> script);
 // Queues steps for the open device; false when none is open.
 bool Play(std::vector<ScriptStep> steps);
