@@ -479,10 +479,19 @@ void TestLesson::step4_toolBox()
     QVERIFY(!m_demo->logEntries(QStringLiteral("/course/tool/dice/start")).isEmpty());
     shoot(QStringLiteral("04a_dice"));
 
-    // The timer: its set-up on the teacher's canvas (the student sees it once it runs).
+    // The timer: its set-up over the teacher's canvas, a small window of its own (the student
+    // sees it once it runs).
+    const QList<Window> windowsBefore = m_program[0]->windows();
+    const auto newWindow = [&] {
+        for (const Window &w : m_program[0]->windows())
+            if (std::none_of(windowsBefore.begin(), windowsBefore.end(), [&](const Window &o) { return o.id == w.id; })
+                && w.rect.width() >= 100 && w.rect.height() >= 60 && w.rect.width() < 600)
+                return true;
+        return false;
+    };
     const QImage teacherBeforeTimer = grab(m_window[0]);
     clickToolBoxItem(0, 1);
-    QVERIFY2(waitFor([&] { return changed(teacherBeforeTimer, grab(m_window[0]), canvas) > 3000; }, kStepWait),
+    QVERIFY2(waitFor([&] { return newWindow() || changed(teacherBeforeTimer, grab(m_window[0]), canvas) > 3000; }, kStepWait),
              "no timer on the teacher's canvas");
     shoot(QStringLiteral("04b_timer"));
 

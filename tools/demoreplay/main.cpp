@@ -5,7 +5,6 @@
 // lines both ways. The demo service serves it for its finished courses.
 #include "replayfile.h"
 #include "roomkeys.h"
-#include "coursewarecommon.h"
 #include "synctypeconvert.h"
 
 #include <QCoreApplication>
@@ -40,7 +39,7 @@ QByteArray boardMeta()
     CWMetaSyncCmd meta;
     meta.cw_id = kBoard;
     meta.cw_zorder = 1000;
-    meta.cw_type = CoursewareBoard;
+    meta.cw_type = 1; // a board
     meta.uid = int(kTeacher);
     meta.cw_name = QStringLiteral("白板");
     return ConvertSyncCmdToJson(&meta);
