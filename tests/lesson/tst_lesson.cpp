@@ -37,8 +37,9 @@ const QColor kPageBand[] = {QColor("#1565C0"), QColor("#2E7D32"), QColor("#00838
 bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 && qBlue(p) < 90; }
 // The red of a teacher's ink (#EC3450), its thin lines' lighter edges included.
 bool red(QRgb p) { return qRed(p) > 170 && qRed(p) - qGreen(p) > 70 && qBlue(p) > 40 && qBlue(p) < 170 && qRed(p) - qBlue(p) > 50; }
-// An icon's dark lines on a light tool bar.
-bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 150; }
+// An icon's lines on a light tool bar, those of a disabled button (undo with nothing to undo)
+// included; the bar's separator line is lighter.
+bool dark(QRgb p) { return qMax(qRed(p), qMax(qGreen(p), qBlue(p))) < 215; }
 
 QString screenshotDir() { return qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR"); }
 
@@ -223,12 +224,15 @@ void TestLesson::initTestCase()
                  }, kStepWait),
                  qPrintable(m_program[i]->name() + QStringLiteral(": window not placed")));
     }
-    // The teacher's tool bar: its icons' rows in the column of the chosen tool (the pointer).
+    const ShotAtEnd joined([this] { shoot(QStringLiteral("00_joined")); });
+    // The teacher's tool bar, below the video strip: its icons' rows in the column of the chosen
+    // tool (the pointer).
     QImage shot;
     QVERIFY2(waitFor([&] {
                  shot = grab(m_window[0]);
                  const QList<QRect> chosen =
-                     blobs(shot, QRect(shot.width() * 80 / 100, 0, shot.width() * 20 / 100, shot.height() * 85 / 100), orange, 200);
+                     blobs(shot, QRect(shot.width() * 80 / 100, shot.height() * 25 / 100, shot.width() * 20 / 100, shot.height() * 60 / 100),
+                           orange, 200);
                  if (chosen.isEmpty())
                      return false;
                  m_toolX = chosen.first().center().x();
@@ -236,7 +240,6 @@ void TestLesson::initTestCase()
                  return m_toolRows.size() >= 12;
              }, kLongWait),
              qPrintable(QStringLiteral("no tool bar: %1 rows").arg(m_toolRows.size())));
-    shoot(QStringLiteral("00_joined"));
 }
 
 void TestLesson::cleanupTestCase()
