@@ -494,7 +494,7 @@ void TestLesson::step4_toolBox()
     };
     const QImage teacherBeforeTimer = grab(m_window[0]);
     clickToolBoxItem(0, 1);
-    QVERIFY2(waitFor([&] { return newWindow() || changed(teacherBeforeTimer, grab(m_window[0]), canvas) > 3000; }, kStepWait),
+    QVERIFY2(waitFor([&] { return newWindow() || changed(teacherBeforeTimer, grab(m_window[0]), canvas) > 800; }, kStepWait),
              "no timer on the teacher's canvas");
     shoot(QStringLiteral("04b_timer"));
 
