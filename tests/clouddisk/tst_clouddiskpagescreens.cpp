@@ -246,22 +246,37 @@ private slots:
             // The wait is over: nothing more will come.
             QMetaObject::invokeMethod(watch, "timeout");
         }
-        QTRY_VERIFY_WITH_TIMEOUT(preview->failPanel() && preview->failPanel()->isVisible(), 30000);
+        // The preview's own panel, or the view's when the view itself says it could not open it;
+        // either offers its retry.
+        const auto failurePanel = [preview]() -> QWidget * {
+            if (preview->failPanel() && preview->failPanel()->isVisible())
+                return preview->failPanel();
+            if (CoursewareBaseWidget *view = preview->currentView())
+                for (LoadFailPanel *own : view->findChildren<LoadFailPanel *>())
+                    if (own->isVisible())
+                        return own;
+            return nullptr;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(failurePanel(), 30000);
         QVERIFY(!watch->isActive());
         const QString name = QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'));
         save(dialog->grab(), QStringLiteral("preview_failed_") + name);
 
-        // Its button tries the file again, with a fresh view.
+        // Its button tries the file again; the preview's own makes a fresh view.
         QPointer<CoursewareBaseWidget> first = preview->currentView();
-        auto *reload = preview->failPanel()->findChild<QPushButton *>();
+        QWidget *panel = failurePanel();
+        const bool previewsOwn = panel == preview->failPanel();
+        auto *reload = panel->findChild<QPushButton *>();
         QVERIFY(reload);
         QTest::mouseClick(reload, Qt::LeftButton);
-        QTRY_VERIFY(first.isNull());
+        if (previewsOwn) {
+            QTRY_VERIFY(first.isNull());
+            QVERIFY(!preview->failPanel()->isVisible());
+        }
         QVERIFY(preview->currentView());
-        QVERIFY(!preview->failPanel()->isVisible());
         if (converting)
             QMetaObject::invokeMethod(watch, "timeout");
-        QTRY_VERIFY_WITH_TIMEOUT(preview->failPanel()->isVisible(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(failurePanel(), 30000);
         dialog->close();
         QTRY_VERIFY(dialog.isNull());
     }

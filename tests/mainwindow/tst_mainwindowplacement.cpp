@@ -19,6 +19,7 @@
 #include "ploginedit.h"
 #include "plogineditwidget.h"
 #include "plogindialog.h"
+#include "sessionflow.h"
 #include "ploginwidget.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
@@ -203,7 +204,7 @@ private slots:
 
         // Signed in through the login dialog, as a user does: the dialog is shown, then closed,
         // and the main window the window manager places is a new window.
-        auto *login = new PLoginDialog;
+        PLoginDialog *login = SessionFlow::instance()->newLoginDialog();
         login->show();
         QVERIFY(QTest::qWaitForWindowExposed(login));
         PAccountLoginWidget *page = login->loginWidget()->accountPage();
