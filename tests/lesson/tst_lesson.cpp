@@ -798,9 +798,12 @@ void TestLesson::step8_finishClass()
                         + windowList(0)));
     shoot(QStringLiteral("08a_confirm"));
     grab(confirm).save(screenshotDir() + QStringLiteral("/08a_confirm_box.png"));
+    // One click on the first box's OK; the second box comes in its place (a click more would
+    // land on it).
     const QString first = confirm.id;
     Window second;
-    QVERIFY2(clickUntil(confirm, ok.center(), [&] {
+    click(confirm, ok.center());
+    QVERIFY2(waitFor([&] {
                  second = box(0, &ok);
                  return !second.isNull() && second.id != first;
              }, kStepWait),
@@ -901,6 +904,8 @@ void TestLesson::step9_replay()
     for (int gap = 0; end + 1 < bar.width() && gap < 4; ++end)
         gap = onTrack(bar.pixel(end + 1, later.center().y())) ? 0 : gap + 1;
     end -= 4;
+    // The times and the speed button follow the track on the bar's right.
+    end = qMin(end, replay.rect.width() * 72 / 100);
     QVERIFY2(end > later.right() + 100, qPrintable(QStringLiteral("no track after the progress: it ends at %1").arg(end)));
     // Seek to nine tenths of it: the progress jumps there, and the board has the whole drawing.
     const int track = end - later.left();
