@@ -55,11 +55,13 @@ QString socketFolder()
     return QString();
 }
 
-// Per-user key; the folder's hash keeps separate runtime folders (and test homes) apart.
+// Per-user key. A copy runs per home: two homes of one user (a second program started with
+// another HOME, as for a second participant of a class) are two copies, though they share the
+// runtime folder; the folder's hash keeps separate runtime folders apart as well.
 QString userKey(const QString &key)
 {
-    const QByteArray folderHash =
-        QCryptographicHash::hash(socketFolder().toUtf8(), QCryptographicHash::Sha1).toHex().left(8);
+    const QByteArray place = QDir::cleanPath(QDir::homePath()).toUtf8() + '\0' + socketFolder().toUtf8();
+    const QByteArray folderHash = QCryptographicHash::hash(place, QCryptographicHash::Sha1).toHex().left(8);
     return QStringLiteral("%1-%2-%3").arg(key).arg(::getuid()).arg(QString::fromLatin1(folderHash));
 }
 

@@ -9,9 +9,9 @@ class QLocalServer;
 namespace KX {
 
 // Keeps a second copy of a program from running and lets it pass a short message to the first.
-// The guard is per user: the segment key and the socket name carry the user id, the socket
-// lives in the user's runtime folder where there is one, and only peers of the same user are
-// listened to.
+// The guard is per user and home: the segment key and the socket name carry the user id and a
+// hash of the home and runtime folders, the socket lives in the user's runtime folder where
+// there is one, and only peers of the same user are listened to.
 class SingleApplication : public QObject
 {
     Q_OBJECT

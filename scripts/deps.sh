@@ -28,8 +28,9 @@ PACKAGES=(
   unzip xdotool
   # The zip test's packages made as users make them ("zip -r").
   zip
-  # The reparenting window manager of the display tests that place windows.
-  openbox
+  # The reparenting window manager of the display tests that place windows, and xprop, which
+  # tells when it has taken the display.
+  openbox x11-utils
 )
 
 missing=()

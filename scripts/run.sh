@@ -13,11 +13,15 @@
 #                           starts one unless one already listens there, so programs started this
 #                           way share their rooms. It keeps running afterwards. Both it and the
 #                           in-process rooms admit the demo's room tickets (build/demo/room-ticket.key).
+#   --classroom             a class of two: the demo service, roomd and two programs side by side,
+#                           the teacher (the demo account, left) and a student (right), each in a
+#                           home of its own under build/demo and signed in; ends when both have.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
 
 mode=auto
+classroom=
 demo_options=()
 args=()
 room_socket=
@@ -28,6 +32,7 @@ while [ $# -gt 0 ]; do
     --demo-option)
       [ $# -ge 2 ] || { echo "run.sh: --demo-option needs a value" >&2; exit 2; }
       demo_options+=("$2"); shift ;;
+    --classroom) classroom=1; mode=demo; [ -n "$room_socket" ] || room_socket=default ;;
     --room-server) room_socket=default ;;
     --room-server=*) room_socket=${1#--room-server=} ;;
     *) args+=("$1") ;;
@@ -94,13 +99,16 @@ done
 
 # The web engine trusts the certificates of the NSS store in its home: the demo authority,
 # made anew by every start of the service, replaces the one of the last run.
-nssdb=$home/.pki/nssdb
-mkdir -p "$nssdb"
-if [ ! -f "$nssdb/cert9.db" ]; then
-  certutil -N -d "sql:$nssdb" --empty-password
-fi
-certutil -D -d "sql:$nssdb" -n "tavrin demo authority" 2>/dev/null || true
-certutil -A -d "sql:$nssdb" -n "tavrin demo authority" -t "C,," -i "$service_dir/ca.pem"
+trust_demo() {
+  local nssdb=$1/.pki/nssdb
+  mkdir -p "$nssdb"
+  if [ ! -f "$nssdb/cert9.db" ]; then
+    certutil -N -d "sql:$nssdb" --empty-password
+  fi
+  certutil -D -d "sql:$nssdb" -n "tavrin demo authority" 2>/dev/null || true
+  certutil -A -d "sql:$nssdb" -n "tavrin demo authority" -t "C,," -i "$service_dir/ca.pem"
+}
+trust_demo "$home"
 
 # The N-th value of a text field of the description: the demo account's first, then those of
 # the further accounts.
@@ -138,6 +146,51 @@ if [ -n "$room_socket" ]; then
   rm -f "$started"
   [ -n "$room_socket" ] || { echo "run.sh: roomd did not start" >&2; exit 1; }
   export TAVRIN_ROOM_SERVER=$room_socket
+fi
+
+if [ -n "$classroom" ]; then
+  pids=()
+  names=(teacher student)
+  for i in 0 1; do
+    h=$demo/${names[$i]}
+    mkdir -p "$h/config" "$h/data" "$h/cache"
+    trust_demo "$h"
+    "$build/bin/demosignin" "$description" "$h" "$i"
+    # In a home of its own under the demo folder, with the home's settings, logs and cache.
+    env HOME="$h" XDG_CONFIG_HOME="$h/config" XDG_DATA_HOME="$h/data" XDG_CACHE_HOME="$h/cache" \
+      XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$build/bin/tavrin" noCheckUpdate "${args[@]}" &
+    pids+=($!)
+  done
+  stop_programs() {
+    for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
+    wait "${pids[@]}" 2>/dev/null || true
+    stop_service
+  }
+  trap stop_programs EXIT
+  # Side by side, each on its half of the screen, once its main window shows.
+  if command -v xdotool >/dev/null; then
+    read -r width height < <(xdotool getdisplaygeometry)
+    for i in 0 1; do
+      for _ in $(seq 300); do
+        ids=$(xdotool search --onlyvisible --pid "${pids[$i]}" 2>/dev/null || true)
+        big=
+        for id in $ids; do
+          eval "$(xdotool getwindowgeometry --shell "$id")"
+          if [ "$WIDTH" -ge 800 ]; then big=$id; break; fi
+        done
+        if [ -n "$big" ]; then
+          xdotool windowsize "$big" $((width / 2)) "$height" windowmove "$big" $((i * width / 2)) 0
+          break
+        fi
+        kill -0 "${pids[$i]}" 2>/dev/null || break
+        sleep 0.2
+      done
+    done
+  fi
+  echo "The teacher (left) and the student (right) are signed in; enter a running course from the schedule of each."
+  rc=0
+  for pid in "${pids[@]}"; do wait "$pid" || rc=$?; done
+  exit $rc
 fi
 
 set +e

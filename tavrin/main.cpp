@@ -17,6 +17,7 @@
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
 
+#include <QDir>
 #include <QEventLoop>
 #include <QFont>
 #include <QMap>
@@ -71,7 +72,10 @@ int main(int argc, char *argv[])
     // Before anything writes a file: a second copy brings the first forward and ends.
     KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("tavrin"));
     if (guard->isRunning()) {
-        guard->sendMessage(QStringLiteral("app_show"));
+        // The log has not started; the one who started this copy learns why it ends at once.
+        const bool told = guard->sendMessage(QStringLiteral("app_show"));
+        std::fprintf(stderr, "tavrin: a copy is already running for this home (%s)%s\n",
+                     qPrintable(QDir::homePath()), told ? "; it was brought to the front" : "");
         KX::SingleApplication::destroyInstance();
         return 0;
     }

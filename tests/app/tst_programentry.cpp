@@ -111,6 +111,10 @@ private slots:
         QCOMPARE(second.process().exitStatus(), QProcess::NormalExit);
         QCOMPARE(second.process().exitCode(), 0);
         QVERIFY(!second.saw(QStringLiteral("RUN TIME:")));
+        // The one who started it is told why it ended at once.
+        QVERIFY2(second.errorOutput().contains(QStringLiteral("tavrin: a copy is already running for this home (%1)")
+                                                   .arg(home.path())),
+                 qPrintable(second.errorOutput()));
         QTRY_VERIFY_WITH_TIMEOUT(first.saw(QStringLiteral("message=app_show")), 5000);
         QVERIFY(!first.finished());
 
@@ -121,6 +125,35 @@ private slots:
         // A start in a fresh home has nothing to tell on stderr: the string table's notices
         // about its own entries go to the log file.
         QCOMPARE(first.errorOutput(), QString());
+    }
+
+    // Another home of the same user, sharing its runtime folder (a second participant started by
+    // hand with HOME set), is a program of its own, and its guard is its own.
+    void otherHomeIsAnotherCopy()
+    {
+        TempHome home;
+        Run first({QStringLiteral("noCheckUpdate")});
+        QTRY_VERIFY_WITH_TIMEOUT(first.saw(QStringLiteral("RUN TIME:show login")), 15000);
+        // Its own home and folders, the same runtime folder (TempHome puts the folders back).
+        QTemporaryDir other;
+        QVERIFY(other.isValid());
+        qputenv("HOME", other.path().toUtf8());
+        qputenv("XDG_DATA_HOME", (other.path() + QStringLiteral("/data")).toUtf8());
+        qputenv("XDG_CONFIG_HOME", (other.path() + QStringLiteral("/config")).toUtf8());
+        qputenv("XDG_CACHE_HOME", (other.path() + QStringLiteral("/cache")).toUtf8());
+        {
+            Run second({QStringLiteral("noCheckUpdate")});
+            QTRY_VERIFY_WITH_TIMEOUT(second.saw(QStringLiteral("RUN TIME:show login")) || second.finished(), 15000);
+            QVERIFY2(!second.finished(), qPrintable(second.errorOutput()));
+            QVERIFY(sendToRunning(QStringLiteral("app_exit")));
+            QVERIFY(second.process().waitForFinished(5000));
+            QCOMPARE(second.process().exitCode(), 0);
+        }
+        QVERIFY(!first.finished());
+        qputenv("HOME", home.path().toUtf8());
+        QVERIFY(sendToRunning(QStringLiteral("app_exit")));
+        QVERIFY(first.process().waitForFinished(5000));
+        QCOMPARE(first.process().exitCode(), 0);
     }
 
     void updateCheckRunsWithoutTheSwitch()

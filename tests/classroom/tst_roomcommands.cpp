@@ -310,6 +310,31 @@ private slots:
         QVERIFY(keySeen(*m_teacher, RoomKey::coursewareMetaKey(2)));
     }
 
+    // A student who entered before the teacher opened its own board and main courseware; the
+    // teacher's metas of the same ids then say which is in front, by their z-order.
+    void knownCoursewareComesToTheFront()
+    {
+        ClassroomWindow *window = openAs(6, QStringLiteral("lesson.pdf"));
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareBaseWidget *board = canvas->GetCourseware(1);
+        CoursewareBaseWidget *main = canvas->GetCourseware(2);
+        QVERIFY(board);
+        QVERIFY(main);
+        QCOMPARE(canvas->GetCurrDisplayWidget(), main);
+        const int top = GetMaxZOrder();
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, top + 1, QString(), 0x1, CoursewareBoard)), 0);
+        QTRY_COMPARE(canvas->GetCurrDisplayWidget(), board);
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(2), metaJson(2, top + 2, QStringLiteral("https://files/lesson.pdf"), 0x2)), 0);
+        QTRY_COMPARE(canvas->GetCurrDisplayWidget(), main);
+        QCOMPARE(int(GetMaxZOrder()), top + 2);
+        // A meta below the top changes nothing.
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 1, QString(), 0x1, CoursewareBoard)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, 1)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(12));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), main);
+    }
+
     // One state with the duplicates a long class leaves: the highest key of a kind counts.
     void fullStateKeepsTheLastOfAKind()
     {

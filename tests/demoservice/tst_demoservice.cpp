@@ -16,6 +16,10 @@
 #include "temphome.h"
 #include "testservice.h"
 
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -361,6 +365,138 @@ private slots:
                      .value(QStringLiteral("code")).toInt(), 1101);
     }
 
+    // The answer card as the classroom drives it, read back through "course/tool/card/info". The
+    // student enters the class first, so the card counts it. Steps as for the tools; expected:
+    // top-level keys of the card info and their values.
+    void answerCardRunsOnTheService_data()
+    {
+        QTest::addColumn<QJsonArray>("steps");
+        QTest::addColumn<QJsonObject>("expected");
+        const auto step = [](const char *who, const char *path, const QJsonObject &body, int code = 0) {
+            return QJsonObject{{"who", who}, {"path", path}, {"body", body}, {"code", code}};
+        };
+        const QJsonObject prepare{{"card_option", QJsonArray{"ABCD", "ABC"}}, {"card_result", QJsonArray{"B", "AC"}}};
+        QTest::newRow("no card") << QJsonArray() << QJsonObject{{"card_status", 0}};
+        QTest::newRow("prepared, nobody answered")
+            << QJsonArray{step("host", "tool/card/prepare", prepare)}
+            << QJsonObject{{"card_status", 1}, {"card_option", QJsonArray{"ABCD", "ABC"}}, {"card_result", QJsonArray{"B", "AC"}},
+                           {"answers", QJsonArray{QJsonArray()}}};
+        QTest::newRow("answered topic by topic")
+            << QJsonArray{step("host", "tool/card/prepare", prepare),
+                          step("student", "tool/card/commit", {{"sequence", 2}, {"answer_result", "A"}}, 1203),
+                          step("student", "tool/card/commit", {{"sequence", 1}, {"answer_result", "C"}}),
+                          step("student", "tool/card/commit", {{"sequence", 1}, {"answer_result", "B"}}),
+                          step("student", "tool/card/commit", {{"sequence", 2}, {"answer_result", "AC"}}),
+                          step("student", "tool/card/commit", {{"sequence", 2}, {"answer_result", "D"}}, 1203),
+                          step("host", "tool/card/commit", {{"sequence", 1}, {"answer_result", "B"}}, 1203)}
+            << QJsonObject{{"card_status", 1}, {"answers", QJsonArray{QJsonArray{"B", "AC"}}}};
+        QTest::newRow("ended: results public, answering closed")
+            << QJsonArray{step("host", "tool/card/prepare", prepare),
+                          step("student", "tool/card/commit", {{"sequence", 1}, {"answer_result", "B"}}),
+                          step("student", "tool/destroy", {{"tool_type", 3}}, 1201),
+                          step("host", "tool/destroy", {{"tool_type", 3}}),
+                          step("student", "tool/card/commit", {{"sequence", 2}, {"answer_result", "A"}}, 1204)}
+            << QJsonObject{{"card_status", 2}, {"answers", QJsonArray{QJsonArray{"B"}}}};
+        QTest::newRow("closed")
+            << QJsonArray{step("host", "tool/card/prepare", prepare), step("host", "tool/destroy", {{"tool_type", 4}})}
+            << QJsonObject{{"card_status", 0}};
+        QTest::newRow("cards that cannot be answered")
+            << QJsonArray{step("student", "tool/card/prepare", prepare, 1201),
+                          step("host", "tool/card/prepare", {{"card_option", QJsonArray{"A"}}, {"card_result", QJsonArray{"A"}}}, 1203),
+                          step("host", "tool/card/prepare", {{"card_option", QJsonArray{"ABC"}}, {"card_result", QJsonArray{"D"}}}, 1203),
+                          step("host", "tool/card/prepare", {{"card_option", QJsonArray{"ABC"}}, {"card_result", QJsonArray{"CA"}}}, 1203),
+                          step("host", "tool/card/prepare", {{"card_option", QJsonArray()}, {"card_result", QJsonArray()}}, 1203)}
+            << QJsonObject{{"card_status", 0}};
+    }
+    void answerCardRunsOnTheService()
+    {
+        QFETCH(QJsonArray, steps);
+        QFETCH(QJsonObject, expected);
+        const QString courseId = QStringLiteral("c-1002");
+        const QByteArray host = m_demo.signIn().toLatin1();
+        const QByteArray student = m_demo.signIn(m_demo.otherAccounts().first().toObject()).toLatin1();
+        const auto post = [&](const QByteArray &token, const QString &path, QJsonObject body) {
+            body.insert(QStringLiteral("course_id"), courseId);
+            return m_demo.post(QStringLiteral("course/") + path, body, {{"kx-token", token}});
+        };
+        QCOMPARE(post(student, QStringLiteral("room/connect"), {{"invitation_code", ""}}).value(QStringLiteral("code")).toInt(-1), 0);
+        post(host, QStringLiteral("tool/destroy"), {{"tool_type", 4}});
+        for (const QJsonValue &value : steps) {
+            const QJsonObject s = value.toObject();
+            const QJsonObject reply = post(s.value("who").toString() == QLatin1String("host") ? host : student,
+                                           s.value("path").toString(), s.value("body").toObject());
+            QVERIFY2(reply.value(QStringLiteral("code")).toInt(-1) == s.value("code").toInt(),
+                     qPrintable(QJsonDocument(s).toJson(QJsonDocument::Compact) + " -> "
+                                + QJsonDocument(reply).toJson(QJsonDocument::Compact)));
+        }
+        const QJsonObject reply = post(host, QStringLiteral("tool/card/info"), {});
+        QCOMPARE(reply.value(QStringLiteral("code")).toInt(-1), 0);
+        const QJsonObject card = data(reply);
+        for (auto it = expected.begin(); it != expected.end(); ++it) {
+            if (it.key() != QLatin1String("answers")) {
+                QCOMPARE(card.value(it.key()), it.value());
+                continue;
+            }
+            // One entry per student in class, with its answers in topic order.
+            const QJsonArray users = card.value(QStringLiteral("user_answer_list")).toArray();
+            QCOMPARE(users.size(), it.value().toArray().size());
+            for (int i = 0; i < users.size(); ++i) {
+                const QJsonObject user = users.at(i).toObject();
+                QCOMPARE(user.value(QStringLiteral("uid")).toInt(), 10003);
+                QStringList answers;
+                for (const QJsonValue &a : user.value(QStringLiteral("answer_list")).toArray())
+                    answers << a.toObject().value(QStringLiteral("answer_result")).toString();
+                QStringList wanted;
+                for (const QJsonValue &a : it.value().toArray().at(i).toArray())
+                    wanted << a.toString();
+                QCOMPARE(answers, wanted);
+                QCOMPARE(user.value(QStringLiteral("answer_status")).toInt(), wanted.isEmpty() ? 0 : 1);
+            }
+        }
+        QVERIFY(card.value(QStringLiteral("server_time")).toDouble() >= card.value(QStringLiteral("start_time")).toDouble());
+    }
+
+    // What the classroom opens is a real file: the main courseware a PDF, a document's converted
+    // pages a PDF, a slide deck's player page with its channel script, a ready replay a recording.
+    void lessonFilesAreReal()
+    {
+        const QByteArray host = m_demo.signIn().toLatin1();
+        const auto fetch = [&](const QString &url, int *status = nullptr) {
+            QNetworkAccessManager manager;
+            QNetworkRequest request{QUrl(url)};
+            QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+            tls.setCaCertificates(QSslCertificate::fromPath(m_demo.description().value(QStringLiteral("authority")).toString()));
+            request.setSslConfiguration(tls);
+            QNetworkReply *reply = manager.get(request);
+            QSignalSpy done(reply, &QNetworkReply::finished);
+            done.wait(15000);
+            if (status)
+                *status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+            const QByteArray bytes = reply->readAll();
+            delete reply;
+            return bytes;
+        };
+        const QJsonObject course = data(m_demo.post(QStringLiteral("course/info"), {{"course_id", "c-1001"}}, {{"kx-token", host}}))
+                                       .value(QStringLiteral("course_info")).toObject();
+        const QByteArray main = fetch(course.value(QStringLiteral("course_ware_info")).toObject().value(QStringLiteral("file_url")).toString());
+        QVERIFY(main.startsWith("%PDF-"));
+        QVERIFY(main.contains("/Count 4"));
+        QHash<QString, QJsonObject> files;
+        const QJsonObject disk = data(m_demo.post(QStringLiteral("netdisk/dir/cd"), {{"path", "/"}, {"public_mode", 0}}, {{"kx-token", host}}));
+        for (const QJsonValue &f : disk.value(QStringLiteral("files")).toArray())
+            files.insert(f.toObject().value(QStringLiteral("file_path")).toString(), f.toObject());
+        QVERIFY2(files.contains(QStringLiteral("/讲义.docx")), qPrintable(QJsonDocument(disk).toJson()));
+        QVERIFY(fetch(files.value(QStringLiteral("/讲义.docx")).value(QStringLiteral("trans_url")).toString()).startsWith("%PDF-"));
+        QVERIFY(fetch(files.value(QStringLiteral("/几何.pdf")).value(QStringLiteral("file_url")).toString()).startsWith("%PDF-"));
+        const QString deck = files.value(QStringLiteral("/第一课.pptx")).value(QStringLiteral("trans_url")).toString();
+        QVERIFY(fetch(deck).contains("GotoStep"));
+        QVERIFY(fetch(deck.left(deck.lastIndexOf(QLatin1Char('/')) + 1) + QStringLiteral("qwebchannel.js")).contains("QWebChannel"));
+        const QJsonObject finished = data(m_demo.post(QStringLiteral("course/record/info"), {{"course_id", "c-0901"}}, {{"kx-token", host}}))
+                                         .value(QStringLiteral("course_info")).toObject();
+        const QByteArray replay = fetch(finished.value(QStringLiteral("course_record_info")).toObject().value(QStringLiteral("record_url")).toString());
+        QVERIFY(replay.startsWith("ZREC"));
+    }
+
     void pushMessageThroughTheControlPath()
     {
         PLoginManager::LoginInfo info;
@@ -459,6 +595,25 @@ private slots:
         QScopedPointer<QNetworkReply> stranger(manager.get(QNetworkRequest(QUrl(m_untrusted.httpsUrl() + "x"))));
         QTRY_VERIFY_WITH_TIMEOUT(stranger->isFinished(), 15000);
         QCOMPARE(stranger->error(), QNetworkReply::SslHandshakeFailedError);
+    }
+
+    // The host ends a class: it is over for everybody and pushed as such; nobody else may end it.
+    void finishEndsTheCourse()
+    {
+        const QByteArray host = m_demo.signIn().toLatin1();
+        const QByteArray student = m_demo.signIn(m_demo.otherAccounts().first().toObject()).toLatin1();
+        const auto finish = [&](const QByteArray &token) {
+            return m_demo.post(QStringLiteral("course/finish"), {{"course_id", "c-1004"}}, {{"kx-token", token}})
+                .value(QStringLiteral("code")).toInt(-1);
+        };
+        QCOMPARE(finish(student), 1201);
+        QCOMPARE(finish(host), 0);
+        QCOMPARE(finish(host), 1102);
+        const QJsonObject course = data(m_demo.post(QStringLiteral("course/info"), {{"course_id", "c-1004"}}, {{"kx-token", host}}));
+        QCOMPARE(course.value(QStringLiteral("course_info")).toObject().value(QStringLiteral("course_base_info")).toObject()
+                     .value(QStringLiteral("course_status")).toInt(), 3);
+        QCOMPARE(m_demo.post(QStringLiteral("course/room/connect"), {{"course_id", "c-1004"}, {"invitation_code", ""}},
+                             {{"kx-token", student}}).value(QStringLiteral("code")).toInt(), 1102);
     }
 
     void commandLineSwitchesAndSigint()

@@ -41,6 +41,9 @@ public:
     // Adds or replaces the handler of a path such as "/user/auth/login/pwd".
     void addRoute(const QByteArray &path, bool needsSession, const Handler &handler);
     bool hasRoute(const QByteArray &path) const { return m_routes.contains(path); }
+    // The handler of a path, empty when there is none; a route that adds to another's work
+    // calls it from its own.
+    Handler handler(const QByteArray &path) const { return m_routes.value(path).handler; }
 
     DemoHttp::Reply handle(const DemoHttp::Request &request);
 

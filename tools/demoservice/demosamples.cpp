@@ -3,6 +3,7 @@
 #include "demoscenario.h"
 
 #include <QBuffer>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
@@ -14,6 +15,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTextStream>
+#include <QWebChannel>
 
 namespace {
 const QString kSamples = QStringLiteral("/disk/samples/");
@@ -52,6 +54,53 @@ QByteArray pdfBytes()
     return bytes;
 }
 
+// A lesson's document of landscape pages: each page a title, a band in its own colour (so that
+// one can tell the pages apart at a glance) and its number.
+QByteArray lessonPdf(const QString &title, const QStringList &headings, const QList<QColor> &bands)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QSizeF(297, 210), QPageSize::Millimeter));
+    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+    writer.setResolution(72);
+    writer.setTitle(title);
+    QPainter painter(&writer);
+    const QRect page(0, 0, writer.width(), writer.height());
+    for (int i = 0; i < headings.size(); ++i) {
+        if (i > 0)
+            writer.newPage();
+        painter.fillRect(page, QColor("#FFFFFF"));
+        painter.fillRect(QRect(0, page.height() * 30 / 100, page.width(), page.height() * 40 / 100), bands.at(i % bands.size()));
+        QFont font = painter.font();
+        font.setPixelSize(page.height() / 12);
+        painter.setFont(font);
+        painter.setPen(QColor("#222222"));
+        painter.drawText(QRect(0, page.height() * 8 / 100, page.width(), page.height() / 6), Qt::AlignCenter, headings.at(i));
+        font.setPixelSize(page.height() / 5);
+        font.setBold(true);
+        painter.setFont(font);
+        painter.setPen(QColor("#FFFFFF"));
+        painter.drawText(QRect(0, page.height() * 30 / 100, page.width(), page.height() * 40 / 100), Qt::AlignCenter,
+                         QString::number(i + 1));
+        font.setPixelSize(page.height() / 24);
+        font.setBold(false);
+        painter.setFont(font);
+        painter.setPen(QColor("#666666"));
+        painter.drawText(QRect(0, page.height() * 85 / 100, page.width(), page.height() / 10), Qt::AlignCenter,
+                         QStringLiteral("%1 · 第%2页，共%3页").arg(title).arg(i + 1).arg(headings.size()));
+    }
+    painter.end();
+    return bytes;
+}
+
+QByteArray resourceBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QByteArray pictureBytes()
 {
     QImage image(960, 540, QImage::Format_RGB32);
@@ -88,7 +137,15 @@ void DemoSamples::serve(const QString &name, const QByteArray &type, const QByte
     m_scenario.setItem(QStringLiteral("files"), files);
 }
 
-void DemoSamples::point(const QString &diskPath, const QString &url)
+void DemoSamples::serveAt(const QString &path, const QByteArray &type, const QByteArray &bytes)
+{
+    QJsonObject files = m_scenario.item(QStringLiteral("files")).toObject();
+    files.insert(path, QJsonObject{{QStringLiteral("type"), QString::fromLatin1(type)},
+                                   {QStringLiteral("base64"), QString::fromLatin1(bytes.toBase64())}});
+    m_scenario.setItem(QStringLiteral("files"), files);
+}
+
+void DemoSamples::point(const QString &diskPath, const QString &url, const QString &field)
 {
     QJsonObject disk = m_scenario.item(QStringLiteral("cloud_disk")).toObject();
     for (auto user = disk.begin(); user != disk.end(); ++user) {
@@ -98,7 +155,7 @@ void DemoSamples::point(const QString &diskPath, const QString &url)
             QJsonObject file = files.at(i).toObject();
             if (file.value(QStringLiteral("file_path")).toString() != diskPath)
                 continue;
-            file.insert(QStringLiteral("file_url"), url);
+            file.insert(field, url);
             files.replace(i, file);
         }
         tree.insert(QStringLiteral("files"), files);
@@ -137,7 +194,21 @@ void DemoSamples::install(const QString &filesUrl)
     // Fonts and a paint device for the PDF need the GUI part of Qt.
     if (qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
         serve(QStringLiteral("geometry.pdf"), "application/pdf", pdfBytes());
-        point(QStringLiteral("/几何.pdf"), base + QStringLiteral("geometry.pdf"));
+        for (const char *path : {"/几何.pdf", "/处理中.pdf", "/共享资料/公开课.pdf"})
+            point(QString::fromUtf8(path), base + QStringLiteral("geometry.pdf"));
+        // The main courseware of the course that has one, where the course and the disk name it.
+        const QList<QColor> bands{QColor("#1565C0"), QColor("#2E7D32"), QColor("#00838F"), QColor("#6A1B9A")};
+        serveAt(QStringLiteral("/disk/fractions.pdf"), "application/pdf",
+                lessonPdf(QStringLiteral("分数的加减"),
+                          {QStringLiteral("分数的加减"), QStringLiteral("同分母分数相加"), QStringLiteral("异分母分数相加"),
+                           QStringLiteral("练一练")},
+                          bands));
+        // Documents as the conversion made them: their pages as a PDF.
+        serve(QStringLiteral("handout.pdf"), "application/pdf",
+              lessonPdf(QStringLiteral("讲义"), {QStringLiteral("讲义"), QStringLiteral("课堂小结")},
+                        {QColor("#00897B"), QColor("#F9A825")}));
+        for (const char *path : {"/讲义.docx", "/共享资料/教案/教案一.docx"})
+            point(QString::fromUtf8(path), base + QStringLiteral("handout.pdf"), QStringLiteral("trans_url"));
         const QByteArray picture = pictureBytes();
         serve(QStringLiteral("blackboard.png"), "image/png", picture);
         point(QStringLiteral("/黑板.png"), base + QStringLiteral("blackboard.png"));
@@ -152,6 +223,15 @@ void DemoSamples::install(const QString &filesUrl)
             point(QStringLiteral("/朗读.mp3"), base + QStringLiteral("reading.mp3"));
         }
     }
+    // Slide decks as the conversion made them: the player page, with the channel script it loads.
+    serve(QStringLiteral("deck/index.html"), "text/html; charset=utf-8", resourceBytes(QStringLiteral(":/demoservice/deck.html")));
+    // Qt's web channel library holds that script among its resources (naming its class keeps the
+    // library loaded).
+    Q_UNUSED(QWebChannel::staticMetaObject.className());
+    serve(QStringLiteral("deck/qwebchannel.js"), "application/javascript",
+          resourceBytes(QStringLiteral(":/qtwebchannel/qwebchannel.js")));
+    point(QStringLiteral("/第一课.pptx"), base + QStringLiteral("deck/index.html"), QStringLiteral("trans_url"));
+    serveReplay(base);
     serve(QStringLiteral("board.bs"), "application/octet-stream", emptyBoard());
     point(QStringLiteral("/板书.bs"), base + QStringLiteral("board.bs"));
     runFfmpeg(QStringLiteral("lesson.mp4"), "video/mp4",
@@ -159,4 +239,30 @@ void DemoSamples::install(const QString &filesUrl)
                "sine=frequency=440:duration=4", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest",
                "-f", "mp4"});
     point(QStringLiteral("/示范课.mp4"), base + QStringLiteral("lesson.mp4"));
+}
+
+void DemoSamples::serveReplay(const QString &base)
+{
+    // Made with the build beside the service (tools/demoreplay).
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/lesson.rec"));
+    if (!file.open(QIODevice::ReadOnly)) {
+        QTextStream(stderr) << "demoservice: no recorded class at " << file.fileName() << ", replays answer 404\n";
+        return;
+    }
+    const QByteArray bytes = file.readAll();
+    serve(QStringLiteral("lesson.rec"), "application/octet-stream", bytes);
+    // Every finished course whose replay is ready plays the recorded class.
+    QJsonArray courses = m_scenario.item(QStringLiteral("courses")).toArray();
+    for (int i = 0; i < courses.size(); ++i) {
+        QJsonObject course = courses.at(i).toObject();
+        QJsonObject record = course.value(QStringLiteral("course_record_info")).toObject();
+        if (record.value(QStringLiteral("record_status")).toInt() != 1 || record.value(QStringLiteral("record_url")).toString().isEmpty())
+            continue;
+        record.insert(QStringLiteral("record_url"), base + QStringLiteral("lesson.rec"));
+        record.insert(QStringLiteral("record_size"), double(bytes.size()));
+        record.insert(QStringLiteral("record_duration"), 60);
+        course.insert(QStringLiteral("course_record_info"), record);
+        courses.replace(i, course);
+    }
+    m_scenario.setItem(QStringLiteral("courses"), courses);
 }

@@ -7,6 +7,7 @@
 #include "demopush.h"
 #include "demopeek.h"
 #include "democlouddisk.h"
+#include "demolesson.h"
 #include "democourselists.h"
 #include "democlouduploads.h"
 #include "demosupervision.h"
@@ -100,6 +101,7 @@ bool DemoService::start(const QString &folder, const Options &options)
         if (!record.isEmpty())
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
+    DemoLesson::addRoutes(*m_api, m_scenario, *m_push);
     m_peek = new DemoPeek(*m_certs, m_scenario, this);
     if (!m_peek->listen()) {
         m_error = QStringLiteral("cannot listen: %1").arg(m_peek->errorString());

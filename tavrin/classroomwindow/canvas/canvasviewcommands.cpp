@@ -72,6 +72,13 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
         PreferConvertedMediaUrl(info);
         if (CoursewareBaseWidget *known = GetCourseware(info.id)) {
             known->UpdateMetaData(info);
+            // A courseware everybody opens on entering (the board, the main courseware) may be
+            // open here already when the teacher's meta brings it to the front: the highest
+            // z-order is in front, as for a new one.
+            if (info.zorder > GetMaxZOrder()) {
+                SetMaxZOrder(info.zorder);
+                SetCurrDisplayWidget(known);
+            }
             return;
         }
         CoursewareBaseWidget *view = CreateCWWidget(info);

@@ -1,0 +1,94 @@
+#pragma once
+
+// Driving whole programs on a desktop from outside, as a user does: their windows found by
+// process, clicks, drags and keys with xdotool, and grabs of what the screen shows.
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QProcess>
+#include <QRect>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace LessonDesk {
+
+// What xdotool printed; false when it failed.
+bool xdotool(const QStringList &arguments, QByteArray *out = nullptr);
+
+struct Window
+{
+    QString id;
+    QRect rect;
+    bool isNull() const { return id.isEmpty(); }
+};
+
+QList<Window> visibleWindows(qint64 pid);
+// The window raised first: there is no compositor, so only what is on top can be seen.
+QImage grab(const Window &w);
+void click(const Window &w, QPoint at);
+// Presses at `from`, moves in steps through the points and lets go at the last.
+void drag(const Window &w, const QList<QPoint> &points);
+void type(const Window &w, const QString &text);
+void key(const Window &w, const QString &keys);
+
+using Ink = std::function<bool(QRgb)>;
+Ink near(const QColor &colour, int tolerance);
+int countInk(const QImage &image, const QRect &area, const Ink &ink);
+// The bounding boxes of the connected areas of such pixels with at least minPixels.
+QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels);
+
+// Polls until the check holds, for at most timeout ms.
+bool waitFor(const std::function<bool()> &check, int timeout);
+
+// A child process that the kernel ends when the test ends, however the test ends.
+class BoundProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override;
+};
+
+// One program: its own home (settings, data, cache, runtime folder, the web engine's trust of
+// the demo's authority) with the account's stored sign-in, the process and its windows.
+class Program
+{
+public:
+    explicit Program(const QString &name);
+    ~Program();
+
+    bool prepare(const QString &serviceFile, int account, QString *error);
+    void start(const QString &serviceFile, const QString &roomServer);
+    void stop();
+
+    QString name() const { return m_name; }
+    QString home() const { return m_home; }
+    QProcess &process() { return m_process; }
+    QByteArray output() const { return m_output; }
+    // The program's largest visible window other than the given ones; null while none.
+    Window largestWindow(const QStringList &except = QStringList()) const;
+    QList<Window> windows() const;
+
+private:
+    QString m_name;
+    QTemporaryDir m_dir;
+    QString m_home;
+    BoundProcess m_process;
+    QByteArray m_output;
+};
+
+// The loopback room server in an owner-only folder of its own, admitting the tickets the
+// service signs with the given key.
+class RoomServer
+{
+public:
+    ~RoomServer();
+    bool start(const QString &ticketKey);
+    QString socket() const { return m_dir.filePath(QStringLiteral("room.sock")); }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_process;
+};
+
+} // namespace LessonDesk
