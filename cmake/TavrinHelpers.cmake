@@ -54,6 +54,21 @@ function(tavrin_add_test)
   set_tests_properties(${T_NAME} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
 endfunction()
 
+# moc keeps no watch on files that were not there at its last run: when the set of a target's
+# files changes, make it run again.
+function(tavrin_rerun_moc_on_new_files target)
+  string(REPLACE ";" "\n" listing "${ARGN}")
+  set(listfile ${CMAKE_CURRENT_BINARY_DIR}/${target}_sources.txt)
+  set(old_listing "")
+  if(EXISTS ${listfile})
+    file(READ ${listfile} old_listing)
+  endif()
+  if(NOT old_listing STREQUAL "${listing}")
+    file(WRITE ${listfile} "${listing}")
+    file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/timestamp)
+  endif()
+endfunction()
+
 # tavrin_glob_library(NAME name [RECURSE] [PRECOMPILE] [EXCLUDE file ...] [LIBS lib ...] [PRIVATE_LIBS lib ...])
 #   One library of the current folder, its sources picked up by name so that adding a file needs
 #   no edit here. Without any .cpp yet it is an interface library that only gives the include path.
@@ -93,18 +108,7 @@ function(tavrin_glob_library)
     if(L_PRECOMPILE)
       tavrin_precompile_library(${L_NAME})
     endif()
-    # moc keeps no watch on files that were not there at its last run: when the set of files
-    # changes, make it run again.
-    string(REPLACE ";" "\n" listing "${srcs}")
-    set(listfile ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}_sources.txt)
-    set(old_listing "")
-    if(EXISTS ${listfile})
-      file(READ ${listfile} old_listing)
-    endif()
-    if(NOT old_listing STREQUAL "${listing}")
-      file(WRITE ${listfile} "${listing}")
-      file(REMOVE ${CMAKE_CURRENT_BINARY_DIR}/${L_NAME}_autogen/timestamp)
-    endif()
+    tavrin_rerun_moc_on_new_files(${L_NAME} ${srcs})
   else()
     add_library(${L_NAME} INTERFACE)
     target_include_directories(${L_NAME} INTERFACE ${incs})
