@@ -54,9 +54,9 @@ const char kCourse[] = "c-chat-room";
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
 // The room's course: a group course, the local user in group 3.
-CourseSpec chatCourse()
+ServedCourse chatCourse()
 {
-    CourseSpec c;
+    ServedCourse c;
     c.id = QString::fromLatin1(kCourse);
     c.name = QStringLiteral("Chat");
     c.room = s_room;

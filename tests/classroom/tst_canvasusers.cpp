@@ -51,9 +51,9 @@ const char kCourse[] = "c-users";
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
-CourseSpec usersCourse()
+ServedCourse usersCourse()
 {
-    CourseSpec c;
+    ServedCourse c;
     c.id = QString::fromLatin1(kCourse);
     c.name = QStringLiteral("Users");
     c.room = kRoom;

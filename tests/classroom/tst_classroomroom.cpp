@@ -49,9 +49,9 @@ const char kCourse[] = "c-room";
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
 // The test room's course.
-CourseSpec roomCourse(const QString &mainFile = QString())
+ServedCourse roomCourse(const QString &mainFile = QString())
 {
-    CourseSpec c;
+    ServedCourse c;
     c.id = QString::fromLatin1(kCourse);
     c.name = QStringLiteral("Room");
     c.room = kRoom;

@@ -80,10 +80,10 @@ private:
     // A live class opens through the launcher and the room: the role's buttons come with the
     // join, the network state with the room's statistics. A replay opens as the launcher's
     // record answer would open it.
-    ClassroomWindow *openLive(int identity, const CourseSpec &spec)
+    ClassroomWindow *openLive(int identity, const ServedCourse &served)
     {
         m_room.begin(500, identity == 9 ? QStringLiteral("王老师") : QStringLiteral("小明"));
-        m_room.course = spec;
+        m_room.course = served;
         if (!m_room.addPuppet(501, identity == 9 ? 6 : 9, identity == 9 ? QStringLiteral("小明") : QStringLiteral("王老师"))
             || !m_room.addPuppet(502, 6, QStringLiteral("小红")))
             return nullptr;
@@ -110,9 +110,9 @@ private:
         return window && QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
 
-    static CourseSpec spec(const QString &id, const QString &name, const QString &code, const QJsonObject &config = {})
+    static ServedCourse servedCourse(const QString &id, const QString &name, const QString &code, const QJsonObject &config = {})
     {
-        CourseSpec c;
+        ServedCourse c;
         c.id = id;
         c.name = name;
         c.inviteCode = code;
@@ -144,7 +144,7 @@ private slots:
 
     void teacherLiveWindow()
     {
-        ClassroomWindow *window = openLive(9, spec("c-1", "三年级数学", "482913"));
+        ClassroomWindow *window = openLive(9, servedCourse("c-1", "三年级数学", "482913"));
         QVERIFY(window);
         QVERIFY(!window->titleBar()->finishButton()->isHidden());
         QVERIFY(!window->titleBar()->recordButton()->isHidden());
@@ -154,7 +154,7 @@ private slots:
 
     void studentLiveWindow()
     {
-        ClassroomWindow *window = openLive(6, spec("c-1", "三年级数学", "482913"));
+        ClassroomWindow *window = openLive(6, servedCourse("c-1", "三年级数学", "482913"));
         QVERIFY(window);
         QVERIFY(window->titleBar()->finishButton()->isHidden());
         QVERIFY(window->titleBar()->recordButton()->isHidden());
@@ -172,7 +172,7 @@ private slots:
     void fullScreenWindow()
     {
         ClassroomWindow *window = openLive(
-            6, spec("c-3", "专注模式课堂", "", QJsonObject{{"focus_mode", 1}, {"theme", QJsonObject{{"board_mode", 1}}}}));
+            6, servedCourse("c-3", "专注模式课堂", "", QJsonObject{{"focus_mode", 1}, {"theme", QJsonObject{{"board_mode", 1}}}}));
         QVERIFY(window);
         QCOMPARE(window->windowStateValue(), 3);
         save(window, QStringLiteral("full_screen"));

@@ -43,9 +43,9 @@ quint32 s_room = 8400;
 const char kCourse[] = "c-gadgets";
 
 // The room's course, six stages.
-CourseSpec gadgetsCourse()
+ServedCourse gadgetsCourse()
 {
-    CourseSpec c;
+    ServedCourse c;
     c.id = QString::fromLatin1(kCourse);
     c.name = QStringLiteral("Gadgets");
     c.room = s_room;

@@ -48,9 +48,9 @@ const quint32 kRoom = 7600;
 const char kCourse[] = "c-stage-video";
 
 // The room's course: seats on the stage, the teacher's counted, room for big heads.
-CourseSpec videoCourse()
+ServedCourse videoCourse()
 {
-    CourseSpec c;
+    ServedCourse c;
     c.id = QString::fromLatin1(kCourse);
     c.name = QStringLiteral("Video");
     c.room = kRoom;

@@ -128,7 +128,7 @@ struct Joiner
     }
 };
 
-// A connection to roomd that speaks its wire format by hand.
+// A hostile client of roomd: it writes the wire format itself, frames a real program never sends among them.
 class WireClient
 {
 public:

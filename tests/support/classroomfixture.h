@@ -65,7 +65,8 @@ inline QSharedPointer<PCourse> course(const QJsonObject &info)
     return c;
 }
 
-// Makes the course current in the course manager, as the main window does before it launches.
+// A course record held as the course model's current course, the state the launcher's answers
+// fill in; the launcher tests start from it.
 inline QSharedPointer<PCourse> makeCurrent(const QJsonObject &info)
 {
     PCourseManager *manager = PCourseManager::getInstance();
@@ -110,7 +111,7 @@ inline QJsonObject idleTools()
 }
 
 // The course a classroom opens: what the service answers for it.
-struct CourseSpec
+struct ServedCourse
 {
     QString id = QStringLiteral("c-room");
     QString name = QStringLiteral("Room");
@@ -227,7 +228,7 @@ public:
     }
 
     // The course the next open uses.
-    CourseSpec course;
+    ServedCourse course;
 
     // A participant of the course's room, joined; null when it could not join.
     RoomPuppet *addPuppet(quint32 uid, int identity, const QString &nick = QString(), quint32 group = 0)
