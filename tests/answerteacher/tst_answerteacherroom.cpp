@@ -151,8 +151,8 @@ private:
         return states;
     }
 
-    // A student's client stores one answer on the service: signed in as that student, its course
-    // manager sends the commit as the student's card does.
+    // Another student's program in the room, played by this process: signed in as that student,
+    // it commits through the course manager's own card request.
     bool commit(quint32 uid, int sequence, const QString &letters)
     {
         PLoginManager *login = PLoginManager::getInstance();
