@@ -77,6 +77,8 @@ private slots:
     void inkFollowsEveryChange();
     void settledStrokesKeepTheirOrder();
     void strokeSettlesAfterItsLastChange();
+    void grownStrokeShowsWhole_data();
+    void grownStrokeShowsWhole();
     void erasingTheStrokeBeingWritten();
     void leavingThePenToolKeepsThePartialStroke();
     void movedStrokeIsRebuilt();
@@ -492,23 +494,106 @@ void TestBoardWriting::settledStrokesKeepTheirOrder()
     QVERIFY(PixelCheck::near(colourAt({330, 300}), cover, 30));
 }
 
-// A stroke draws itself while it changes and settles once it has stopped; a segment more brings it
-// back at once.
+// A received stroke of straight segments goes into the layer's image as it grows; one that
+// changes otherwise (another width), and a smoothed one, draws itself until it has stopped
+// changing, and a segment more of a settled smoothed stroke brings it back at once.
 void TestBoardWriting::strokeSettlesAfterItsLastChange()
 {
     const quint32 other = 4248;
     const auto drawsItself = [](QGraphicsItem *item) { return !(item->flags() & QGraphicsItem::ItemHasNoContents); };
+    QCoreApplication::processEvents(); // the view has painted: the layer keeps an image
     layer()->addRemoteSegment(segment(1, 6, 40, other, {100, 100}, {200, 100}));
     BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(40, other));
     QVERIFY(unit);
-    QVERIFY(drawsItself(unit));
-    QTRY_VERIFY(!drawsItself(unit));
+    QVERIFY(!drawsItself(unit));
     // Still hit where it lies, though the layer draws it.
     QVERIFY(m_view->boardScene()->items(QPointF(150, 100)).contains(unit));
     layer()->addRemoteSegment(segment(1, 6, 40, other, {200, 100}, {300, 120}));
+    QVERIFY(!drawsItself(unit));
+    QVERIFY(m_view->boardScene()->items(QPointF(250, 110)).contains(unit));
+    layer()->addRemoteSegment(segment(1, 8, 40, other, {300, 120}, {350, 120}));
     QVERIFY(drawsItself(unit));
     QTRY_VERIFY(!drawsItself(unit));
-    QVERIFY(m_view->boardScene()->items(QPointF(250, 110)).contains(unit));
+    layer()->addRemoteSegment(segment(1, 8, 40, other, {350, 120}, {400, 120}));
+    QVERIFY(!drawsItself(unit));
+
+    layer()->addRemoteSegment(segment(4, 6, 41, other, {100, 300}, {200, 300}));
+    BoardAbstractWritingUnit *smooth = layer()->unit(uniqueOf(41, other));
+    QVERIFY(smooth);
+    QVERIFY(drawsItself(smooth));
+    QTRY_VERIFY(!drawsItself(smooth));
+    layer()->addRemoteSegment(segment(4, 6, 41, other, {200, 300}, {300, 320}));
+    QVERIFY(drawsItself(smooth));
+    QTRY_VERIFY(!drawsItself(smooth));
+    QVERIFY(m_view->boardScene()->items(QPointF(250, 310)).contains(smooth));
+}
+
+// A received stroke drawn into the image segment by segment, between paints, shows as the whole
+// stroke does when drawn at once: at its place and width. A picture of the board as the view
+// shows it is the same.
+void TestBoardWriting::grownStrokeShowsWhole_data()
+{
+    QTest::addColumn<double>("width");
+    QTest::addColumn<int>("segmentsPerPaint");
+    QTest::newRow("thin, a paint each") << 2.0 << 1;
+    QTest::newRow("wide, a paint each") << 14.0 << 1;
+    QTest::newRow("wide, many a paint") << 14.0 << 7;
+}
+
+void TestBoardWriting::grownStrokeShowsWhole()
+{
+    QFETCH(double, width);
+    QFETCH(int, segmentsPerPaint);
+    const quint32 other = 4249;
+    const QColor ink = castToColor(2);
+    QCoreApplication::processEvents();
+    const auto pointOf = [](int j) { return QPointF(300 + 20 * j, 400 + 60 * std::sin(j / 3.0)); };
+    constexpr int kSegments = 30;
+    for (int j = 0; j < kSegments; ++j) {
+        layer()->addRemoteSegment(segment(1, width, 50, other, pointOf(j), pointOf(j + 1)));
+        if ((j + 1) % segmentsPerPaint == 0)
+            m_view->viewport()->repaint();
+    }
+    BoardAbstractWritingUnit *unit = layer()->unit(uniqueOf(50, other));
+    QVERIFY(unit);
+    QVERIFY(unit->flags() & QGraphicsItem::ItemHasNoContents); // drawn by the layer all along
+    m_view->viewport()->repaint();
+    const QRectF reach = unit->mapRectToScene(unit->rect()).adjusted(-4, -4, 4, 4);
+    const QRect stroke(onScreenAt(reach.topLeft()), onScreenAt(reach.bottomRight()));
+    const QImage grown = onScreen().copy(stroke);
+    // Along the stroke ink; beside it, past half the width and the antialiased edge, none.
+    for (int j = 0; j < kSegments; ++j) {
+        const QPointF mid = (pointOf(j) + pointOf(j + 1)) / 2;
+        QVERIFY2(PixelCheck::countNear(onScreen(), QRect(onScreenAt(mid) - QPoint(1, 1), QSize(3, 3)), ink, 60) > 0,
+                 qPrintable(QString::number(j)));
+    }
+    QCOMPARE(PixelCheck::countNear(onScreen(), QRect(onScreenAt(pointOf(kSegments / 2) + QPointF(0, width / 2 + 4)), QSize(1, 1)), ink, 60), 0);
+    // Scrolled away and back, the image draws the stroke whole, at once.
+    m_view->setScrollPosition(1000);
+    m_view->viewport()->repaint();
+    m_view->setScrollPosition(0);
+    m_view->viewport()->repaint();
+    const QImage whole = onScreen().copy(stroke);
+    QCOMPARE(grown.size(), whole.size());
+    int off = 0;
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            off += PixelCheck::near(QColor(grown.pixel(x, y)), QColor(whole.pixel(x, y)), 48) ? 0 : 1;
+    QVERIFY2(off == 0, qPrintable(QString("%1 pixels differ").arg(off)));
+    // A picture of what the view shows.
+    QWidget *port = m_view->viewport();
+    QImage picture(port->size(), QImage::Format_ARGB32_Premultiplied);
+    picture.fill(Qt::white);
+    {
+        QPainter painter(&picture);
+        painter.setRenderHint(QPainter::Antialiasing);
+        m_view->boardScene()->render(&painter, QRectF(picture.rect()), m_view->mapToScene(port->rect()).boundingRect());
+    }
+    for (int j = 0; j < kSegments; ++j) {
+        const QPointF mid = (pointOf(j) + pointOf(j + 1)) / 2;
+        QVERIFY2(PixelCheck::countNear(picture, QRect(at(mid) - QPoint(1, 1), QSize(3, 3)), ink, 60) > 0,
+                 qPrintable(QString::number(j)));
+    }
 }
 
 void TestBoardWriting::erasingTheStrokeBeingWritten()

@@ -42,7 +42,8 @@ public:
     // Every board object id (16 bits) may hold a key, and the coursewares and the room theirs.
     static constexpr size_t kMaxKeys = 65536 + 4096;
     static constexpr size_t kMaxStoredValueBytes = 16 * 1024 * 1024;
-    static constexpr size_t kMaxKeptGraphBytes = 4 * 1024 * 1024;
+    // Half a million segments of ink: a class of busy boards.
+    static constexpr size_t kMaxKeptGraphBytes = 16 * 1024 * 1024;
 
     RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);
 

@@ -26,8 +26,9 @@ class RoomServer : public QObject
     Q_OBJECT
 public:
     static constexpr int kMaxConnections = 64;
-    // Holds the largest full state a joiner is sent (roomcore.h's bounds, with the wire's framing).
-    static constexpr qint64 kMaxSendQueueBytes = 48 * 1024 * 1024;
+    // Holds the largest full state a joiner is sent (roomcore.h's bounds, with the wire's framing:
+    // about 40 bytes around each graph record, most of which are segments of 30).
+    static constexpr qint64 kMaxSendQueueBytes = 64 * 1024 * 1024;
     static constexpr int kAcceptRetryMs = 200;
 
     explicit RoomServer(QObject *parent = nullptr);

@@ -53,6 +53,9 @@ constexpr qint64 kSettleSliceNs = 2000000;
 // the loop's turn took, up to this: each stroke still to settle is drawn again by every paint
 // over it, so a backlog makes the turns longer and would otherwise grow without end.
 constexpr qint64 kLongestSettleSliceNs = 8000000;
+// Segments waiting to be drawn into the image; past that (no paint comes) the image is drawn
+// again, once, when one does.
+constexpr size_t kMostGrowth = 65536;
 // Areas of the image to draw again kept apart; past that the whole image is drawn again, once.
 constexpr int kMostDirtyAreas = 4096;
 // The image is drawn again over whole cells of this many pixels: a stroke is drawn when it falls
@@ -91,6 +94,8 @@ BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, s
     m_inkClock.start();
     m_settleTimer.setSingleShot(true);
     connect(&m_settleTimer, &QTimer::timeout, this, [this] { settle(false); });
+    m_growthTimer.setSingleShot(true);
+    connect(&m_growthTimer, &QTimer::timeout, this, &BoardWritingLayer::showGrowth);
     qRegisterMetaType<KX::BoardWritingData>();
     qRegisterMetaType<KX::BoardWritingData>("BoardWritingData");
     m_recognition = new BoardStrokeRecognition(this);
@@ -176,6 +181,8 @@ void BoardWritingLayer::group(BoardAbstractWritingUnit *unit)
 
 void BoardWritingLayer::strokeChanged(BoardAbstractWritingUnit *unit)
 {
+    if (unit == m_growing)
+        return; // its new segment goes into the image as it is
     if (unit->m_baked) {
         inkDirty(unit->inkAreas(unit->m_inkedTransform, qMax(unit->m_inkedPen, unit->width())));
         unit->setBaked(false);
@@ -279,6 +286,51 @@ void BoardWritingLayer::bake(BoardAbstractWritingUnit *unit, QPainter *onImage)
     onImage->setOpacity(unit->opacity() * (unit->parentItem() ? unit->parentItem()->opacity() : 1.0));
     unit->drawInk(onImage);
     onImage->restore();
+}
+
+bool BoardWritingLayer::mayGrowInImage() const { return m_inkCaching && m_inkValid && !m_inkImage.isNull(); }
+
+bool BoardWritingLayer::growsInImage(const BoardAbstractWritingUnit *unit) const
+{
+    // Drawn alone, a segment looks as it does in the whole stroke only where nothing lies above
+    // it, the stroke is opaque and nothing else of it (a selection frame) changes.
+    const QGraphicsItem *group = unit->parentItem();
+    return mayGrowInImage() && qobject_cast<const BoardPlainWritingUnit *>(unit) && unit != m_penUnit && unit->m_baked && unit->m_serial >= m_newestBaked && unit->inkLayer() == this
+        && unit->isVisible() && !unit->isSelected() && unit->opacity() >= 1.0 && group && group->opacity() >= 1.0
+        && unit->m_inkedPen == unit->width() && unit->m_inkedTransform == unit->toLayer();
+}
+
+void BoardWritingLayer::grow(BoardAbstractWritingUnit *unit)
+{
+    if (m_growth.size() >= kMostGrowth) {
+        // No paint has come for a long time: the whole image is drawn again when one does.
+        m_growth.clear();
+        m_inkAllDirty = true;
+    }
+    const QLineF last = unit->m_lines.last();
+    const QLineF segment = unit->m_inkedTransform.map(QLineF(unit->fromScene(last.p1()), unit->fromScene(last.p2())));
+    if (!m_inkAllDirty)
+        m_growth.push_back({segment, unit->pen()});
+    // Consecutive segments of a stroke join into one area to repaint.
+    const qreal pad = unit->width() / 2 + 2;
+    const QRectF area = QRectF(segment.p1(), segment.p2()).normalized().adjusted(-pad, -pad, pad, pad);
+    if (!m_growthShown.isEmpty() && m_growthShown.last().intersects(area))
+        m_growthShown.last() |= area;
+    else
+        m_growthShown.append(area);
+    if (!m_growthTimer.isActive())
+        m_growthTimer.start(0);
+}
+
+void BoardWritingLayer::showGrowth()
+{
+    QGraphicsScene *s = scene();
+    if (m_inkAllDirty)
+        update();
+    else if (s)
+        for (const QRectF &area : qAsConst(m_growthShown))
+            s->update(mapRectToScene(area));
+    m_growthShown.clear();
 }
 
 void BoardWritingLayer::inkDirty(const QVector<QRectF> &areas)
@@ -398,6 +450,24 @@ void BoardWritingLayer::refreshImage(QWidget *widget, const QTransform &toDevice
         m_inkAllDirty = false;
     }
     redraw &= whole;
+    if (redraw == QRegion(whole)) {
+        m_growth.clear(); // the growing strokes are drawn whole with the rest
+    } else if (!m_growth.empty()) {
+        // Before the areas drawn again below, which are drawn whole and in order over them.
+        QPainter image(&m_inkImage);
+        image.setRenderHint(QPainter::Antialiasing);
+        image.setWorldTransform(toDevice);
+        image.setBrush(Qt::NoBrush);
+        QPainterPath path;
+        for (const Growth &g : m_growth) {
+            image.setPen(g.pen);
+            path.clear();
+            path.moveTo(g.segment.p1());
+            path.lineTo(g.segment.p2());
+            image.drawPath(path);
+        }
+        m_growth.clear();
+    }
     if (redraw.isEmpty() && m_inkDirty.isEmpty())
         return;
     const int columns = whole.width() / kCell + 1;
@@ -459,6 +529,8 @@ void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     // layer out of sight gets the settled strokes drawn one by one.
     if (!m_inkCaching || !widget || painter->device() != widget || widget->size().isEmpty()
         || (m_inkWidget && m_inkWidget != widget)) {
+        if (copyImage(painter, option->exposedRect))
+            return;
         if (!m_inkValid) {
             // Without an image, what was asked for is drawn now.
             m_inkAllDirty = false;
@@ -484,6 +556,33 @@ void BoardWritingLayer::paint(QPainter *painter, const QStyleOptionGraphicsItem 
     painter->restore();
 }
 
+// A picture of the board's view as it shows (same place, scale and pixels) is the image's ink.
+bool BoardWritingLayer::copyImage(QPainter *painter, const QRectF &exposed)
+{
+    QPaintDevice *device = painter->device();
+    if (!m_inkCaching || !m_inkValid || !m_inkWidget || m_inkImage.isNull() || !device
+        || device->devicePixelRatioF() != m_inkImage.devicePixelRatioF())
+        return false;
+    const QTransform toDevice = painter->worldTransform();
+    if (toDevice != m_inkTransform)
+        return false;
+    const QRect whole(QPoint(0, 0), m_inkWidget->size());
+    const QRect target = toDevice.mapRect(exposed).toAlignedRect().adjusted(-1, -1, 1, 1)
+        & QRect(0, 0, device->width(), device->height());
+    if (target.isEmpty())
+        return true;
+    if (!whole.contains(target))
+        return false; // partly out of the image
+    refreshImage(m_inkWidget, toDevice);
+    const qreal ratio = m_inkImage.devicePixelRatioF();
+    painter->save();
+    painter->resetTransform();
+    painter->drawPixmap(QRectF(target), m_inkImage,
+                        QRectF(target.x() * ratio, target.y() * ratio, target.width() * ratio, target.height() * ratio));
+    painter->restore();
+    return true;
+}
+
 // Out of sight the image is let go; it is drawn anew when the board shows again.
 void BoardWritingLayer::onBackground()
 {
@@ -492,6 +591,7 @@ void BoardWritingLayer::onBackground()
     m_inkWidget = nullptr;
     m_inkValid = false;
     m_inkDirty.clear();
+    m_growth.clear();
 }
 
 void BoardWritingLayer::onForeground() { m_inkCaching = true; }
@@ -631,18 +731,38 @@ void BoardWritingLayer::addRemoteSegment(const BoardWritingData &data)
         return;
     const double width = data.width == 0 ? 2.0 : data.width;
     BoardAbstractWritingUnit *unit = m_units.value(key);
-    const bool created = !unit;
-    if (created) {
-        if (data.flags & BoardWritingData::MouseStroke)
+    if (!unit) {
+        const bool smooth = data.flags & BoardWritingData::MouseStroke;
+        if (smooth)
             unit = new BoardSmoothWritingUnit(width, data.color, data.unitId, data.creatorId, this);
         else
             unit = new BoardPlainWritingUnit(width, data.color, data.unitId, data.creatorId, this);
-        adopt(unit);
+        // A new stroke lies above every stroke in the image: it is there from the start. A smoothed
+        // one bends its last piece again with every point, so it settles as a whole instead.
+        if (!smooth && mayGrowInImage()) {
+            m_growing = unit;
+            adopt(unit);
+            unit->show();
+            unit->setBaked(true);
+            m_newestBaked = qMax(m_newestBaked, unit->m_serial);
+            m_growing = nullptr;
+        } else {
+            adopt(unit);
+            unit->setWidth(width);
+            unit->appendLine(data.from, data.to, true);
+            unit->show();
+            return;
+        }
     }
-    unit->setWidth(width);
-    unit->appendLine(data.from, data.to, true);
-    if (created)
-        unit->show();
+    unit->setWidth(width); // another width: the stroke is drawn again whole
+    if (growsInImage(unit)) {
+        m_growing = unit;
+        unit->appendLine(data.from, data.to, true);
+        m_growing = nullptr;
+        grow(unit);
+    } else {
+        unit->appendLine(data.from, data.to, true);
+    }
 }
 
 bool BoardWritingLayer::removeWriting(qint64 uniqueId, bool silent, bool isGroup)

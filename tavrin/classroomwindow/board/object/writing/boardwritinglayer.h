@@ -20,6 +20,7 @@
 #include <QVector>
 
 #include <deque>
+#include <vector>
 #include <functional>
 
 class QGraphicsScene;
@@ -59,8 +60,9 @@ private:
 // the rebuild of a moved stroke. Every local change is reported through the signals.
 // A stroke that has stopped changing is drawn once into an image of the board's view that the
 // layer keeps, and the view copies its ink from there: a paint under the pen costs about the
-// same on a full board as on an empty one. Strokes still being written, and strokes that change
-// again, draw themselves until they settle.
+// same on a full board as on an empty one. Strokes still being written here, and strokes that
+// change again, draw themselves until they settle. A received stroke of straight segments that
+// only grows goes into the image as it arrives, each new segment drawn there once.
 class BoardWritingLayer : public BoardLayer, public IBoardPenEventHandler, public IBoardMouseEventHandler
 {
     Q_OBJECT
@@ -121,6 +123,13 @@ private:
     // Settles the strokes unchanged for long enough, a few milliseconds' worth at a time.
     void settle(bool all);
     void bake(BoardAbstractWritingUnit *unit, QPainter *onImage);
+    // Whether a received stroke may be drawn in the image from its first segment on.
+    bool mayGrowInImage() const;
+    // Whether a stroke in the image may take a new segment there without being drawn again.
+    bool growsInImage(const BoardAbstractWritingUnit *unit) const;
+    // The stroke's newest segment, to be drawn in the image at the next paint.
+    void grow(BoardAbstractWritingUnit *unit);
+    void showGrowth();
     // To draw again in the image, in this layer's coordinates; the views repaint there.
     void inkDirty(const QVector<QRectF> &areas);
     static QVector<QRectF> paintedAreas(QPainter *painter, const QRectF &exposed);
@@ -128,6 +137,8 @@ private:
     void drawSettled(QPainter *painter, const std::function<bool(const QRectF &)> &touches);
     // Brings the image up to the view's transform and draws its changed areas again.
     void refreshImage(QWidget *widget, const QTransform &toDevice);
+    // Draws the settled strokes of a picture from the image when the picture matches the view.
+    bool copyImage(QPainter *painter, const QRectF &exposed);
     void adopt(BoardAbstractWritingUnit *unit);
     // Moves a new stroke into the newest group that has room.
     void group(BoardAbstractWritingUnit *unit);
@@ -157,6 +168,16 @@ private:
     qint64 m_settleCutAtNs = -1; // when the last slice stopped with strokes left to settle
     quint64 m_nextSerial = 0;
     quint64 m_newestBaked = 0; // the latest made of the strokes in the image
+    // Segments of strokes growing in the image, in this layer's coordinates, not yet drawn there.
+    struct Growth
+    {
+        QLineF segment;
+        QPen pen;
+    };
+    std::vector<Growth> m_growth;
+    QVector<QRectF> m_growthShown; // to repaint in the views once the loop comes round
+    QTimer m_growthTimer;
+    BoardAbstractWritingUnit *m_growing = nullptr; // changes while it grows are not changes
 };
 
 } // namespace KX
