@@ -309,11 +309,13 @@ void BoardWritingLayer::grow(BoardAbstractWritingUnit *unit)
     }
     const QLineF last = unit->m_lines.last();
     const QLineF segment = unit->m_inkedTransform.map(QLineF(unit->fromScene(last.p1()), unit->fromScene(last.p2())));
+    const qreal pad = unit->width() / 2 + 2;
+    const QRectF area = QRectF(segment.p1(), segment.p2()).normalized().adjusted(-pad, -pad, pad, pad);
+    if (!m_inkTransform.mapRect(area).intersects(QRectF(QPointF(0, 0), QSizeF(m_inkImage.size()) / m_inkImage.devicePixelRatio())))
+        return; // out of the image; drawn when scrolled into it
     if (!m_inkAllDirty)
         m_growth.push_back({segment, unit->pen()});
     // Consecutive segments of a stroke join into one area to repaint.
-    const qreal pad = unit->width() / 2 + 2;
-    const QRectF area = QRectF(segment.p1(), segment.p2()).normalized().adjusted(-pad, -pad, pad, pad);
     if (!m_growthShown.isEmpty() && m_growthShown.last().intersects(area))
         m_growthShown.last() |= area;
     else
@@ -458,13 +460,17 @@ void BoardWritingLayer::refreshImage(QWidget *widget, const QTransform &toDevice
         image.setRenderHint(QPainter::Antialiasing);
         image.setWorldTransform(toDevice);
         image.setBrush(Qt::NoBrush);
+        // The segments of one pen in a row go as one path, as a whole stroke does.
         QPainterPath path;
-        for (const Growth &g : m_growth) {
-            image.setPen(g.pen);
-            path.clear();
+        for (size_t i = 0; i < m_growth.size(); ++i) {
+            const Growth &g = m_growth[i];
             path.moveTo(g.segment.p1());
             path.lineTo(g.segment.p2());
-            image.drawPath(path);
+            if (i + 1 == m_growth.size() || !(m_growth[i + 1].pen == g.pen)) {
+                image.setPen(g.pen);
+                image.drawPath(path);
+                path.clear();
+            }
         }
         m_growth.clear();
     }
