@@ -748,17 +748,20 @@ void BoardWritingLayer::addRemoteSegment(const BoardWritingData &data)
         if (!smooth && mayGrowInImage()) {
             m_growing = unit;
             adopt(unit);
-            unit->show();
             unit->setBaked(true);
             m_newestBaked = qMax(m_newestBaked, unit->m_serial);
-            m_growing = nullptr;
-        } else {
-            adopt(unit);
-            unit->setWidth(width);
             unit->appendLine(data.from, data.to, true);
+            grow(unit);
+            // Shown once it has a place: the scene tells a stroke out of sight that it is.
             unit->show();
+            unit->m_inkedVisible = unit->isVisible();
+            m_growing = nullptr;
             return;
         }
+        adopt(unit);
+        unit->appendLine(data.from, data.to, true);
+        unit->show();
+        return;
     }
     unit->setWidth(width); // another width: the stroke is drawn again whole
     if (growsInImage(unit)) {
