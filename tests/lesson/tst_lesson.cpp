@@ -509,16 +509,28 @@ void TestLesson::step4_toolBox()
     // presses it, and the service and the teacher's window know who was first.
     before = grab(m_window[1]);
     const int races = m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size();
-    clickToolBoxItem(1, 1);
-    // The race opens with its start button, a round orange ring on the teacher's canvas.
+    // The race opens with its start button, a round orange ring on the teacher's canvas, larger
+    // than the dice's. A press while the box has not opened yet is lost: pressed again.
+    const auto rings = [&](int minWidth) {
+        QList<QRect> found;
+        for (const QRect &r : blobs(grab(m_window[0]), canvas, orange, 300))
+            if (r.width() >= minWidth && qAbs(r.width() - r.height()) <= 8)
+                found.append(r);
+        return found;
+    };
+    const QList<QRect> ringsBefore = rings(90);
     QRect startRace;
-    QVERIFY2(waitFor([&] {
-                 for (const QRect &r : blobs(grab(m_window[0]), canvas, orange, 300))
-                     if (r.width() >= 90 && qAbs(r.width() - r.height()) <= 8)
-                         startRace = r;
-                 return !startRace.isNull();
-             }, kStepWait),
-             "no race on the teacher's canvas");
+    clock.restart();
+    while (startRace.isNull() && clock.elapsed() < kStepWait) {
+        clickToolBoxItem(1, 1);
+        waitFor([&] {
+            for (const QRect &r : rings(110))
+                if (!ringsBefore.contains(r))
+                    startRace = r;
+            return !startRace.isNull();
+        }, 8000);
+    }
+    QVERIFY2(!startRace.isNull(), "no race on the teacher's canvas");
     QVERIFY2(clickUntil(m_window[0], startRace.center(), [&] {
                  return m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size() > races;
              }, kStepWait),
