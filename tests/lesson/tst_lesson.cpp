@@ -428,8 +428,6 @@ void TestLesson::step3_boardDrawTextEraseUndo()
         studentAfter = grab(m_window[1]);
         return changed(studentBefore, studentAfter, QRect(0, 600, 500, 250)) >= 60;
     }, kStepWait);
-    // A known fault of the program: the text reaches the student's board squashed to a line.
-    QEXPECT_FAIL("", "the student's board draws a received text squashed to a line about 2 px tall", Continue);
     QVERIFY2(textShown, "no text on the student's board");
     shoot(QStringLiteral("03b_text"));
 
