@@ -103,7 +103,8 @@ bool DemoService::start(const QString &folder, const Options &options)
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
     m_roomServer = new DemoRoomServer(m_roomTickets, this);
-    m_roomServer->setSocket(options.roomServerSocket);
+    m_roomServer->setSocket(options.roomServerSocket.isEmpty() ? QString()
+                                                                : QFileInfo(options.roomServerSocket).absoluteFilePath());
     connect(m_roomServer, &DemoRoomServer::roomEnded, this, [this](quint32 roomId, int result, int told) {
         DemoHttp::Request entry;
         entry.method = "END";
