@@ -1,6 +1,7 @@
 // Board objects and the room: the local objects are stored under their keys as another
 // participant sees them, that participant's records build objects here, and undo and board
 // files bring objects back under new ids. The local user is the teacher, beside a student puppet.
+#include "guispy.h"
 #include "boardcolor.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
@@ -797,7 +798,7 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     courseware.show();
     QVERIFY(QTest::qWaitForWindowExposed(&courseware));
     courseware.board->setBoardId(12);
-    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
     auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
     record->cw_id = 12;
     QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);

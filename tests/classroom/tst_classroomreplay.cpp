@@ -1,5 +1,6 @@
 // The classroom window in replay mode: a class recorded through the room hub by a teacher puppet,
 // downloaded from the test service and played back by the room stand-in's reader.
+#include "guispy.h"
 #include "boardabstractwritingunit.h"
 #include "boardscene.h"
 #include "boardview.h"
@@ -257,7 +258,7 @@ private slots:
         screenshot(window, QStringLiteral("replay-ended"));
 
         // Back to the start: the board is built again from the state at 0, then played again.
-        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
         window->OnReplayMaskPosChanged(0);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QVERIFY(!window->replayMask()->ControlsEnabled());
@@ -340,7 +341,7 @@ private slots:
             QVERIFY(record.Init());
             QVERIFY(record.SaveRecord({QStringLiteral("pos-1"), 120}));
         }
-        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
         ClassroomWindow *window = openPlaying(QStringLiteral("pos-1"), longRecording());
         QVERIFY(window);
         QTRY_COMPARE(answers.size(), 1);
