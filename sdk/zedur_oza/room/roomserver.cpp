@@ -1,5 +1,6 @@
 #include "roomserver.h"
 
+#include "roomendnotice.h"
 #include "roomrequest.h"
 #include "roomticket.h"
 #include "roomwire.h"
@@ -375,6 +376,18 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         }
         m_hub.relayFrame(c, quint8(message->number(0)), frame);
         return; // pictures get no reply
+    }
+    case WireMessage::EndRoom: {
+        int told = 0;
+        const quint32 roomId = message->number(0);
+        const RoomEndNotice::Check check = m_hub.endRoom(roomId, message->blob(0), QDateTime::currentSecsSinceEpoch(), &told);
+        if (check == RoomEndNotice::Valid)
+            note(QStringLiteral("class over: room=%1,told=%2").arg(roomId).arg(told));
+        else
+            note(QStringLiteral("end refused: room=%1,notice %2").arg(roomId).arg(QLatin1String(RoomEndNotice::checkName(check))));
+        answer.result = int(check);
+        answer.value = quint32(told);
+        break;
     }
     default:
         // Only the server sends replies, events and remote pictures.

@@ -15,7 +15,8 @@ namespace zedur {
 // Rooms of the room stand-in behind a local socket (wire format in roomwire.h), so that room
 // objects of several processes share them. Peers of another user are refused; a malformed or
 // oversized frame closes only its own connection. Joins need a ticket signed with the key the
-// server is given (roomticket.h).
+// server is given (roomticket.h); a class ends for its room's participants on the course
+// service's end notice signed with the same key (roomendnotice.h).
 //
 // Bounds: at most kMaxConnections connections (more are closed at once); per connection, what is
 // queued for it to read stays under kMaxSendQueueBytes: pictures give way oldest first, and a

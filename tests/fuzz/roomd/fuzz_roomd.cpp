@@ -2,8 +2,10 @@
 // would send it: frames are cut by their length headers exactly as the server does (a frame
 // longer than its type allows ends the connection before it is read), every message must either
 // parse into something that writes back to the same bytes, or be refused, and what parses is
-// handled as the server handles it, in a room where a teacher with a valid ticket already is.
+// handled as the server handles it, in a room where a teacher with a valid ticket already is;
+// end notices are checked against a fixed clock, so that signed seeds stay fresh.
 
+#include "roomendnotice.h"
 #include "roomhub.h"
 #include "roomrequest.h"
 #include "roomticket.h"
@@ -40,6 +42,9 @@ struct Endpoint : RoomEndpoint
     }
 };
 
+// The room's clock for end notices: the seeds' notices are issued then.
+constexpr qint64 kNow = 1800000000;
+
 const QByteArray &ticketKey()
 {
     static const QByteArray key(32, 'k');
@@ -75,6 +80,12 @@ void handle(RoomHub &hub, Endpoint &self, const WireMessage &m)
         if (const auto picture = m.toFrame(0))
             hub.relayFrame(&self, quint8(m.number(0)), picture);
         break;
+    case WireMessage::EndRoom: {
+        int told = 0;
+        const RoomEndNotice::Check c = hub.endRoom(m.number(0), m.blob(0), kNow, &told);
+        check(c == RoomEndNotice::Valid || told == 0, "a refused notice told somebody");
+        break;
+    }
     default:
         break;
     }
