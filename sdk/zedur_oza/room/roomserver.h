@@ -1,11 +1,13 @@
 #pragma once
 
 #include "roomhub.h"
+#include "roomwire.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -22,6 +24,14 @@ namespace zedur {
 // queued for it to read stays under kMaxSendQueueBytes: pictures give way oldest first, and a
 // peer whose room messages alone pass it is disconnected. When accepting fails (no descriptors
 // left) the server waits kAcceptRetryMs and accepts again; it never gives up its socket.
+// The server's part of one message a client sent, done on the hub for that client's endpoint at
+// the time now: the reply to send, or none (a picture). *close says the connection must end
+// instead (a message that does not read, or one only the server sends). What the server logs
+// goes to note when one is given.
+std::optional<RoomAnswer> handleClientMessage(RoomHub &hub, RoomEndpoint *from, const WireMessage &message,
+                                              const QByteArray &ticketKey, qint64 now, bool *close,
+                                              void (*note)(const QString &));
+
 class RoomServer : public QObject
 {
     Q_OBJECT
