@@ -10,6 +10,7 @@
 #include "roompuppet.h"
 #include "temphome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -599,18 +600,26 @@ void TestLesson::step4b_answerCard()
     const auto describe = [](const CardPage &p) {
         return QStringLiteral("%1 letters, checked %2, %3 buttons").arg(p.options.size()).arg(p.letters()).arg(p.buttons.size());
     };
-    // Checks a letter of the page in front and waits for it to show checked.
+    // Checks a letter of the page in front and waits for it to show checked; pressed again only
+    // while the page still shows what it did before (a second press would uncheck it).
     const auto check = [&](const Window &w, int letter, const QString &expected) {
         CardPage page = pageOf(w);
         if (page.options.size() < 4) {
             qWarning("%s", qPrintable(describe(page)));
             return false;
         }
-        click(w, page.options.at(letter).center());
-        const bool shown = waitFor([&] { return (page = pageOf(w)).letters() == expected; }, kStepWait);
-        if (!shown)
+        const QString before = page.letters();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepWait) {
+            click(w, page.options.at(letter).center());
+            waitFor([&] { return (page = pageOf(w)).letters() != before; }, 8000);
+            if (page.letters() != before)
+                break;
+        }
+        if (page.letters() != expected)
             qWarning("%s", qPrintable(describe(page)));
-        return shown;
+        return page.letters() == expected;
     };
     CardPage page = pageOf(setup);
     shoot(QStringLiteral("04e_card_setup"));
@@ -756,7 +765,17 @@ void TestLesson::step4c_contestWithALike()
     qputenv("TAVRIN_ROOM_SERVER", m_room->socket().toUtf8());
     qputenv("TAVRIN_ROOM_TICKET_KEY", m_demo->description().value(QStringLiteral("room_ticket_key")).toString().toUtf8());
     RoomPuppet second(kRoom, 10004, kStudentIdentity, QStringLiteral("演示学生二"));
+    const qint64 joined = QDateTime::currentMSecsSinceEpoch();
     QVERIFY2(second.join(), "the second student cannot join the room");
+    // The teacher's program has heard of the second student once it asks for the answer card
+    // again, as it does whenever somebody joins; before that it refuses a contest of one student.
+    QVERIFY2(waitFor([&] {
+                 const QJsonArray asked = m_demo->logEntries(QStringLiteral("/course/tool/card/info"));
+                 return std::any_of(asked.begin(), asked.end(), [&](const QJsonValue &e) {
+                     return e.toObject().value(QStringLiteral("time_ms")).toDouble() >= joined;
+                 });
+             }, kStepWait),
+             "the teacher's program does not hear of the second student");
     const int student = m_demo->otherAccounts().first().toObject().value(QStringLiteral("uid")).toInt();
 
     // The score bars along the canvas's top, red then blue: their widths, none while no contest.
@@ -776,10 +795,9 @@ void TestLesson::step4c_contestWithALike()
         const QPair<int, int> b = bars(who);
         return b.first > 50 && b.second > 50 && qAbs(b.first - b.second) <= 6;
     };
-    // Pressed until the teacher's own bars show: a press before the teacher's program knows of
-    // the second student is refused (too few students for two teams).
     const QPoint contest(m_toolX, m_toolRows.at(11));
-    QVERIFY2(clickUntil(m_window[0], contest, [&] { return level(0); }, kStepWait, 8000), "the contest does not start on the teacher's window");
+    click(m_window[0], contest);
+    QVERIFY2(waitFor([&] { return level(0); }, kStepWait), "the contest does not start on the teacher's window");
     QVERIFY2(waitFor([&] { return level(1); }, kStepWait),
              qPrintable(QStringLiteral("the student's window shows no contest: bars %1 and %2").arg(bars(1).first).arg(bars(1).second)));
     shoot(QStringLiteral("04l_contest_started"));
