@@ -703,7 +703,7 @@ void TestLesson::step4b_answerCard()
              }, kStepWait),
              "the student's card does not give way to the waiting page after the last answer");
     QVERIFY(readCardPage(grab(result)).options.isEmpty());
-    // The second topic's page of the statistics: the student's wrong letter, a blue bar.
+    // The second topic's page of the statistics: the student's wrong letter, a grey bar.
     QRect firstTopic;
     QVERIFY2(waitFor([&] {
                  for (const QRect &r : blobs(grab(stats), QRect(0, 0, stats.rect.width(), 100), near(QColor("#EA6100"), 30), 300))
@@ -802,7 +802,8 @@ void TestLesson::step4c_contestWithALike()
              qPrintable(QStringLiteral("the student's window shows no contest: bars %1 and %2").arg(bars(1).first).arg(bars(1).second)));
     shoot(QStringLiteral("04l_contest_started"));
 
-    // The like, from the teacher's user list: the student's row, its likes column.
+    // The like, from the teacher's user list: its rows come in the order people joined, so the
+    // student's is the first; its likes column.
     const QList<Window> before = m_program[0]->windows();
     Window list;
     QVERIFY2(clickUntil(m_window[0], QPoint(m_window[0].rect.width() - 32, m_window[0].rect.height() - 36), [&] {
