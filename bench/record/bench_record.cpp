@@ -101,7 +101,8 @@ int record(int argc, char **argv)
         std::fprintf(stderr, "start failed: %d\n", ret);
         return 1;
     }
-    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+    // A coarse timer may fire 5 % late: a longer recording than the anchor's, and more CPU.
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     recorder.StopRecord();
     return 0;

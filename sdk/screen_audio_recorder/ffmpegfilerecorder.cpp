@@ -110,6 +110,11 @@ int FfmpegFileRecorder::Init(const RECORD_INFO *info)
         std::remove(path.c_str());
         return -1;
     }
+    if (video) {
+        const size_t frameBytes = size_t(m_width) * size_t(m_height) * 3 / 2;
+        m_maxQueued = std::max<size_t>(kMinQueuedFrames,
+                                       std::min<size_t>(size_t(info->video_frame_rate), kMaxQueuedVideoBytes / frameBytes));
+    }
     m_elapsedBeforeUs = 0;
     m_audioSamplesOut = 0;
     m_lastVideoPts = -1;
@@ -227,6 +232,9 @@ void FfmpegFileRecorder::freeAll()
         for (AVFrame *frame : m_queue)
             av_frame_free(&frame);
         m_queue.clear();
+        for (AVFrame *frame : m_freeFrames)
+            av_frame_free(&frame);
+        m_freeFrames.clear();
     }
     {
         std::lock_guard<std::mutex> guard(m_scaleLock);
@@ -361,7 +369,16 @@ void FfmpegFileRecorder::encodeQueuedVideo()
             m_lastVideoPts = frame->pts;
             sendFrame(m_video, m_videoStream, frame);
         }
-        av_frame_free(&frame);
+    }
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    m_freeFrames.insert(m_freeFrames.end(), frames.begin(), frames.end());
+    // What a slow moment of the encoder needed is given back once it has caught up.
+    constexpr size_t kKeptWhenIdle = 4;
+    if (m_queue.empty()) {
+        while (m_freeFrames.size() > kKeptWhenIdle) {
+            av_frame_free(&m_freeFrames.back());
+            m_freeFrames.pop_back();
+        }
     }
 }
 
@@ -437,23 +454,36 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
         return -1;
     if (info->width <= 0 || info->height <= 0 || info->bytes_per_pixel != 4)
         return -1;
+    AVFrame *frame = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
-        if (m_queue.size() >= static_cast<size_t>(kMaxQueuedFrames)) {
+        if (m_queue.size() >= m_maxQueued) {
             ++m_dropped;
             return -1;
         }
+        if (!m_freeFrames.empty()) {
+            frame = m_freeFrames.back();
+            m_freeFrames.pop_back();
+        }
     }
     const int64_t pts = elapsedUs() / 1000;
-    AVFrame *frame = av_frame_alloc();
-    if (!frame)
-        return -1;
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = m_width;
-    frame->height = m_height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
-        av_frame_free(&frame);
-        return -1;
+    if (frame) {
+        // The encoder copies what it takes, so this is ours alone; should it not be, a copy.
+        if (av_frame_make_writable(frame) < 0) {
+            av_frame_free(&frame);
+            return -1;
+        }
+    } else {
+        frame = av_frame_alloc();
+        if (!frame)
+            return -1;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = m_width;
+        frame->height = m_height;
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            av_frame_free(&frame);
+            return -1;
+        }
     }
     {
         std::lock_guard<std::mutex> guard(m_scaleLock);
@@ -475,7 +505,7 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
     frame->pts = pts;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
-        const bool full = m_queue.size() >= static_cast<size_t>(kMaxQueuedFrames);
+        const bool full = m_queue.size() >= m_maxQueued;
         if (!m_running || full) {
             if (full)
                 ++m_dropped;

@@ -87,6 +87,10 @@ private:
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
     std::deque<AVFrame *> m_queue;
+    size_t m_maxQueued = kMinQueuedFrames;
+    // Frames the encoder is done with, kept for the next pictures: a new one a frame would cost
+    // fresh pages to fault in every time.
+    std::vector<AVFrame *> m_freeFrames;
     bool m_stopThread = false;
     std::atomic<int> m_dropped{0};
     int64_t m_lastVideoPts = -1;
