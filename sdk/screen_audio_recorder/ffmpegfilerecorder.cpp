@@ -10,6 +10,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -485,7 +487,17 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
             return -1;
         }
     }
-    {
+    if (info->width == m_width && info->height == m_height) {
+        // The common case, the window at the recorded size: libyuv's conversion costs a fraction
+        // of swscale's general path (the same BT.601 limited-range colours). BGRX bytes are its
+        // "ARGB", a little-endian word.
+        if (libyuv::ARGBToI420(pixels, info->width * 4, frame->data[0], frame->linesize[0], frame->data[1],
+                               frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height)
+            != 0) {
+            av_frame_free(&frame);
+            return -1;
+        }
+    } else {
         std::lock_guard<std::mutex> guard(m_scaleLock);
         if (!m_scale || m_scaleWidth != info->width || m_scaleHeight != info->height) {
             m_scale = sws_getCachedContext(m_scale, info->width, info->height, AV_PIX_FMT_BGR0, m_width,
