@@ -7,10 +7,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
 
 #include <libyuv/convert.h>
+#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -164,7 +164,7 @@ bool FfmpegFileRecorder::openVideo(int frameRate)
     // thread cannot keep up with 720p at 60 frames per second, and the frames it cannot take
     // in time are dropped.
     m_video->thread_count = 0;
-    // What swscale writes by default, so that players turn it back into the same colours.
+    // The colours libyuv writes, so that players turn them back into the same ones.
     m_video->colorspace = AVCOL_SPC_SMPTE170M;
     m_video->color_range = AVCOL_RANGE_MPEG;
     if (x264) {
@@ -240,9 +240,8 @@ void FfmpegFileRecorder::freeAll()
     }
     {
         std::lock_guard<std::mutex> guard(m_scaleLock);
-        sws_freeContext(m_scale);
-        m_scale = nullptr;
-        m_scaleWidth = m_scaleHeight = 0;
+        m_unscaled.clear();
+        m_unscaled.shrink_to_fit();
     }
     av_frame_free(&m_audioFrame);
     avcodec_free_context(&m_video);
@@ -487,32 +486,34 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
             return -1;
         }
     }
+    // libyuv costs a fraction of swscale's general path, with the same BT.601 limited-range
+    // colours. BGRX bytes are its "ARGB", a little-endian word.
+    const int stride = info->width * 4;
+    bool converted = false;
     if (info->width == m_width && info->height == m_height) {
-        // The common case, the window at the recorded size: libyuv's conversion costs a fraction
-        // of swscale's general path (the same BT.601 limited-range colours). BGRX bytes are its
-        // "ARGB", a little-endian word.
-        if (libyuv::ARGBToI420(pixels, info->width * 4, frame->data[0], frame->linesize[0], frame->data[1],
-                               frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height)
-            != 0) {
-            av_frame_free(&frame);
-            return -1;
-        }
+        converted = libyuv::ARGBToI420(pixels, stride, frame->data[0], frame->linesize[0], frame->data[1],
+                                       frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height)
+            == 0;
     } else {
+        // Converted at the window's size, then scaled plane by plane.
         std::lock_guard<std::mutex> guard(m_scaleLock);
-        if (!m_scale || m_scaleWidth != info->width || m_scaleHeight != info->height) {
-            m_scale = sws_getCachedContext(m_scale, info->width, info->height, AV_PIX_FMT_BGR0, m_width,
-                                           m_height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
-            m_scaleWidth = info->width;
-            m_scaleHeight = info->height;
-        }
-        if (!m_scale) {
-            av_frame_free(&frame);
-            return -1;
-        }
-        const uint8_t *const source[1] = {pixels};
-        const int strides[1] = {info->width * 4};
-        sws_scale(m_scale, source, strides, 0, info->height, frame->data, frame->linesize);
+        const int w = info->width;
+        const int h = info->height;
+        const int cw = (w + 1) / 2;
+        const int ch = (h + 1) / 2;
+        m_unscaled.resize(size_t(w) * size_t(h) + 2 * size_t(cw) * size_t(ch));
+        uint8_t *y = m_unscaled.data();
+        uint8_t *u = y + size_t(w) * size_t(h);
+        uint8_t *v = u + size_t(cw) * size_t(ch);
+        converted = libyuv::ARGBToI420(pixels, stride, y, w, u, cw, v, cw, w, h) == 0
+            && libyuv::I420Scale(y, w, u, cw, v, cw, w, h, frame->data[0], frame->linesize[0], frame->data[1],
+                                 frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height,
+                                 libyuv::kFilterBox)
+                == 0;
+    }
+    if (!converted) {
+        av_frame_free(&frame);
+        return -1;
     }
     frame->pts = pts;
     {

@@ -15,7 +15,6 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVStream;
-struct SwsContext;
 
 namespace MediaFileRecorder {
 
@@ -81,9 +80,7 @@ private:
 
     // Video input side (the grabber's thread).
     std::mutex m_scaleLock;
-    SwsContext *m_scale = nullptr;
-    int m_scaleWidth = 0;
-    int m_scaleHeight = 0;
+    std::vector<uint8_t> m_unscaled; // a frame at the window's size, before it is scaled
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
     std::deque<AVFrame *> m_queue;

@@ -60,8 +60,8 @@ constexpr int kMicVolumeThreshold = 1036;
 
 // Writes one recording file: H.264 video and AAC sound in MP4 (fragmented, so a file cut short
 // stays readable) or FLV.
-//  - Video: the frames are converted (BGRX -> yuv420p, BT.601 limited range; bilinear where
-//    the sizes differ) to video_dst_width x video_dst_height on the calling thread into a queue of up to a second of frames, as many of
+//  - Video: the frames are converted (BGRX -> yuv420p, BT.601 limited range; box-filtered
+//    where the sizes differ) to video_dst_width x video_dst_height on the calling thread into a queue of up to a second of frames, as many of
 //    them as fit in kMaxQueuedVideoBytes but never fewer than kMinQueuedFrames; a full queue
 //    drops the frame (counted) instead of blocking. The library's own thread encodes with
 //    libx264: preset "veryfast", tune "zerolatency", CRF 23, a key frame every two seconds. When
