@@ -138,7 +138,12 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         } else {
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
             const auto form = m_paintForms.constFind(found.key());
+            // Under a paint region of many tiles the picture would be drawn span by span through
+            // a per-pixel conversion; clipped to its own tile it is copied row by row.
+            painter->save();
+            painter->setClipRect(tile, Qt::IntersectClip);
             painter->drawImage(tile, form != m_paintForms.constEnd() ? *form : *found);
+            painter->restore();
         }
         const QString name = index.data(SupervisionListModel::HostNameRole).toString();
         if (!name.isEmpty()) {

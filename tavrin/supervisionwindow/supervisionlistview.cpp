@@ -9,6 +9,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QScrollBar>
+#include <QTimer>
 
 #include <libyuv/convert_argb.h>
 #include <libyuv/scale_argb.h>
@@ -20,6 +21,11 @@ namespace KX {
 namespace {
 constexpr int kTileWidth = 256;
 constexpr int kTileHeight = 144;
+// Pictures reach the tiles at most this often: one repaint of the page carries every tile that
+// changed since the last, rather than one repaint and flush for each feeder's handful.
+constexpr int kDeliveryIntervalMs = 16;
+// How far the border of the current tile and the hover veil reach beyond the tile.
+constexpr int kBorderOverhang = 2;
 } // namespace
 
 SupervisionListView::SupervisionListView(KX::SupervisionCourseManager *manager, KX::SupervisionPeekerService *service,
@@ -51,6 +57,7 @@ SupervisionListView::SupervisionListView(KX::SupervisionCourseManager *manager, 
             [this](int, int, QList<WYXHttp::MonitorCourseInfo> courses) { pageChanged(courses); });
     // The image is taken where it is made and delivered in batches (see queueImage).
     connect(this, &SupervisionListView::writeImage, this, &SupervisionListView::queueImage, Qt::DirectConnection);
+    m_sinceDelivery.start();
     service->setPeekerFilter(this);
 }
 
@@ -107,7 +114,16 @@ void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
-    QMetaObject::invokeMethod(this, "deliverPending", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, "scheduleDelivery", Qt::QueuedConnection);
+}
+
+void SupervisionListView::scheduleDelivery()
+{
+    const qint64 wait = kDeliveryIntervalMs - m_sinceDelivery.elapsed();
+    if (wait <= 0)
+        deliverPending();
+    else
+        QTimer::singleShot(int(wait), Qt::PreciseTimer, this, &SupervisionListView::deliverPending);
 }
 
 void SupervisionListView::deliverPending()
@@ -118,6 +134,7 @@ void SupervisionListView::deliverPending()
         batch.swap(m_pending);
         m_deliveryPosted = false;
     }
+    m_sinceDelivery.restart();
     for (auto it = batch.cbegin(); it != batch.cend(); ++it)
         takeImage(it.key().first, it.key().second, it.value().image, it.value().opaque);
 }
@@ -130,16 +147,18 @@ void SupervisionListView::onWriting(uint uid, uint roomId, QImage image)
 void SupervisionListView::takeImage(uint uid, uint roomId, const QImage &image, bool opaque)
 {
     m_delegate->setImage(uid, roomId, image, opaque);
-    updateTile(m_model->rowOfHost(int(uid)));
+    updateTile(m_model->rowOfHost(int(uid)), false);
 }
 
-void SupervisionListView::updateTile(int row)
+void SupervisionListView::updateTile(int row, bool withBorder)
 {
     if (row < 0)
         return;
-    // The tile's own rectangle, and the 16 pixels of padding and the spacing to its right that a
-    // style may move it by; a first column left out would keep stale pixels at its left edge.
-    const QRect rect = visualRect(m_model->index(row, 0)).adjusted(0, 0, 16 + 4, 0);
+    // A new picture changes its tile's rectangle and nothing else: a tile painted alone is
+    // copied straight, where a tile cut by its neighbour's update goes through the slow path.
+    QRect rect = visualRect(m_model->index(row, 0));
+    if (withBorder)
+        rect.adjust(-kBorderOverhang, -kBorderOverhang, kBorderOverhang, kBorderOverhang);
     viewport()->update(rect);
 }
 
@@ -153,9 +172,9 @@ void SupervisionListView::updateMouseLeaveIndex(QModelIndex index)
 {
     if (!index.isValid())
         return;
-    updateTile(index.row());
+    updateTile(index.row(), true);
     if (currentIndex().isValid())
-        updateTile(currentIndex().row());
+        updateTile(currentIndex().row(), true);
 }
 
 void SupervisionListView::onIndexClicked(QModelIndex index)

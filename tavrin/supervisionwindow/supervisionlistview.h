@@ -3,6 +3,7 @@
 #include "peeker.h"
 #include "wyxhttpcourse.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QListView>
@@ -48,6 +49,7 @@ private slots:
     void onIndexClicked(QModelIndex index);
     void pageChanged(QList<WYXHttp::MonitorCourseInfo> courses);
     void onWriting(uint uid, uint roomId, QImage image);
+    void scheduleDelivery();
     void deliverPending();
 
 private:
@@ -55,7 +57,8 @@ private:
     // never holds more than one image per tile.
     void queueImage(uint uid, uint roomId, const QImage &image);
     void takeImage(uint uid, uint roomId, const QImage &image, bool opaque);
-    void updateTile(int row);
+    // withBorder: also the border and veil around the tile (hover and current changes).
+    void updateTile(int row, bool withBorder);
 
     SupervisionListModel *m_model;
     SupervisionListDelegate *m_delegate;
@@ -68,6 +71,7 @@ private:
     };
     QHash<QPair<uint, uint>, Pending> m_pending;
     bool m_deliveryPosted = false;
+    QElapsedTimer m_sinceDelivery; // GUI thread only
 };
 
 } // namespace KX
