@@ -16,12 +16,111 @@
 #include "bmtrimpath.h"
 #include "lottielogging.h"
 
+#include <QImage>
 #include <QPaintDevice>
+#include <QPaintEngine>
 #include <QPainter>
+
+#include <cmath>
 
 namespace {
 constexpr qreal kNegligible = 1e-12;
+// Below this radius in pixels the one-pixel box estimate of a circle's coverage is too coarse.
+constexpr qreal kSmallestFastRadius = 1.5;
+// Beyond this a circle is left to the painter (and integer pixel indices stay safe).
+constexpr qreal kLargestFastCoordinate = 1e6;
+
+// A premultiplied colour times a coverage of 0..255.
+inline uint byteMul(uint x, uint a)
+{
+    uint t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
 }
+
+inline void blendOver(uint &dst, uint src)
+{
+    dst = src + byteMul(dst, 255u - qAlpha(src));
+}
+
+// Paints the ring between the radii inner and outer round (cx, cy) in device pixels (inner <= 0:
+// the whole disc) in a premultiplied colour, source over. A pixel's coverage is that of a
+// one-pixel box at its centre's distance from the centre, which for circles of a few pixels and
+// more is what a path rasteriser gives, without building, flattening and sweeping an outline.
+void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint colour)
+{
+    if (outer <= 0.0 || qAlpha(colour) == 0)
+        return;
+    const int width = image.width();
+    const int height = image.height();
+    const qreal reach = outer + 0.5;
+    const qreal solid = inner <= 0.0 ? outer - 0.5 : 0.0; // full coverage within (discs only)
+    const qreal hole = inner - 0.5;                      // no coverage within
+    const int top = qMax(0, int(std::floor(cy - reach)));
+    const int bottom = qMin(height - 1, int(std::ceil(cy + reach)));
+    for (int y = top; y <= bottom; ++y) {
+        const qreal dy = y + 0.5 - cy;
+        const qreal dy2 = dy * dy;
+        if (dy2 >= reach * reach)
+            continue;
+        const qreal half = std::sqrt(reach * reach - dy2);
+        const int left = qMax(0, int(std::floor(cx - half - 0.5)));
+        const int right = qMin(width - 1, int(std::ceil(cx + half - 0.5)));
+        // Pixels whose centres are within a radius r of the centre on this row: cx - 0.5 +- sqrt(r^2 - dy^2).
+        int holeFrom = right + 1, holeTo = right;
+        if (hole > 0.0 && dy2 < hole * hole) {
+            const qreal h = std::sqrt(hole * hole - dy2);
+            holeFrom = int(std::ceil(cx - 0.5 - h));
+            holeTo = int(std::floor(cx - 0.5 + h));
+        }
+        int solidFrom = right + 1, solidTo = right;
+        if (solid > 0.0 && dy2 < solid * solid) {
+            const qreal h = std::sqrt(solid * solid - dy2);
+            solidFrom = int(std::ceil(cx - 0.5 - h));
+            solidTo = int(std::floor(cx - 0.5 + h));
+        }
+        auto *line = reinterpret_cast<uint *>(image.scanLine(y));
+        for (int x = left; x <= right; ++x) {
+            if (x >= holeFrom && x <= holeTo) {
+                x = holeTo;
+                continue;
+            }
+            if (x >= solidFrom && x <= solidTo) {
+                const int last = qMin(solidTo, right);
+                if (qAlpha(colour) == 255) {
+                    std::fill(line + x, line + last + 1, colour);
+                } else {
+                    for (int i = x; i <= last; ++i)
+                        blendOver(line[i], colour);
+                }
+                x = last;
+                continue;
+            }
+            const qreal dx = x + 0.5 - cx;
+            const qreal d = std::sqrt(dx * dx + dy2);
+            qreal coverage = qBound<qreal>(0.0, outer - d + 0.5, 1.0);
+            if (inner > 0.0)
+                coverage -= qBound<qreal>(0.0, inner - d + 0.5, 1.0);
+            const uint alpha = uint(coverage * 255.0 + 0.5);
+            if (alpha == 0)
+                continue;
+            blendOver(line[x], alpha >= 255 ? colour : byteMul(colour, alpha));
+        }
+    }
+}
+
+// The colour of a solid brush at the painter's opacity, premultiplied.
+uint premultipliedAt(const QColor &colour, qreal opacity)
+{
+    const QRgb rgba = colour.rgba();
+    const int alpha = qBound(0, int(qAlpha(rgba) * opacity + 0.5), 255);
+    return qPremultiply(qRgba(qRed(rgba), qGreen(rgba), qBlue(rgba), alpha));
+}
+} // namespace
 
 LottieRasterRenderer::LottieRasterRenderer(QPainter *painter)
     : m_painter(painter)
@@ -132,9 +231,62 @@ void LottieRasterRenderer::render(const BMEllipse &ellipse)
     for (int i = 0; i < m_repeatCount; ++i) {
         qCDebug(lcLottieRender) << "Ellipse:" << ellipse.name() << ellipse.position() << ellipse.size();
         applyRepeaterTransform(i);
-        renderShape(ellipse.path());
+        if (!paintCircle(ellipse))
+            renderShape(ellipse.path());
     }
     m_painter->restore();
+}
+
+bool LottieRasterRenderer::paintCircle(const BMEllipse &ellipse)
+{
+    // Only a plain circle drawn source over, unclipped, straight into an image.
+    if (m_trimmingState != Off || m_buildingClipRegion || !ellipse.hasOwnOutline())
+        return false;
+    const QSizeF size = ellipse.size();
+    if (size.width() <= 0.0 || !qFuzzyCompare(size.width(), size.height()))
+        return false;
+    QPaintDevice *device = m_painter->device();
+    QPaintEngine *engine = m_painter->paintEngine();
+    if (!device || device->devType() != QInternal::Image || !engine || engine->type() != QPaintEngine::Raster)
+        return false;
+    auto *image = static_cast<QImage *>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied || !image->isDetached())
+        return false;
+    if (m_painter->hasClipping() || !engine->systemClip().isEmpty()
+        || m_painter->compositionMode() != QPainter::CompositionMode_SourceOver
+        || !m_painter->testRenderHint(QPainter::Antialiasing))
+        return false;
+    const QBrush brush = m_painter->brush();
+    const QPen pen = m_painter->pen();
+    if (brush.style() != Qt::NoBrush && brush.style() != Qt::SolidPattern)
+        return false;
+    const bool stroked = pen.style() != Qt::NoPen;
+    if (stroked && (pen.style() != Qt::SolidLine || pen.brush().style() != Qt::SolidPattern || pen.isCosmetic()
+                    || pen.widthF() <= 0.0))
+        return false;
+    // A circle stays a circle under rotation and uniform scaling only.
+    const QTransform t = m_painter->deviceTransform();
+    if (t.type() > QTransform::TxRotate)
+        return false;
+    const qreal scale = std::hypot(t.m11(), t.m12());
+    if (scale <= 0.0 || !qFuzzyCompare(scale, std::hypot(t.m21(), t.m22()))
+        || qAbs(t.m11() * t.m21() + t.m12() * t.m22()) > 1e-9 * scale * scale)
+        return false;
+    const QPointF centre = t.map(ellipse.position());
+    const qreal radius = size.width() / 2.0 * scale;
+    const qreal halfPen = stroked ? pen.widthF() / 2.0 * scale : 0.0;
+    if (qAbs(centre.x()) > kLargestFastCoordinate || qAbs(centre.y()) > kLargestFastCoordinate
+        || radius + halfPen > kLargestFastCoordinate || radius < kSmallestFastRadius
+        || (stroked && (halfPen * 2.0 < 1.0 || halfPen >= radius)))
+        return false; // (a pen wider than the circle: the path's stroker leaves a hole to keep)
+    const qreal opacity = m_painter->opacity();
+    // As drawPath: the fill, then the outline over it.
+    if (brush.style() == Qt::SolidPattern)
+        paintRing(*image, centre.x(), centre.y(), 0.0, radius, premultipliedAt(brush.color(), opacity));
+    if (stroked)
+        paintRing(*image, centre.x(), centre.y(), radius - halfPen, radius + halfPen,
+                  premultipliedAt(pen.color(), opacity));
+    return true;
 }
 
 void LottieRasterRenderer::render(const BMRound &round)
