@@ -21,6 +21,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -60,6 +61,12 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
     const qreal reach = outer + 0.5;
     const qreal solid = inner <= 0.0 ? outer - 0.5 : 0.0; // full coverage within (discs only)
     const qreal hole = inner - 0.5;                      // no coverage within
+    // Pixels whose centres are this far from the centre are wholly inside the ring.
+    const qreal fullFrom = inner > 0.0 ? inner + 0.5 : 0.0;
+    const qreal fullTo = outer - 0.5;
+    const qreal fullFrom2 = fullFrom * fullFrom;
+    const qreal fullTo2 = fullTo > fullFrom ? fullTo * fullTo : -1.0;
+    const bool opaque = qAlpha(colour) == 255;
     const int top = qMax(0, int(std::floor(cy - reach)));
     const int bottom = qMin(height - 1, int(std::ceil(cy + reach)));
     for (int y = top; y <= bottom; ++y) {
@@ -91,7 +98,7 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
             }
             if (x >= solidFrom && x <= solidTo) {
                 const int last = qMin(solidTo, right);
-                if (qAlpha(colour) == 255) {
+                if (opaque) {
                     std::fill(line + x, line + last + 1, colour);
                 } else {
                     for (int i = x; i <= last; ++i)
@@ -101,10 +108,18 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
                 continue;
             }
             const qreal dx = x + 0.5 - cx;
-            const qreal d = std::sqrt(dx * dx + dy2);
-            qreal coverage = qBound<qreal>(0.0, outer - d + 0.5, 1.0);
+            const qreal d2 = dx * dx + dy2;
+            if (d2 >= fullFrom2 && d2 <= fullTo2) {
+                if (opaque)
+                    line[x] = colour;
+                else
+                    blendOver(line[x], colour);
+                continue;
+            }
+            const qreal d = std::sqrt(d2);
+            qreal coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, outer - d + 0.5));
             if (inner > 0.0)
-                coverage -= qBound<qreal>(0.0, inner - d + 0.5, 1.0);
+                coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, inner - d + 0.5));
             const uint alpha = uint(coverage * 255.0 + 0.5);
             if (alpha == 0)
                 continue;
