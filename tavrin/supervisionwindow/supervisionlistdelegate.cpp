@@ -45,8 +45,9 @@ void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &imag
 {
     const auto key = qMakePair(roomId, uid);
     m_images.insert(key, image);
-    // An ARGB32 picture is drawn through a per-pixel conversion; an opaque one has the same bytes
-    // as its RGB32 form, which is copied straight. The form shares the kept picture's pixels.
+    // An ARGB32 picture is drawn through a per-pixel conversion; an opaque one is drawn as its
+    // RGB32 form (the alpha bytes ignored), which is copied straight. The form shares the kept
+    // picture's pixels.
     if (opaque && image.format() == QImage::Format_ARGB32) {
         const QImage &kept = m_images[key];
         m_paintForms.insert(key, QImage(kept.constBits(), kept.width(), kept.height(), kept.bytesPerLine(),
@@ -138,12 +139,7 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         } else {
             painter->setRenderHint(QPainter::SmoothPixmapTransform, true);
             const auto form = m_paintForms.constFind(found.key());
-            // Under a paint region of many tiles the picture would be drawn span by span through
-            // a per-pixel conversion; clipped to its own tile it is copied row by row.
-            painter->save();
-            painter->setClipRect(tile, Qt::IntersectClip);
             painter->drawImage(tile, form != m_paintForms.constEnd() ? *form : *found);
-            painter->restore();
         }
         const QString name = index.data(SupervisionListModel::HostNameRole).toString();
         if (!name.isEmpty()) {

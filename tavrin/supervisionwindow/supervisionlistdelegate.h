@@ -29,7 +29,8 @@ public:
                      const QModelIndex &index) override;
 
     void setImage(uint uid, uint roomId, const QImage &image);
-    // As above, told whether the picture is ARGB32 with every pixel opaque (isOpaque).
+    // As above, told whether the picture is ARGB32 to be painted as opaque (every pixel opaque, see
+    // isOpaque, or a video picture, which has no transparency).
     void setImage(uint uid, uint roomId, const QImage &image, bool opaque);
     static bool isOpaque(const QImage &image);
     QImage image(uint uid, uint roomId) const;

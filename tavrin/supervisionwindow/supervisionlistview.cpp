@@ -24,6 +24,8 @@ constexpr int kTileHeight = 144;
 // Pictures reach the tiles at most this often: one repaint of the page carries every tile that
 // changed since the last, rather than one repaint and flush for each feeder's handful.
 constexpr int kDeliveryIntervalMs = 16;
+// The picture on_video_frame is handing over on this thread, by cache key.
+thread_local qint64 t_videoPicture = 0;
 // How far the border of the current tile and the hover veil reach beyond the tile.
 constexpr int kBorderOverhang = 2;
 } // namespace
@@ -101,14 +103,20 @@ int SupervisionListView::on_video_frame(unsigned int uid, unsigned int roomId, c
 {
     if (!frame || frame->width <= 0 || frame->height <= 0 || !frame->y || !frame->u || !frame->v)
         return 0;
-    emit writeImage(uid, roomId, convertFrame(*frame));
+    const QImage image = convertFrame(*frame);
+    // A video picture is opaque whatever its alpha bytes say (the scaler's rounding leaves them a
+    // little under full): known here, it is painted without blending and without a look at them.
+    t_videoPicture = image.cacheKey();
+    emit writeImage(uid, roomId, image);
+    t_videoPicture = 0;
     return 0;
 }
 
 void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
 {
     // Looked at here, on the thread that made the picture, rather than on the GUI thread.
-    const bool opaque = SupervisionListDelegate::isOpaque(image);
+    const bool opaque = (t_videoPicture != 0 && image.cacheKey() == t_videoPicture)
+        || SupervisionListDelegate::isOpaque(image);
     QMutexLocker lock(&m_pendingMutex);
     m_pending.insert(qMakePair(uid, roomId), Pending{image, opaque});
     if (m_deliveryPosted)

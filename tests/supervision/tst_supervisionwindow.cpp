@@ -440,6 +440,17 @@ private slots:
         picture.fill(QColor(255, 0, 0, 0));
         emit t.view.writeImage(40000, 1000, picture);
         QTRY_VERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != QColor(Qt::red));
+        // A video picture has no transparency: the scaler leaves its alpha bytes a little under
+        // full, yet the tile shows its colours as they are, not blended with what is under it.
+        const I420 video = pattern(640, 360);
+        const PeekVideoFrame frame = video.frame();
+        const qint64 before = t.view.listDelegate()->image(40000, 1000).cacheKey();
+        t.view.on_video_frame(40000, 1000, &frame);
+        QTRY_VERIFY(t.view.listDelegate()->image(40000, 1000).cacheKey() != before);
+        const QImage shown = t.view.listDelegate()->image(40000, 1000);
+        QVERIFY(qAlpha(shown.pixel(128, 72)) < 255); // else this proves nothing
+        const QPoint inTile = tileRect(t.view, 0).topLeft() + QPoint(128, 72);
+        QTRY_COMPARE(pixelOf(t.view, inTile).rgb(), shown.pixel(128, 72) | 0xff000000u);
         current->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", ""}, {"host_uid", 0}}}});
     }
 
