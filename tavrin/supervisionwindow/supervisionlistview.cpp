@@ -63,12 +63,58 @@ SupervisionListView::SupervisionListView(KX::SupervisionCourseManager *manager, 
     service->setPeekerFilter(this);
 }
 
+namespace {
+// Destination rows scaled from one band of converted source rows.
+constexpr int kBandRows = 16;
+// Source rows converted beyond a band's share, more than the scaler's filter reaches past it.
+constexpr int kBandMargin = 4;
+
+// Converts and scales a frame larger than the tile in bands: a band of source rows is converted
+// into a small buffer the thread keeps and scaled at once, while it is still in the cache, where
+// the whole converted frame would go out to memory and be read back. The scaler is given the
+// band as if it were the whole frame and told to make only the band's destination rows, which
+// read source rows of the band alone; the result is the scaling of the whole converted frame.
+void convertAndScaleInBands(const PeekVideoFrame &frame, uchar *scaled)
+{
+    const int w = frame.width;
+    const int h = frame.height;
+    const ptrdiff_t stride = ptrdiff_t(w) * 4;
+    thread_local std::vector<uchar> band;
+    for (int top = 0; top < kTileHeight; top += kBandRows) {
+        const int bottom = qMin(kTileHeight, top + kBandRows);
+        // Chroma rows serve two luma rows: a band starts on an even row.
+        const int from = qMax(0, int(qint64(top) * h / kTileHeight) - kBandMargin) & ~1;
+        const int to = qMin(h, int((qint64(bottom) * h + kTileHeight - 1) / kTileHeight) + kBandMargin);
+        const size_t bytes = size_t(to - from) * size_t(stride);
+        if (band.size() < bytes)
+            band.resize(bytes);
+        libyuv::I420ToARGB(frame.y + ptrdiff_t(from) * frame.y_stride, frame.y_stride,
+                           frame.u + ptrdiff_t(from / 2) * frame.u_stride, frame.u_stride,
+                           frame.v + ptrdiff_t(from / 2) * frame.v_stride, frame.v_stride, band.data(), int(stride), w,
+                           to - from);
+        // Where row 0 of the frame would be, were the band at its place in the whole.
+        const auto *origin = reinterpret_cast<const uchar *>(reinterpret_cast<uintptr_t>(band.data())
+                                                             - uintptr_t(from) * uintptr_t(stride));
+        libyuv::ARGBScaleClip(origin, int(stride), w, h, scaled, kTileWidth * 4, kTileWidth, kTileHeight, 0, top,
+                              kTileWidth, bottom - top, libyuv::kFilterBox);
+    }
+}
+} // namespace
+
 QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
 {
     const int w = frame.width;
     const int h = frame.height;
     const size_t fullBytes = size_t(w) * size_t(h) * 4;
     const bool scale = w != kTileWidth || h != kTileHeight;
+    if (scale && w >= kTileWidth && h >= kTileHeight) {
+        auto *scaled = static_cast<uchar *>(std::malloc(size_t(kTileWidth) * kTileHeight * 4));
+        if (!scaled)
+            return QImage();
+        convertAndScaleInBands(frame, scaled);
+        return QImage(scaled, kTileWidth, kTileHeight, kTileWidth * 4, QImage::Format_ARGB32,
+                      [](void *p) { std::free(p); }, scaled);
+    }
     // A frame to be scaled is converted into a buffer its thread keeps: a fresh one per frame
     // costs fresh pages and cache misses, several times what the conversion itself costs. Only
     // the tile-sized picture is new, and it goes to the image without a copy.

@@ -325,6 +325,12 @@ private slots:
         QTest::newRow("640 x 360 is scaled") << QSize(640, 360);
         QTest::newRow("256 x 144 is only converted") << QSize(256, 144);
         QTest::newRow("odd 321 x 179") << QSize(321, 179);
+        QTest::newRow("odd 641 x 363, scaled in bands") << QSize(641, 363);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+        QTest::newRow("352 x 288, taller") << QSize(352, 288);
+        QTest::newRow("160 x 90 is enlarged") << QSize(160, 90);
+        QTest::newRow("1280 x 150, wide and short") << QSize(1280, 150);
     }
     void frameConversion()
     {
