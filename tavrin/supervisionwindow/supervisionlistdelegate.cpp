@@ -59,6 +59,19 @@ void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &imag
 
 QImage SupervisionListDelegate::image(uint uid, uint roomId) const { return m_images.value(qMakePair(roomId, uid)); }
 
+bool SupervisionListDelegate::coversTile(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    // Blanks and placeholders are filled with a solid colour; a picture is opaque or not.
+    if (!index.data(SupervisionListModel::RealCourseRole).toBool())
+        return true;
+    const auto key = qMakePair(index.data(SupervisionListModel::RoomIdRole).toUInt(),
+                               index.data(SupervisionListModel::HostUidRole).toUInt());
+    const auto found = m_images.constFind(key);
+    return found == m_images.constEnd() || found->isNull() || m_paintForms.contains(key);
+}
+
 void SupervisionListDelegate::removeRoomImage(uint uid, uint roomId)
 {
     m_paintForms.remove(qMakePair(roomId, uid));

@@ -34,6 +34,8 @@ public:
     void setImage(uint uid, uint roomId, const QImage &image, bool opaque);
     static bool isOpaque(const QImage &image);
     QImage image(uint uid, uint roomId) const;
+    // Whether paint() covers the whole tile of the index with opaque pixels.
+    bool coversTile(const QModelIndex &index) const;
     void removeRoomImage(uint uid, uint roomId);
 
     QModelIndex hoverIndex() const { return m_hoverIndex; }

@@ -7,6 +7,8 @@
 #include "supervisionpeekerservice.h"
 
 #include <QMetaObject>
+#include <QPaintEvent>
+#include <QPainter>
 #include <QMutexLocker>
 #include <QScrollBar>
 #include <QTimer>
@@ -61,6 +63,37 @@ SupervisionListView::SupervisionListView(KX::SupervisionCourseManager *manager, 
     connect(this, &SupervisionListView::writeImage, this, &SupervisionListView::queueImage, Qt::DirectConnection);
     m_sinceDelivery.start();
     service->setPeekerFilter(this);
+    // A changed picture repaints its tile and nothing under it (see paintEvent).
+    viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+QBrush SupervisionListView::showThroughBrush() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        if (w->autoFillBackground() || w->testAttribute(Qt::WA_StyledBackground) || w->isWindow())
+            return w->palette().brush(w->backgroundRole());
+    }
+    return palette().brush(QPalette::Window);
+}
+
+void SupervisionListView::paintEvent(QPaintEvent *event)
+{
+    QRegion uncovered = event->region();
+    const QRect area = event->rect();
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const QModelIndex index = m_model->index(row, 0);
+        const QRect rect = visualRect(index);
+        if (rect.intersects(area) && m_delegate->coversTile(index))
+            uncovered -= rect;
+    }
+    if (!uncovered.isEmpty()) {
+        QPainter painter(viewport());
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        const QBrush brush = showThroughBrush();
+        for (const QRect &rect : uncovered)
+            painter.fillRect(rect, brush);
+    }
+    QListView::paintEvent(event);
 }
 
 namespace {

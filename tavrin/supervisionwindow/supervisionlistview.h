@@ -41,6 +41,9 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The viewport paints all of itself (nothing under it is painted first): the tiles, and the
+    // background that would show through wherever no tile covers it.
+    void paintEvent(QPaintEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private slots:
@@ -59,6 +62,8 @@ private:
     void takeImage(uint uid, uint roomId, const QImage &image, bool opaque);
     // withBorder: also the border and veil around the tile (hover and current changes).
     void updateTile(int row, bool withBorder);
+    // What the widgets behind the view show where no tile is.
+    QBrush showThroughBrush() const;
 
     SupervisionListModel *m_model;
     SupervisionListDelegate *m_delegate;
