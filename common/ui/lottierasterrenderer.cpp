@@ -28,6 +28,7 @@ namespace {
 constexpr qreal kNegligible = 1e-12;
 // Below this radius in pixels the one-pixel box estimate of a circle's coverage is too coarse.
 constexpr qreal kSmallestFastRadius = 1.5;
+constexpr qreal kLinearEdgeRadius = 8.0;
 // Beyond this a circle is left to the painter (and integer pixel indices stay safe).
 constexpr qreal kLargestFastCoordinate = 1e6;
 
@@ -67,6 +68,13 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
     const qreal fullFrom2 = fullFrom * fullFrom;
     const qreal fullTo2 = fullTo > fullFrom ? fullTo * fullTo : -1.0;
     const bool opaque = qAlpha(colour) == 255;
+    // Near an edge of radius r at least kLinearEdgeRadius, d = sqrt(d2) is r + (d2 - r^2) / 2r to
+    // within (d - r)^2 / 2r, under a 60th of a pixel: the coverage is then linear in d2.
+    const bool linear = outer >= kLinearEdgeRadius && (inner <= 0.0 || inner >= kLinearEdgeRadius);
+    const qreal outer2 = outer * outer;
+    const qreal inner2 = inner * inner;
+    const qreal outerSlope = 1.0 / (2.0 * outer);
+    const qreal innerSlope = inner > 0.0 ? 1.0 / (2.0 * inner) : 0.0;
     const int top = qMax(0, int(std::floor(cy - reach)));
     const int bottom = qMin(height - 1, int(std::ceil(cy + reach)));
     for (int y = top; y <= bottom; ++y) {
@@ -116,10 +124,17 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
                     blendOver(line[x], colour);
                 continue;
             }
-            const qreal d = std::sqrt(d2);
-            qreal coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, outer - d + 0.5));
-            if (inner > 0.0)
-                coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, inner - d + 0.5));
+            qreal coverage;
+            if (linear) {
+                coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - outer2) * outerSlope));
+                if (inner > 0.0)
+                    coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - inner2) * innerSlope));
+            } else {
+                const qreal d = std::sqrt(d2);
+                coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, outer - d + 0.5));
+                if (inner > 0.0)
+                    coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, inner - d + 0.5));
+            }
             const uint alpha = uint(coverage * 255.0 + 0.5);
             if (alpha == 0)
                 continue;
