@@ -49,6 +49,18 @@ inline void blendOver(uint &dst, uint src)
     dst = src + byteMul(dst, 255u - qAlpha(src));
 }
 
+inline int floorToInt(qreal v)
+{
+    const int i = int(v);
+    return i - (v < qreal(i));
+}
+
+inline int ceilToInt(qreal v)
+{
+    const int i = int(v);
+    return i + (v > qreal(i));
+}
+
 // Paints the ring between the radii inner and outer round (cx, cy) in device pixels (inner <= 0:
 // the whole disc) in a premultiplied colour, source over. A pixel's coverage is that of a
 // one-pixel box at its centre's distance from the centre, which for circles of a few pixels and
@@ -59,15 +71,8 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
         return;
     const int width = image.width();
     const int height = image.height();
-    const qreal reach = outer + 0.5;
-    const qreal solid = inner <= 0.0 ? outer - 0.5 : 0.0; // full coverage within (discs only)
-    const qreal hole = inner - 0.5;                      // no coverage within
-    // Pixels whose centres are this far from the centre are wholly inside the ring.
-    const qreal fullFrom = inner > 0.0 ? inner + 0.5 : 0.0;
-    const qreal fullTo = outer - 0.5;
-    const qreal fullFrom2 = fullFrom * fullFrom;
-    const qreal fullTo2 = fullTo > fullFrom ? fullTo * fullTo : -1.0;
     const bool opaque = qAlpha(colour) == 255;
+    const qreal reach = outer + 0.5;
     // Near an edge of radius r at least kLinearEdgeRadius, d = sqrt(d2) is r + (d2 - r^2) / 2r to
     // within (d - r)^2 / 2r, under a 60th of a pixel: the coverage is then linear in d2.
     const bool linear = outer >= kLinearEdgeRadius && (inner <= 0.0 || inner >= kLinearEdgeRadius);
@@ -75,71 +80,83 @@ void paintRing(QImage &image, qreal cx, qreal cy, qreal inner, qreal outer, uint
     const qreal inner2 = inner * inner;
     const qreal outerSlope = 1.0 / (2.0 * outer);
     const qreal innerSlope = inner > 0.0 ? 1.0 / (2.0 * inner) : 0.0;
-    const int top = qMax(0, int(std::floor(cy - reach)));
-    const int bottom = qMin(height - 1, int(std::ceil(cy + reach)));
+
+    struct Segment
+    {
+        int from, to;
+        bool full; // else nothing to paint
+    };
+    const int top = qMax(0, floorToInt(cy - reach));
+    const int bottom = qMin(height - 1, ceilToInt(cy + reach));
     for (int y = top; y <= bottom; ++y) {
         const qreal dy = y + 0.5 - cy;
         const qreal dy2 = dy * dy;
-        if (dy2 >= reach * reach)
+        // Half the chord at radius r on this row, negative where the row misses the circle.
+        auto chord = [dy2](qreal r) { return r > 0.0 && r * r > dy2 ? std::sqrt(r * r - dy2) : -1.0; };
+        const qreal reachHalf = chord(reach);
+        if (reachHalf < 0.0)
             continue;
-        const qreal half = std::sqrt(reach * reach - dy2);
-        const int left = qMax(0, int(std::floor(cx - half - 0.5)));
-        const int right = qMin(width - 1, int(std::ceil(cx + half - 0.5)));
-        // Pixels whose centres are within a radius r of the centre on this row: cx - 0.5 +- sqrt(r^2 - dy^2).
-        int holeFrom = right + 1, holeTo = right;
-        if (hole > 0.0 && dy2 < hole * hole) {
-            const qreal h = std::sqrt(hole * hole - dy2);
-            holeFrom = int(std::ceil(cx - 0.5 - h));
-            holeTo = int(std::floor(cx - 0.5 + h));
-        }
-        int solidFrom = right + 1, solidTo = right;
-        if (solid > 0.0 && dy2 < solid * solid) {
-            const qreal h = std::sqrt(solid * solid - dy2);
-            solidFrom = int(std::ceil(cx - 0.5 - h));
-            solidTo = int(std::floor(cx - 0.5 + h));
+        // A pixel's centre is x + 0.5: within h of the centre for x in [cx - 0.5 - h, cx - 0.5 + h].
+        const qreal mid = cx - 0.5;
+        const int left = qMax(0, ceilToInt(mid - reachHalf));
+        const int right = qMin(width - 1, floorToInt(mid + reachHalf));
+        if (left > right)
+            continue;
+        // Wholly covered between the chords of inner + 0.5 and outer - 0.5, nothing inside the
+        // chord of inner - 0.5; everything else is an edge pixel, estimated one by one.
+        Segment segments[3];
+        int count = 0;
+        const qreal fullOuter = chord(outer - 0.5);
+        const qreal fullInner = inner > 0.0 ? qMax<qreal>(0.0, chord(inner + 0.5)) : 0.0;
+        const qreal hole = inner > 0.0 ? chord(inner - 0.5) : -1.0;
+        if (fullOuter >= 0.0 && fullInner <= 0.0) {
+            segments[count++] = {ceilToInt(mid - fullOuter), floorToInt(mid + fullOuter), true};
+        } else {
+            if (fullOuter > fullInner)
+                segments[count++] = {ceilToInt(mid - fullOuter), floorToInt(mid - fullInner), true};
+            if (hole >= 0.0)
+                segments[count++] = {ceilToInt(mid - hole), floorToInt(mid + hole), false};
+            if (fullOuter > fullInner)
+                segments[count++] = {ceilToInt(mid + fullInner), floorToInt(mid + fullOuter), true};
         }
         auto *line = reinterpret_cast<uint *>(image.scanLine(y));
-        for (int x = left; x <= right; ++x) {
-            if (x >= holeFrom && x <= holeTo) {
-                x = holeTo;
-                continue;
-            }
-            if (x >= solidFrom && x <= solidTo) {
-                const int last = qMin(solidTo, right);
-                if (opaque) {
-                    std::fill(line + x, line + last + 1, colour);
+        auto edges = [&](int from, int to) {
+            for (int x = from; x <= to; ++x) {
+                const qreal dx = x + 0.5 - cx;
+                const qreal d2 = dx * dx + dy2;
+                qreal coverage;
+                if (linear) {
+                    coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - outer2) * outerSlope));
+                    if (inner > 0.0)
+                        coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - inner2) * innerSlope));
                 } else {
-                    for (int i = x; i <= last; ++i)
-                        blendOver(line[i], colour);
+                    const qreal d = std::sqrt(d2);
+                    coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, outer - d + 0.5));
+                    if (inner > 0.0)
+                        coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, inner - d + 0.5));
                 }
-                x = last;
-                continue;
+                // Coverage 0 leaves the pixel as it is.
+                blendOver(line[x], byteMul(colour, uint(coverage * 255.0 + 0.5)));
             }
-            const qreal dx = x + 0.5 - cx;
-            const qreal d2 = dx * dx + dy2;
-            if (d2 >= fullFrom2 && d2 <= fullTo2) {
-                if (opaque)
-                    line[x] = colour;
-                else
-                    blendOver(line[x], colour);
+        };
+        int x = left;
+        for (int i = 0; i < count; ++i) {
+            const int from = qMax(segments[i].from, x);
+            const int to = qMin(segments[i].to, right);
+            if (from > to)
                 continue;
+            edges(x, from - 1);
+            if (segments[i].full) {
+                if (opaque) {
+                    std::fill(line + from, line + to + 1, colour);
+                } else {
+                    for (int j = from; j <= to; ++j)
+                        blendOver(line[j], colour);
+                }
             }
-            qreal coverage;
-            if (linear) {
-                coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - outer2) * outerSlope));
-                if (inner > 0.0)
-                    coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, 0.5 - (d2 - inner2) * innerSlope));
-            } else {
-                const qreal d = std::sqrt(d2);
-                coverage = std::min<qreal>(1.0, std::max<qreal>(0.0, outer - d + 0.5));
-                if (inner > 0.0)
-                    coverage -= std::min<qreal>(1.0, std::max<qreal>(0.0, inner - d + 0.5));
-            }
-            const uint alpha = uint(coverage * 255.0 + 0.5);
-            if (alpha == 0)
-                continue;
-            blendOver(line[x], alpha >= 255 ? colour : byteMul(colour, alpha));
+            x = to + 1;
         }
+        edges(x, right);
     }
 }
 
