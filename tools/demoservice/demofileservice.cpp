@@ -389,6 +389,11 @@ bool DemoFileService::startBody(Connection *c)
         if (!s.hasher)
             s.hasher = std::make_shared<DemoPartHasher>(s.partPath);
         s.hasher->grown(held);
+        // The sender's running digest state where this chunk starts lets its bytes be hashed
+        // beside those before; the hasher checks it, so a false one changes nothing stored.
+        const QByteArray state = r.header("X-Upload-State");
+        if (isDigest(state))
+            s.hasher->claim(held, QByteArray::fromHex(state));
     } else if (r.method == "PUT" && r.path.startsWith("/put/") && isPutName(r.path.mid(5))) {
         c->file.setFileName(m_folder + QStringLiteral("/put/") + QString::fromLatin1(r.path.mid(5)));
         if (!c->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -64,7 +64,8 @@ void UploadDataClient::connectSocket()
     socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
-void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, Done done)
+void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket,
+                            const QByteArray &state, Done done)
 {
     m_done = std::move(done);
     m_busy = true;
@@ -83,7 +84,10 @@ void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 lengt
         target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
     m_head = "POST " + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
-             + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n\r\n";
+             + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n";
+    if (!state.isEmpty())
+        m_head += "X-Upload-State: " + state + "\r\n";
+    m_head += "\r\n";
     m_stall->start(m_stallTimeoutMs);
     const bool open = m_socket && m_socket->state() == QAbstractSocket::ConnectedState
                       && (!qobject_cast<QSslSocket *>(m_socket) || static_cast<QSslSocket *>(m_socket)->isEncrypted());

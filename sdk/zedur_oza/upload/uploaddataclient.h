@@ -25,9 +25,10 @@ public:
     UploadDataClient(const QUrl &url, int stallTimeoutMs, QObject *parent = nullptr);
     ~UploadDataClient() override;
 
-    // Sends length bytes of the file from offset with the ticket; done comes exactly once,
-    // unless abort() comes first.
-    void post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, Done done);
+    // Sends length bytes of the file from offset with the ticket and, when not empty, the running
+    // MD5 state of the file before offset (hex); done comes exactly once, unless abort() comes first.
+    void post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, const QByteArray &state,
+              Done done);
     void abort();
 
 private:

@@ -3,7 +3,9 @@
 #include "uploaddataclient.h"
 #include "wyxlog.h"
 
-#include <openssl/evp.h>
+// The low-level interface is the only one that tells the running state.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -25,6 +27,19 @@ QString fileName(const std::string &path)
 }
 
 QByteArray json(const QJsonObject &obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
+
+constexpr qint64 kMd5Block = 64;
+
+// The four words of the running MD5 state, little-endian, as the data endpoint reads them.
+QByteArray md5State(const MD5_CTX &ctx)
+{
+    QByteArray out(16, Qt::Uninitialized);
+    const MD5_LONG words[4] = {ctx.A, ctx.B, ctx.C, ctx.D};
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 4; ++b)
+            out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
+    return out.toHex();
+}
 } // namespace
 
 UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Reporter reporter)
@@ -64,35 +79,43 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
     bool readable = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     if (readable)
         posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    readable = readable && hash && EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) == 1;
+    MD5_CTX hash;
+    MD5_Init(&hash);
+    // The running state at every chunk boundary goes with that chunk, so that the file service
+    // can hash the chunks side by side instead of after the last one arrived.
+    const qint64 boundary = m_timing.chunkBytes % kMd5Block == 0 ? m_timing.chunkBytes : 0;
     // Large pieces, read into one buffer: the digest is what the whole wait before the transfer
     // is, so it runs at the speed of the hash itself.
     QByteArray piece(4 * 1024 * 1024, Qt::Uninitialized);
     qint64 total = 0;
     while (readable && !m_stopping) {
         // In pieces: a large file must not hold up a shut-down.
-        const qint64 got = file.read(piece.data(), piece.size());
+        qint64 want = piece.size();
+        if (boundary > 0)
+            want = qMin(want, boundary - total % boundary);
+        const qint64 got = file.read(piece.data(), want);
         if (got <= 0) {
             readable = got == 0;
             break;
         }
-        readable = EVP_DigestUpdate(hash.get(), piece.constData(), size_t(got)) == 1;
+        MD5_Update(&hash, piece.constData(), size_t(got));
         total += got;
+        if (boundary > 0 && total % boundary == 0)
+            t->states.push_back(md5State(hash));
     }
     if (m_stopping)
         return;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    readable = readable && EVP_DigestFinal_ex(hash.get(), digest, &digestLength) == 1;
     if (!readable) {
         Transfer &ref = *t;
         m_transfers[id] = std::move(t);
         finish(ref, -1, QStringLiteral("the file cannot be read"));
         return;
     }
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5_Final(digest, &hash);
     t->size = total;
-    t->md5 = QByteArray(reinterpret_cast<const char *>(digest), int(digestLength)).toHex();
+    t->chunkStates = boundary;
+    t->md5 = QByteArray(reinterpret_cast<const char *>(digest), MD5_DIGEST_LENGTH).toHex();
     Transfer &ref = *t;
     m_transfers[id] = std::move(t);
     authorise(ref);
@@ -218,12 +241,20 @@ void UploadWorker::sendChunk(Transfer &t)
     t.emptySent = true;
     if (!t.data)
         t.data = new UploadDataClient(m_endpoints.upload, m_timing.stallTimeoutMs, this);
-    const qint64 length = qMin<qint64>(m_timing.chunkBytes, t.size - t.acked);
+    // After a resume in the middle of a chunk, the next one ends on the boundary again, so that
+    // the ones after it start where a running state is known.
+    const qint64 length = qMin<qint64>(m_timing.chunkBytes - t.acked % m_timing.chunkBytes, t.size - t.acked);
+    QByteArray state;
+    if (t.chunkStates > 0 && t.acked > 0 && t.acked % t.chunkStates == 0) {
+        const qint64 index = t.acked / t.chunkStates - 1;
+        if (index < qint64(t.states.size()))
+            state = t.states[size_t(index)];
+    }
     const QByteArray ticket = t.ticket;
     t.ticket.clear();
     // The data endpoint gets the ticket and the bytes, never the caller's headers.
     const quint64 id = t.id;
-    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket,
+    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket, state,
                  [this, id](bool ok, int status, const QByteArray &body, const QString &error) {
                      if (Transfer *t = find(id))
                          afterChunk(*t, ok, status, body, error);

@@ -12,6 +12,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -67,6 +68,9 @@ private:
         Headers headers;
         qint64 size = 0;
         QByteArray md5;
+        // The running MD5 state (hex) after each whole chunk, every chunkStates bytes; none when 0.
+        std::vector<QByteArray> states;
+        qint64 chunkStates = 0;
         QByteArray ticket;
         qint64 acked = 0;
         int lastPercent = -2;
