@@ -50,6 +50,8 @@ void UploadDataClient::connectSocket()
             fail(QStringLiteral("the data endpoint closed the connection"));
     });
     const auto ready = [this, socket] {
+        // Set once connected: before that there may be no socket to set it on.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
         if (socket == m_socket && m_busy)
             writeRequest();
     };
@@ -61,7 +63,23 @@ void UploadDataClient::connectSocket()
         connect(socket, &QAbstractSocket::connected, this, ready);
         socket->connectToHost(m_url.host(), port);
     }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+}
+
+namespace {
+QByteArray requestTarget(const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return target;
+}
+} // namespace
+
+bool UploadDataClient::serves(const QUrl &url) const
+{
+    return url.scheme() == m_url.scheme() && url.host() == m_url.host() && url.port() == m_url.port();
 }
 
 void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket,
@@ -77,17 +95,32 @@ void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 lengt
         return;
     }
     m_left = length;
-    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_url.hasQuery())
-        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-    m_head = "POST " + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
+    m_head = "POST " + requestTarget(m_url) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
              + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n";
     if (!state.isEmpty())
         m_head += "X-Upload-State: " + state + "\r\n";
     m_head += "\r\n";
+    begin();
+}
+
+void UploadDataClient::postBody(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+                                const QByteArray &body, Done done)
+{
+    m_done = std::move(done);
+    m_busy = true;
+    m_response.clear();
+    m_file.close();
+    m_left = 0;
+    m_head = "POST " + requestTarget(url) + " HTTP/1.1\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    for (const auto &h : headers)
+        m_head += h.first + ": " + h.second + "\r\n";
+    m_head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    begin();
+}
+
+void UploadDataClient::begin()
+{
     m_stall->start(m_stallTimeoutMs);
     const bool open = m_socket && m_socket->state() == QAbstractSocket::ConnectedState
                       && (!qobject_cast<QSslSocket *>(m_socket) || static_cast<QSslSocket *>(m_socket)->isEncrypted());

@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QList>
+#include <QPair>
 #include <QObject>
 #include <QUrl>
 
@@ -12,9 +14,11 @@ class QTimer;
 
 namespace zedur_upload {
 
-// The connection to the data endpoint: one request at a time on a kept-alive connection, the
-// chunk streamed from the file as the socket drains, so that no chunk is held in memory. It
-// writes only the headers given here: nothing of the caller's identity can reach that endpoint.
+// One connection to one endpoint's host: one request at a time, kept alive where the answer
+// allows. A data chunk is streamed from the file as the socket drains, so that no chunk is held in
+// memory; it carries only the headers written here, so nothing of the caller's identity can reach
+// the data endpoint. A small request goes out whole in one write with Nagle off: a head and a body
+// sent apart would wait on the peer's delayed acknowledgement (tens of milliseconds a request).
 class UploadDataClient : public QObject
 {
     Q_OBJECT
@@ -29,9 +33,15 @@ public:
     // MD5 state of the file before offset (hex); done comes exactly once, unless abort() comes first.
     void post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, const QByteArray &state,
               Done done);
+    // A request with a body in memory to url (on the same scheme, host and port as the client's),
+    // with the given headers; done as for post().
+    void postBody(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers, const QByteArray &body, Done done);
     void abort();
+    // True when url is served by this client's connection.
+    bool serves(const QUrl &url) const;
 
 private:
+    void begin();
     void connectSocket();
     void writeRequest();
     void feed();

@@ -9,9 +9,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <fcntl.h>
@@ -47,21 +44,7 @@ UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Rep
 {
 }
 
-UploadWorker::~UploadWorker()
-{
-    // Replies go with the manager; none of their handlers may run on a half-gone worker.
-    for (auto &entry : m_transfers)
-        if (entry.second->reply)
-            entry.second->reply->disconnect(this);
-}
-
-QNetworkAccessManager *UploadWorker::network()
-{
-    // Made on first use, so that it lives on the service's thread.
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
+UploadWorker::~UploadWorker() = default;
 
 UploadWorker::Transfer *UploadWorker::find(quint64 id)
 {
@@ -134,10 +117,9 @@ void UploadWorker::drop(quint64 id)
     const auto it = m_transfers.find(id);
     if (it == m_transfers.end())
         return;
-    if (QNetworkReply *reply = it->second->reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (UploadDataClient *api = it->second->api) {
+        api->abort();
+        api->deleteLater();
     }
     if (UploadDataClient *data = it->second->data) {
         data->abort();
@@ -146,54 +128,46 @@ void UploadWorker::drop(quint64 id)
     m_transfers.erase(it);
 }
 
-QNetworkRequest UploadWorker::request(const QUrl &url, const Transfer *identity) const
+void UploadWorker::send(Transfer &t, const QUrl &url, const QJsonObject &body, UploadReply::Kind kind, Step next)
 {
-    QNetworkRequest r(url);
-    // Nothing one endpoint sets may travel to another: no cookies, no redirects followed.
-    r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    r.setTransferTimeout(m_timing.stallTimeoutMs);
-    if (identity)
-        for (const auto &h : identity->headers)
-            r.setRawHeader(QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second));
-    return r;
-}
-
-void UploadWorker::send(Transfer &t, const QNetworkRequest &request, const QByteArray &body, UploadReply::Kind kind,
-                        Step next)
-{
-    QNetworkReply *reply = network()->post(request, body);
-    t.reply = reply;
+    // The caller's headers go to the HTTPS endpoints only; nothing else travels with them: no
+    // cookies, and an answer that points elsewhere is a failure, not followed.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const auto &h : t.headers)
+        headers << qMakePair(QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second));
+    headers << qMakePair(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    if (t.api && !t.api->serves(url)) {
+        t.api->abort();
+        t.api->deleteLater();
+        t.api = nullptr;
+    }
+    if (!t.api)
+        t.api = new UploadDataClient(url, m_timing.stallTimeoutMs, this);
     const quint64 id = t.id;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, kind, next] {
-        reply->deleteLater();
-        Transfer *t = find(id);
-        if (!t || t->reply != reply)
-            return;
-        t->reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            failed(*t, QStringLiteral("%1 (http %2)").arg(reply->errorString()).arg(status));
-            return;
-        }
-        const UploadReply answer = UploadReply::parse(kind, reply->readAll());
-        if (!answer.valid) {
-            failed(*t, QStringLiteral("malformed answer"));
-            return;
-        }
-        (this->*next)(*t, answer);
-    });
+    t.api->postBody(url, headers, json(body),
+                    [this, id, kind, next](bool ok, int status, const QByteArray &answerBody, const QString &error) {
+                        Transfer *t = find(id);
+                        if (!t)
+                            return;
+                        if (!ok || status != 200) {
+                            failed(*t, QStringLiteral("%1 (http %2)").arg(error).arg(status));
+                            return;
+                        }
+                        const UploadReply answer = UploadReply::parse(kind, answerBody);
+                        if (!answer.valid) {
+                            failed(*t, QStringLiteral("malformed answer"));
+                            return;
+                        }
+                        (this->*next)(*t, answer);
+                    });
 }
 
 void UploadWorker::authorise(Transfer &t)
 {
-    QNetworkRequest r = request(m_endpoints.auth, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r,
-         json({{QStringLiteral("name"), fileName(t.path)},
-               {QStringLiteral("size"), double(t.size)},
-               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+    send(t, m_endpoints.auth,
+         {{QStringLiteral("name"), fileName(t.path)},
+          {QStringLiteral("size"), double(t.size)},
+          {QStringLiteral("md5"), QString::fromLatin1(t.md5)}},
          UploadReply::Authorisation, &UploadWorker::afterAuthorisation);
 }
 
@@ -204,12 +178,10 @@ void UploadWorker::afterAuthorisation(Transfer &t, const UploadReply &reply)
         return;
     }
     t.ticket = reply.ticket;
-    QNetworkRequest r = request(m_endpoints.check, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r,
-         json({{QStringLiteral("ticket"), QString::fromLatin1(t.ticket)},
-               {QStringLiteral("size"), double(t.size)},
-               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+    send(t, m_endpoints.check,
+         {{QStringLiteral("ticket"), QString::fromLatin1(t.ticket)},
+          {QStringLiteral("size"), double(t.size)},
+          {QStringLiteral("md5"), QString::fromLatin1(t.md5)}},
          UploadReply::Check, &UploadWorker::afterCheck);
 }
 
@@ -294,9 +266,7 @@ void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray
 
 void UploadWorker::confirm(Transfer &t)
 {
-    QNetworkRequest r = request(m_endpoints.meta, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r, json({{QStringLiteral("name"), fileName(t.path)}}), UploadReply::Meta, &UploadWorker::afterConfirm);
+    send(t, m_endpoints.meta, {{QStringLiteral("name"), fileName(t.path)}}, UploadReply::Meta, &UploadWorker::afterConfirm);
 }
 
 void UploadWorker::afterConfirm(Transfer &t, const UploadReply &reply)

@@ -3,6 +3,7 @@
 #include "uploadreply.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -14,9 +15,6 @@
 #include <string>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 namespace zedur_upload {
 class UploadDataClient;
@@ -76,14 +74,12 @@ private:
         int lastPercent = -2;
         int failures = 0;
         bool emptySent = false;
-        QNetworkReply *reply = nullptr;
+        UploadDataClient *api = nullptr; // the HTTPS steps
         UploadDataClient *data = nullptr;
     };
     using Step = void (UploadWorker::*)(Transfer &t, const UploadReply &reply);
 
-    QNetworkAccessManager *network();
-    QNetworkRequest request(const QUrl &url, const Transfer *identity) const;
-    void send(Transfer &t, const QNetworkRequest &request, const QByteArray &body, UploadReply::Kind kind, Step next);
+    void send(Transfer &t, const QUrl &url, const QJsonObject &body, UploadReply::Kind kind, Step next);
     void authorise(Transfer &t);
     void afterAuthorisation(Transfer &t, const UploadReply &reply);
     void afterCheck(Transfer &t, const UploadReply &reply);
@@ -101,7 +97,6 @@ private:
     Endpoints m_endpoints;
     Timing m_timing;
     Reporter m_reporter;
-    QNetworkAccessManager *m_network = nullptr;
     std::map<quint64, std::unique_ptr<Transfer>> m_transfers;
     std::atomic<bool> m_stopping{false};
 };
