@@ -284,7 +284,8 @@ private slots:
     void noIdentityOnTheDataPort()
     {
         const QString key = QStringLiteral("identity.bin");
-        const QString path = makeFile(key, 150 * 1024);
+        // Several data requests, though they grow on a quick link.
+        const QString path = makeFile(key, 500 * 1024);
         QCOMPARE(upload_file(path.toUtf8().constData(), headers(key)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lastFor(path), 100, 20000);
         const QJsonArray data = m_demo.logEntries(QStringLiteral("/upload"));

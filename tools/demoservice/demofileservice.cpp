@@ -19,6 +19,7 @@ constexpr int kMaxHeadLine = 8 * 1024;
 constexpr int kMaxHeadLines = 100;
 constexpr qint64 kReadBuffer = 1024 * 1024;
 constexpr int kTickMs = 50;
+constexpr int kMaxStates = 1024; // digest states taken from one data request
 
 QJsonObject envelope(int code, const QString &msg, const QJsonObject &data = QJsonObject())
 {
@@ -389,11 +390,17 @@ bool DemoFileService::startBody(Connection *c)
         if (!s.hasher)
             s.hasher = std::make_shared<DemoPartHasher>(s.partPath);
         s.hasher->grown(held);
-        // The sender's running digest state where this chunk starts lets its bytes be hashed
-        // beside those before; the hasher checks it, so a false one changes nothing stored.
-        const QByteArray state = r.header("X-Upload-State");
-        if (isDigest(state))
-            s.hasher->claim(held, QByteArray::fromHex(state));
+        // The sender's running digest states within this chunk ("offset:state,...") let its
+        // stretches be hashed side by side; the hasher checks them, so a false one changes
+        // nothing stored, and one it cannot use is passed over.
+        const QList<QByteArray> states = r.header("X-Upload-State").split(',');
+        for (int i = 0; i < states.size() && i < kMaxStates; ++i) {
+            const int colon = states.at(i).indexOf(':');
+            const qint64 at = states.at(i).left(colon).toLongLong(&ok);
+            const QByteArray state = states.at(i).mid(colon + 1);
+            if (colon > 0 && ok && at >= held && at < held + length && isDigest(state))
+                s.hasher->claim(at, QByteArray::fromHex(state));
+        }
     } else if (r.method == "PUT" && r.path.startsWith("/put/") && isPutName(r.path.mid(5))) {
         c->file.setFileName(m_folder + QStringLiteral("/put/") + QString::fromLatin1(r.path.mid(5)));
         if (!c->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

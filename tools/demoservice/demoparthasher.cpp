@@ -7,6 +7,7 @@
 #include <openssl/md5.h>
 
 #include <condition_variable>
+#include <limits>
 #include <thread>
 
 namespace {
@@ -76,7 +77,7 @@ public:
         }
         m_wake.notify_all();
     }
-    // final: no more is asked of this stretch; its thread ends after the answer.
+    // final: the stretch ends at size; its thread ends after the answer.
     void whenHashed(qint64 size, Done done, bool final)
     {
         {
@@ -84,6 +85,8 @@ public:
             m_wanted = size;
             m_done = std::move(done);
             m_final = final;
+            if (final)
+                m_end = size;
         }
         m_wake.notify_all();
     }
@@ -99,7 +102,8 @@ private:
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
             m_wake.wait(lock, [&] {
-                return m_stopping || (!failed && hashed < m_available) || (m_done && (failed || hashed >= m_wanted));
+                return m_stopping || (!failed && hashed < qMin(m_available, m_end))
+                       || (m_done && (failed || hashed >= m_wanted));
             });
             if (m_stopping)
                 return;
@@ -124,7 +128,7 @@ private:
                 lock.lock();
                 continue;
             }
-            const qint64 until = m_available;
+            const qint64 until = qMin(m_available, m_end);
             lock.unlock();
             if (!file.isOpen() && (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(m_start)))
                 failed = true;
@@ -149,6 +153,7 @@ private:
     std::condition_variable m_wake;
     qint64 m_available = 0;
     qint64 m_wanted = -1;
+    qint64 m_end = std::numeric_limits<qint64>::max();
     Done m_done;
     bool m_final = false;
     bool m_stopping = false;
@@ -178,14 +183,17 @@ void DemoPartHasher::grown(qint64 size)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_available = qMax(m_available, size);
-    m_links.back().stretch->grown(m_available);
+    // Only the stretches the bytes have reached are woken; the others wait for their start.
+    for (const Link &link : m_links)
+        if (!link.ended && link.start < m_available)
+            link.stretch->grown(m_available);
 }
 
 void DemoPartHasher::claim(qint64 offset, const QByteArray &state)
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     const Link &last = m_links.back();
-    if (m_done || state.size() != 16 || offset != m_available || offset <= last.start || (offset - last.start) % kBlock != 0)
+    if (m_done || state.size() != 16 || offset < m_available || offset <= last.start || (offset - last.start) % kBlock != 0)
         return;
     const size_t index = m_links.size() - 1;
     last.stretch->whenHashed(

@@ -30,8 +30,9 @@ public:
     // The file now holds this many bytes, written and flushed.
     void grown(qint64 size);
     // The sender's running MD5 state (16 bytes: the four words, little-endian) after the first
-    // offset bytes, offset being what the file holds now. Ignored unless offset is a whole number of
-    // 64-byte blocks past the start of the stretch under way, or once a digest was asked for.
+    // offset bytes, offset being no less than what the file holds now. Ignored unless offset is a
+    // whole number of 64-byte blocks past the start of the last stretch, or once a digest was
+    // asked for.
     void claim(qint64 offset, const QByteArray &state);
     // done comes once, on a hasher thread, when the first size bytes are hashed (the digest of
     // exactly those bytes), or with an empty digest when the file could not be read that far or a

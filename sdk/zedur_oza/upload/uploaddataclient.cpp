@@ -83,7 +83,7 @@ bool UploadDataClient::serves(const QUrl &url) const
 }
 
 void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket,
-                            const QByteArray &state, Done done)
+                            const QByteArray &states, Done done)
 {
     m_done = std::move(done);
     m_busy = true;
@@ -98,8 +98,8 @@ void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 lengt
     m_head = "POST " + requestTarget(m_url) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
              + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n";
-    if (!state.isEmpty())
-        m_head += "X-Upload-State: " + state + "\r\n";
+    if (!states.isEmpty())
+        m_head += "X-Upload-State: " + states + "\r\n";
     m_head += "\r\n";
     begin();
 }

@@ -30,8 +30,9 @@ public:
     ~UploadDataClient() override;
 
     // Sends length bytes of the file from offset with the ticket and, when not empty, the running
-    // MD5 state of the file before offset (hex); done comes exactly once, unless abort() comes first.
-    void post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, const QByteArray &state,
+    // MD5 states of the file known within them ("offset:hex,..."); done comes exactly once, unless
+    // abort() comes first.
+    void post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, const QByteArray &states,
               Done done);
     // A request with a body in memory to url (on the same scheme, host and port as the client's),
     // with the given headers; done as for post().

@@ -12,6 +12,12 @@
 #include <QTimer>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <memory>
 
@@ -26,6 +32,11 @@ QString fileName(const std::string &path)
 QByteArray json(const QJsonObject &obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
 
 constexpr qint64 kMd5Block = 64;
+constexpr qint64 kStateSpacing = 8 * 1024 * 1024;
+// A request grows, up to this many chunks, while each one takes less than kQuickRequestMs: on a
+// fast link fewer round trips, on a slow one progress still comes every chunk.
+constexpr qint64 kMaxChunksPerRequest = 8;
+constexpr qint64 kQuickRequestMs = 100;
 
 // The four words of the running MD5 state, little-endian, as the data endpoint reads them.
 QByteArray md5State(const MD5_CTX &ctx)
@@ -37,6 +48,104 @@ QByteArray md5State(const MD5_CTX &ctx)
             out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
     return out.toHex();
 }
+// Reads a file from start to end on a thread of its own into a few buffers that the caller
+// takes in turn: the caller's thread never waits on a copy unless it is faster than the copies.
+class ReadAhead
+{
+public:
+    ReadAhead(const QByteArray &path, const std::atomic<bool> &stopping) : m_stopping(stopping)
+    {
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        for (Buffer &b : m_buffers)
+            b.bytes.reset(new char[size_t(kBufferBytes)]);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    bool failed() const { return m_failed; }
+    // The next piece, valid until the next call; false at the end, on an error or a stop.
+    bool next(const char **data, qint64 *length)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_taken >= 0) {
+            m_buffers[size_t(m_taken)].full = false;
+            m_taken = -1;
+            m_wake.notify_all();
+        }
+        const size_t slot = m_next % kBuffers;
+        m_wake.wait(lock, [&] { return m_buffers[slot].full || m_done || m_stopping; });
+        if (!m_buffers[slot].full || m_stopping)
+            return false;
+        m_taken = int(slot);
+        ++m_next;
+        *data = m_buffers[slot].bytes.get();
+        *length = m_buffers[slot].length;
+        return true;
+    }
+
+private:
+    static constexpr size_t kBuffers = 4;
+    static constexpr qint64 kBufferBytes = 512 * 1024;
+    struct Buffer
+    {
+        std::unique_ptr<char[]> bytes;
+        qint64 length = 0;
+        bool full = false;
+    };
+    void run()
+    {
+        for (size_t n = 0;; ++n) {
+            Buffer &b = m_buffers[n % kBuffers];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return !b.full || m_quit || m_stopping; });
+                if (m_quit || m_stopping)
+                    break;
+            }
+            // The buffer is this thread's until it is marked full.
+            qint64 got = 0;
+            do
+                got = ::read(m_fd, b.bytes.get(), size_t(kBufferBytes));
+            while (got < 0 && errno == EINTR);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (got <= 0) {
+                m_failed = got < 0;
+                m_done = true;
+                m_wake.notify_all();
+                break;
+            }
+            b.length = got;
+            b.full = true;
+            m_wake.notify_all();
+        }
+    }
+
+    const std::atomic<bool> &m_stopping;
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Buffer m_buffers[kBuffers];
+    size_t m_next = 0;
+    int m_taken = -1;
+    bool m_done = false;
+    bool m_failed = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
 } // namespace
 
 UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Reporter reporter)
@@ -58,33 +167,34 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
     t->id = id;
     t->path = path;
     t->headers = headers;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    bool readable = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (readable)
-        posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
     MD5_CTX hash;
     MD5_Init(&hash);
-    // The running state at every chunk boundary goes with that chunk, so that the file service
-    // can hash the chunks side by side instead of after the last one arrived.
-    const qint64 boundary = m_timing.chunkBytes % kMd5Block == 0 ? m_timing.chunkBytes : 0;
-    // Large pieces, read into one buffer: the digest is what the whole wait before the transfer
-    // is, so it runs at the speed of the hash itself.
-    QByteArray piece(4 * 1024 * 1024, Qt::Uninitialized);
+    // The running state every few MiB goes with the chunk it falls in, so that the file service
+    // can hash the stretches side by side instead of after the last one arrived.
+    const qint64 boundary = m_timing.chunkBytes % kStateSpacing == 0 ? kStateSpacing
+                            : m_timing.chunkBytes % kMd5Block == 0   ? m_timing.chunkBytes
+                                                                     : 0;
+    // The digest is the whole wait before the transfer: the copies out of the page cache are made
+    // on a thread of their own, so that this one only hashes.
+    ReadAhead reader(QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))), m_stopping);
+    bool readable = reader.isOpen();
     qint64 total = 0;
     while (readable && !m_stopping) {
-        // In pieces: a large file must not hold up a shut-down.
-        qint64 want = piece.size();
-        if (boundary > 0)
-            want = qMin(want, boundary - total % boundary);
-        const qint64 got = file.read(piece.data(), want);
-        if (got <= 0) {
-            readable = got == 0;
+        const char *data = nullptr;
+        qint64 got = 0;
+        if (!reader.next(&data, &got)) {
+            readable = !reader.failed();
             break;
         }
-        MD5_Update(&hash, piece.constData(), size_t(got));
-        total += got;
-        if (boundary > 0 && total % boundary == 0)
-            t->states.push_back(md5State(hash));
+        while (got > 0) {
+            const qint64 step = boundary > 0 ? qMin(got, boundary - total % boundary) : got;
+            MD5_Update(&hash, data, size_t(step));
+            data += step;
+            got -= step;
+            total += step;
+            if (boundary > 0 && total % boundary == 0)
+                t->states.push_back(md5State(hash));
+        }
     }
     if (m_stopping)
         return;
@@ -213,20 +323,29 @@ void UploadWorker::sendChunk(Transfer &t)
     t.emptySent = true;
     if (!t.data)
         t.data = new UploadDataClient(m_endpoints.upload, m_timing.stallTimeoutMs, this);
-    // After a resume in the middle of a chunk, the next one ends on the boundary again, so that
-    // the ones after it start where a running state is known.
-    const qint64 length = qMin<qint64>(m_timing.chunkBytes - t.acked % m_timing.chunkBytes, t.size - t.acked);
-    QByteArray state;
-    if (t.chunkStates > 0 && t.acked > 0 && t.acked % t.chunkStates == 0) {
-        const qint64 index = t.acked / t.chunkStates - 1;
-        if (index < qint64(t.states.size()))
-            state = t.states[size_t(index)];
+    // After a resume in the middle of a chunk, the next request ends on a chunk boundary again, so
+    // that the ones after it start where a running state is known.
+    const qint64 request = m_timing.chunkBytes * t.chunksPerRequest;
+    const qint64 length = qMin<qint64>(request - t.acked % m_timing.chunkBytes, t.size - t.acked);
+    // The states known within the request, from its start: "offset:state,...".
+    QByteArray states;
+    if (t.chunkStates > 0) {
+        for (qint64 at = (t.acked + t.chunkStates - 1) / t.chunkStates * t.chunkStates; at < t.acked + length;
+             at += t.chunkStates) {
+            const qint64 index = at / t.chunkStates - 1;
+            if (at == 0 || index >= qint64(t.states.size()))
+                continue;
+            if (!states.isEmpty())
+                states += ',';
+            states += QByteArray::number(at) + ':' + t.states[size_t(index)];
+        }
     }
+    t.requestClock.start();
     const QByteArray ticket = t.ticket;
     t.ticket.clear();
     // The data endpoint gets the ticket and the bytes, never the caller's headers.
     const quint64 id = t.id;
-    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket, state,
+    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket, states,
                  [this, id](bool ok, int status, const QByteArray &body, const QString &error) {
                      if (Transfer *t = find(id))
                          afterChunk(*t, ok, status, body, error);
@@ -256,6 +375,10 @@ void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray
     t.ticket = reply.ticket;
     // The bound is on failures in a row: a long transfer that keeps moving is not given up.
     t.failures = 0;
+    if (t.requestClock.elapsed() < kQuickRequestMs)
+        t.chunksPerRequest = qMin(kMaxChunksPerRequest, t.chunksPerRequest * 2);
+    else if (t.requestClock.elapsed() > 4 * kQuickRequestMs)
+        t.chunksPerRequest = qMax<qint64>(1, t.chunksPerRequest / 2);
     const quint64 id = t.id;
     // 100 waits for the confirmation.
     if (t.size > 0)
@@ -285,6 +408,8 @@ void UploadWorker::afterConfirm(Transfer &t, const UploadReply &reply)
 void UploadWorker::failed(Transfer &t, const QString &why)
 {
     ++t.failures;
+    // Back to single chunks: on a link that breaks, each request should still bring progress.
+    t.chunksPerRequest = 1;
     LOG_WARNING(QStringLiteral("upload attempt failed:file=%1,attempt=%2,reason=%3")
                     .arg(fileName(t.path))
                     .arg(t.failures)

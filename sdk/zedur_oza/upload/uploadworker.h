@@ -3,6 +3,7 @@
 #include "uploadreply.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QJsonObject>
 #include <QObject>
 #include <QString>
@@ -66,9 +67,11 @@ private:
         Headers headers;
         qint64 size = 0;
         QByteArray md5;
-        // The running MD5 state (hex) after each whole chunk, every chunkStates bytes; none when 0.
+        // The running MD5 state (hex) every chunkStates bytes, from chunkStates on; none when 0.
         std::vector<QByteArray> states;
         qint64 chunkStates = 0;
+        qint64 chunksPerRequest = 1;
+        QElapsedTimer requestClock;
         QByteArray ticket;
         qint64 acked = 0;
         int lastPercent = -2;
