@@ -326,19 +326,22 @@ void DemoFileService::onData(Connection *c)
             n = qMin(n, m_cutAfter);
         if (n <= 0 && c->remaining > 0)
             return;
-        const QByteArray bytes = socket->read(n);
-        const qint64 wrote = c->file.write(bytes);
+        // Through one reused buffer: no allocation and no extra copy for each read.
+        if (m_piece.size() < kReadBuffer)
+            m_piece.resize(int(kReadBuffer));
+        const qint64 got = qMax<qint64>(0, socket->read(m_piece.data(), qMin(n, kReadBuffer)));
+        const qint64 wrote = got > 0 ? c->file.write(m_piece.constData(), got) : 0;
         if (c->upload && wrote > 0) {
             c->written += wrote;
             const auto session = m_sessions.constFind(c->session);
             if (session != m_sessions.constEnd() && session->hasher)
                 session->hasher->grown(c->written);
         }
-        c->remaining -= bytes.size();
+        c->remaining -= got;
         if (c->budget >= 0)
-            c->budget -= bytes.size();
+            c->budget -= got;
         if (c->upload && m_cutAfter > 0) {
-            m_cutAfter -= bytes.size();
+            m_cutAfter -= got;
             if (m_cutAfter <= 0) {
                 // A cut: what arrived stays in the partial file, the connection goes.
                 m_cutAfter = --m_cutsLeft > 0 ? m_cutEvery : -1;

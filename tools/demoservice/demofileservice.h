@@ -95,6 +95,7 @@ private:
     QHash<QByteArray, QByteArray> m_tickets; // ticket -> session
     QHash<QByteArray, Stored> m_stored;    // by file key
     QHash<QTcpSocket *, Connection *> m_connections;
+    QByteArray m_piece; // what the data port reads goes through here to the file
     qint64 m_throttleBps = 0;
     qint64 m_cutAfter = -1; // data bytes still to take before the next cut
     qint64 m_cutEvery = -1;

@@ -71,11 +71,15 @@ public:
     }
     void grown(qint64 size)
     {
+        bool idle = false;
         {
             std::lock_guard<std::mutex> lock(m_mutex);
             m_available = qMax(m_available, size);
+            idle = m_idle;
         }
-        m_wake.notify_all();
+        // A busy thread looks again when its batch is done; waking it is a system call each time.
+        if (idle)
+            m_wake.notify_all();
     }
     // final: the stretch ends at size; its thread ends after the answer.
     void whenHashed(qint64 size, Done done, bool final)
@@ -101,10 +105,12 @@ private:
         bool failed = false;
         std::unique_lock<std::mutex> lock(m_mutex);
         for (;;) {
+            m_idle = true;
             m_wake.wait(lock, [&] {
                 return m_stopping || (!failed && hashed < qMin(m_available, m_end))
                        || (m_done && (failed || hashed >= m_wanted));
             });
+            m_idle = false;
             if (m_stopping)
                 return;
             if (m_done && (failed || hashed >= m_wanted)) {
@@ -156,6 +162,7 @@ private:
     qint64 m_end = std::numeric_limits<qint64>::max();
     Done m_done;
     bool m_final = false;
+    bool m_idle = false; // waiting for bytes or a question
     bool m_stopping = false;
     std::thread m_thread;
 };

@@ -2,14 +2,21 @@
 
 #include "uploadreply.h"
 
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
+
+#include <sys/sendfile.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace zedur_upload {
 namespace {
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kWriteAhead = 1024 * 1024;
 constexpr int kMaxResponse = 64 * 1024;
+constexpr qint64 kSendStep = 4 * 1024 * 1024;
 } // namespace
 
 UploadDataClient::UploadDataClient(const QUrl &url, int stallTimeoutMs, QObject *parent)
@@ -49,9 +56,21 @@ void UploadDataClient::connectSocket()
         if (socket == m_socket)
             fail(QStringLiteral("the data endpoint closed the connection"));
     });
-    const auto ready = [this, socket] {
+    const auto ready = [this, socket, tls] {
         // Set once connected: before that there may be no socket to set it on.
         socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (!tls && socket == m_socket) {
+            // Tells when the socket takes more after a zero-copy send filled it; on only then,
+            // while Qt's own buffer, and so its notifier, is idle.
+            auto *writable = new QSocketNotifier(socket->socketDescriptor(), QSocketNotifier::Write, socket);
+            writable->setEnabled(false);
+            connect(writable, &QSocketNotifier::activated, this, [this, socket, writable] {
+                writable->setEnabled(false);
+                if (socket == m_socket)
+                    feed();
+            });
+            m_writable = writable;
+        }
         if (socket == m_socket && m_busy)
             writeRequest();
     };
@@ -95,6 +114,8 @@ void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 lengt
         return;
     }
     m_left = length;
+    m_sent = offset;
+    m_bodyStart = offset;
     m_head = "POST " + requestTarget(m_url) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
              + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n";
@@ -141,7 +162,41 @@ void UploadDataClient::writeRequest()
 {
     m_socket->write(m_head);
     m_head.clear();
+    // Out now, so that the body may follow it straight from the file.
+    m_socket->flush();
     feed();
+}
+
+bool UploadDataClient::sendFromFile()
+{
+    // Plain TCP only, and only once Qt's own buffer is empty: the bytes go from the page cache to
+    // the socket without passing through this process.
+    if (!m_writable || m_socket->bytesToWrite() > 0)
+        return false;
+    while (m_left > 0) {
+        off_t at = off_t(m_sent);
+        const ssize_t n = ::sendfile(int(m_socket->socketDescriptor()), m_file.handle(), &at, size_t(qMin(m_left, kSendStep)));
+        if (n > 0) {
+            m_sent += n;
+            m_left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_writable->setEnabled(true);
+            return true;
+        }
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS) && m_sent == m_bodyStart) {
+            // Not for this file: the buffered way below.
+            m_writable = nullptr;
+            return false;
+        }
+        fail(n == 0 ? QStringLiteral("the file ended early") : QString::fromLocal8Bit(strerror(errno)));
+        return true;
+    }
+    m_file.close();
+    return true;
 }
 
 void UploadDataClient::feed()
@@ -149,6 +204,13 @@ void UploadDataClient::feed()
     if (!m_busy || !m_head.isEmpty())
         return;
     m_stall->start(m_stallTimeoutMs);
+    if (m_left > 0 && sendFromFile())
+        return;
+    // Both ways send from m_sent, so that they may take turns within one body.
+    if (m_left > 0 && m_file.pos() != m_sent && !m_file.seek(m_sent)) {
+        fail(QStringLiteral("the file cannot be read"));
+        return;
+    }
     while (m_left > 0 && m_socket->bytesToWrite() < kWriteAhead) {
         const QByteArray piece = m_file.read(qMin(kPiece, m_left));
         if (piece.isEmpty()) {
@@ -157,6 +219,7 @@ void UploadDataClient::feed()
         }
         m_socket->write(piece);
         m_left -= piece.size();
+        m_sent += piece.size();
     }
     if (m_left == 0)
         m_file.close();

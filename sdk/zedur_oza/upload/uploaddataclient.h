@@ -5,10 +5,12 @@
 #include <QList>
 #include <QPair>
 #include <QObject>
+#include <QPointer>
 #include <QUrl>
 
 #include <functional>
 
+class QSocketNotifier;
 class QTcpSocket;
 class QTimer;
 
@@ -46,6 +48,8 @@ private:
     void connectSocket();
     void writeRequest();
     void feed();
+    // True when the zero-copy path took the body on (done, waiting, or failed).
+    bool sendFromFile();
     void onReadyRead();
     void fail(const QString &error);
     void complete(bool ok, int status, const QByteArray &body, const QString &error);
@@ -56,6 +60,9 @@ private:
     QTimer *m_stall = nullptr;
     QFile m_file;
     qint64 m_left = 0;
+    qint64 m_sent = 0;      // the file offset the zero-copy path sends from
+    qint64 m_bodyStart = 0;
+    QPointer<QSocketNotifier> m_writable; // plain TCP: writable again after a full socket
     QByteArray m_head;
     QByteArray m_response;
     Done m_done;

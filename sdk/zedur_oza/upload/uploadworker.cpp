@@ -32,7 +32,7 @@ QString fileName(const std::string &path)
 QByteArray json(const QJsonObject &obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
 
 constexpr qint64 kMd5Block = 64;
-constexpr qint64 kStateSpacing = 8 * 1024 * 1024;
+constexpr qint64 kStateSpacing = 2 * 1024 * 1024;
 // A request grows, up to this many chunks, while each one takes less than kQuickRequestMs: on a
 // fast link fewer round trips, on a slow one progress still comes every chunk.
 constexpr qint64 kMaxChunksPerRequest = 8;
