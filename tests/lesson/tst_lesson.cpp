@@ -168,9 +168,11 @@ void TestLesson::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "no xdotool");
     m_home = std::make_unique<TempHome>();
-    m_demo = std::make_unique<DemoServiceProcess>();
-    QVERIFY2(m_demo->start(), qPrintable(m_demo->errorString()));
+    // The service tells the room server when the teacher ends the class; the server admits the
+    // tickets the service signs.
     m_room = std::make_unique<RoomServer>();
+    m_demo = std::make_unique<DemoServiceProcess>();
+    QVERIFY2(m_demo->start({QStringLiteral("--room-server"), m_room->socket()}), qPrintable(m_demo->errorString()));
     QVERIFY(m_room->start(m_demo->description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!m_demo->otherAccounts().isEmpty());
     m_program[0] = std::make_unique<Program>(QStringLiteral("teacher"));
@@ -428,8 +430,6 @@ void TestLesson::step3_boardDrawTextEraseUndo()
         studentAfter = grab(m_window[1]);
         return changed(studentBefore, studentAfter, QRect(0, 600, 500, 250)) >= 60;
     }, kStepWait);
-    // A known fault of the program: the text reaches the student's board squashed to a line.
-    QEXPECT_FAIL("", "the student's board draws a received text squashed to a line about 2 px tall", Continue);
     QVERIFY2(textShown, "no text on the student's board");
     shoot(QStringLiteral("03b_text"));
 
@@ -821,11 +821,21 @@ void TestLesson::step8_finishClass()
         Window notice;
         QRect noticeOk;
         const bool noticed = waitFor([&] { return !(notice = box(i, &noticeOk)).isNull(); }, kStepWait);
-        // A known gap: the class-over reaches the student only from the room, and the service has
-        // no way yet to tell the room server that a class ended.
-        if (i == 1)
-            QEXPECT_FAIL("", "the room server never hears that the class ended, so the student gets no notice", Abort);
         QVERIFY2(noticed, qPrintable(m_program[i]->name() + QStringLiteral(": no class-over notice")));
+        if (i == 1) {
+            // The student's came from the room, the one road it has: its program reports the class over.
+            const int student = m_demo->otherAccounts().first().toObject().value(QStringLiteral("uid")).toInt();
+            QVERIFY2(waitFor([&] {
+                         const QJsonArray reports = m_demo->logEntries(QStringLiteral("/event/report"));
+                         return std::any_of(reports.begin(), reports.end(), [&](const QJsonValue &e) {
+                             const QJsonObject b = bodyOf(e);
+                             return b.value(QStringLiteral("event_id")).toInt() == 10058
+                                    && b.value(QStringLiteral("param1")).toString() == QLatin1String("3")
+                                    && b.value(QStringLiteral("uid")).toInt() == student;
+                         });
+                     }, kStepWait),
+                     "the student's program reports no class over");
+        }
         grab(notice).save(screenshotDir() + QStringLiteral("/08b_class_over_%1_box.png").arg(m_program[i]->name()));
         shoot(QStringLiteral("08b_class_over_%1").arg(m_program[i]->name()));
         const QString id = m_window[i].id;

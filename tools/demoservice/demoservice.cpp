@@ -6,6 +6,7 @@
 #include "demoupdateoffers.h"
 #include "demopush.h"
 #include "demopeek.h"
+#include "demoroomserver.h"
 #include "democlouddisk.h"
 #include "demolesson.h"
 #include "democourselists.h"
@@ -101,7 +102,20 @@ bool DemoService::start(const QString &folder, const Options &options)
         if (!record.isEmpty())
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
-    DemoLesson::addRoutes(*m_api, m_scenario, *m_push);
+    m_roomServer = new DemoRoomServer(m_roomTickets, this);
+    m_roomServer->setSocket(options.roomServerSocket.isEmpty() ? QString()
+                                                                : QFileInfo(options.roomServerSocket).absoluteFilePath());
+    connect(m_roomServer, &DemoRoomServer::roomEnded, this, [this](quint32 roomId, int result, int told) {
+        DemoHttp::Request entry;
+        entry.method = "END";
+        entry.path = "/room/end";
+        entry.body = QJsonDocument(QJsonObject{{QStringLiteral("room_id"), double(roomId)},
+                                               {QStringLiteral("result"), result},
+                                               {QStringLiteral("told"), told}})
+                         .toJson(QJsonDocument::Compact);
+        logRequest(QStringLiteral("room"), entry);
+    });
+    DemoLesson::addRoutes(*m_api, m_scenario, *m_push, *m_roomServer);
     m_peek = new DemoPeek(*m_certs, m_scenario, this);
     if (!m_peek->listen()) {
         m_error = QStringLiteral("cannot listen: %1").arg(m_peek->errorString());
