@@ -48,6 +48,7 @@ QByteArray md5State(const MD5_CTX &ctx)
             out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
     return out.toHex();
 }
+
 // Reads a file from start to end on a thread of its own into a few buffers that the caller
 // takes in turn: the caller's thread never waits on a copy unless it is faster than the copies.
 class ReadAhead
@@ -176,9 +177,10 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
                                                                      : 0;
     // The digest is the whole wait before the transfer: the copies out of the page cache are made
     // on a thread of their own, so that this one only hashes.
-    ReadAhead reader(QFile::encodeName(QFile::decodeName(QByteArray::fromStdString(path))), m_stopping);
+    ReadAhead reader(QByteArray::fromStdString(path), m_stopping);
     bool readable = reader.isOpen();
     qint64 total = 0;
+    // In pieces: a large file must not hold up a shut-down.
     while (readable && !m_stopping) {
         const char *data = nullptr;
         qint64 got = 0;
