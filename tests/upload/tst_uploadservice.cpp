@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -361,6 +362,39 @@ private slots:
         QCOMPARE(statusOf(sendData(ticket, 5, "56789")), 403);          // used already
         QCOMPARE(statusOf(sendData("0000000000000000", 5, "56789")), 403); // never issued
         QVERIFY(!QFile::exists(stored(QString::fromLatin1(key))));
+    }
+
+    // The file service's steps share one connection, as an upload makes three in a row; a request
+    // that says close is the connection's last.
+    void fileServiceKeepsTheConnection()
+    {
+        const QUrl files(m_demo.filesUrl());
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.connectToHostEncrypted(files.host(), quint16(files.port()));
+        QVERIFY(socket.waitForEncrypted(10000));
+        const auto ask = [&socket](const QByteArray &path, const QByteArray &connection) {
+            const QByteArray body = "{\"size\":10,\"md5\":\"" + QCryptographicHash::hash("0123456789", QCryptographicHash::Md5).toHex() + "\"}";
+            socket.write("POST /filesys/" + path + " HTTP/1.1\r\nHost: x\r\nX-Key-Filekey: keep.bin\r\n" + connection
+                         + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                         + "\r\n\r\n" + body);
+            QByteArray answer;
+            while (!answer.contains("\r\n\r\n{") || !answer.endsWith('}')) {
+                if (!socket.waitForReadyRead(10000))
+                    break;
+                answer += socket.readAll();
+            }
+            return answer;
+        };
+        QByteArray first = ask("ask_auth", QByteArray());
+        QVERIFY2(first.startsWith("HTTP/1.1 200") && first.contains("Connection: keep-alive"), first.constData());
+        QVERIFY(first.contains("\"ticket\""));
+        QByteArray second = ask("fetch_meta", QByteArray());
+        QVERIFY2(second.startsWith("HTTP/1.1 200") && second.contains("\"no such file\""), second.constData());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QByteArray last = ask("ask_auth", "Connection: close\r\n");
+        QVERIFY2(last.contains("Connection: close"), last.constData());
+        QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000));
     }
 
     // A sender's word on the running digest state lets the demo hash chunks side by side; a false
