@@ -229,18 +229,30 @@ void DemoService::onReadyRead(QTcpSocket *socket, const QString &kind, const Han
         send(socket, DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("bad request")), 400), false);
         return;
     }
-    // One request per connection: the answer closes it.
+    // One request per connection: the answer closes it. The file service's steps keep theirs, as
+    // an upload makes three in a row; nothing more is read until the answer is out.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     const bool control = request.path.startsWith("/control/");
     if (!control)
         logRequest(kind, request);
-    send(socket, handler(request), request.method == "HEAD");
+    DemoHttp::Reply reply = handler(request);
+    reply.keepAlive = kind == QLatin1String("files") && request.path.startsWith("/filesys/")
+                      && request.header("Connection").compare("close", Qt::CaseInsensitive) != 0;
+    std::function<void()> next;
+    if (reply.keepAlive)
+        next = [this, socket, kind, handler] {
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, kind, handler] { onReadyRead(socket, kind, handler); });
+            if (!socket->property("demo_buffer").toByteArray().isEmpty() || socket->bytesAvailable() > 0)
+                onReadyRead(socket, kind, handler);
+        };
+    send(socket, reply, request.method == "HEAD", next);
 }
 
-void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly)
+void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly, const std::function<void()> &next)
 {
     QPointer<QTcpSocket> guard(socket);
-    auto write = [guard, reply, headOnly] {
+    auto write = [guard, reply, headOnly, next] {
         if (!guard)
             return;
         if (reply.drop) {
@@ -248,7 +260,10 @@ void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool he
             return;
         }
         guard->write(reply.toBytes(headOnly));
-        guard->disconnectFromHost();
+        if (reply.keepAlive && next)
+            next();
+        else
+            guard->disconnectFromHost();
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, write);

@@ -73,7 +73,8 @@ private:
 
     void serve(TlsTestServer *server, const QString &kind, const Handler &handler);
     void onReadyRead(QTcpSocket *socket, const QString &kind, const Handler &handler);
-    void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly);
+    // next, when given and the reply keeps the connection, takes the connection's next request.
+    void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly, const std::function<void()> &next = {});
     DemoHttp::Reply apiReply(const DemoHttp::Request &request);
     DemoHttp::Reply filesReply(const DemoHttp::Request &request);
     // The reply as the path's switch changes it (delay, dropped connection, HTTP status).
