@@ -43,6 +43,15 @@ public:
     // One grab of the client area's top-left size.width() x size.height() pixels into pixels
     // (size.width() * 4 bytes a row); false, with pixels unchanged, when it fails.
     virtual bool grab(uint8_t *pixels, const QSize &size) = 0;
+    // A buffer of the source's own for size.width() x size.height() pixels that grab() fills
+    // without copying them (the shared memory the display writes into, say); the caller may draw
+    // into it between grabs. Valid until close() or the next call; nullptr when the source has
+    // none, and the caller brings its own.
+    virtual uint8_t *frameBuffer(const QSize &size)
+    {
+        (void)size;
+        return nullptr;
+    }
     // The same for a rectangle of the screen (root window) in screen coordinates.
     virtual bool grabScreen(uint8_t *pixels, const QRect &rect) = 0;
 

@@ -297,10 +297,12 @@ bool X11CaptureSource::grabDrawable(uint32_t drawable, int x, int y, int width, 
     if (width > 0xffff || height > 0xffff || x < -0x8000 || x > 0x7fff || y < -0x8000
         || y > 0x7fff)
         return false;
+    // A lent segment is never replaced; what does not fit in it comes in the reply.
+    const bool fits = !m_segmentLent || size_t(width) * size_t(height) * 4 <= m_shmSize;
     bool ok = false;
-    if (m_shmAvailable)
+    if (m_shmAvailable && fits)
         ok = grabShared(drawable, x, y, width, height, pixels);
-    if (!m_shmAvailable)
+    if (!m_shmAvailable || !fits)
         ok = grabPlain(drawable, x, y, width, height, pixels);
     if (ok && m_swapBytes)
         swapPixels(pixels, size_t(width) * size_t(height));
@@ -322,8 +324,22 @@ bool X11CaptureSource::grabShared(uint32_t drawable, int x, int y, int width, in
     std::free(error);
     if (!reply || reply->size < bytes)
         return false;
-    std::memcpy(pixels, m_shmAddr, bytes);
+    // Grabs into the lent segment are already where they belong.
+    if (pixels != m_shmAddr)
+        std::memcpy(pixels, m_shmAddr, bytes);
     return true;
+}
+
+uint8_t *X11CaptureSource::frameBuffer(const QSize &size)
+{
+    if (!m_window || size.isEmpty() || !m_shmAvailable)
+        return nullptr;
+    if (!m_segmentLent && !ensureSegment(size_t(size.width()) * size_t(size.height()) * 4))
+        return nullptr;
+    if (m_shmSize < size_t(size.width()) * size_t(size.height()) * 4)
+        return nullptr;
+    m_segmentLent = true;
+    return static_cast<uint8_t *>(m_shmAddr);
 }
 
 bool X11CaptureSource::grabPlain(uint32_t drawable, int x, int y, int width, int height,
@@ -388,6 +404,7 @@ void X11CaptureSource::releaseSegment()
     }
     shmdt(m_shmAddr);
     m_shmAddr = nullptr;
+    m_segmentLent = false;
     m_shmId = -1;
     m_shmSeg = 0;
     m_shmSize = 0;

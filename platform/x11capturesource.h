@@ -29,6 +29,7 @@ public:
     QPoint clientOrigin() override;
     bool grab(uint8_t *pixels, const QSize &size) override;
     bool grabScreen(uint8_t *pixels, const QRect &rect) override;
+    uint8_t *frameBuffer(const QSize &size) override;
     bool cursor(CaptureCursor *out) override;
 
     // Whether grabs go through shared memory (known after the first open()).
@@ -62,6 +63,7 @@ private:
     void *m_shmAddr = nullptr;
     uint32_t m_shmSeg = 0;
     size_t m_shmSize = 0;
+    bool m_segmentLent = false; // handed out by frameBuffer(): it must stay where it is
 
     std::vector<uint8_t> m_partBuffer;
 

@@ -12,7 +12,8 @@
 #   --room-server[=SOCKET]  join rooms on a loopback room server (roomd) instead of in-process ones;
 #                           starts one unless one already listens there, so programs started this
 #                           way share their rooms. It keeps running afterwards. Both it and the
-#                           in-process rooms admit the demo's room tickets (build/demo/room-ticket.key).
+#                           in-process rooms admit the demo's room tickets (build/demo/room-ticket.key);
+#                           the demo tells it when a teacher ends a class, so the students hear of it.
 #   --classroom             a class of two: the demo service, roomd and two programs side by side,
 #                           the teacher (the demo account, left) and a student (right), each in a
 #                           home of its own under build/demo and signed in; ends when both have.
@@ -75,7 +76,38 @@ xauth=${XAUTHORITY:-$HOME/.Xauthority}
 # The room tickets are signed with a key kept across runs, so that a room server started by an
 # earlier run admits the programs of this one.
 ticket_key=$demo/room-ticket.key
-"$build/bin/demoservice" "$service_dir" --ticket-key "$ticket_key" "${demo_options[@]}" &
+if [ -n "$room_socket" ]; then
+  # The room server starts first, so that the service can tell it when a class ends; the key is
+  # made here when there is none yet (the service keeps one it finds).
+  if [ ! -f "$ticket_key" ]; then
+    (umask 077 && head -c 32 /dev/urandom >"$ticket_key")
+  fi
+  socket_args=()
+  [ "$room_socket" = default ] || socket_args=(--socket "$room_socket")
+  started=$(mktemp)
+  # roomd says "listening PATH" once it serves; it refuses to start over a live server, and in a
+  # socket folder that is not private to this user.
+  nohup "$build/bin/roomd" --ticket-key "$ticket_key" "${socket_args[@]}" >"$started" 2>&1 &
+  room_socket=
+  for _ in $(seq 50); do
+    if grep -q '^listening ' "$started"; then
+      room_socket=$(sed -n 's/^listening //p' "$started" | head -n1)
+      echo "roomd started at $room_socket (pid $!)"; break
+    fi
+    if ! kill -0 $! 2>/dev/null; then
+      room_socket=$(sed -n 's/.*already listens at //p' "$started" | head -n1)
+      [ -n "$room_socket" ] || { cat "$started"; rm -f "$started"; exit 1; }
+      echo "roomd already listens at $room_socket"; break
+    fi
+    sleep 0.1
+  done
+  rm -f "$started"
+  [ -n "$room_socket" ] || { echo "run.sh: roomd did not start" >&2; exit 1; }
+  export TAVRIN_ROOM_SERVER=$room_socket
+fi
+room_server_args=()
+[ -z "$room_socket" ] || room_server_args=(--room-server "$room_socket")
+"$build/bin/demoservice" "$service_dir" --ticket-key "$ticket_key" "${room_server_args[@]}" "${demo_options[@]}" &
 service_pid=$!
 stop_service() {
   if kill -0 "$service_pid" 2>/dev/null; then
@@ -123,30 +155,6 @@ if [ -n "$(field phone 2)" ]; then
   echo "  password:     $(field password 2)"
 fi
 
-if [ -n "$room_socket" ]; then
-  socket_args=()
-  [ "$room_socket" = default ] || socket_args=(--socket "$room_socket")
-  started=$(mktemp)
-  # roomd says "listening PATH" once it serves; it refuses to start over a live server, and in a
-  # socket folder that is not private to this user.
-  nohup "$build/bin/roomd" --ticket-key "$ticket_key" "${socket_args[@]}" >"$started" 2>&1 &
-  room_socket=
-  for _ in $(seq 50); do
-    if grep -q '^listening ' "$started"; then
-      room_socket=$(sed -n 's/^listening //p' "$started" | head -n1)
-      echo "roomd started at $room_socket (pid $!)"; break
-    fi
-    if ! kill -0 $! 2>/dev/null; then
-      room_socket=$(sed -n 's/.*already listens at //p' "$started" | head -n1)
-      [ -n "$room_socket" ] || { cat "$started"; rm -f "$started"; exit 1; }
-      echo "roomd already listens at $room_socket"; break
-    fi
-    sleep 0.1
-  done
-  rm -f "$started"
-  [ -n "$room_socket" ] || { echo "run.sh: roomd did not start" >&2; exit 1; }
-  export TAVRIN_ROOM_SERVER=$room_socket
-fi
 
 if [ -n "$classroom" ]; then
   pids=()

@@ -32,6 +32,13 @@ double median(std::vector<double> v)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: bench_chatgroupswitch\n"
+                    "  Switches the chat list to a group that holds 500 stored messages and, in the same\n"
+                    "  run, appends the same 500 prepared rows to a bare QML list model from C++; prints\n"
+                    "  the median time of each and their ratio.\n");
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QUICK_BACKEND"))

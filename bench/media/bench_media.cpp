@@ -96,6 +96,14 @@ PlayRun play(const QString &clip, bool timed)
 
 int main(int argc, char **argv)
 {
+    if (argc > 1 && (qstrcmp(argv[1], "--help") == 0 || qstrcmp(argv[1], "-h") == 0)) {
+        std::printf("usage: bench_media [clip seconds, default 10, at least 2]\n"
+                    "  Makes a 1280 x 720, 30 frames/s clip with ffmpeg, decodes and renders it through the\n"
+                    "  player layer into a QPainterRenderer as fast as it goes and decodes it with\n"
+                    "  \"ffmpeg -f null\" in the same run, prints both rates and their ratio, then plays the\n"
+                    "  clip at normal speed and prints how many frames were dropped.\n");
+        return 0;
+    }
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QGuiApplication app(argc, argv);
     const int seconds = argc > 1 ? qMax(2, QByteArray(argv[1]).toInt()) : 10;

@@ -1,6 +1,7 @@
 // Recording a 1280 x 720 window that animates, for 10 s at 25 and 60 frames/s: our recorder
 // against ffmpeg's own X11 grabber with the same H.264 settings, on an Xvfb of its own.
-// Prints frames written, CPU seconds per recorded second and the ratios.
+// Each side records twice, in the order ours, theirs, theirs, ours; prints frames written, CPU
+// seconds per recorded second and the ratios.
 //
 // Both files are read back with ffprobe: frames counted, the stream's duration, and both must
 // hold the same length of recording.
@@ -101,7 +102,8 @@ int record(int argc, char **argv)
         std::fprintf(stderr, "start failed: %d\n", ret);
         return 1;
     }
-    QTimer::singleShot(int(seconds * 1000), &app, &QCoreApplication::quit);
+    // A coarse timer may fire 5 % late: a longer recording than the anchor's, and more CPU.
+    QTimer::singleShot(int(seconds * 1000), Qt::PreciseTimer, &app, &QCoreApplication::quit);
     app.exec();
     recorder.StopRecord();
     return 0;
@@ -178,8 +180,9 @@ int main(int argc, char **argv)
         std::printf("usage: bench_record [seconds, default 10]\n"
                     "  Records a 1280 x 720 animated window on an Xvfb of its own at 25 and 60 frames/s with\n"
                     "  the program's recorder and with ffmpeg -f x11grab (same window, libx264 veryfast,\n"
-                    "  zerolatency, CRF 23), reads both files back with ffprobe (frames and duration) and\n"
-                    "  prints the frame rates, the CPU seconds per recorded second and the ratios.\n"
+                    "  zerolatency, CRF 23), each twice (ours, theirs, theirs, ours), reads every file back\n"
+                    "  with ffprobe (frames and duration) and prints the frame rates, the CPU seconds per\n"
+                    "  recorded second and the ratios (CPU of both runs of each side).\n"
                     "  Goal: at both rates at least 0.99 of the asked frames written, at no more than\n"
                     "  1.0 x x11grab's CPU.\n");
         return 0;
@@ -224,36 +227,61 @@ int main(int argc, char **argv)
     std::printf("%-8s %-16s %14s %18s\n", "fps", "recorder", "frames/s", "CPU s per s");
     bool met = true;
     for (const int fps : {25, 60}) {
-        const QString ours = dir.filePath(QStringLiteral("ours%1.mp4").arg(fps));
-        const QString theirs = dir.filePath(QStringLiteral("x11grab%1.mp4").arg(fps));
-        const Cost a = runChild({QCoreApplication::applicationFilePath(), "--record", window, QString::number(fps),
-                                 QString::number(seconds), ours});
-        const Cost b = runChild({"ffmpeg", "-y", "-v", "error", "-f", "x11grab", "-framerate", QString::number(fps),
-                                 "-video_size", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight), "-i",
-                                 display + QStringLiteral(".0+0,0"), "-t", QString::number(seconds), "-c:v",
-                                 "libx264", "-preset", "veryfast", "-tune", "zerolatency", "-crf", "23", "-g",
-                                 QString::number(fps * 2), "-pix_fmt", "yuv420p", theirs});
-        if (!a.ok || !b.ok) {
-            std::fprintf(stderr, "a recording failed (ours %d, x11grab %d)\n", a.ok, b.ok);
-            return 1;
+        const auto recordOurs = [&](const QString &file) {
+            return runChild({QCoreApplication::applicationFilePath(), "--record", window, QString::number(fps),
+                             QString::number(seconds), file});
+        };
+        const auto recordTheirs = [&](const QString &file) {
+            return runChild({"ffmpeg", "-y", "-v", "error", "-f", "x11grab", "-framerate", QString::number(fps),
+                             "-video_size", QStringLiteral("%1x%2").arg(kWidth).arg(kHeight), "-i",
+                             display + QStringLiteral(".0+0,0"), "-t", QString::number(seconds), "-c:v", "libx264",
+                             "-preset", "veryfast", "-tune", "zerolatency", "-crf", "23", "-g",
+                             QString::number(fps * 2), "-pix_fmt", "yuv420p", file});
+        };
+        // Ours, theirs, theirs, ours: a machine whose load drifts during the run weighs on both
+        // sides alike.
+        struct Recording
+        {
+            bool ours;
+            QString file;
+            Cost cost;
+            Probe probe;
+        };
+        std::vector<Recording> recordings;
+        for (int i = 0; i < 4; ++i) {
+            const bool ours = i == 0 || i == 3;
+            Recording r{ours, dir.filePath(QStringLiteral("%1%2-%3.mp4").arg(ours ? "ours" : "x11grab").arg(fps).arg(i)),
+                        {}, {}};
+            r.cost = ours ? recordOurs(r.file) : recordTheirs(r.file);
+            if (!r.cost.ok) {
+                std::fprintf(stderr, "a recording failed (%s)\n", ours ? "ours" : "x11grab");
+                return 1;
+            }
+            recordings.push_back(r);
         }
-        const Probe pa = probe(ours);
-        const Probe pb = probe(theirs);
-        const double fa = pa.frames / seconds;
-        const double fb = pb.frames / seconds;
-        const double ca = a.cpu / seconds;
-        const double cb = b.cpu / seconds;
-        std::printf("%-8d %-16s %14.1f %18.3f   (%d frames over %.2f s)\n", fps, "PMediaFileRecord", fa, ca,
-                    pa.frames, pa.seconds);
-        std::printf("%-8d %-16s %14.1f %18.3f   (%d frames over %.2f s)\n", fps, "ffmpeg x11grab", fb, cb,
-                    pb.frames, pb.seconds);
-        const double cpuRatio = cb > 0 ? ca / cb : 0;
-        std::printf("%-8d ratio ours/x11grab: frames/s %.2f, CPU %.2f\n", fps, fb > 0 ? fa / fb : 0, cpuRatio);
-        // The same work: both files hold about the asked length of recording.
-        const bool same = std::abs(pa.seconds - seconds) <= 0.5 && std::abs(pb.seconds - seconds) <= 0.5;
-        const bool everyFrame = fa >= 0.99 * fps;
+        double cpuOurs = 0;
+        double cpuTheirs = 0;
+        double worstOurs = fps;
+        double worstTheirs = fps;
+        bool same = true;
+        for (Recording &r : recordings) {
+            r.probe = probe(r.file);
+            const double rate = r.probe.frames / seconds;
+            const double cpu = r.cost.cpu / seconds;
+            std::printf("%-8d %-16s %14.1f %18.3f   (%d frames over %.2f s)\n", fps,
+                        r.ours ? "PMediaFileRecord" : "ffmpeg x11grab", rate, cpu, r.probe.frames, r.probe.seconds);
+            (r.ours ? cpuOurs : cpuTheirs) += cpu;
+            double &worst = r.ours ? worstOurs : worstTheirs;
+            worst = std::min(worst, rate);
+            // The same work: every file holds about the asked length of recording.
+            same = same && std::abs(r.probe.seconds - seconds) <= 0.5;
+        }
+        const double cpuRatio = cpuTheirs > 0 ? cpuOurs / cpuTheirs : 0;
+        std::printf("%-8d ratio ours/x11grab: frames/s %.2f (the slower runs), CPU %.2f (both runs)\n", fps,
+                    worstTheirs > 0 ? worstOurs / worstTheirs : 0, cpuRatio);
+        const bool everyFrame = worstOurs >= 0.99 * fps;
         std::printf("%-8d %s; every asked frame: %s; CPU <= 1.0 x: %s\n", fps,
-                    same ? "both files hold the asked length" : "the files' lengths DIFFER from the asked",
+                    same ? "all files hold the asked length" : "a file's length DIFFERS from the asked",
                     everyFrame ? "yes" : "NO", cpuRatio <= 1.0 ? "yes" : "NO");
         met = met && same && everyFrame && cpuRatio <= 1.0;
     }

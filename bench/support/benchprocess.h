@@ -17,9 +17,10 @@ struct Run
     bool ok = false;
     double seconds = 0;
     long maxRssKiB = 0;
+    double cpuSeconds = 0; // the child's own, user and system
 };
 
-// Runs a program to its end; wall time from fork to exit and the child's own peak memory.
+// Runs a program to its end; wall time from fork to exit, the child's own peak memory and CPU time.
 Run runChild(const QStringList &args);
 
 } // namespace bench

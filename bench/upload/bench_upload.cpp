@@ -41,8 +41,9 @@ const char kUsage[] =
     "  Sends a generated file (default 512 MiB) to a local demo service through the upload\n"
     "  service, and does the same work by hand: md5sum of the file (the pre-upload check needs\n"
     "  the digest first), then curl -T to the demo's PUT path. Checks every stored copy by MD5,\n"
-    "  prints the times, the ratio to the anchor and to curl -T alone, and each sender's peak\n"
-    "  memory; a quarter-size transfer shows whether the service's memory grows with the file.\n"
+    "  prints the times, the ratio to the anchor and to curl -T alone, each sender's CPU time (the\n"
+    "  demo service's is not counted on either side) and peak memory; a quarter-size transfer\n"
+    "  shows whether the service's memory grows with the file.\n"
     "  Goal: at least 0.90 of the anchor's speed, peak memory within 16 MiB of the quarter-size\n"
     "  transfer's.\n";
 
@@ -145,17 +146,20 @@ int compare(qint64 sizeMiB)
     const double anchor = md5sum.seconds + curl.seconds;
     const auto mib = [](const Run &r) { return double(r.maxRssKiB) / 1024.0; };
     out << QStringLiteral("file: %1 MiB to the demo service on loopback\n").arg(sizeMiB);
-    out << QStringLiteral("upload service:   %1 MB/s  (%2 s, peak RSS %3 MiB, %4)\n")
+    out << QStringLiteral("upload service:   %1 MB/s  (%2 s, CPU %5 s, peak RSS %3 MiB, %4)\n")
                .arg(mb / mine.seconds, 0, 'f', 1)
                .arg(mine.seconds, 0, 'f', 2)
                .arg(mib(mine), 0, 'f', 1)
-               .arg(mine.ok && mineSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
-    out << QStringLiteral("md5sum + curl -T: %1 MB/s  (%2 + %3 s, curl peak RSS %4 MiB, %5)\n")
+               .arg(mine.ok && mineSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"))
+               .arg(mine.cpuSeconds, 0, 'f', 2);
+    out << QStringLiteral("md5sum + curl -T: %1 MB/s  (%2 + %3 s, CPU %6 + %7 s, curl peak RSS %4 MiB, %5)\n")
                .arg(mb / anchor, 0, 'f', 1)
                .arg(md5sum.seconds, 0, 'f', 2)
                .arg(curl.seconds, 0, 'f', 2)
                .arg(mib(curl), 0, 'f', 1)
-               .arg(md5sum.ok && curl.ok && curlSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"));
+               .arg(md5sum.ok && curl.ok && curlSame ? QStringLiteral("md5 ok") : QStringLiteral("FAILED"))
+               .arg(md5sum.cpuSeconds, 0, 'f', 2)
+               .arg(curl.cpuSeconds, 0, 'f', 2);
     out << QStringLiteral("curl -T alone:    %1 MB/s\n").arg(mb / curl.seconds, 0, 'f', 1);
     out << QStringLiteral("quarter file:     peak RSS %1 MiB (%2)\n")
                .arg(mib(quarter), 0, 'f', 1)

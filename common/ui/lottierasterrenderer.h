@@ -38,6 +38,9 @@ private:
     void applyTransform(const BMBasicTransform &transform, const BMShapeTransform *skew);
     // Draws the outline, or collects it for an individual trim or a matte.
     void renderShape(const QPainterPath &path);
+    // Paints a full circle straight into the image painted on, where the painter's state allows
+    // it; false leaves it to the path.
+    bool paintCircle(const BMEllipse &ellipse);
     static QString parentName(const BMBase &element);
 
     QPainter *m_painter = nullptr;

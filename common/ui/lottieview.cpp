@@ -197,14 +197,27 @@ void LottieView::paintEvent(QPaintEvent *event)
         return;
 
     {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        if (!(m_flags & NaturalSize) && m_width != 0 && m_height != 0)
-            painter.scale(qreal(width()) / m_width, qreal(height()) / m_height);
-        LottieRasterRenderer renderer(&painter);
-        for (const BMBase *element : frame->children()) {
-            if (element->active(m_currentFrame))
-                element->render(renderer);
+        const qreal ratio = devicePixelRatioF();
+        const QSize pixels = (QSizeF(size()) * ratio).toSize();
+        if (m_frameImage.size() != pixels || m_frameImage.devicePixelRatio() != ratio) {
+            m_frameImage = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            m_frameImage.setDevicePixelRatio(ratio);
+        }
+        m_frameImage.fill(Qt::transparent);
+        // An empty view has nothing to paint on, but its frame still counts as shown.
+        if (!pixels.isEmpty()) {
+            {
+                QPainter painter(&m_frameImage);
+                painter.setRenderHint(QPainter::Antialiasing);
+                if (!(m_flags & NaturalSize) && m_width != 0 && m_height != 0)
+                    painter.scale(qreal(width()) / m_width, qreal(height()) / m_height);
+                LottieRasterRenderer renderer(&painter);
+                for (const BMBase *element : frame->children()) {
+                    if (element->active(m_currentFrame))
+                        element->render(renderer);
+                }
+            }
+            QPainter(this).drawImage(0, 0, m_frameImage);
         }
     }
     m_renderThread->frameRendered(this, m_currentFrame);

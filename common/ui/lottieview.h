@@ -3,6 +3,7 @@
 
 #include "ilottie.h"
 
+#include <QImage>
 #include <QPointer>
 #include <QWidget>
 
@@ -78,6 +79,9 @@ private:
     QPointer<BatchRenderer> m_renderThread;
     // finished() was sent for the current run; cleared by stop() and reset().
     bool m_finishNotified = false;
+    // The frame is painted here, then onto the widget: the renderer draws its circles straight
+    // into an image, and the buffer is kept from frame to frame.
+    QImage m_frameImage;
 };
 
 } // namespace KX

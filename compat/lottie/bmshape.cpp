@@ -75,4 +75,5 @@ void BMShape::setOutline(QPainterPath path)
 {
     path.setFillRule(Qt::WindingFill);
     m_path = m_reversed ? path.toReversed() : path;
+    m_ownOutline = true;
 }

@@ -15,7 +15,13 @@ public:
 
     const QPainterPath &path() const { return m_path; }
     // Modifiers of the same group (rounded corners, trim paths) replace the outline.
-    void setPath(const QPainterPath &path) { m_path = path; }
+    void setPath(const QPainterPath &path)
+    {
+        m_path = path;
+        m_ownOutline = false;
+    }
+    // Whether path() is still the shape's own outline, untouched by a modifier.
+    bool hasOwnOutline() const { return m_ownOutline; }
     // The outline with its sharp corners rounded by the radius.
     virtual QPainterPath roundedPath(qreal radius) const;
 
@@ -28,6 +34,7 @@ protected:
 
     QPainterPath m_path;
     bool m_reversed = false;
+    bool m_ownOutline = true;
 };
 
 #endif // BMSHAPE_H

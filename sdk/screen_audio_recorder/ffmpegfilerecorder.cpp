@@ -7,8 +7,10 @@ extern "C" {
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswscale/swscale.h>
 }
+
+#include <libyuv/convert.h>
+#include <libyuv/scale.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -110,6 +112,11 @@ int FfmpegFileRecorder::Init(const RECORD_INFO *info)
         std::remove(path.c_str());
         return -1;
     }
+    if (video) {
+        const size_t frameBytes = size_t(m_width) * size_t(m_height) * 3 / 2;
+        m_maxQueued = std::max<size_t>(kMinQueuedFrames,
+                                       std::min<size_t>(size_t(info->video_frame_rate), kMaxQueuedVideoBytes / frameBytes));
+    }
     m_elapsedBeforeUs = 0;
     m_audioSamplesOut = 0;
     m_lastVideoPts = -1;
@@ -157,7 +164,7 @@ bool FfmpegFileRecorder::openVideo(int frameRate)
     // thread cannot keep up with 720p at 60 frames per second, and the frames it cannot take
     // in time are dropped.
     m_video->thread_count = 0;
-    // What swscale writes by default, so that players turn it back into the same colours.
+    // The colours libyuv writes, so that players turn them back into the same ones.
     m_video->colorspace = AVCOL_SPC_SMPTE170M;
     m_video->color_range = AVCOL_RANGE_MPEG;
     if (x264) {
@@ -227,12 +234,14 @@ void FfmpegFileRecorder::freeAll()
         for (AVFrame *frame : m_queue)
             av_frame_free(&frame);
         m_queue.clear();
+        for (AVFrame *frame : m_freeFrames)
+            av_frame_free(&frame);
+        m_freeFrames.clear();
     }
     {
         std::lock_guard<std::mutex> guard(m_scaleLock);
-        sws_freeContext(m_scale);
-        m_scale = nullptr;
-        m_scaleWidth = m_scaleHeight = 0;
+        m_unscaled.clear();
+        m_unscaled.shrink_to_fit();
     }
     av_frame_free(&m_audioFrame);
     avcodec_free_context(&m_video);
@@ -361,7 +370,16 @@ void FfmpegFileRecorder::encodeQueuedVideo()
             m_lastVideoPts = frame->pts;
             sendFrame(m_video, m_videoStream, frame);
         }
-        av_frame_free(&frame);
+    }
+    std::lock_guard<std::mutex> guard(m_queueLock);
+    m_freeFrames.insert(m_freeFrames.end(), frames.begin(), frames.end());
+    // What a slow moment of the encoder needed is given back once it has caught up.
+    constexpr size_t kKeptWhenIdle = 4;
+    if (m_queue.empty()) {
+        while (m_freeFrames.size() > kKeptWhenIdle) {
+            av_frame_free(&m_freeFrames.back());
+            m_freeFrames.pop_back();
+        }
     }
 }
 
@@ -437,45 +455,70 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
         return -1;
     if (info->width <= 0 || info->height <= 0 || info->bytes_per_pixel != 4)
         return -1;
+    AVFrame *frame = nullptr;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
-        if (m_queue.size() >= static_cast<size_t>(kMaxQueuedFrames)) {
+        if (m_queue.size() >= m_maxQueued) {
             ++m_dropped;
             return -1;
         }
+        if (!m_freeFrames.empty()) {
+            frame = m_freeFrames.back();
+            m_freeFrames.pop_back();
+        }
     }
     const int64_t pts = elapsedUs() / 1000;
-    AVFrame *frame = av_frame_alloc();
-    if (!frame)
-        return -1;
-    frame->format = AV_PIX_FMT_YUV420P;
-    frame->width = m_width;
-    frame->height = m_height;
-    if (av_frame_get_buffer(frame, 0) < 0) {
-        av_frame_free(&frame);
-        return -1;
-    }
-    {
-        std::lock_guard<std::mutex> guard(m_scaleLock);
-        if (!m_scale || m_scaleWidth != info->width || m_scaleHeight != info->height) {
-            m_scale = sws_getCachedContext(m_scale, info->width, info->height, AV_PIX_FMT_BGR0, m_width,
-                                           m_height, AV_PIX_FMT_YUV420P, SWS_BILINEAR, nullptr, nullptr,
-                                           nullptr);
-            m_scaleWidth = info->width;
-            m_scaleHeight = info->height;
-        }
-        if (!m_scale) {
+    if (frame) {
+        // The encoder copies what it takes, so this is ours alone; should it not be, a copy.
+        if (av_frame_make_writable(frame) < 0) {
             av_frame_free(&frame);
             return -1;
         }
-        const uint8_t *const source[1] = {pixels};
-        const int strides[1] = {info->width * 4};
-        sws_scale(m_scale, source, strides, 0, info->height, frame->data, frame->linesize);
+    } else {
+        frame = av_frame_alloc();
+        if (!frame)
+            return -1;
+        frame->format = AV_PIX_FMT_YUV420P;
+        frame->width = m_width;
+        frame->height = m_height;
+        if (av_frame_get_buffer(frame, 0) < 0) {
+            av_frame_free(&frame);
+            return -1;
+        }
+    }
+    // libyuv costs a fraction of swscale's general path, with the same BT.601 limited-range
+    // colours. BGRX bytes are its "ARGB", a little-endian word.
+    const int stride = info->width * 4;
+    bool converted = false;
+    if (info->width == m_width && info->height == m_height) {
+        converted = libyuv::ARGBToI420(pixels, stride, frame->data[0], frame->linesize[0], frame->data[1],
+                                       frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height)
+            == 0;
+    } else {
+        // Converted at the window's size, then scaled plane by plane.
+        std::lock_guard<std::mutex> guard(m_scaleLock);
+        const int w = info->width;
+        const int h = info->height;
+        const int cw = (w + 1) / 2;
+        const int ch = (h + 1) / 2;
+        m_unscaled.resize(size_t(w) * size_t(h) + 2 * size_t(cw) * size_t(ch));
+        uint8_t *y = m_unscaled.data();
+        uint8_t *u = y + size_t(w) * size_t(h);
+        uint8_t *v = u + size_t(cw) * size_t(ch);
+        converted = libyuv::ARGBToI420(pixels, stride, y, w, u, cw, v, cw, w, h) == 0
+            && libyuv::I420Scale(y, w, u, cw, v, cw, w, h, frame->data[0], frame->linesize[0], frame->data[1],
+                                 frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height,
+                                 libyuv::kFilterBox)
+                == 0;
+    }
+    if (!converted) {
+        av_frame_free(&frame);
+        return -1;
     }
     frame->pts = pts;
     {
         std::lock_guard<std::mutex> guard(m_queueLock);
-        const bool full = m_queue.size() >= static_cast<size_t>(kMaxQueuedFrames);
+        const bool full = m_queue.size() >= m_maxQueued;
         if (!m_running || full) {
             if (full)
                 ++m_dropped;

@@ -15,7 +15,6 @@ struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
 struct AVStream;
-struct SwsContext;
 
 namespace MediaFileRecorder {
 
@@ -81,12 +80,14 @@ private:
 
     // Video input side (the grabber's thread).
     std::mutex m_scaleLock;
-    SwsContext *m_scale = nullptr;
-    int m_scaleWidth = 0;
-    int m_scaleHeight = 0;
+    std::vector<uint8_t> m_unscaled; // a frame at the window's size, before it is scaled
     std::mutex m_queueLock;
     std::condition_variable m_queueWake;
     std::deque<AVFrame *> m_queue;
+    size_t m_maxQueued = kMinQueuedFrames;
+    // Frames the encoder is done with, kept for the next pictures: a new one a frame would cost
+    // fresh pages to fault in every time.
+    std::vector<AVFrame *> m_freeFrames;
     bool m_stopThread = false;
     std::atomic<int> m_dropped{0};
     int64_t m_lastVideoPts = -1;

@@ -60,9 +60,10 @@ constexpr int kMicVolumeThreshold = 1036;
 
 // Writes one recording file: H.264 video and AAC sound in MP4 (fragmented, so a file cut short
 // stays readable) or FLV.
-//  - Video: the frames are scaled (BGRX -> yuv420p, bilinear) to video_dst_width x
-//    video_dst_height on the calling thread into a queue of at most kMaxQueuedFrames; a full
-//    queue drops the frame (counted) instead of blocking. The library's own thread encodes with
+//  - Video: the frames are converted (BGRX -> yuv420p, BT.601 limited range; box-filtered
+//    where the sizes differ) to video_dst_width x video_dst_height on the calling thread into a queue of up to a second of frames, as many of
+//    them as fit in kMaxQueuedVideoBytes but never fewer than kMinQueuedFrames; a full queue
+//    drops the frame (counted) instead of blocking. The library's own thread encodes with
 //    libx264: preset "veryfast", tune "zerolatency", CRF 23, a key frame every two seconds. When
 //    libx264 is missing, whichever other H.264 encoder libavcodec has, at 4 Mbit/s; without any,
 //    Init fails.
@@ -76,7 +77,10 @@ constexpr int kMicVolumeThreshold = 1036;
 class IMediaFileRecorder
 {
 public:
-    static constexpr int kMaxQueuedFrames = 8;
+    // The queue rides out the encoder's slow moments (its threads kept waiting on a busy
+    // machine) without holding up the grabber.
+    static constexpr int kMinQueuedFrames = 8;
+    static constexpr int kMaxQueuedVideoBytes = 64 << 20;
 
     // Opens the file and the encoders; 0 on success. Needs at least one source.
     virtual int Init(const RECORD_INFO *info) = 0;

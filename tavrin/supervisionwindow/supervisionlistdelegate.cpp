@@ -45,8 +45,9 @@ void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &imag
 {
     const auto key = qMakePair(roomId, uid);
     m_images.insert(key, image);
-    // An ARGB32 picture is drawn through a per-pixel conversion; an opaque one has the same bytes
-    // as its RGB32 form, which is copied straight. The form shares the kept picture's pixels.
+    // An ARGB32 picture is drawn through a per-pixel conversion; an opaque one is drawn as its
+    // RGB32 form (the alpha bytes ignored), which is copied straight. The form shares the kept
+    // picture's pixels.
     if (opaque && image.format() == QImage::Format_ARGB32) {
         const QImage &kept = m_images[key];
         m_paintForms.insert(key, QImage(kept.constBits(), kept.width(), kept.height(), kept.bytesPerLine(),
@@ -57,6 +58,19 @@ void SupervisionListDelegate::setImage(uint uid, uint roomId, const QImage &imag
 }
 
 QImage SupervisionListDelegate::image(uint uid, uint roomId) const { return m_images.value(qMakePair(roomId, uid)); }
+
+bool SupervisionListDelegate::coversTile(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return false;
+    // Blanks and placeholders are filled with a solid colour; a picture is opaque or not.
+    if (!index.data(SupervisionListModel::RealCourseRole).toBool())
+        return true;
+    const auto key = qMakePair(index.data(SupervisionListModel::RoomIdRole).toUInt(),
+                               index.data(SupervisionListModel::HostUidRole).toUInt());
+    const auto found = m_images.constFind(key);
+    return found == m_images.constEnd() || found->isNull() || m_paintForms.contains(key);
+}
 
 void SupervisionListDelegate::removeRoomImage(uint uid, uint roomId)
 {

@@ -29,10 +29,13 @@ public:
                      const QModelIndex &index) override;
 
     void setImage(uint uid, uint roomId, const QImage &image);
-    // As above, told whether the picture is ARGB32 with every pixel opaque (isOpaque).
+    // As above, told whether the picture is ARGB32 to be painted as opaque (every pixel opaque, see
+    // isOpaque, or a video picture, which has no transparency).
     void setImage(uint uid, uint roomId, const QImage &image, bool opaque);
     static bool isOpaque(const QImage &image);
     QImage image(uint uid, uint roomId) const;
+    // Whether paint() covers the whole tile of the index with opaque pixels.
+    bool coversTile(const QModelIndex &index) const;
     void removeRoomImage(uint uid, uint roomId);
 
     QModelIndex hoverIndex() const { return m_hoverIndex; }

@@ -3,6 +3,7 @@
 #include "peeker.h"
 #include "wyxhttpcourse.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QImage>
 #include <QListView>
@@ -40,6 +41,9 @@ signals:
 
 protected:
     void currentChanged(const QModelIndex &current, const QModelIndex &previous) override;
+    // The viewport paints all of itself (nothing under it is painted first): the tiles, and the
+    // background that would show through wherever no tile covers it.
+    void paintEvent(QPaintEvent *event) override;
     void leaveEvent(QEvent *event) override;
 
 private slots:
@@ -48,6 +52,7 @@ private slots:
     void onIndexClicked(QModelIndex index);
     void pageChanged(QList<WYXHttp::MonitorCourseInfo> courses);
     void onWriting(uint uid, uint roomId, QImage image);
+    void scheduleDelivery();
     void deliverPending();
 
 private:
@@ -55,7 +60,10 @@ private:
     // never holds more than one image per tile.
     void queueImage(uint uid, uint roomId, const QImage &image);
     void takeImage(uint uid, uint roomId, const QImage &image, bool opaque);
-    void updateTile(int row);
+    // withBorder: also the border and veil around the tile (hover and current changes).
+    void updateTile(int row, bool withBorder);
+    // What the widgets behind the view show where no tile is.
+    QBrush showThroughBrush() const;
 
     SupervisionListModel *m_model;
     SupervisionListDelegate *m_delegate;
@@ -68,6 +76,7 @@ private:
     };
     QHash<QPair<uint, uint>, Pending> m_pending;
     bool m_deliveryPosted = false;
+    QElapsedTimer m_sinceDelivery; // GUI thread only
 };
 
 } // namespace KX

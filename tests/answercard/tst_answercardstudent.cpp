@@ -3,6 +3,7 @@
 // the teacher's start, commits topic by topic, the waiting page, the marks, the close; a refused
 // commit sent again; a late join; what a student puppet and an observer cannot do. Screenshots go
 // to TAVRIN_SCREENSHOT_DIR.
+#include "guispy.h"
 #include "answeranimationstacked.h"
 #include "answercardstudent.h"
 #include "answerchoicewidget.h"
@@ -391,7 +392,7 @@ private slots:
     {
         AnswerCardStudent *card = openStudent();
         QVERIFY(card);
-        QSignalSpy delivered(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_sync_answer_card);
+        GuiSpy delivered(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_sync_answer_card);
         // A start from a student, then the teacher's harmless "committed" as the end marker.
         QCOMPARE(m_other->sendCtrl(0, 0, cardJson(0, {"AB"}, {"A"})), 0);
         QCOMPARE(m_teacher->sendCtrl(0, 0, cardJson(1)), 0);
@@ -433,7 +434,7 @@ private slots:
         QCoreApplication::processEvents();
         QVERIFY(!canvas->GetAnswerCard());
         canvas->onToolbarButtonClicked(104);
-        QSignalSpy delivered(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_sync_answer_card);
+        GuiSpy delivered(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_sync_answer_card);
         QCOMPARE(m_teacher->sendCtrl(0, 0, cardJson(0, {"AB"}, {"A"})), 0);
         QTRY_COMPARE_WITH_TIMEOUT(delivered.size(), 1, 10000);
         QCoreApplication::processEvents();

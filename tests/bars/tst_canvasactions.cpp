@@ -1,5 +1,6 @@
 // What the user does on the live canvas: tool ids, the sheet and share tools, hand-up through
 // the room, paste, drag and drop, and the naming of waiting pictures.
+#include "guispy.h"
 #include "barsfixture.h"
 #include "boardeventhandler.h"
 #include "boardview.h"
@@ -90,7 +91,7 @@ bool joinLocal(int identity)
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.uid = int(kLocal);
     PLoginManager::getInstance()->setInfo(info);
-    QSignalSpy connected(wrapper, &ZoneFrameWrapper::signal_on_connect_notify);
+    GuiSpy connected(wrapper, &ZoneFrameWrapper::signal_on_connect_notify);
     MultiSdk::JoinParameters params = RoomPuppet::joinParameters(kRoom, kLocal, identity, QStringLiteral("local"), 0);
     if (wrapper->GetZoneFrame()->join_room(&params) != 0)
         return false;

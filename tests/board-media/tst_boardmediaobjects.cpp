@@ -2,6 +2,7 @@
 // stand-in. The board is a courseware's on the classroom window's canvas: its event handler
 // sends the key records and applies the received ones. Engines are scripted: playback is the
 // engine tests' part.
+#include "guispy.h"
 #include "boardaudiomediawidget.h"
 #include "boardeventhandler.h"
 #include "boardmediaobject.h"
@@ -225,7 +226,7 @@ void TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyncEvent &recor
     QCOMPARE(handler()->object(record.object_id), target);
     if (live) {
         // Stored in the room: the window hands it to the courseware as it arrives.
-        QSignalSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())), 0);
         QTRY_VERIFY(!received.isEmpty());
         QCoreApplication::processEvents();

@@ -1,6 +1,7 @@
 #pragma once
 
 // The local program in a room of the room stand-in, and a small standard object to put on boards.
+#include "guispy.h"
 #include "boardrectangularboundingbox.h"
 #include "boardstandardobject.h"
 #include "boardview.h"
@@ -38,7 +39,7 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.uid = int(uid);
     PLoginManager::getInstance()->setInfo(info);
-    QSignalSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
+    GuiSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
     MultiSdk::JoinParameters params;
     params.uid = uid;
     params.room_id = room;

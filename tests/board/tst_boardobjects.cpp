@@ -1,6 +1,7 @@
 // Board objects and the room: the local objects are stored under their keys as another
 // participant sees them, that participant's records build objects here, and undo and board
 // files bring objects back under new ids. The local user is the teacher, beside a student puppet.
+#include "guispy.h"
 #include "boardcolor.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
@@ -26,6 +27,7 @@
 #include "coursewarebasewidget.h"
 #include "layerboardview.h"
 #include "logcapture.h"
+#include "pixelcheck.h"
 #include "plainboardview.h"
 #include "boardsmoothwritingunit.h"
 #include "boardstrokerecognition.h"
@@ -96,6 +98,8 @@ private slots:
     void shapeRecords_data();
     void shapeRecords();
     void remoteShapeAndItsDeletion();
+    void receivedTextAtTheBoardsScale_data();
+    void receivedTextAtTheBoardsScale();
     void appliedRecords_data();
     void appliedRecords();
     void roomAddressesOnly_data();
@@ -395,6 +399,69 @@ void TestBoardObjects::remoteShapeAndItsDeletion()
     QTRY_VERIFY(!handler()->object(220));
     QTRY_VERIFY(!gone);
     QCOMPARE(handler()->undoStack()->count(), 0);
+}
+
+void TestBoardObjects::receivedTextAtTheBoardsScale_data()
+{
+    QTest::addColumn<int>("id");
+    QTest::addColumn<QSize>("arrivesAt"); // the canvas when the record comes
+    QTest::addColumn<QSize>("shownAt");
+    QTest::newRow("as large as the sender's") << 341 << QSize(1920, 1080) << QSize(1920, 1080);
+    QTest::newRow("smaller than the sender's") << 342 << QSize(1000, 562) << QSize(1000, 562);
+    QTest::newRow("shrunk while shown") << 343 << QSize(1920, 1080) << QSize(1000, 562);
+    QTest::newRow("grown while shown") << 344 << QSize(1280, 720) << QSize(1600, 900);
+}
+
+void TestBoardObjects::receivedTextAtTheBoardsScale()
+{
+    QFETCH(int, id);
+    QFETCH(QSize, arrivesAt);
+    QFETCH(QSize, shownAt);
+    // The window resized as a user or the window manager does: the canvas and its board follow.
+    const auto canvasTo = [this](const QSize &size) {
+        m_window->resize(size + m_window->size() - m_window->canvasBGView()->size());
+        return QTest::qWaitFor([&] { return canvas()->size() == size && m_view->size() == size; }, 5000);
+    };
+    QVERIFY(canvasTo(arrivesAt));
+    // The student's text as a board 1920 pixels wide stores it.
+    auto record = std::make_shared<BoardTextSyncEvent>();
+    record->cw_id = kBoard;
+    record->object_id = qint16(id);
+    record->creator_id = int(kStudent);
+    record->z = 9;
+    record->pos_x = 2000;
+    record->pos_y = 3000;
+    record->width = 1890;
+    record->height = 790;
+    record->color = 3;
+    record->value = QStringLiteral("Hi class");
+    record->font_size = 50;
+    QCOMPARE(m_student->kvSet(kKeyBase + quint32(id), ConvertSyncCmdToJson(record.get())), 0);
+    QTRY_VERIFY(handler()->object(qint16(id)));
+    auto *text = as<BoardTextObject>(handler()->object(qint16(id)));
+    QVERIFY(text);
+    QVERIFY(canvasTo(shownAt));
+    QCOMPARE(text->fontPixelSize(), 50);
+
+    // The board is 1920 units wide on every canvas: the text keeps its share of it both ways.
+    const qreal scale = shownAt.width() / 1920.0;
+    const QSizeF own = text->editor()->boundingRect().size();
+    const QRectF shown = text->editor()->sceneBoundingRect();
+    QVERIFY2(qAbs(shown.width() - own.width() * scale) <= 1 && qAbs(shown.height() - own.height() * scale) <= 1,
+             qPrintable(QStringLiteral("shown %1 x %2, expected %3 x %4").arg(shown.width()).arg(shown.height())
+                            .arg(own.width() * scale).arg(own.height() * scale)));
+    const BoardPosition at = m_view->fromScenePos(text->toScene(text->boardPos()));
+    QCOMPARE(at.page, 0);
+    QVERIFY2((toWirePoint(at.point) - QPoint(2000, 3000)).manhattanLength() <= 40,
+             qPrintable(QStringLiteral("at %1, %2").arg(toWirePoint(at.point).x()).arg(toWirePoint(at.point).y())));
+    // And drawn so: its glyphs as tall as 50 px letters at the canvas's scale.
+    QCoreApplication::processEvents();
+    const QImage frame = m_view->grab().toImage();
+    const QRect ink = PixelCheck::boundsNear(frame, m_view->mapFromScene(shown).boundingRect(), castToColor(BoardColor(3)), 60);
+    QVERIFY2(ink.height() >= 50 * scale * 0.4 && ink.height() <= 50 * scale * 1.2 && ink.width() >= ink.height(),
+             qPrintable(QStringLiteral("ink %1 x %2 at a scale of %3").arg(ink.width()).arg(ink.height()).arg(scale)));
+    QCOMPARE(m_student->kvDelete(kKeyBase + quint32(id)), 0);
+    QTRY_VERIFY(!handler()->object(qint16(id)));
 }
 
 void TestBoardObjects::appliedRecords_data()
@@ -797,7 +864,7 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     courseware.show();
     QVERIFY(QTest::qWaitForWindowExposed(&courseware));
     courseware.board->setBoardId(12);
-    QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
     auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
     record->cw_id = 12;
     QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);

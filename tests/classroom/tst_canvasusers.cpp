@@ -1,6 +1,7 @@
 // The canvas among the room's participants: the local program's classroom window and puppets of
 // the room stand-in, through the in-process hub. Roles and rights, notices, pen input, a shared
 // screen in both directions and the big video tiles.
+#include "guispy.h"
 #include "canvasview.h"
 #include "chatcountview.h"
 #include "customchatbtn.h"
@@ -497,7 +498,7 @@ private slots:
         big.width = 327;
         big.height = 184;
         layout.data.append(big);
-        QSignalSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvSet(RoomKey::kUserCameraKey, ConvertSyncCmdToJson(&layout)), 0);
         QTRY_VERIFY(!kv.isEmpty());
         // What the window's key dispatch keeps for tiles made later.
@@ -531,7 +532,7 @@ private slots:
 
         // The teacher's deletion of the layout key drops the enlarged tiles here.
         QVERIFY(tile->isBig());
-        QSignalSpy deleted(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        GuiSpy deleted(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvDelete(RoomKey::kUserCameraKey), 0);
         QTRY_VERIFY(!deleted.isEmpty());
         QTRY_VERIFY(!tile->isBig());

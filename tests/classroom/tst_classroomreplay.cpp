@@ -1,6 +1,8 @@
 // The classroom window in replay mode: a class recorded through the room hub by a teacher puppet,
 // downloaded from the test service and played back by the room stand-in's reader.
+#include "guispy.h"
 #include "boardabstractwritingunit.h"
+#include "boardcolor.h"
 #include "boardscene.h"
 #include "boardview.h"
 #include "boardwritinglayer.h"
@@ -16,6 +18,7 @@
 #include "mmmasklayer.h"
 #include "mmtoolbarview.h"
 #include "pdownloadmanager.h"
+#include "pixelcheck.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "pstagemanager.h"
@@ -96,12 +99,16 @@ QByteArray stroke(int j)
     return QByteArray(reinterpret_cast<const char *>(d), 30);
 }
 
-int strokesOn(CanvasView *canvas)
+BoardAbstractWritingUnit *strokeOn(CanvasView *canvas)
 {
     CoursewareBaseWidget *board = canvas->GetCourseware(kBoard);
     BoardView *view = board ? board->GetBoardView() : nullptr;
-    BoardAbstractWritingUnit *unit =
-        view ? view->boardScene()->writingLayer()->unit((quint64(1) << 32) | kTeacher) : nullptr;
+    return view ? view->boardScene()->writingLayer()->unit((quint64(1) << 32) | kTeacher) : nullptr;
+}
+
+int strokesOn(CanvasView *canvas)
+{
+    BoardAbstractWritingUnit *unit = strokeOn(canvas);
     return unit ? unit->lines().size() : 0;
 }
 
@@ -257,7 +264,7 @@ private slots:
         screenshot(window, QStringLiteral("replay-ended"));
 
         // Back to the start: the board is built again from the state at 0, then played again.
-        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
         window->OnReplayMaskPosChanged(0);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QVERIFY(!window->replayMask()->ControlsEnabled());
@@ -267,6 +274,48 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCourseware(kBoard), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(strokesOn(canvas), 40, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->replayFinished(), 10000);
+    }
+
+    // A playing replay's window resized: the board scales with the canvas, its strokes keep
+    // their shape and their place on the page.
+    void resizedWindowScalesTheStrokes()
+    {
+        ClassroomWindow *window = openPlaying(QStringLiteral("long-resized"), longRecording());
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QTRY_COMPARE_WITH_TIMEOUT(strokesOn(canvas), 10, 10000);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        BoardView *view = canvas->GetCourseware(kBoard)->GetBoardView();
+        QTRY_COMPARE(view->size(), canvas->size());
+        const QRectF first = strokeOn(canvas)->sceneBoundingRect();
+        const int firstWidth = canvas->width();
+        for (const QSize &size : {QSize(960, 1080), QSize(1600, 900), QSize(700, 700)}) {
+            const int before = canvas->width();
+            window->resize(size);
+            QTRY_VERIFY(canvas->width() != before && view->size() == canvas->size());
+            const qreal scale = qreal(canvas->width()) / firstWidth;
+            const QRectF expected(first.topLeft() * scale, first.size() * scale);
+            const QRectF drawn = strokeOn(canvas)->sceneBoundingRect();
+            const auto apart = [](const QRectF &a, const QRectF &b) {
+                return qMax(qMax(qAbs(a.left() - b.left()), qAbs(a.top() - b.top())),
+                            qMax(qAbs(a.right() - b.right()), qAbs(a.bottom() - b.bottom())));
+            };
+            QVERIFY2(apart(drawn, expected) <= 2,
+                     qPrintable(QStringLiteral("%1 x %2: the strokes at (%3, %4) %5 x %6, expected (%7, %8) %9 x %10")
+                                    .arg(size.width()).arg(size.height()).arg(drawn.x()).arg(drawn.y())
+                                    .arg(drawn.width()).arg(drawn.height()).arg(expected.x()).arg(expected.y())
+                                    .arg(expected.width()).arg(expected.height())));
+            // On the screen too: the teacher's red fills that area.
+            QCoreApplication::processEvents();
+            const QImage frame = view->grab().toImage();
+            const QRect area = view->mapFromScene(expected).boundingRect().adjusted(-6, -6, 6, 6);
+            const QRect ink = PixelCheck::boundsNear(frame, area, castToColor(BoardColor(1)), 60);
+            QVERIFY2(ink.width() >= expected.width() - 8 && ink.height() >= expected.height() - 8,
+                     qPrintable(QStringLiteral("%1 x %2: red ink %3 x %4 at (%5, %6), expected %7 x %8")
+                                    .arg(size.width()).arg(size.height()).arg(ink.width()).arg(ink.height())
+                                    .arg(ink.x()).arg(ink.y()).arg(expected.width()).arg(expected.height())));
+        }
     }
 
     void playPauseAndKeys()
@@ -340,7 +389,7 @@ private slots:
             QVERIFY(record.Init());
             QVERIFY(record.SaveRecord({QStringLiteral("pos-1"), 120}));
         }
-        QSignalSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
         ClassroomWindow *window = openPlaying(QStringLiteral("pos-1"), longRecording());
         QVERIFY(window);
         QTRY_COMPARE(answers.size(), 1);

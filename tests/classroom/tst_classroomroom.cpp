@@ -504,17 +504,19 @@ private slots:
         QVERIFY(window->peerViewList());
         QCOMPARE(over.size(), 0);
 
-        m_service.setReply("/course/finish", ok({}));
-        emit window->titleBar()->signal_finishClass();
+        // The service's word reaches the room first: the class-over box, step 3.
+        QCOMPARE(RoomPuppet::endRoom(kRoom, RoomPuppet::endNotice(kRoom)), 0);
         QTRY_COMPARE(boxes(window).size(), 1);
         QCOMPARE(boxes(window).first()->text(), ids("IDS_CLASS_END"));
         QCOMPARE(over.size(), 1);
-
-        // The room ends the class too: a second box, no second step 3.
-        window->OnRoomClassOver();
-        QTRY_COMPARE(boxes(window).size(), 2);
-        QCOMPARE(over.size(), 2);
         QTRY_VERIFY(steps().contains(3));
+
+        // Then the finish answer: a second box, no second step 3.
+        m_service.setReply("/course/finish", ok({}));
+        emit window->titleBar()->signal_finishClass();
+        QTRY_COMPARE(boxes(window).size(), 2);
+        QCOMPARE(boxes(window).last()->text(), ids("IDS_CLASS_END"));
+        QCOMPARE(over.size(), 2);
         QCOMPARE(steps().count(3), 1);
 
         // A replay window reports no step.

@@ -1,6 +1,7 @@
 // Room commands reaching the classroom: courseware metas and states, the first full state,
 // deleted keys, control messages with their senders, stroke events and id blocks. The local
 // window and puppets of the room stand-in share one room.
+#include "guispy.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
 #include "boardscene.h"
@@ -567,9 +568,9 @@ private slots:
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
         ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
-        QSignalSpy praised(room, &ZoneFrameWrapper::signal_on_user_praised);
-        QSignalSpy handup(room, &ZoneFrameWrapper::signal_on_user_handup);
-        QSignalSpy devices(room, &ZoneFrameWrapper::signal_on_user_dev_auth_state_changed);
+        GuiSpy praised(room, &ZoneFrameWrapper::signal_on_user_praised);
+        GuiSpy handup(room, &ZoneFrameWrapper::signal_on_user_handup);
+        GuiSpy devices(room, &ZoneFrameWrapper::signal_on_user_dev_auth_state_changed);
         PraiseCmd praise;
         praise.uid = int(kStudent);
         (void)m_student->sendCtrl(0, 0, json(praise));

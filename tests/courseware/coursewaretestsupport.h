@@ -1,11 +1,11 @@
 #pragma once
 
+#include "guispy.h"
 #include "ploginmanager.h"
 #include "roompuppet.h"
 #include "zoneframewrapper.h"
 
 #include <QElapsedTimer>
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -23,7 +23,7 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.uid = int(uid);
     PLoginManager::getInstance()->setInfo(info);
-    QSignalSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
+    GuiSpy connected(wrapper, &KX::ZoneFrameWrapper::signal_on_connect_notify);
     MultiSdk::JoinParameters params = RoomPuppet::joinParameters(room, uid, identity, QStringLiteral("local"), 0);
     if (wrapper->GetZoneFrame()->join_room(&params) != 0)
         return false;

@@ -9,6 +9,7 @@
 #include "ploginmanager.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
+#include "roompuppet.h"
 #include "roomcore.h"
 #include "roomticket.h"
 #include "serverconfig.h"
@@ -614,6 +615,68 @@ private slots:
                      .value(QStringLiteral("course_status")).toInt(), 3);
         QCOMPARE(m_demo.post(QStringLiteral("course/room/connect"), {{"course_id", "c-1004"}, {"invitation_code", ""}},
                              {{"kx-token", student}}).value(QStringLiteral("code")).toInt(), 1102);
+    }
+
+    // Ending the class also tells the room server (--room-server), which tells everybody in the
+    // course's room; a call of anybody but the host tells it nothing.
+    void finishTellsTheRoomServer()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        const QString socket = dir.filePath(QStringLiteral("room.sock"));
+        DemoServiceProcess demo;
+        QVERIFY2(demo.start({QStringLiteral("--room-server"), socket}), qPrintable(demo.errorString()));
+        QProcess roomd;
+        roomd.start(QStringLiteral(ROOMD_PATH), {QStringLiteral("--ticket-key"),
+                                                 demo.description().value(QStringLiteral("room_ticket_key")).toString(),
+                                                 QStringLiteral("--socket"), socket, QStringLiteral("--exit-with-parent")});
+        QVERIFY(roomd.waitForStarted(5000));
+        const auto stop = qScopeGuard([&] {
+            roomd.terminate();
+            roomd.waitForFinished(10000);
+        });
+        QByteArray said;
+        QTRY_VERIFY_WITH_TIMEOUT((said += roomd.readAllStandardOutput()).startsWith("listening "), 15000);
+        qputenv("TAVRIN_ROOM_SERVER", QFile::encodeName(socket));
+        const auto unset = qScopeGuard([] { qunsetenv("TAVRIN_ROOM_SERVER"); });
+
+        const QJsonObject studentAccount = demo.otherAccounts().first().toObject();
+        const QByteArray host = demo.signIn().toLatin1();
+        const QByteArray student = demo.signIn(studentAccount).toLatin1();
+        const QJsonObject connected = data(demo.post(QStringLiteral("course/room/connect"),
+                                                     {{"course_id", "c-1001"}, {"invitation_code", ""}},
+                                                     {{"kx-token", student}}));
+        const quint32 room = quint32(connected.value(QStringLiteral("course_info")).toObject()
+                                         .value(QStringLiteral("course_base_info")).toObject()
+                                         .value(QStringLiteral("room_id")).toDouble());
+        QVERIFY(room != 0);
+        RoomPuppet inClass(room, quint32(studentAccount.value(QStringLiteral("uid")).toDouble()), 6);
+        QVERIFY(inClass.join());
+
+        const auto finish = [&](const QByteArray &token, const char *course) {
+            return demo.post(QStringLiteral("course/finish"), {{"course_id", course}}, {{"kx-token", token}})
+                .value(QStringLiteral("code")).toInt(-1);
+        };
+        QCOMPARE(finish(student, "c-1001"), 1201);
+        QCOMPARE(finish(host, "c-1001"), 0);
+        QVERIFY(inClass.waitFor(QStringLiteral("on_class_over"), {}, 15000));
+        QTRY_COMPARE_WITH_TIMEOUT(demo.logEntries(QStringLiteral("/room/end")).size(), 1, 15000);
+        QCOMPARE(QJsonDocument::fromJson(demo.logEntries(QStringLiteral("/room/end")).first().toObject()
+                                             .value(QStringLiteral("body")).toString().toUtf8()).object(),
+                 (QJsonObject{{"room_id", double(room)}, {"result", 0}, {"told", 1}}));
+        // The notices share one connection, so one sent for the refused call would have come first.
+        QVERIFY(inClass.settle());
+        QCOMPARE(inClass.records(QStringLiteral("on_class_over")).size(), 1);
+
+        // Without its room server the course still ends at the service; the log says nobody was told.
+        roomd.terminate();
+        QVERIFY(roomd.waitForFinished(10000));
+        QCOMPARE(finish(host, "c-1004"), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(demo.logEntries(QStringLiteral("/room/end")).size(), 2, 15000);
+        QCOMPARE(QJsonDocument::fromJson(demo.logEntries(QStringLiteral("/room/end")).last().toObject()
+                                             .value(QStringLiteral("body")).toString().toUtf8()).object()
+                     .value(QStringLiteral("result")).toInt(),
+                 -1);
     }
 
     void commandLineSwitchesAndSigint()

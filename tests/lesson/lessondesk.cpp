@@ -11,6 +11,7 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/prctl.h>
 
@@ -147,6 +148,51 @@ QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int m
 
 bool waitFor(const std::function<bool()> &check, int timeout) { return QTest::qWaitFor(check, timeout); }
 
+namespace {
+
+// The chosen option's and the primary buttons' orange (#FF6A00, #FF8000 to #FF5E00).
+bool cardOrange(QRgb p) { return qRed(p) > 225 && qGreen(p) > 80 && qGreen(p) < 160 && qBlue(p) < 60; }
+
+} // namespace
+
+QString CardPage::letters() const
+{
+    QString out;
+    for (int i = 0; i < checked.size(); ++i)
+        if (checked.at(i))
+            out += QChar(QLatin1Char('A').unicode() + i);
+    return out;
+}
+
+CardPage readCardPage(const QImage &shot)
+{
+    CardPage page;
+    const auto letterSized = [](const QRect &r) {
+        return r.width() >= 40 && r.width() <= 50 && r.height() >= 40 && r.height() <= 50;
+    };
+    // An unchecked letter is a grey ring (an orange one under the pointer), a checked one an
+    // orange disc; the add button's ring is dashed and so never one piece.
+    QList<QRect> options;
+    for (const QRect &r : blobs(shot, shot.rect(), near(QColor(0xD5, 0xDB, 0xE3), 14), 60))
+        if (letterSized(r))
+            options.append(r);
+    for (const QRect &r : blobs(shot, shot.rect(), cardOrange, 100)) {
+        if (letterSized(r))
+            options.append(r);
+        else if (r.width() >= 88 && r.width() <= 110 && r.height() >= 30 && r.height() <= 42)
+            page.buttons.append(r);
+    }
+    std::sort(options.begin(), options.end(), [](const QRect &a, const QRect &b) {
+        return qAbs(a.top() - b.top()) > 20 ? a.top() < b.top() : a.left() < b.left();
+    });
+    std::sort(page.buttons.begin(), page.buttons.end(), [](const QRect &a, const QRect &b) { return a.left() < b.left(); });
+    for (const QRect &r : options) {
+        page.options.append(r);
+        page.checked.append(countInk(shot, r, cardOrange) > 900);
+    }
+    return page;
+}
+
 void BoundProcess::setupChildProcess() { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
 
 Program::Program(const QString &name) : m_name(name), m_home(m_dir.path())
@@ -222,6 +268,17 @@ void Program::stop()
 QList<Window> Program::windows() const
 {
     return m_process.state() == QProcess::NotRunning ? QList<Window>() : visibleWindows(m_process.processId());
+}
+
+Window Program::newWindow(const QList<Window> &before, const QSize &minimum, const QSize &maximum) const
+{
+    for (const Window &w : windows()) {
+        const bool known = std::any_of(before.begin(), before.end(), [&](const Window &o) { return o.id == w.id; });
+        if (!known && w.rect.width() >= minimum.width() && w.rect.height() >= minimum.height()
+            && w.rect.width() <= maximum.width() && w.rect.height() <= maximum.height())
+            return w;
+    }
+    return Window();
 }
 
 Window Program::largestWindow(const QStringList &except) const

@@ -39,6 +39,17 @@ int countInk(const QImage &image, const QRect &area, const Ink &ink);
 // The bounding boxes of the connected areas of such pixels with at least minPixels.
 QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels);
 
+// What a page of the answer card shows: its option letters (46-pixel rings, orange when
+// checked) in reading order, and its enabled action buttons (98 by 36, orange) left to right.
+struct CardPage
+{
+    QList<QRect> options;
+    QList<bool> checked;
+    QList<QRect> buttons;
+    QString letters() const; // the checked letters, "B", "AC"
+};
+CardPage readCardPage(const QImage &shot);
+
 // Polls until the check holds, for at most timeout ms.
 bool waitFor(const std::function<bool()> &check, int timeout);
 
@@ -68,6 +79,9 @@ public:
     // The program's largest visible window other than the given ones; null while none.
     Window largestWindow(const QStringList &except = QStringList()) const;
     QList<Window> windows() const;
+    // A visible window of the program that is none of `before` and whose size lies within the
+    // bounds (a dialog of its own); null while none.
+    Window newWindow(const QList<Window> &before, const QSize &minimum, const QSize &maximum) const;
 
 private:
     QString m_name;

@@ -7,8 +7,10 @@
 // same class; each waits by polling with a long bound, so a loaded machine only makes it slower.
 #include "demoserviceprocess.h"
 #include "lessondesk.h"
+#include "roompuppet.h"
 #include "temphome.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QGuiApplication>
@@ -29,6 +31,8 @@ namespace {
 constexpr int kLongWait = 120000; // a program's start, sign-in and room entry
 constexpr int kStepWait = 45000;  // one step reaching the other program
 
+constexpr quint32 kRoom = 5001;      // the room of the course with the main courseware
+constexpr int kStudentIdentity = 6;
 const QColor kTeal(0x1B, 0xB9, 0xA6); // the running course cards of the schedule
 // The bands of the main courseware's pages, one colour per page.
 const QColor kPageBand[] = {QColor("#1565C0"), QColor("#2E7D32"), QColor("#00838F"), QColor("#6A1B9A")};
@@ -101,6 +105,8 @@ private slots:
     void step2_cloudDiskCoursewareFromTheTabBar();
     void step3_boardDrawTextEraseUndo();
     void step4_toolBox();
+    void step4b_answerCard();
+    void step4c_contestWithALike();
     void step5_chatBothWaysAndHandUp();
     void step6_screenShare();
     void step7_localRecording();
@@ -168,9 +174,11 @@ void TestLesson::initTestCase()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty(), "no xdotool");
     m_home = std::make_unique<TempHome>();
-    m_demo = std::make_unique<DemoServiceProcess>();
-    QVERIFY2(m_demo->start(), qPrintable(m_demo->errorString()));
+    // The service tells the room server when the teacher ends the class; the server admits the
+    // tickets the service signs.
     m_room = std::make_unique<RoomServer>();
+    m_demo = std::make_unique<DemoServiceProcess>();
+    QVERIFY2(m_demo->start({QStringLiteral("--room-server"), m_room->socket()}), qPrintable(m_demo->errorString()));
     QVERIFY(m_room->start(m_demo->description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!m_demo->otherAccounts().isEmpty());
     m_program[0] = std::make_unique<Program>(QStringLiteral("teacher"));
@@ -428,8 +436,6 @@ void TestLesson::step3_boardDrawTextEraseUndo()
         studentAfter = grab(m_window[1]);
         return changed(studentBefore, studentAfter, QRect(0, 600, 500, 250)) >= 60;
     }, kStepWait);
-    // A known fault of the program: the text reaches the student's board squashed to a line.
-    QEXPECT_FAIL("", "the student's board draws a received text squashed to a line about 2 px tall", Continue);
     QVERIFY2(textShown, "no text on the student's board");
     shoot(QStringLiteral("03b_text"));
 
@@ -504,16 +510,28 @@ void TestLesson::step4_toolBox()
     // presses it, and the service and the teacher's window know who was first.
     before = grab(m_window[1]);
     const int races = m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size();
-    clickToolBoxItem(1, 1);
-    // The race opens with its start button, a round orange ring on the teacher's canvas.
+    // The race opens with its start button, a round orange ring on the teacher's canvas, larger
+    // than the dice's. A press while the box has not opened yet is lost: pressed again.
+    const auto rings = [&](int minWidth) {
+        QList<QRect> found;
+        for (const QRect &r : blobs(grab(m_window[0]), canvas, orange, 300))
+            if (r.width() >= minWidth && qAbs(r.width() - r.height()) <= 8)
+                found.append(r);
+        return found;
+    };
+    const QList<QRect> ringsBefore = rings(90);
     QRect startRace;
-    QVERIFY2(waitFor([&] {
-                 for (const QRect &r : blobs(grab(m_window[0]), canvas, orange, 300))
-                     if (r.width() >= 90 && qAbs(r.width() - r.height()) <= 8)
-                         startRace = r;
-                 return !startRace.isNull();
-             }, kStepWait),
-             "no race on the teacher's canvas");
+    clock.restart();
+    while (startRace.isNull() && clock.elapsed() < kStepWait) {
+        clickToolBoxItem(1, 1);
+        waitFor([&] {
+            for (const QRect &r : rings(110))
+                if (!ringsBefore.contains(r))
+                    startRace = r;
+            return !startRace.isNull();
+        }, 8000);
+    }
+    QVERIFY2(!startRace.isNull(), "no race on the teacher's canvas");
     QVERIFY2(clickUntil(m_window[0], startRace.center(), [&] {
                  return m_demo->logEntries(QStringLiteral("/course/tool/buzzer/commit")).size() > races;
              }, kStepWait),
@@ -542,6 +560,304 @@ void TestLesson::step4_toolBox()
     QVERIFY2(waitFor([&] { return changed(teacherBefore, grab(m_window[0]), canvas) > 500; }, kStepWait),
              "the teacher's race does not show the student who pressed");
     shoot(QStringLiteral("04d_race_pressed"));
+}
+
+// 4b. The answer card: the teacher opens it from the tool box, sets up two topics and starts it;
+// the student's window shows the card and the student answers both; the teacher's statistics
+// show the answer; the teacher ends answering, the student sees the right answers beside its
+// own, and closing the statistics closes the card on both.
+void TestLesson::step4b_answerCard()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("04k_card_end")); });
+    QVERIFY(classroomsOpen());
+    QVERIFY(m_toolRows.size() >= 12);
+    // The card's pages are dialogs of their own: the set-up and the student's pages 410 by 328 of
+    // content, the statistics 516 by 550, each in a shadow margin.
+    const QSize pageMin(400, 300), pageMax(440, 360);
+    const QSize statsMin(500, 520), statsMax(540, 590);
+    const QList<Window> teacherBefore = m_program[0]->windows();
+    const QList<Window> studentBefore = m_program[1]->windows();
+    Window setup;
+    QElapsedTimer clock;
+    clock.start();
+    while (setup.isNull() && clock.elapsed() < kStepWait) {
+        clickToolBoxItem(0, 0);
+        waitFor([&] { return !(setup = m_program[0]->newWindow(teacherBefore, pageMin, pageMax)).isNull(); }, 8000);
+    }
+    QVERIFY2(!setup.isNull(), "the tool box's answer card opens no set-up page");
+    // Reads a dialog once it has stopped moving (its pages slide in 250 ms).
+    const auto pageOf = [](const Window &w) {
+        CardPage page = readCardPage(grab(w));
+        for (int i = 0; i < 10; ++i) {
+            QTest::qWait(200);
+            const CardPage again = readCardPage(grab(w));
+            if (again.options == page.options && again.checked == page.checked && again.buttons == page.buttons)
+                break;
+            page = again;
+        }
+        return page;
+    };
+    const auto describe = [](const CardPage &p) {
+        return QStringLiteral("%1 letters, checked %2, %3 buttons").arg(p.options.size()).arg(p.letters()).arg(p.buttons.size());
+    };
+    // Checks a letter of the page in front and waits for it to show checked; pressed again only
+    // while the page still shows what it did before (a second press would uncheck it).
+    const auto check = [&](const Window &w, int letter, const QString &expected) {
+        CardPage page = pageOf(w);
+        if (page.options.size() < 4) {
+            qWarning("%s", qPrintable(describe(page)));
+            return false;
+        }
+        const QString before = page.letters();
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < kStepWait) {
+            click(w, page.options.at(letter).center());
+            waitFor([&] { return (page = pageOf(w)).letters() != before; }, 8000);
+            if (page.letters() != before)
+                break;
+        }
+        if (page.letters() != expected)
+            qWarning("%s", qPrintable(describe(page)));
+        return page.letters() == expected;
+    };
+    CardPage page = pageOf(setup);
+    shoot(QStringLiteral("04e_card_setup"));
+    grab(setup).save(screenshotDir() + QStringLiteral("/04e_card_setup_page.png"));
+    // A fresh card: one topic of A to D, nothing checked, only the add button enabled.
+    QVERIFY2(page.options.size() == 4 && page.letters().isEmpty() && page.buttons.size() == 1, qPrintable(describe(page)));
+    QVERIFY2(check(setup, 1, QStringLiteral("B")), "the first topic's B does not check");
+    page = pageOf(setup);
+    QVERIFY2(page.buttons.size() == 2, qPrintable(describe(page)));
+    // The second topic, C right.
+    click(setup, page.buttons.at(0).center());
+    QVERIFY2(waitFor([&] { return (page = pageOf(setup)).letters().isEmpty() && page.buttons.size() == 1; }, kStepWait),
+             qPrintable("no second topic: " + describe(page)));
+    QVERIFY2(check(setup, 2, QStringLiteral("C")), "the second topic's C does not check");
+    page = pageOf(setup);
+    QVERIFY2(page.buttons.size() == 2, qPrintable(describe(page)));
+    grab(setup).save(screenshotDir() + QStringLiteral("/04f_card_two_topics_page.png"));
+    const int prepared = m_demo->logEntries(QStringLiteral("/course/tool/card/prepare")).size();
+    click(setup, page.buttons.at(1).center());
+    QVERIFY2(waitFor([&] { return m_demo->logEntries(QStringLiteral("/course/tool/card/prepare")).size() > prepared; }, kStepWait),
+             "the start button asks the service nothing");
+    const QJsonObject card = bodyOf(m_demo->logEntries(QStringLiteral("/course/tool/card/prepare")).last());
+    QCOMPARE(card.value(QStringLiteral("card_option")).toArray(), QJsonArray({"ABCD", "ABCD"}));
+    QCOMPARE(card.value(QStringLiteral("card_result")).toArray(), QJsonArray({"B", "C"}));
+
+    // The teacher's statistics, the student's card.
+    Window stats;
+    QVERIFY2(waitFor([&] { return !(stats = m_program[0]->newWindow(teacherBefore, statsMin, statsMax)).isNull(); }, kStepWait),
+             "the teacher gets no statistics once the card runs");
+    QVERIFY2(waitFor([&] { return m_program[0]->newWindow(teacherBefore, pageMin, pageMax).isNull(); }, kStepWait),
+             "the set-up page stays open once the card runs");
+    Window choice;
+    QVERIFY2(waitFor([&] { return !(choice = m_program[1]->newWindow(studentBefore, pageMin, pageMax)).isNull(); }, kStepWait),
+             "the student's window shows no answer card");
+    shoot(QStringLiteral("04f_card_started"));
+    grab(choice).save(screenshotDir() + QStringLiteral("/04f_card_student_page.png"));
+    grab(stats).save(screenshotDir() + QStringLiteral("/04f_card_statistics_page.png"));
+    // The chart's bars: the right letters green, the others grey.
+    const QColor right("#21C995"), wrong("#CCCCCC");
+    const auto bar = [&](const QColor &colour) {
+        for (const QRect &r : blobs(grab(stats), QRect(QPoint(), stats.rect.size()), near(colour, 6), 200))
+            if (r.height() >= 30 && r.width() <= 24)
+                return true;
+        return false;
+    };
+    QVERIFY2(!bar(right) && !bar(wrong), "the statistics show answers before anybody answered");
+
+    // The student answers B to the first topic (right) and A to the second (wrong).
+    const int commits = m_demo->logEntries(QStringLiteral("/course/tool/card/commit")).size();
+    const auto commit = [&](int letter, const QString &answer, int sequence) {
+        if (!check(choice, letter, answer))
+            return false;
+        const CardPage p = pageOf(choice);
+        if (p.buttons.size() != 1) {
+            qWarning("no commit button: %s", qPrintable(describe(p)));
+            return false;
+        }
+        click(choice, p.buttons.first().center());
+        return waitFor([&] {
+            const QJsonArray log = m_demo->logEntries(QStringLiteral("/course/tool/card/commit"));
+            if (log.size() < commits + sequence)
+                return false;
+            const QJsonObject body = bodyOf(log.at(commits + sequence - 1));
+            return body.value(QStringLiteral("sequence")).toInt() == sequence
+                   && body.value(QStringLiteral("answer_result")).toString() == answer;
+        }, kStepWait);
+    };
+    QVERIFY2(commit(1, QStringLiteral("B"), 1), "the student's first answer does not reach the service");
+    // The teacher's statistics show it: a green bar (the right letter chosen) on the first topic.
+    QVERIFY2(waitFor([&] { return bar(right); }, kStepWait),
+             "the teacher's statistics do not show the student's answer");
+    shoot(QStringLiteral("04g_card_first_answer"));
+    grab(stats).save(screenshotDir() + QStringLiteral("/04g_card_statistics_page.png"));
+    QVERIFY2(waitFor([&] { return pageOf(choice).letters().isEmpty(); }, kStepWait), "the student's card does not turn to the second topic");
+    QVERIFY2(commit(0, QStringLiteral("A"), 2), "the student's second answer does not reach the service");
+    // All answered: the card gives way to the waiting page.
+    Window result;
+    QVERIFY2(waitFor([&] {
+                 result = m_program[1]->newWindow(studentBefore + QList<Window>{choice}, pageMin, pageMax);
+                 return !result.isNull() && m_program[1]->newWindow(studentBefore + QList<Window>{result}, pageMin, pageMax).isNull();
+             }, kStepWait),
+             "the student's card does not give way to the waiting page after the last answer");
+    QVERIFY(readCardPage(grab(result)).options.isEmpty());
+    // The second topic's page of the statistics: the student's wrong letter, a grey bar.
+    QRect firstTopic;
+    QVERIFY2(waitFor([&] {
+                 for (const QRect &r : blobs(grab(stats), QRect(0, 0, stats.rect.width(), 100), near(QColor("#EA6100"), 30), 300))
+                     if (r.width() >= 50 && r.width() <= 70 && r.height() >= 18 && r.height() <= 30)
+                         firstTopic = r;
+                 return !firstTopic.isNull();
+             }, kStepWait),
+             "the statistics show no topic buttons");
+    const bool secondTopicShown = clickUntil(stats, firstTopic.center() + QPoint(74, 0), [&] { return bar(wrong); }, kStepWait);
+    grab(stats).save(screenshotDir() + QStringLiteral("/04h_card_statistics_second_topic.png"));
+    QVERIFY2(secondTopicShown, "the teacher's statistics of the second topic do not show the student's wrong answer");
+    shoot(QStringLiteral("04h_card_answered"));
+    grab(result).save(screenshotDir() + QStringLiteral("/04h_card_student_waiting_page.png"));
+
+    // The end: the student sees the right answers, the first marked right, the second wrong.
+    const auto destroyed = [&](int toolType) {
+        for (const QJsonValue &e : m_demo->logEntries(QStringLiteral("/course/tool/destroy")))
+            if (bodyOf(e).value(QStringLiteral("tool_type")).toInt() == toolType)
+                return true;
+        return false;
+    };
+    page = pageOf(stats);
+    QVERIFY2(page.buttons.size() == 1, qPrintable("no end button: " + describe(page)));
+    click(stats, page.buttons.first().center());
+    QVERIFY2(waitFor([&] { return destroyed(3); }, kStepWait), "the end button does not end answering on the service");
+    const auto marks = [&](const QColor &colour) {
+        int n = 0;
+        for (const QRect &r : blobs(grab(result), QRect(QPoint(), result.rect.size()), near(colour, 16), 80))
+            n += r.width() >= 14 && r.width() <= 20 && r.height() >= 14 && r.height() <= 20 ? 1 : 0;
+        return n;
+    };
+    QVERIFY2(waitFor([&] { return marks(QColor("#2DBE6C")) == 1 && marks(QColor("#F14970")) == 1; }, kStepWait),
+             qPrintable(QStringLiteral("the student's card does not mark the answers: %1 right, %2 wrong")
+                            .arg(marks(QColor("#2DBE6C"))).arg(marks(QColor("#F14970")))));
+    shoot(QStringLiteral("04i_card_ended"));
+    grab(result).save(screenshotDir() + QStringLiteral("/04i_card_student_result_page.png"));
+    grab(stats).save(screenshotDir() + QStringLiteral("/04i_card_statistics_ended.png"));
+
+    // Closing the statistics (the close button of its title bar, shown once answering ended)
+    // closes the card on both.
+    QVERIFY2(clickUntil(stats, QPoint(stats.rect.width() - 29, 22), [&] { return destroyed(4); }, kStepWait),
+             "closing the statistics does not close the card on the service");
+    QVERIFY2(waitFor([&] { return m_program[0]->newWindow(teacherBefore, statsMin, statsMax).isNull(); }, kStepWait),
+             "the teacher's statistics stay open");
+    QVERIFY2(waitFor([&] { return m_program[1]->newWindow(studentBefore, pageMin, pageMax).isNull(); }, kStepWait),
+             "the student's card stays open after the teacher closed it");
+}
+
+// 4c. The two-team contest: a second student (a participant of the room without a program of
+// its own) makes two teams; the teacher starts the contest from the tool bar and both windows
+// show the score bars; the teacher gives the student a like from the user list and both windows'
+// bars follow; the teacher ends the contest, the bars go on both, and the service learns that
+// the student's team won.
+void TestLesson::step4c_contestWithALike()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("04p_contest_end")); });
+    QVERIFY(classroomsOpen());
+    QVERIFY(m_toolRows.size() >= 12);
+    qputenv("TAVRIN_ROOM_SERVER", m_room->socket().toUtf8());
+    qputenv("TAVRIN_ROOM_TICKET_KEY", m_demo->description().value(QStringLiteral("room_ticket_key")).toString().toUtf8());
+    RoomPuppet second(kRoom, 10004, kStudentIdentity, QStringLiteral("演示学生二"));
+    const qint64 joined = QDateTime::currentMSecsSinceEpoch();
+    QVERIFY2(second.join(), "the second student cannot join the room");
+    // The teacher's program has heard of the second student once it asks for the answer card
+    // again, as it does whenever somebody joins; before that it refuses a contest of one student.
+    QVERIFY2(waitFor([&] {
+                 const QJsonArray asked = m_demo->logEntries(QStringLiteral("/course/tool/card/info"));
+                 return std::any_of(asked.begin(), asked.end(), [&](const QJsonValue &e) {
+                     return e.toObject().value(QStringLiteral("time_ms")).toDouble() >= joined;
+                 });
+             }, kStepWait),
+             "the teacher's program does not hear of the second student");
+    const int student = m_demo->otherAccounts().first().toObject().value(QStringLiteral("uid")).toInt();
+
+    // The score bars along the canvas's top, red then blue: their widths, none while no contest.
+    const auto bars = [this](int who) -> QPair<int, int> {
+        const QImage shot = grab(m_window[who]);
+        const QRect band(0, 300, shot.width(), 160);
+        const auto widthOf = [&](const QColor &colour) {
+            int widest = 0;
+            for (const QRect &r : blobs(shot, band, near(colour, 24), 30))
+                if (r.height() >= 10 && r.height() <= 14)
+                    widest = qMax(widest, r.width());
+            return widest;
+        };
+        return {widthOf(QColor("#F0524F")), widthOf(QColor("#3B82F6"))};
+    };
+    const auto level = [&](int who) {
+        const QPair<int, int> b = bars(who);
+        return b.first > 50 && b.second > 50 && qAbs(b.first - b.second) <= 6;
+    };
+    const QPoint contest(m_toolX, m_toolRows.at(11));
+    click(m_window[0], contest);
+    QVERIFY2(waitFor([&] { return level(0); }, kStepWait), "the contest does not start on the teacher's window");
+    QVERIFY2(waitFor([&] { return level(1); }, kStepWait),
+             qPrintable(QStringLiteral("the student's window shows no contest: bars %1 and %2").arg(bars(1).first).arg(bars(1).second)));
+    shoot(QStringLiteral("04l_contest_started"));
+
+    // The like, from the teacher's user list: its rows come in the order people joined, so the
+    // student's is the first; its likes column.
+    const QList<Window> before = m_program[0]->windows();
+    Window list;
+    QVERIFY2(clickUntil(m_window[0], QPoint(m_window[0].rect.width() - 32, m_window[0].rect.height() - 36), [&] {
+                 return !(list = m_program[0]->newWindow(before, QSize(600, 300), QSize(1000, 700))).isNull();
+             }, kStepWait),
+             "the teacher's user list does not open");
+    const auto liked = [&] {
+        for (const QJsonValue &e : m_demo->logEntries(QStringLiteral("/course/praise/give")))
+            if (bodyOf(e).value(QStringLiteral("uid")).toInt() == student)
+                return true;
+        return false;
+    };
+    QVERIFY2(clickUntil(list, QPoint(558, 183), liked, kStepWait), "the like does not reach the service");
+    grab(list).save(screenshotDir() + QStringLiteral("/04m_contest_liked_user_list.png"));
+    const auto ahead = [&](int who) {
+        const QPair<int, int> b = bars(who);
+        return b.first > 0 && b.second > 0 && qAbs(b.first - b.second) > 100;
+    };
+    QVERIFY2(waitFor([&] { return ahead(1); }, kStepWait),
+             qPrintable(QStringLiteral("the student's bars do not follow the like: %1 and %2").arg(bars(1).first).arg(bars(1).second)));
+    QVERIFY2(waitFor([&] { return ahead(0); }, kStepWait), "the teacher's bars do not follow the like");
+    shoot(QStringLiteral("04m_contest_liked"));
+    QVERIFY2(clickUntil(list, QPoint(list.rect.width() - 28, 22), [&] {
+                 return m_program[0]->newWindow(before, QSize(600, 300), QSize(1000, 700)).isNull();
+             }, kStepWait),
+             "the user list does not close");
+
+    // The end: the result over both canvases, then no bars; the student's team won.
+    const QColor winner = bars(1).first > bars(1).second ? QColor("#F0524F") : QColor("#3B82F6");
+    const int reports = m_demo->logEntries(QStringLiteral("/course/tool/pk")).size();
+    click(m_window[0], contest);
+    // The result panel, for three seconds: its head in the winner's colour across the canvas.
+    bool seen[2] = {false, false};
+    QVERIFY2(waitFor([&] {
+                 for (int i = 0; i < 2; ++i)
+                     for (const QRect &r : blobs(grab(m_window[i]), boardArea(), near(winner, 16), 5000))
+                         seen[i] = seen[i] || (r.width() >= 400 && r.height() >= 60);
+                 if (seen[0] && seen[1])
+                     shoot(QStringLiteral("04n_contest_result"));
+                 return seen[0] && seen[1];
+             }, kStepWait),
+             qPrintable(QStringLiteral("no result of the contest: teacher %1, student %2").arg(seen[0]).arg(seen[1])));
+    QVERIFY2(waitFor([&] { return m_demo->logEntries(QStringLiteral("/course/tool/pk")).size() > reports; }, kStepWait),
+             "the contest's end is not reported to the service");
+    const QJsonArray groups = bodyOf(m_demo->logEntries(QStringLiteral("/course/tool/pk")).last()).value(QStringLiteral("group_list")).toArray();
+    QCOMPARE(groups.size(), 2);
+    for (const QJsonValue &g : groups) {
+        const bool ours = g.toObject().value(QStringLiteral("user_list")).toArray().contains(student);
+        QCOMPARE(g.toObject().value(QStringLiteral("pk_result")).toInt(), ours ? 1 : 2);
+    }
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(waitFor([&] { return bars(i) == qMakePair(0, 0); }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": the contest's bars stay after its end")));
+    QVERIFY(second.leave() == 0);
 }
 
 // 6. The teacher shares a region of the screen; the student sees it in its screen view; the
@@ -821,11 +1137,21 @@ void TestLesson::step8_finishClass()
         Window notice;
         QRect noticeOk;
         const bool noticed = waitFor([&] { return !(notice = box(i, &noticeOk)).isNull(); }, kStepWait);
-        // A known gap: the class-over reaches the student only from the room, and the service has
-        // no way yet to tell the room server that a class ended.
-        if (i == 1)
-            QEXPECT_FAIL("", "the room server never hears that the class ended, so the student gets no notice", Abort);
         QVERIFY2(noticed, qPrintable(m_program[i]->name() + QStringLiteral(": no class-over notice")));
+        if (i == 1) {
+            // The student's came from the room, the one road it has: its program reports the class over.
+            const int student = m_demo->otherAccounts().first().toObject().value(QStringLiteral("uid")).toInt();
+            QVERIFY2(waitFor([&] {
+                         const QJsonArray reports = m_demo->logEntries(QStringLiteral("/event/report"));
+                         return std::any_of(reports.begin(), reports.end(), [&](const QJsonValue &e) {
+                             const QJsonObject b = bodyOf(e);
+                             return b.value(QStringLiteral("event_id")).toInt() == 10058
+                                    && b.value(QStringLiteral("param1")).toString() == QLatin1String("3")
+                                    && b.value(QStringLiteral("uid")).toInt() == student;
+                         });
+                     }, kStepWait),
+                     "the student's program reports no class over");
+        }
         grab(notice).save(screenshotDir() + QStringLiteral("/08b_class_over_%1_box.png").arg(m_program[i]->name()));
         shoot(QStringLiteral("08b_class_over_%1").arg(m_program[i]->name()));
         const QString id = m_window[i].id;

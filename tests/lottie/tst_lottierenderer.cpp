@@ -25,8 +25,10 @@ QByteArray fixture(const QString &name)
     return file.readAll();
 }
 
-// What the render thread and the view do for one frame, onto an image.
-QImage renderFrame(const QByteArray &json, int frame = 0, qreal scale = 1.0)
+// What the render thread and the view do for one frame, onto an image (cleared to background;
+// clipped: with a clip over the whole image, which leaves every shape to the path rasteriser).
+QImage renderFrame(const QByteArray &json, int frame = 0, qreal scale = 1.0, const QColor &background = Qt::transparent,
+                   bool clipped = false)
 {
     BMBase blueprint;
     BatchRenderer::parse(&blueprint, json);
@@ -37,9 +39,11 @@ QImage renderFrame(const QByteArray &json, int frame = 0, qreal scale = 1.0)
     }
     const int side = qRound(100 * scale);
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
+    image.fill(background);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
+    if (clipped)
+        painter.setClipRect(image.rect());
     painter.scale(scale, scale);
     LottieRasterRenderer renderer(&painter);
     for (const BMBase *child : tree->children()) {
@@ -47,6 +51,34 @@ QImage renderFrame(const QByteArray &json, int frame = 0, qreal scale = 1.0)
             child->render(renderer);
     }
     return image;
+}
+
+// One layer of one circle: centre (50, 50) of the layer moved to position, the layer scaled by
+// scale percent and rotated by rotation degrees; a fill of fillAlpha (0: none), a stroke of
+// strokeWidth (0: none), the layer at opacity percent.
+QByteArray circleAnimation(double diameter, double fillAlpha, double strokeWidth, double scale, double rotation,
+                           double opacity, const QPointF &position)
+{
+    auto fixed = [](const QJsonValue &value) { return QJsonObject{{"a", 0}, {"k", value}}; };
+    QJsonArray items{QJsonObject{{"ty", "el"}, {"nm", "Circle"}, {"d", 1}, {"p", fixed(QJsonArray{0, 0})},
+                                 {"s", fixed(QJsonArray{diameter, diameter})}}};
+    if (fillAlpha > 0)
+        items.append(QJsonObject{{"ty", "fl"}, {"nm", "Fill"}, {"c", fixed(QJsonArray{0.2, 0.6, 1.0, 1})},
+                                 {"o", fixed(fillAlpha)}, {"r", 1}});
+    if (strokeWidth > 0)
+        items.append(QJsonObject{{"ty", "st"}, {"nm", "Stroke"}, {"c", fixed(QJsonArray{1.0, 0.75, 0.2, 1})},
+                                 {"o", fixed(100)}, {"w", fixed(strokeWidth)}, {"lc", 2}, {"lj", 2}, {"ml", 4}});
+    items.append(QJsonObject{{"ty", "tr"}, {"p", fixed(QJsonArray{0, 0})}, {"a", fixed(QJsonArray{0, 0})},
+                             {"s", fixed(QJsonArray{100, 100})}, {"r", fixed(0)}, {"o", fixed(100)}});
+    const QJsonObject layer{{"ty", 4}, {"nm", "Circle"}, {"ind", 1}, {"ip", 0}, {"op", 10}, {"st", 0},
+                            {"ks", QJsonObject{{"p", fixed(QJsonArray{position.x(), position.y()})},
+                                               {"a", fixed(QJsonArray{0, 0})},
+                                               {"s", fixed(QJsonArray{scale, scale})},
+                                               {"r", fixed(rotation)}, {"o", fixed(opacity)}}},
+                            {"shapes", QJsonArray{QJsonObject{{"ty", "gr"}, {"nm", "Group"}, {"it", items}}}}};
+    const QJsonObject root{{"v", "5.5.2"}, {"fr", 30}, {"ip", 0}, {"op", 10}, {"w", 100}, {"h", 100},
+                           {"layers", QJsonArray{layer}}};
+    return QJsonDocument(root).toJson();
 }
 
 QByteArray withLayerValue(const QByteArray &json, int layer, const QString &key, int value)
@@ -106,6 +138,8 @@ private slots:
     void secondRepeaterIsIgnored();
     void negligibleRotationAndSkew_data();
     void negligibleRotationAndSkew();
+    void circleLikeItsPath_data();
+    void circleLikeItsPath();
 };
 
 void TestLottieRenderer::shapes_data()
@@ -310,6 +344,103 @@ void TestLottieRenderer::negligibleRotationAndSkew()
     }
     QCOMPARE(int(painter.worldTransform().type()), expected);
     QCOMPARE(painter.worldTransform().map(QPointF(0, 0)), QPointF(5, 5));
+}
+
+void TestLottieRenderer::circleLikeItsPath_data()
+{
+    QTest::addColumn<double>("diameter");
+    QTest::addColumn<double>("fillAlpha");
+    QTest::addColumn<double>("strokeWidth");
+    QTest::addColumn<double>("scale");
+    QTest::addColumn<double>("rotation");
+    QTest::addColumn<double>("opacity");
+    QTest::addColumn<QPointF>("position");
+    QTest::addColumn<qreal>("viewScale");
+    QTest::addColumn<QColor>("background");
+
+    const QPointF middle(50, 50);
+    const QColor none = Qt::transparent;
+    QTest::newRow("disc") << 60.0 << 100.0 << 0.0 << 100.0 << 0.0 << 100.0 << middle << 1.0 << none;
+    QTest::newRow("ring") << 60.0 << 0.0 << 6.0 << 100.0 << 0.0 << 100.0 << middle << 1.0 << none;
+    QTest::newRow("disc and ring") << 60.0 << 100.0 << 6.0 << 100.0 << 0.0 << 100.0 << middle << 1.0 << none;
+    QTest::newRow("thin ring") << 80.0 << 0.0 << 1.2 << 100.0 << 0.0 << 100.0 << middle << 1.0 << none;
+    QTest::newRow("wide ring closing the hole") << 20.0 << 0.0 << 24.0 << 100.0 << 0.0 << 100.0 << middle << 1.0
+                                                << none;
+    QTest::newRow("small disc") << 4.0 << 100.0 << 0.0 << 100.0 << 0.0 << 100.0 << QPointF(30.3, 60.7) << 1.0
+                                << none;
+    QTest::newRow("translucent fill, faded layer")
+        << 60.0 << 40.0 << 6.0 << 100.0 << 0.0 << 50.0 << middle << 1.0 << none;
+    QTest::newRow("over an opaque background")
+        << 60.0 << 40.0 << 6.0 << 100.0 << 0.0 << 70.0 << middle << 1.0 << QColor(30, 200, 60);
+    QTest::newRow("scaled and rotated layer, scaled view")
+        << 30.0 << 100.0 << 4.0 << 150.0 << 33.0 << 100.0 << QPointF(47.3, 52.9) << 2.56 << none;
+    QTest::newRow("squashed by the layer: an ellipse")
+        << 40.0 << 100.0 << 4.0 << 100.0 << 0.0 << 100.0 << middle << 1.0 << none;
+    QTest::newRow("partly outside the picture")
+        << 60.0 << 100.0 << 6.0 << 100.0 << 0.0 << 100.0 << QPointF(5, 96) << 1.0 << none;
+}
+
+// A circle looks the same whether it is painted straight into the picture or through its path.
+void TestLottieRenderer::circleLikeItsPath()
+{
+    QFETCH(double, diameter);
+    QFETCH(double, fillAlpha);
+    QFETCH(double, strokeWidth);
+    QFETCH(double, scale);
+    QFETCH(double, rotation);
+    QFETCH(double, opacity);
+    QFETCH(QPointF, position);
+    QFETCH(qreal, viewScale);
+    QFETCH(QColor, background);
+
+    QByteArray json = circleAnimation(diameter, fillAlpha, strokeWidth, scale, rotation, opacity, position);
+    if (QByteArray(QTest::currentDataTag()).startsWith("squashed")) {
+        QJsonObject root = QJsonDocument::fromJson(json).object();
+        QJsonArray layers = root.value("layers").toArray();
+        QJsonObject layer = layers.at(0).toObject();
+        QJsonObject ks = layer.value("ks").toObject();
+        ks.insert("s", QJsonObject{{"a", 0}, {"k", QJsonArray{100, 50}}});
+        layer.insert("ks", ks);
+        layers.replace(0, layer);
+        root.insert("layers", layers);
+        json = QJsonDocument(root).toJson();
+    }
+    const QImage direct = renderFrame(json, 0, viewScale, background);
+    const QImage path = renderFrame(json, 0, viewScale, background, true);
+
+    // The edges of the fill and of the stroke in the picture, for an unsquashed circle.
+    const QPointF centre = position * viewScale;
+    const qreal radius = diameter / 2 * scale / 100 * viewScale;
+    const qreal halfPen = strokeWidth / 2 * scale / 100 * viewScale;
+    QVector<qreal> edges{radius};
+    if (strokeWidth > 0)
+        edges << radius - halfPen << radius + halfPen;
+    const bool squashed = QByteArray(QTest::currentDataTag()).startsWith("squashed");
+
+    qint64 sum = 0, painted = 0;
+    for (int y = 0; y < direct.height(); ++y) {
+        for (int x = 0; x < direct.width(); ++x) {
+            const QRgb a = direct.pixel(x, y);
+            const QRgb b = path.pixel(x, y);
+            const int most = qMax(qMax(qAbs(qRed(a) - qRed(b)), qAbs(qGreen(a) - qGreen(b))),
+                                  qMax(qAbs(qBlue(a) - qBlue(b)), qAbs(qAlpha(a) - qAlpha(b))));
+            sum += most;
+            painted += b != background.rgba();
+            // Away from the edges: the same colour, blended the same.
+            const qreal d = std::hypot(x + 0.5 - centre.x(), y + 0.5 - centre.y());
+            bool nearEdge = squashed;
+            for (qreal edge : edges)
+                nearEdge = nearEdge || qAbs(d - edge) < 1.5;
+            if (!nearEdge && most > 2)
+                QFAIL(qPrintable(QStringLiteral("at %1,%2: %3, through the path %4")
+                                     .arg(x).arg(y).arg(describe(QColor::fromRgba(a)), describe(QColor::fromRgba(b)))));
+        }
+    }
+    QVERIFY2(painted > 0, "nothing was painted");
+    // At the edges coverage is estimated differently (the path's stroker keeps a little inside
+    // the pen's width): on average the pictures are close.
+    const double mean = double(sum) / double(direct.width() * direct.height());
+    QVERIFY2(mean <= 1.5, qPrintable(QStringLiteral("mean difference %1").arg(mean)));
 }
 
 QTEST_MAIN(TestLottieRenderer)

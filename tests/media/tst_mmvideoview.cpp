@@ -1,5 +1,6 @@
 // The media courseware with two participants in one room: the local program and a puppet.
 // Built twice: with the local user as the teacher (MEDIA_LOCAL_TEACHER) and as a student.
+#include "guispy.h"
 #include "../qtav/mediasamples.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
@@ -330,7 +331,7 @@ void TestMMVideoView::liveUnnecessaryReportIsIgnored()
     MMVideoPlayerQtAVView *view = open(id, ClassModeLive, false);
     QVERIFY(waitStarted(view));
     QVERIFY(!view->maskLayer()->ControlsEnabled());
-    QSignalSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
     QCOMPARE(m_puppet->kvSet(id, peerJson(id, 0x02, 2000, false)), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 5000);
     QCOMPARE(view->player()->state(), AVPlayer::PlayingState);

@@ -1,6 +1,7 @@
 // The video stage between two participants: the local program's classroom window and puppets
 // of the room stand-in. Camera frames from a puppet's thread, rebinding under frames, the drag
 // of a tile onto the canvas and the shared big-view records, and the function bar's operations.
+#include "guispy.h"
 #include "classroomfixture.h"
 #include "bandframe.h"
 #include "canvasview.h"
@@ -390,7 +391,7 @@ private slots:
         QTRY_VERIFY(bar->button(PPeerFunctionView::AuthorizePenButton)->isChecked());
 
         // In answer-sheet mode the pen is refused by the room wrapper.
-        QSignalSpy refused(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_answer_sheet_authorization_error);
+        GuiSpy refused(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_answer_sheet_authorization_error);
         ZoneFrameWrapper::instance()->SetAnswerSheetState(true);
         student->clear();
         bar->button(PPeerFunctionView::AuthorizePenButton)->click();

@@ -39,6 +39,8 @@
 #include <QJsonArray>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
@@ -325,6 +327,22 @@ private slots:
         QTRY_COMPARE(row->redTeamButton()->text(), QStringLiteral("我方红队"));
         QCOMPARE(row->blueTeamButton()->text(), QStringLiteral("对方蓝队"));
         QTRY_COMPARE(row->blueScoreLabel()->text(), QStringLiteral("1"));
+        // Each team's name stays clear of its drop arrow: the red one's at the button's left, the
+        // blue one's at its right.
+        for (QPushButton *button : {row->redTeamButton(), row->blueTeamButton()}) {
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            QRect text(0, 0, button->fontMetrics().horizontalAdvance(button->text()), contents.height());
+            text.moveCenter(contents.center());
+            text.translate(button->pos());
+            const QLabel *arrow = button == row->redTeamButton() ? row->redDropIcon() : row->blueDropIcon();
+            QVERIFY2(!text.intersects(arrow->geometry()),
+                     qPrintable(QStringLiteral("%1: text %2..%3, arrow %4..%5")
+                                    .arg(button->objectName()).arg(text.left()).arg(text.right())
+                                    .arg(arrow->geometry().left()).arg(arrow->geometry().right())));
+        }
         QLabel *badge = object->teamLabel();
         QCOMPARE(badge->objectName(), QStringLiteral("PKRedTeamLabel"));
         QCOMPARE(badge->pos(), QPoint(panel->x() - badge->width() - 10, panel->y()));

@@ -1,6 +1,7 @@
 // The contest's member packages and key-value handler: the seven-byte records, team allocation
 // in the room (the local teacher and student puppets), reading packages back, likes and the end;
 // the team map; and the panel and bar widths for a given screen width.
+#include "guispy.h"
 #include "klocale.h"
 #include "pkkvhandler.h"
 #include "pkprogresswidget.h"
@@ -56,7 +57,7 @@ private:
     // The local program joins as the teacher, after the given puppets.
     bool joinLocalTeacher()
     {
-        QSignalSpy connected(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_connect_notify);
+        GuiSpy connected(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_connect_notify);
         MultiSdk::JoinParameters params;
         params.uid = kLocal;
         params.room_id = s_room;

@@ -173,16 +173,22 @@ private slots:
     void framesAndSoundFromThreeThreads_data()
     {
         QTest::addColumn<int>("format");
-        QTest::newRow("mp4") << int(RECORD_FORMAT_MP4);
-        QTest::newRow("flv") << int(RECORD_FORMAT_FLV);
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("mp4") << int(RECORD_FORMAT_MP4) << kDestination;
+        QTest::newRow("flv") << int(RECORD_FORMAT_FLV) << kDestination;
+        // Not scaled: another conversion path.
+        QTest::newRow("mp4 at the frames' size") << int(RECORD_FORMAT_MP4) << kSource;
     }
 
     void framesAndSoundFromThreeThreads()
     {
         QFETCH(int, format);
-        const QString path = m_dir.filePath(QStringLiteral("three.%1").arg(format == 0 ? "mp4" : "flv"));
+        QFETCH(QSize, size);
+        const QString path = m_dir.filePath(QStringLiteral("three%1.%2").arg(size.width()).arg(format == 0 ? "mp4" : "flv"));
         RecorderPtr recorder(CreateMediaFileRecorder());
-        const RECORD_INFO info = makeInfo(path, format);
+        RECORD_INFO info = makeInfo(path, format);
+        info.video_dst_width = size.width();
+        info.video_dst_height = size.height();
         QCOMPARE(recorder->Init(&info), 0);
         QCOMPARE(recorder->Start(), 0);
         feed(recorder.get(), 2.0);
@@ -190,17 +196,21 @@ private slots:
         QCOMPARE(recorder->Uninit(), 0);
         QCOMPARE(recorder->DroppedVideoFrames(), 0);
 
-        QCOMPARE(MediaTools::streams(path), QStringList({"h264,320,180", "aac"}));
+        QCOMPARE(MediaTools::streams(path),
+                 QStringList({QStringLiteral("h264,%1,%2").arg(size.width()).arg(size.height()), "aac"}));
         const double seconds = MediaTools::duration(path);
         QVERIFY2(std::abs(seconds - 2.0) < 0.25, qPrintable(QString::number(seconds)));
 
-        const QImage frame = MediaTools::frameAt(path, 1.0, kDestination);
+        const QImage frame = MediaTools::frameAt(path, 1.0, size);
         QVERIFY(!frame.isNull());
-        QVERIFY2(MediaTools::near(frame.pixel(80, 120), kLeft, 16), qPrintable(QString::number(frame.pixel(80, 120), 16)));
-        QVERIFY2(MediaTools::near(frame.pixel(240, 120), kRight, 16), qPrintable(QString::number(frame.pixel(240, 120), 16)));
+        const QPoint left(size.width() / 4, size.height() * 2 / 3);
+        const QPoint right(size.width() * 3 / 4, size.height() * 2 / 3);
+        QVERIFY2(MediaTools::near(frame.pixel(left), kLeft, 16), qPrintable(QString::number(frame.pixel(left), 16)));
+        QVERIFY2(MediaTools::near(frame.pixel(right), kRight, 16), qPrintable(QString::number(frame.pixel(right), 16)));
         // The bar moved: two moments differ in the top band.
-        const QImage later = MediaTools::frameAt(path, 1.5, kDestination);
-        QVERIFY(frame.copy(0, 0, 320, 20) != later.copy(0, 0, 320, 20));
+        const QImage later = MediaTools::frameAt(path, 1.5, size);
+        const QRect band(0, 0, size.width(), size.height() / 9);
+        QVERIFY(frame.copy(band) != later.copy(band));
 
         const QVector<qint16> sound = MediaTools::sound(path);
         QVERIFY2(MediaTools::rms(sound, 0.3, 1.7) > 3000, qPrintable(QString::number(MediaTools::rms(sound, 0.3, 1.7))));

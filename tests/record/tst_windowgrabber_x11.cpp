@@ -197,6 +197,7 @@ private slots:
     void sourceGrabsClientArea_data();
     void sourceGrabsClientArea();
     void sourceGrabsScreenRectangle();
+    void sourceFillsItsOwnBufferInPlace();
     void sourceGrabsVisiblePartOfWindow();
     void sourceSeesMinimisedWindows_data();
     void sourceSeesMinimisedWindows();
@@ -299,6 +300,35 @@ void TestWindowGrabberX11::sourceGrabsScreenRectangle()
     QCOMPARE(across.pixel(15, 5) & 0xffffff, QColor(Qt::darkGreen).rgb() & 0xffffff);
     const int right = QGuiApplication::primaryScreen()->geometry().right();
     QVERIFY(!source.grabScreen(across.bits(), QRect(right - 10, 0, 20, 10))); // off the screen
+}
+
+// The grabber's frames live in the source's shared memory; other grabs of the same source, larger
+// ones too, must leave that buffer where it is.
+void TestWindowGrabberX11::sourceFillsItsOwnBufferInPlace()
+{
+    const QSize size(200, 150);
+    X11CaptureSource source;
+    QVERIFY(source.open(m_window->winId()));
+    uint8_t *buffer = source.frameBuffer(size);
+    if (!source.usesSharedMemory())
+        QSKIP("this server or system refuses shared memory");
+    QVERIFY(buffer);
+    const QImage view(buffer, size.width(), size.height(), size.width() * 4, QImage::Format_RGB32);
+    QTRY_VERIFY(source.grab(buffer, size) && difference(view, pattern(size)).isEmpty());
+
+    const QSize screen = source.screenSize();
+    QImage whole(screen, QImage::Format_RGB32);
+    QVERIFY(source.grabScreen(whole.bits(), QRect(QPoint(0, 0), screen)));
+    QCOMPARE(difference(whole.copy(QRect(kOrigin, size)), pattern(size)), QString());
+    QImage part(50, 20, QImage::Format_RGB32);
+    QVERIFY(source.grab(part.bits(), part.size()));
+    QCOMPARE(difference(part, pattern(part.size())), QString());
+
+    // Drawn over between grabs, as the grabber draws the cursor; the next grab paints it anew.
+    std::memset(buffer, 0, size_t(size.width()) * size_t(size.height()) * 4);
+    QCOMPARE(source.frameBuffer(size), buffer);
+    QVERIFY(source.grab(buffer, size));
+    QCOMPARE(difference(view, pattern(size)), QString());
 }
 
 void TestWindowGrabberX11::sourceGrabsVisiblePartOfWindow()

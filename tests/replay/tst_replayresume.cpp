@@ -1,5 +1,6 @@
 // Resuming replays across two openings of the same course in a real replay window: a replay
 // left at a position opens there the next time, one played to its end opens at the start.
+#include "guispy.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "klocale.h"
@@ -108,7 +109,7 @@ private slots:
     {
         const QString id = QStringLiteral("resume-1");
         m_service.setFile(QByteArray("/files/") + id.toUtf8(), recording(600000));
-        QSignalSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
 
         // First time: nothing saved, so it plays from the start without a seek.
         ClassroomWindow *window = openPlaying(id);
@@ -155,7 +156,7 @@ private slots:
     {
         const QString id = QStringLiteral("resume-2");
         m_service.setFile(QByteArray("/files/") + id.toUtf8(), recording(1500));
-        QSignalSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
+        GuiSpy seeks(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
 
         ClassroomWindow *window = openPlaying(id);
         QVERIFY(window);

@@ -1,3 +1,4 @@
+#include "roomendnotice.h"
 #include "roompuppet.h"
 #include "zoneframefeed.h"
 
@@ -111,6 +112,7 @@ private slots:
     void stateBitsReachEveryone();
     void roomFlagsAreModeBits();
     void kickRemoves();
+    void classEndsForTheWholeRoom();
     void atomicIdsArePrivateAndDisjoint();
     void statisticsReportTheLink();
     void refusals_data();
@@ -537,6 +539,33 @@ void TestRoom::kickRemoves()
     QVERIFY(teacher.records("on_kickout_notify").isEmpty());
     QCOMPARE(teacher.frame()->get_local_user(&info), 0);
     QCOMPARE(info.state_bits, 0u);
+}
+
+// The service's end notice, to this process's rooms or to roomd alike: everybody still in the
+// room is told once, by the same callback; a participant who left, or one of another room, is not.
+void TestRoom::classEndsForTheWholeRoom()
+{
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6);
+    RoomPuppet left(room, kThird, 6);
+    RoomPuppet elsewhere(freshRoom(), kThird, 6);
+    for (RoomPuppet *p : {&teacher, &student, &left, &elsewhere})
+        QVERIFY(p->join());
+    QCOMPARE(left.leave(), 0);
+    const QByteArray notice = RoomPuppet::endNotice(room);
+    int told = 0;
+    QCOMPARE(RoomPuppet::endRoom(room, notice, &told), 0);
+    QCOMPARE(told, 2);
+    QCOMPARE(RoomPuppet::endRoom(room, notice, &told), int(zedur::RoomEndNotice::Replayed));
+    for (RoomPuppet *p : {&teacher, &student, &left, &elsewhere})
+        QVERIFY(p->settle());
+    for (RoomPuppet *p : {&teacher, &student}) {
+        QCOMPARE(p->records("on_class_over").size(), 1);
+        QVERIFY(p->records("on_error").isEmpty());
+    }
+    QVERIFY(left.records("on_class_over").isEmpty());
+    QVERIFY(elsewhere.records("on_class_over").isEmpty());
 }
 
 void TestRoom::atomicIdsArePrivateAndDisjoint()

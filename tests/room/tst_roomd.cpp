@@ -1,6 +1,7 @@
 // The loopback room server as another process sees it: its socket, its frame bounds and who may
 // talk to it.
 
+#include "roomendnotice.h"
 #include "roompuppet.h"
 
 #include <QFile>
@@ -99,6 +100,8 @@ private slots:
     void fallbackFolderIsPrivate();
     void ticketKeyMustBeOwnerOnly_data();
     void ticketKeyMustBeOwnerOnly();
+    void endNoticeEndsTheClassOfItsRoom_data();
+    void endNoticeEndsTheClassOfItsRoom();
 
 private:
     QString socketPath() const { return m_dir->path() + QStringLiteral("/room.sock"); }
@@ -343,6 +346,57 @@ void TestRoomd::ticketKeyMustBeOwnerOnly()
     const QByteArray err = roomd.readAllStandardError();
     QVERIFY2(err.contains(said.toUtf8()), err.constData());
     QVERIFY(!QFile::exists(m_dir->path() + QStringLiteral("/other.sock")));
+}
+
+// The course service ends a class: roomd tells everybody in that room, but only on a notice
+// signed with the ticket key, for that room, fresh, and not taken before; any other changes nothing.
+void TestRoomd::endNoticeEndsTheClassOfItsRoom_data()
+{
+    QTest::addColumn<QByteArray>("notice");
+    QTest::addColumn<QList<int>>("results"); // the room's answer to each send of the same notice
+    QTest::addColumn<int>("classOvers");     // what each participant of the room is told
+    using N = zedur::RoomEndNotice;
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    QByteArray changed = RoomPuppet::endNotice(32);
+    changed.replace("\"room_id\":32", "\"room_id\":31");
+    QTest::newRow("signed for the room") << RoomPuppet::endNotice(31) << QList<int>{N::Valid} << 1;
+    QTest::newRow("sent again") << RoomPuppet::endNotice(31) << QList<int>{N::Valid, N::Replayed} << 1;
+    QTest::newRow("signed with another key")
+        << RoomPuppet::endNotice(31, 0, QByteArray(32, 'x')) << QList<int>{N::BadSignature} << 0;
+    QTest::newRow("another room's") << RoomPuppet::endNotice(32) << QList<int>{N::OtherRoom, N::OtherRoom} << 0;
+    QTest::newRow("its room changed after signing") << changed << QList<int>{N::BadSignature} << 0;
+    QTest::newRow("issued an hour ago") << RoomPuppet::endNotice(31, now - 3600) << QList<int>{N::Stale} << 0;
+    QTest::newRow("issued an hour ahead") << RoomPuppet::endNotice(31, now + 3600) << QList<int>{N::Stale} << 0;
+    QTest::newRow("a room ticket") << RoomPuppet::roomData(31, 9101, 9) << QList<int>{N::Malformed} << 0;
+    QTest::newRow("not JSON") << QByteArray("end 31") << QList<int>{N::Malformed} << 0;
+}
+
+void TestRoomd::endNoticeEndsTheClassOfItsRoom()
+{
+    QFETCH(QByteArray, notice);
+    QFETCH(QList<int>, results);
+    QFETCH(int, classOvers);
+    RoomPuppet teacher(31, 9101, 9);
+    RoomPuppet student(31, 9102, 6);
+    RoomPuppet elsewhere(32, 9103, 6);
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    QVERIFY(elsewhere.join());
+    for (int expected : results) {
+        int told = -1;
+        QCOMPARE(RoomPuppet::endRoom(31, notice, &told), expected);
+        QCOMPARE(told, expected == zedur::RoomEndNotice::Valid ? 2 : 0);
+    }
+    // A server writes what it owes a connection before its next reply.
+    for (RoomPuppet *p : {&teacher, &student, &elsewhere})
+        QVERIFY(p->settle());
+    QCOMPARE(teacher.records(QStringLiteral("on_class_over")).size(), classOvers);
+    QCOMPARE(student.records(QStringLiteral("on_class_over")).size(), classOvers);
+    QVERIFY(elsewhere.records(QStringLiteral("on_class_over")).isEmpty());
+    // Nobody lost the room over it.
+    QCOMPARE(teacher.sendCtrl(0, 0, QByteArray(R"({"type":7,"data":{"uid":9102}})")), 0);
+    QVERIFY(student.waitFor(QStringLiteral("on_ctrl_message")));
+    QVERIFY(teacher.records(QStringLiteral("on_disconnect_notify")).isEmpty());
 }
 
 QTEST_GUILESS_MAIN(TestRoomd)

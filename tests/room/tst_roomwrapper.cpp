@@ -20,12 +20,12 @@
 #include "testservice.h"
 #include "wyxlog.h"
 #include "zoneframewrapper.h"
+#include "guispy.h"
 
 #include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QThread>
 #include <QtTest>
 
@@ -146,8 +146,8 @@ void TestRoomWrapper::cleanup()
 
 bool TestRoomWrapper::joinLocal(quint32 roomId, int identity)
 {
-    QSignalSpy connected(room(), &KX::ZoneFrameWrapper::signal_on_connect_notify);
-    QSignalSpy fullState(room(), &KX::ZoneFrameWrapper::signal_on_graph_sync_data);
+    GuiSpy connected(room(), &KX::ZoneFrameWrapper::signal_on_connect_notify);
+    GuiSpy fullState(room(), &KX::ZoneFrameWrapper::signal_on_graph_sync_data);
     MultiSdk::JoinParameters params;
     params.uid = kLocal;
     params.room_id = roomId;
@@ -156,7 +156,6 @@ bool TestRoomWrapper::joinLocal(quint32 roomId, int identity)
     if (!room()->GetZoneFrame() || room()->GetZoneFrame()->join_room(&params) != 0)
         return false;
     // Joined once the connection and the last full-state transfer have come through.
-    // The spies record on the room object's thread, so they are polled, not waited on.
     return QTest::qWaitFor([&] { return !connected.isEmpty(); }, 5000) && connected.first().first().toUInt() == 0
         && QTest::qWaitFor([&] { return !fullState.isEmpty(); }, 5000);
 }
@@ -279,12 +278,12 @@ void TestRoomWrapper::callbacksReachTheGuiThread()
     QThread *gui = QThread::currentThread();
     QList<QThread *> threads;
     auto note = [&] { threads << QThread::currentThread(); };
-    QSignalSpy play(room(), &KX::ZoneFrameWrapper::signal_on_vch_start_play);
-    QSignalSpy ctrl(room(), &KX::ZoneFrameWrapper::signal_on_ctrl_message);
-    QSignalSpy kv(room(), &KX::ZoneFrameWrapper::signal_on_kv_sync_notify);
-    QSignalSpy graph(room(), &KX::ZoneFrameWrapper::signal_on_graph_sync_data);
-    QSignalSpy device(room(), &KX::ZoneFrameWrapper::sig_current_audio_device_changed);
-    QSignalSpy added(room(), &KX::ZoneFrameWrapper::signal_on_remote_user_add);
+    GuiSpy play(room(), &KX::ZoneFrameWrapper::signal_on_vch_start_play);
+    GuiSpy ctrl(room(), &KX::ZoneFrameWrapper::signal_on_ctrl_message);
+    GuiSpy kv(room(), &KX::ZoneFrameWrapper::signal_on_kv_sync_notify);
+    GuiSpy graph(room(), &KX::ZoneFrameWrapper::signal_on_graph_sync_data);
+    GuiSpy device(room(), &KX::ZoneFrameWrapper::sig_current_audio_device_changed);
+    GuiSpy added(room(), &KX::ZoneFrameWrapper::signal_on_remote_user_add);
     QObject receiver;
     connect(room(), &KX::ZoneFrameWrapper::signal_on_vch_start_play, &receiver, note);
     connect(room(), &KX::ZoneFrameWrapper::signal_on_kv_sync_notify, &receiver, note);
@@ -339,9 +338,9 @@ void TestRoomWrapper::callbacksReachTheGuiThread()
 
 void TestRoomWrapper::answerSheetModeFollowsTheRoom()
 {
-    QSignalSpy connected(room(), &KX::ZoneFrameWrapper::signal_on_connect_notify);
-    QSignalSpy init(room(), &KX::ZoneFrameWrapper::signal_on_room_state_init_notify);
-    QSignalSpy change(room(), &KX::ZoneFrameWrapper::signal_on_room_state_change_notify);
+    GuiSpy connected(room(), &KX::ZoneFrameWrapper::signal_on_connect_notify);
+    GuiSpy init(room(), &KX::ZoneFrameWrapper::signal_on_room_state_init_notify);
+    GuiSpy change(room(), &KX::ZoneFrameWrapper::signal_on_room_state_change_notify);
     QVERIFY(!room()->IsAnswerSheetOn());
     // A failed connection says nothing more and leaves the mode alone.
     runOnThread([] { room()->on_connect_notify(107, 6, 0, 1u << 10, 0); });
@@ -429,7 +428,7 @@ void TestRoomWrapper::userControl()
     m_peer->clear();
     useCourse(QStringLiteral("op"));
 
-    QSignalSpy error(room(), &KX::ZoneFrameWrapper::signal_answer_sheet_authorization_error);
+    GuiSpy error(room(), &KX::ZoneFrameWrapper::signal_answer_sheet_authorization_error);
     const int result = room()->SetUserCtlValue(kPeer, flags, on);
     QCOMPARE(result, 0);
     QCOMPARE(error.size(), refused ? 1 : 0);
@@ -489,7 +488,7 @@ void TestRoomWrapper::stateOperations()
     m_peer->clear();
     useCourse(QStringLiteral("op"));
 
-    QSignalSpy error(room(), &KX::ZoneFrameWrapper::signal_answer_sheet_authorization_error);
+    GuiSpy error(room(), &KX::ZoneFrameWrapper::signal_answer_sheet_authorization_error);
     switch (operation) {
     case 0: QCOMPARE(room()->SetUserMicState(0, true), 0); break;
     case 1: QCOMPARE(room()->SetUserMicState(0, false), 0); break;
@@ -527,8 +526,8 @@ void TestRoomWrapper::sentTraffic()
     QVERIFY(m_peer->join());
     m_peer->clear();
 
-    QSignalSpy praised(room(), &KX::ZoneFrameWrapper::signal_on_user_praised);
-    QSignalSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
+    GuiSpy praised(room(), &KX::ZoneFrameWrapper::signal_on_user_praised);
+    GuiSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
     room()->GivePraise(kPeer);
     QCOMPARE(praised.size(), 1); // at once, on this thread
     QVERIFY(room()->SendHandup());
@@ -575,16 +574,16 @@ void TestRoomWrapper::receivedControlMessages()
     m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 6);
     QVERIFY(m_peer->join());
 
-    QSignalSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
-    QSignalSpy devAuth(room(), &KX::ZoneFrameWrapper::signal_on_user_dev_auth_state_changed);
-    QSignalSpy ctrl(room(), &KX::ZoneFrameWrapper::signal_on_ctrl_message);
+    GuiSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
+    GuiSpy devAuth(room(), &KX::ZoneFrameWrapper::signal_on_user_dev_auth_state_changed);
+    GuiSpy ctrl(room(), &KX::ZoneFrameWrapper::signal_on_ctrl_message);
     LogCapture capture;
     QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 2}, {"ver", 1}, {"to_uid", 0}, {"data", QJsonObject{{"uid", int(kPeer)}}}})), 0);
     // The body names someone else; the state is the sender's all the same.
     QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 45}, {"ver", 1}, {"to_uid", 0},
                                           {"data", QJsonObject{{"uid", 1234}, {"state_bits", 5}}}})), 0);
-    QSignalSpy afk(room(), &KX::ZoneFrameWrapper::signal_on_user_afk_state_changed);
-    QSignalSpy card(room(), &KX::ZoneFrameWrapper::signal_sync_answer_card);
+    GuiSpy afk(room(), &KX::ZoneFrameWrapper::signal_on_user_afk_state_changed);
+    GuiSpy card(room(), &KX::ZoneFrameWrapper::signal_sync_answer_card);
     QCOMPARE(m_peer->sendCtrl(0, 0, json({{"type", 43}, {"ver", 1}, {"to_uid", 0},
                                           {"data", QJsonObject{{"uid", int(kPeer)}, {"state", 1}}}})), 0);
     QCOMPARE(m_peer->sendCtrl(0, 0, QByteArray(R"({"ver":1,"type":12,"to_uid":0,"data":{"options":["A","B"],"results":["B"],"type":1}})")), 0);
@@ -612,7 +611,7 @@ void TestRoomWrapper::idBlockIsClaimed()
     m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 6);
     QVERIFY(m_peer->join());
     m_peer->clear();
-    QSignalSpy granted(room(), &KX::ZoneFrameWrapper::signal_on_atomic_id_notify);
+    GuiSpy granted(room(), &KX::ZoneFrameWrapper::signal_on_atomic_id_notify);
     LogCapture capture;
     room()->RequestBoardObjectIdBlock();
     QVERIFY(capture.contains(QStringLiteral("TEST_WB:amount=10000")));
@@ -638,7 +637,7 @@ void TestRoomWrapper::contestKeysAreNotJson()
     QVERIFY(joinLocal(m_room, 6));
     m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 9);
     QVERIFY(m_peer->join());
-    QSignalSpy ops(room(), &KX::ZoneFrameWrapper::signal_on_kv_op_notify);
+    GuiSpy ops(room(), &KX::ZoneFrameWrapper::signal_on_kv_op_notify);
     LogCapture capture;
     // Valid JSON under a contest key and garbage under another: neither is read as a command.
     QCOMPARE(m_peer->kvSet(KX::RoomKey::pkPackageKey(1), QByteArray(R"({"type":10,"data":{"is_on":true}})")), 0);
@@ -684,7 +683,7 @@ void TestRoomWrapper::puppetInAnotherProcess()
     QVERIFY2(readUntil("on_kv_op_notify 1 100663296 " + QByteArray::number(body.size()) + ' ' + body.toHex()),
              output.constData());
 
-    QSignalSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
+    GuiSpy handup(room(), &KX::ZoneFrameWrapper::signal_on_user_handup);
     const QByteArray raise = json({{"type", 2}, {"ver", 1}, {"to_uid", 0}, {"data", QJsonObject{{"uid", int(kPeer)}}}});
     peer.write("ctrl 0 0 " + raise.toHex() + '\n');
     QTRY_COMPARE_WITH_TIMEOUT(handup.size(), 1, 10000);

@@ -325,6 +325,12 @@ private slots:
         QTest::newRow("640 x 360 is scaled") << QSize(640, 360);
         QTest::newRow("256 x 144 is only converted") << QSize(256, 144);
         QTest::newRow("odd 321 x 179") << QSize(321, 179);
+        QTest::newRow("odd 641 x 363, scaled in bands") << QSize(641, 363);
+        QTest::newRow("1280 x 720") << QSize(1280, 720);
+        QTest::newRow("1920 x 1080") << QSize(1920, 1080);
+        QTest::newRow("352 x 288, taller") << QSize(352, 288);
+        QTest::newRow("160 x 90 is enlarged") << QSize(160, 90);
+        QTest::newRow("1280 x 150, wide and short") << QSize(1280, 150);
     }
     void frameConversion()
     {
@@ -440,6 +446,17 @@ private slots:
         picture.fill(QColor(255, 0, 0, 0));
         emit t.view.writeImage(40000, 1000, picture);
         QTRY_VERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != QColor(Qt::red));
+        // A video picture has no transparency: the scaler leaves its alpha bytes a little under
+        // full, yet the tile shows its colours as they are, not blended with what is under it.
+        const I420 video = pattern(640, 360);
+        const PeekVideoFrame frame = video.frame();
+        const qint64 before = t.view.listDelegate()->image(40000, 1000).cacheKey();
+        t.view.on_video_frame(40000, 1000, &frame);
+        QTRY_VERIFY(t.view.listDelegate()->image(40000, 1000).cacheKey() != before);
+        const QImage shown = t.view.listDelegate()->image(40000, 1000);
+        QVERIFY(qAlpha(shown.pixel(128, 72)) < 255); // else this proves nothing
+        const QPoint inTile = tileRect(t.view, 0).topLeft() + QPoint(128, 72);
+        QTRY_COMPARE(pixelOf(t.view, inTile).rgb(), shown.pixel(128, 72) | 0xff000000u);
         current->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", ""}, {"host_uid", 0}}}});
     }
 

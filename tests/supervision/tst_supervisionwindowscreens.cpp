@@ -118,6 +118,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->listView()->listDelegate()->image(50039, 2039).isNull() == false, 15000);
         QTest::qWait(300); // a few more pictures, so the tiles show the moving pattern
         save(window, QStringLiteral("window_live_tiles"));
+        // Between live tiles and below the last row the page's own background shows, as the
+        // list paints it where no tile is.
+        SupervisionListView *view = window->listView();
+        const QImage shot = window->grab().toImage();
+        const QRect first = view->visualRect(view->model()->index(0, 0));
+        const QRect second = view->visualRect(view->model()->index(1, 0));
+        const QPoint gap((first.right() + second.left()) / 2 + 1, first.center().y());
+        const QPoint margin(first.left() - 8, first.center().y()); // the page left of the list
+        const QColor page = shot.pixelColor(view->viewport()->mapTo(window, margin));
+        QCOMPARE(page, QColor(0x3E, 0x3E, 0x3E));
+        QCOMPARE(shot.pixelColor(view->viewport()->mapTo(window, gap)), page);
+        const QPoint below(first.center().x(), view->viewport()->height() - 1);
+        if (!view->indexAt(below).isValid())
+            QCOMPARE(shot.pixelColor(view->viewport()->mapTo(window, below)), page);
     }
 
     void emptyState()

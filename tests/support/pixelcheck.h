@@ -33,6 +33,18 @@ inline int countNear(const QImage &image, const QRect &area, const QColor &colou
     return n;
 }
 
+// The bounds of the rectangle's pixels near the colour; empty when there are none.
+inline QRect boundsNear(const QImage &image, const QRect &area, const QColor &colour, int tolerance)
+{
+    QRect bounds;
+    const QRect r = area.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (near(image.pixelColor(x, y), colour, tolerance))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
+}
+
 // The PNG file of a picture of one colour, as a service would serve it.
 inline QByteArray pngBytes(const QSize &size, const QColor &colour)
 {

@@ -1,10 +1,14 @@
 #include "roompuppet.h"
 
+#include "roomendnotice.h"
 #include "roomhub.h"
 #include "roomticket.h"
+#include "roomwire.h"
 #include "zoneframefeed.h"
 
 #include <QDateTime>
+#include <QDeadlineTimer>
+#include <QLocalSocket>
 #include <QRandomGenerator>
 
 #include <chrono>
@@ -254,6 +258,55 @@ QByteArray RoomPuppet::roomData(quint32 room, quint32 uid, int identity, bool ch
     ticket.chat = chat;
     ticket.expires = QDateTime::currentSecsSinceEpoch() + 24 * 3600;
     return ticket.sign(ticketKey());
+}
+
+QByteArray RoomPuppet::endNotice(quint32 room, qint64 issued, const QByteArray &key)
+{
+    const qint64 at = issued != 0 ? issued : QDateTime::currentSecsSinceEpoch();
+    return zedur::RoomEndNotice::make(room, at).sign(key.isEmpty() ? ticketKey() : key);
+}
+
+int RoomPuppet::endRoom(quint32 room, const QByteArray &notice, int *told)
+{
+    if (told)
+        *told = 0;
+    const QString server = qEnvironmentVariable("TAVRIN_ROOM_SERVER");
+    if (server.isEmpty()) {
+        ticketKey(); // the process's rooms know the key from here on
+        return int(zedur::RoomHub::instance().endRoom(room, notice, QDateTime::currentSecsSinceEpoch(), told));
+    }
+    zedur::WireMessage message;
+    message.type = zedur::WireMessage::EndRoom;
+    message.seq = 1;
+    message.numbers = {room};
+    message.blobs = {notice};
+    QLocalSocket socket;
+    socket.connectToServer(server);
+    if (!socket.waitForConnected(5000))
+        return -1;
+    socket.write(message.toFrame());
+    QByteArray bytes;
+    QDeadlineTimer deadline(15000);
+    while (!deadline.hasExpired()) {
+        if (bytes.size() >= 4) {
+            const int length = zedur::WireMessage::frameLength(reinterpret_cast<const unsigned char *>(bytes.constData()));
+            if (length < 0)
+                return -1;
+            if (bytes.size() - 4 >= length) {
+                const std::optional<zedur::WireMessage> reply = zedur::WireMessage::parse(bytes.mid(4, length));
+                if (!reply || reply->type != zedur::WireMessage::Reply || reply->seq != 1)
+                    return -1;
+                if (told)
+                    *told = int(reply->number(2));
+                return int(reply->number(0));
+            }
+        }
+        if (socket.state() != QLocalSocket::ConnectedState && socket.bytesAvailable() == 0)
+            return -1;
+        socket.waitForReadyRead(100);
+        bytes += socket.readAll();
+    }
+    return -1;
 }
 
 MultiSdk::JoinParameters RoomPuppet::joinParameters(quint32 room, quint32 uid, int identity,

@@ -132,6 +132,14 @@ public:
     static MultiSdk::JoinParameters joinParameters(quint32 room, quint32 uid, int identity,
                                                    const QString &nick, quint32 group);
 
+    // The course service's word that the room's class is over, issued at the given time (now
+    // when 0), signed with the given key (the tests' when empty).
+    static QByteArray endNotice(quint32 room, qint64 issued = 0, const QByteArray &key = QByteArray());
+    // Hands the notice to the room as the service does: to the room server TAVRIN_ROOM_SERVER
+    // names, over a connection of its own, else to this process's rooms. The room's answer (the
+    // notice's check, 0 when taken) and how many it told; -1 when no answer came.
+    static int endRoom(quint32 room, const QByteArray &notice, int *told = nullptr);
+
     // Joins and waits for the connect result; true for result 0.
     bool join();
     int joinResult(); // joins and gives the connect result (-1 when none came)

@@ -9,6 +9,7 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTcpSocket>
 #include <QtTest>
 
@@ -284,7 +285,8 @@ private slots:
     void noIdentityOnTheDataPort()
     {
         const QString key = QStringLiteral("identity.bin");
-        const QString path = makeFile(key, 150 * 1024);
+        // Several data requests, though they grow on a quick link.
+        const QString path = makeFile(key, 500 * 1024);
         QCOMPARE(upload_file(path.toUtf8().constData(), headers(key)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(lastFor(path), 100, 20000);
         const QJsonArray data = m_demo.logEntries(QStringLiteral("/upload"));
@@ -307,44 +309,119 @@ private slots:
         QCOMPARE(tickets.size(), data.size());
     }
 
+    // One request to the file service's HTTPS side for the key; the answer's data.
+    QJsonObject fileService(const QString &path, const QByteArray &key, const QJsonObject &body) const
+    {
+        QNetworkAccessManager network;
+        QNetworkRequest request(QUrl(m_demo.filesUrl() + path));
+        request.setRawHeader("X-Key-Filekey", key);
+        request.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
+        QNetworkReply *reply = network.post(request, QJsonDocument(body).toJson());
+        QSignalSpy done(reply, &QNetworkReply::finished);
+        done.wait(10000);
+        reply->deleteLater();
+        return QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data")).toObject();
+    }
+    QByteArray askTicket(const QByteArray &key, const QByteArray &content) const
+    {
+        return fileService(QStringLiteral("filesys/ask_auth"), key,
+                           {{QStringLiteral("size"), content.size()},
+                            {QStringLiteral("md5"), QString::fromLatin1(QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex())}})
+            .value(QStringLiteral("ticket")).toString().toLatin1();
+    }
+    // One data request on a connection of its own; the whole answer.
+    QByteArray sendData(const QByteArray &ticket, int offset, const QByteArray &bytes, const QByteArray &extra = QByteArray()) const
+    {
+        const QUrl data(m_demo.description().value(QStringLiteral("upload")).toString());
+        QTcpSocket socket;
+        socket.connectToHost(data.host(), quint16(data.port()));
+        if (!socket.waitForConnected(5000))
+            return QByteArray();
+        socket.write("POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
+                     + QByteArray::number(bytes.size()) + "\r\nX-Upload-Ticket: " + ticket
+                     + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n" + extra + "\r\n" + bytes);
+        QByteArray answer;
+        while (socket.waitForReadyRead(5000))
+            answer += socket.readAll();
+        return answer + socket.readAll();
+    }
+    static int statusOf(const QByteArray &answer) { return answer.mid(9, 3).toInt(); }
+    static QByteArray nextTicket(const QByteArray &answer)
+    {
+        return QJsonDocument::fromJson(answer.mid(answer.indexOf("\r\n\r\n") + 4)).object().value(QStringLiteral("data"))
+            .toObject().value(QStringLiteral("ticket")).toString().toLatin1();
+    }
+
     // The demo's side of the bargain: a ticket opens one data request, at the right offset only.
     void dataPortTicketsAreOneUse()
     {
         const QByteArray key = "ticket.bin";
-        const QByteArray md5 = QCryptographicHash::hash("0123456789", QCryptographicHash::Md5).toHex();
-        QNetworkAccessManager network;
-        QNetworkRequest auth(QUrl(m_demo.filesUrl() + QStringLiteral("filesys/ask_auth")));
-        auth.setRawHeader("X-Key-Filekey", key);
-        auth.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-        QNetworkReply *reply = network.post(
-            auth, QJsonDocument(QJsonObject{{QStringLiteral("size"), 10}, {QStringLiteral("md5"), QString::fromLatin1(md5)}})
-                      .toJson());
-        QSignalSpy done(reply, &QNetworkReply::finished);
-        QVERIFY(done.wait(10000));
-        const QByteArray ticket = QJsonDocument::fromJson(reply->readAll()).object().value(QStringLiteral("data"))
-                                      .toObject().value(QStringLiteral("ticket")).toString().toLatin1();
-        reply->deleteLater();
+        const QByteArray ticket = askTicket(key, "0123456789");
         QVERIFY(!ticket.isEmpty());
-
-        const QUrl data(m_demo.description().value(QStringLiteral("upload")).toString());
-        const auto send = [&data](const QByteArray &ticket, int offset, const QByteArray &bytes) {
-            QTcpSocket socket;
-            socket.connectToHost(data.host(), quint16(data.port()));
-            if (!socket.waitForConnected(5000))
-                return 0;
-            socket.write("POST /upload HTTP/1.1\r\nHost: x\r\nConnection: close\r\nContent-Length: "
-                         + QByteArray::number(bytes.size()) + "\r\nX-Upload-Ticket: " + ticket
-                         + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n\r\n" + bytes);
-            QByteArray answer;
-            while (socket.waitForReadyRead(5000))
-                answer += socket.readAll();
-            answer += socket.readAll();
-            return answer.mid(9, 3).toInt();
-        };
-        QCOMPARE(send(ticket, 0, "01234"), 200);
-        QCOMPARE(send(ticket, 5, "56789"), 403);          // used already
-        QCOMPARE(send("0000000000000000", 5, "56789"), 403); // never issued
+        QCOMPARE(statusOf(sendData(ticket, 0, "01234")), 200);
+        QCOMPARE(statusOf(sendData(ticket, 5, "56789")), 403);          // used already
+        QCOMPARE(statusOf(sendData("0000000000000000", 5, "56789")), 403); // never issued
         QVERIFY(!QFile::exists(stored(QString::fromLatin1(key))));
+    }
+
+    // The file service's steps share one connection, as an upload makes three in a row; a request
+    // that says close is the connection's last.
+    void fileServiceKeepsTheConnection()
+    {
+        const QUrl files(m_demo.filesUrl());
+        QSslSocket socket;
+        socket.setPeerVerifyMode(QSslSocket::VerifyPeer);
+        socket.connectToHostEncrypted(files.host(), quint16(files.port()));
+        QVERIFY(socket.waitForEncrypted(10000));
+        const auto ask = [&socket](const QByteArray &path, const QByteArray &connection) {
+            const QByteArray body = "{\"size\":10,\"md5\":\"" + QCryptographicHash::hash("0123456789", QCryptographicHash::Md5).toHex() + "\"}";
+            socket.write("POST /filesys/" + path + " HTTP/1.1\r\nHost: x\r\nX-Key-Filekey: keep.bin\r\n" + connection
+                         + "Content-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                         + "\r\n\r\n" + body);
+            QByteArray answer;
+            while (!answer.contains("\r\n\r\n{") || !answer.endsWith('}')) {
+                if (!socket.waitForReadyRead(10000))
+                    break;
+                answer += socket.readAll();
+            }
+            return answer;
+        };
+        QByteArray first = ask("ask_auth", QByteArray());
+        QVERIFY2(first.startsWith("HTTP/1.1 200") && first.contains("Connection: keep-alive"), first.constData());
+        QVERIFY(first.contains("\"ticket\""));
+        QByteArray second = ask("fetch_meta", QByteArray());
+        QVERIFY2(second.startsWith("HTTP/1.1 200") && second.contains("\"no such file\""), second.constData());
+        QCOMPARE(socket.state(), QAbstractSocket::ConnectedState);
+        QByteArray last = ask("ask_auth", "Connection: close\r\n");
+        QVERIFY2(last.contains("Connection: close"), last.constData());
+        QVERIFY(socket.state() == QAbstractSocket::UnconnectedState || socket.waitForDisconnected(10000));
+    }
+
+    // A sender's word on the running digest state lets the demo hash chunks side by side; a false
+    // word must not make it store the file under a digest other than its own.
+    void falseDigestStateChangesNothing_data()
+    {
+        QTest::addColumn<int>("split");
+        QTest::addColumn<QByteArray>("state");
+        QTest::newRow("made-up state on a block boundary") << 128 << QByteArray(32, 'a');
+        QTest::newRow("the starting state again") << 64 << QByteArray("0123456789abcdeffedcba9876543210");
+        QTest::newRow("off a block boundary") << 100 << QByteArray(32, 'b');
+    }
+    void falseDigestStateChangesNothing()
+    {
+        QFETCH(int, split);
+        QFETCH(QByteArray, state);
+        const QByteArray key = "state_" + QByteArray::number(split) + ".bin";
+        QByteArray content(300, Qt::Uninitialized);
+        for (int i = 0; i < content.size(); ++i)
+            content[i] = char(i * 7);
+        const QByteArray ticket = askTicket(key, content);
+        const QByteArray first = sendData(ticket, 0, content.left(split));
+        QCOMPARE(statusOf(first), 200);
+        QCOMPARE(statusOf(sendData(nextTicket(first), split, content.mid(split), "X-Upload-State: " + state + "\r\n")), 200);
+        const QJsonObject meta = fileService(QStringLiteral("filesys/fetch_meta"), key, {{QStringLiteral("name"), QString::fromLatin1(key)}});
+        QCOMPARE(meta.value(QStringLiteral("md5")).toString().toLatin1(), QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
+        QCOMPARE(md5Of(stored(QString::fromLatin1(key))), QCryptographicHash::hash(content, QCryptographicHash::Md5).toHex());
     }
 
     void refusedAtOnce_data()

@@ -1,3 +1,4 @@
+#include "guispy.h"
 #include "classroomwindow.h"
 #include "klocale.h"
 #include "logcapture.h"
@@ -293,7 +294,7 @@ void TestUserManager::roomFlagsStayLocal()
     RoomPuppet *teacher = puppet(200, kTeacher);
     QVERIFY(teacher);
     LogCapture log;
-    QSignalSpy errors(KX::ZoneFrameWrapper::instance(), &KX::ZoneFrameWrapper::signal_on_error);
+    GuiSpy errors(KX::ZoneFrameWrapper::instance(), &KX::ZoneFrameWrapper::signal_on_error);
     QSignalSpy changes(users, &PUserManager::sigDataChanged);
     QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, kStage | kPen), 0);
     settle();

@@ -19,6 +19,7 @@ constexpr int kMaxHeadLine = 8 * 1024;
 constexpr int kMaxHeadLines = 100;
 constexpr qint64 kReadBuffer = 1024 * 1024;
 constexpr int kTickMs = 50;
+constexpr int kMaxStates = 1024; // digest states taken from one data request
 
 QJsonObject envelope(int code, const QString &msg, const QJsonObject &data = QJsonObject())
 {
@@ -325,19 +326,22 @@ void DemoFileService::onData(Connection *c)
             n = qMin(n, m_cutAfter);
         if (n <= 0 && c->remaining > 0)
             return;
-        const QByteArray bytes = socket->read(n);
-        const qint64 wrote = c->file.write(bytes);
+        // Through one reused buffer: no allocation and no extra copy for each read.
+        if (m_piece.size() < kReadBuffer)
+            m_piece.resize(int(kReadBuffer));
+        const qint64 got = qMax<qint64>(0, socket->read(m_piece.data(), qMin(n, kReadBuffer)));
+        const qint64 wrote = got > 0 ? c->file.write(m_piece.constData(), got) : 0;
         if (c->upload && wrote > 0) {
             c->written += wrote;
             const auto session = m_sessions.constFind(c->session);
             if (session != m_sessions.constEnd() && session->hasher)
                 session->hasher->grown(c->written);
         }
-        c->remaining -= bytes.size();
+        c->remaining -= got;
         if (c->budget >= 0)
-            c->budget -= bytes.size();
+            c->budget -= got;
         if (c->upload && m_cutAfter > 0) {
-            m_cutAfter -= bytes.size();
+            m_cutAfter -= got;
             if (m_cutAfter <= 0) {
                 // A cut: what arrived stays in the partial file, the connection goes.
                 m_cutAfter = --m_cutsLeft > 0 ? m_cutEvery : -1;
@@ -389,6 +393,17 @@ bool DemoFileService::startBody(Connection *c)
         if (!s.hasher)
             s.hasher = std::make_shared<DemoPartHasher>(s.partPath);
         s.hasher->grown(held);
+        // The sender's running digest states within this chunk ("offset:state,...") let its
+        // stretches be hashed side by side; the hasher checks them, so a false one changes
+        // nothing stored, and one it cannot use is passed over.
+        const QList<QByteArray> states = r.header("X-Upload-State").split(',');
+        for (int i = 0; i < states.size() && i < kMaxStates; ++i) {
+            const int colon = states.at(i).indexOf(':');
+            const qint64 at = states.at(i).left(colon).toLongLong(&ok);
+            const QByteArray state = states.at(i).mid(colon + 1);
+            if (colon > 0 && ok && at >= held && at < held + length && isDigest(state))
+                s.hasher->claim(at, QByteArray::fromHex(state));
+        }
     } else if (r.method == "PUT" && r.path.startsWith("/put/") && isPutName(r.path.mid(5))) {
         c->file.setFileName(m_folder + QStringLiteral("/put/") + QString::fromLatin1(r.path.mid(5)));
         if (!c->file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {

@@ -19,7 +19,8 @@ class QTimer;
 
 // The demo's file service, as the upload service speaks to it: authorisation, pre-upload check
 // and metadata on the HTTPS files port ("/filesys/..."), the data on a plain-HTTP port of its own
-// that knows only one-use tickets. Received files are kept under FOLDER/files/<file key>; a plain
+// that knows only one-use tickets (and takes the sender's running digest state at a chunk's start,
+// checked, to hash chunks side by side). Received files are kept under FOLDER/files/<file key>; a plain
 // PUT to "/put/<name>" on the data port stores FOLDER/put/<name> (the benchmark's anchor).
 // Switches, set through the control path: throttle the data port, cut its connection once after
 // some bytes, refuse transfers with a code, or confirm with a wrong digest.
@@ -94,6 +95,7 @@ private:
     QHash<QByteArray, QByteArray> m_tickets; // ticket -> session
     QHash<QByteArray, Stored> m_stored;    // by file key
     QHash<QTcpSocket *, Connection *> m_connections;
+    QByteArray m_piece; // what the data port reads goes through here to the file
     qint64 m_throttleBps = 0;
     qint64 m_cutAfter = -1; // data bytes still to take before the next cut
     qint64 m_cutEvery = -1;

@@ -8,7 +8,7 @@
 #include <QPair>
 
 // The few pieces of HTTP/1.1 the demo service speaks: requests read off a connection's buffer,
-// replies written with Connection: close.
+// replies written with Connection: close unless they keep the connection.
 namespace DemoHttp {
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
@@ -31,6 +31,7 @@ struct Reply
     QByteArray body;
     int delayMs = 0;
     bool drop = false; // close without an answer
+    bool keepAlive = false; // the connection stays for the next request
 
     static Reply json(const QByteArray &body, int status = 200);
     QByteArray toBytes(bool headOnly) const;

@@ -3,6 +3,7 @@
 #include "demoapi.h"
 #include "democourselists.h"
 #include "demopush.h"
+#include "demoroomserver.h"
 #include "demoscenario.h"
 
 #include <QDateTime>
@@ -153,7 +154,7 @@ QJsonObject memberOf(const DemoScenario &scenario, const QJsonObject &account, c
 
 namespace DemoLesson {
 
-void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push)
+void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push, DemoRoomServer &roomServer)
 {
     using Call = DemoApi::Call;
     using Result = DemoApi::Result;
@@ -188,9 +189,11 @@ void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push)
         return r;
     });
 
-    // The host ends the class: the course is over for everybody, which the push tells them.
+    // The host ends the class: the course is over for everybody, which the push tells them, and
+    // the room server tells everybody still in its room.
     DemoPush *pushPtr = &push;
-    api.addRoute("/course/finish", true, [s, checked, pushPtr](const Call &c) {
+    DemoRoomServer *room = &roomServer;
+    api.addRoute("/course/finish", true, [s, checked, pushPtr, room](const Call &c) {
         QJsonObject base;
         Result r = checked(c, true, &base);
         if (r.code != 0)
@@ -203,6 +206,7 @@ void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push)
         if (over.status != 200)
             return Result::fail(kNoSuchCourse, QStringLiteral("会议不存在"));
         setState(*s, "course_presence", courseIdOf(c), QJsonValue::Undefined);
+        room->endRoom(quint32(base.value(QStringLiteral("room_id")).toDouble()));
         return Result();
     });
 

@@ -2,96 +2,260 @@
 
 #include <QFile>
 
-#include <openssl/evp.h>
+// The low-level interface is the only one that starts from, and tells, a running state.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 
-#include <memory>
+#include <condition_variable>
+#include <limits>
+#include <thread>
 
 namespace {
-// The digest so far, leaving the running one as it is.
-QByteArray digestOf(const EVP_MD_CTX *running)
+constexpr qint64 kBlock = 64;
+
+QByteArray stateOf(const MD5_CTX &ctx)
 {
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> copy(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    if (!copy || EVP_MD_CTX_copy_ex(copy.get(), running) != 1 || EVP_DigestFinal_ex(copy.get(), digest, &length) != 1)
-        return QByteArray();
-    return QByteArray(reinterpret_cast<const char *>(digest), int(length)).toHex();
+    QByteArray out(16, Qt::Uninitialized);
+    const MD5_LONG words[4] = {ctx.A, ctx.B, ctx.C, ctx.D};
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 4; ++b)
+            out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
+    return out;
+}
+
+// A context that goes on from the given state after offset bytes; the fresh one from 0.
+MD5_CTX contextFrom(qint64 offset, const QByteArray &state)
+{
+    MD5_CTX ctx;
+    MD5_Init(&ctx);
+    if (offset == 0 || state.size() != 16)
+        return ctx;
+    MD5_LONG *words[4] = {&ctx.A, &ctx.B, &ctx.C, &ctx.D};
+    for (int w = 0; w < 4; ++w) {
+        MD5_LONG v = 0;
+        for (int b = 3; b >= 0; --b)
+            v = (v << 8) | quint8(state.at(w * 4 + b));
+        *words[w] = v;
+    }
+    const quint64 bits = quint64(offset) * 8;
+    ctx.Nl = static_cast<MD5_LONG>(bits & 0xffffffffu);
+    ctx.Nh = static_cast<MD5_LONG>(bits >> 32);
+    return ctx;
 }
 } // namespace
 
-DemoPartHasher::DemoPartHasher(const QString &path) : m_path(path), m_thread([this] { run(); }) {}
+// One stretch of the file, hashed on its own thread from its start as the file grows.
+class DemoPartHasher::Stretch
+{
+public:
+    struct Result
+    {
+        bool ok = false;
+        QByteArray state;     // when the stretch ended on a block boundary
+        QByteArray hexDigest; // as if the file ended there
+    };
+    using Done = std::function<void(const Result &)>;
+
+    Stretch(const QString &path, qint64 start, const QByteArray &state)
+        : m_path(path), m_start(start), m_ctx(contextFrom(start, state)), m_thread([this] { run(); })
+    {
+    }
+    ~Stretch()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stopping = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
+    }
+    void grown(qint64 size)
+    {
+        bool idle = false;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_available = qMax(m_available, size);
+            idle = m_idle;
+        }
+        // A busy thread looks again when its batch is done; waking it is a system call each time.
+        if (idle)
+            m_wake.notify_all();
+    }
+    // final: the stretch ends at size; its thread ends after the answer.
+    void whenHashed(qint64 size, Done done, bool final)
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_wanted = size;
+            m_done = std::move(done);
+            m_final = final;
+            if (final)
+                m_end = size;
+        }
+        m_wake.notify_all();
+    }
+
+private:
+    void run()
+    {
+        constexpr qint64 kPiece = 1024 * 1024;
+        QFile file(m_path);
+        QByteArray piece;
+        qint64 hashed = m_start;
+        bool failed = false;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        for (;;) {
+            m_idle = true;
+            m_wake.wait(lock, [&] {
+                return m_stopping || (!failed && hashed < qMin(m_available, m_end))
+                       || (m_done && (failed || hashed >= m_wanted));
+            });
+            m_idle = false;
+            if (m_stopping)
+                return;
+            if (m_done && (failed || hashed >= m_wanted)) {
+                Done done = std::move(m_done);
+                m_done = nullptr;
+                const bool final = m_final;
+                Result r;
+                r.ok = !failed && hashed == m_wanted;
+                lock.unlock();
+                if (r.ok) {
+                    if ((hashed - m_start) % kBlock == 0)
+                        r.state = stateOf(m_ctx);
+                    MD5_CTX copy = m_ctx;
+                    unsigned char digest[MD5_DIGEST_LENGTH];
+                    MD5_Final(digest, &copy);
+                    r.hexDigest = QByteArray(reinterpret_cast<const char *>(digest), MD5_DIGEST_LENGTH).toHex();
+                }
+                done(r);
+                if (final)
+                    return;
+                lock.lock();
+                continue;
+            }
+            const qint64 until = qMin(m_available, m_end);
+            lock.unlock();
+            if (!file.isOpen() && (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered) || !file.seek(m_start)))
+                failed = true;
+            while (!failed && hashed < until) {
+                piece.resize(int(qMin(kPiece, until - hashed)));
+                const qint64 got = file.read(piece.data(), piece.size());
+                if (got <= 0) {
+                    failed = true;
+                    break;
+                }
+                MD5_Update(&m_ctx, piece.constData(), size_t(got));
+                hashed += got;
+            }
+            lock.lock();
+        }
+    }
+
+    const QString m_path;
+    const qint64 m_start;
+    MD5_CTX m_ctx; // the hashing thread's only
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    qint64 m_available = 0;
+    qint64 m_wanted = -1;
+    qint64 m_end = std::numeric_limits<qint64>::max();
+    Done m_done;
+    bool m_final = false;
+    bool m_idle = false; // waiting for bytes or a question
+    bool m_stopping = false;
+    std::thread m_thread;
+};
+
+DemoPartHasher::DemoPartHasher(const QString &path) : m_path(path)
+{
+    Link first;
+    first.stretch = std::make_unique<Stretch>(path, 0, QByteArray());
+    m_links.push_back(std::move(first));
+}
 
 DemoPartHasher::~DemoPartHasher()
 {
+    std::vector<Link> links;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_stopping = true;
+        links.swap(m_links);
     }
-    m_wake.notify_all();
-    m_thread.join();
+    // Joined outside the lock: a stretch may be waiting for it to hand in its result.
+    links.clear();
 }
 
 void DemoPartHasher::grown(qint64 size)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_available = qMax(m_available, size);
-    }
-    m_wake.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_available = qMax(m_available, size);
+    // Only the stretches the bytes have reached are woken; the others wait for their start.
+    for (const Link &link : m_links)
+        if (!link.ended && link.start < m_available)
+            link.stretch->grown(m_available);
+}
+
+void DemoPartHasher::claim(qint64 offset, const QByteArray &state)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Link &last = m_links.back();
+    if (m_done || state.size() != 16 || offset < m_available || offset <= last.start || (offset - last.start) % kBlock != 0)
+        return;
+    const size_t index = m_links.size() - 1;
+    last.stretch->whenHashed(
+        offset,
+        [this, index](const Stretch::Result &r) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_links[index].endState = r.state;
+            m_links[index].ended = true;
+            finishIfReady(lock);
+        },
+        true);
+    Link next;
+    next.start = offset;
+    next.claimed = state;
+    next.stretch = std::make_unique<Stretch>(m_path, offset, state);
+    next.stretch->grown(m_available);
+    m_links.push_back(std::move(next));
 }
 
 void DemoPartHasher::whenHashed(qint64 size, Done done)
 {
-    {
-        std::lock_guard<std::mutex> lock(m_mutex);
-        m_wanted = size;
-        m_done = std::move(done);
-    }
-    m_wake.notify_all();
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_done = std::move(done);
+    const size_t index = m_links.size() - 1;
+    m_links[index].ended = false;
+    m_links.back().stretch->whenHashed(
+        size,
+        [this, index](const Stretch::Result &r) {
+            std::unique_lock<std::mutex> lock(m_mutex);
+            if (m_stopping)
+                return;
+            m_links[index].digest = r.hexDigest;
+            m_links[index].ended = true;
+            finishIfReady(lock);
+        },
+        false);
 }
 
-void DemoPartHasher::run()
+void DemoPartHasher::finishIfReady(std::unique_lock<std::mutex> &lock)
 {
-    constexpr qint64 kPiece = 1024 * 1024;
-    QFile file(m_path);
-    // The library's MD5 keeps up with the data port better than Qt's.
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    QByteArray piece;
-    qint64 hashed = 0;
-    bool failed = !hash || EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) != 1;
-    std::unique_lock<std::mutex> lock(m_mutex);
-    for (;;) {
-        m_wake.wait(lock, [&] {
-            return m_stopping || (!failed && hashed < m_available) || (m_done && (failed || hashed >= m_wanted));
-        });
-        if (m_stopping)
+    if (!m_done)
+        return;
+    bool chained = true;
+    for (size_t i = 0; i < m_links.size(); ++i) {
+        if (!m_links[i].ended)
             return;
-        if (m_done && (failed || hashed >= m_wanted)) {
-            Done done = std::move(m_done);
-            m_done = nullptr;
-            const bool exact = !failed && hashed == m_wanted;
-            lock.unlock();
-            done(exact ? digestOf(hash.get()) : QByteArray());
-            lock.lock();
-            continue;
-        }
-        const qint64 until = m_available;
-        lock.unlock();
-        if (!file.isOpen() && !file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
-            failed = true;
-        while (!failed && hashed < until) {
-            piece.resize(int(qMin(kPiece, until - hashed)));
-            const qint64 got = file.read(piece.data(), piece.size());
-            if (got <= 0) {
-                failed = true;
-                break;
-            }
-            if (EVP_DigestUpdate(hash.get(), piece.constData(), size_t(got)) != 1) {
-                failed = true;
-                break;
-            }
-            hashed += got;
-        }
-        lock.lock();
+        if (i + 1 < m_links.size() && (m_links[i].endState.isEmpty() || m_links[i].endState != m_links[i + 1].claimed))
+            chained = false;
     }
+    Done done = std::move(m_done);
+    m_done = nullptr;
+    const QByteArray digest = chained ? m_links.back().digest : QByteArray();
+    lock.unlock();
+    done(digest);
+    lock.lock();
 }

@@ -1,5 +1,7 @@
 #include "demoroomticket.h"
 
+#include "roomendnotice.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QFile>
@@ -91,4 +93,9 @@ QByteArray DemoRoomTicket::sign(quint32 roomId, quint32 uid, int identity, bool 
                              {QStringLiteral("expires"), double(expires)},
                              {QStringLiteral("signature"), QString::fromLatin1(signature)}};
     return QJsonDocument(ticket).toJson(QJsonDocument::Compact);
+}
+
+QByteArray DemoRoomTicket::signRoomEnd(quint32 roomId) const
+{
+    return zedur::RoomEndNotice::make(roomId, QDateTime::currentSecsSinceEpoch()).sign(m_key);
 }

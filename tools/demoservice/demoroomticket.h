@@ -20,6 +20,9 @@ public:
     bool isOpen() const { return !m_key.isEmpty(); }
 
     QByteArray sign(quint32 roomId, quint32 uid, int identity, bool chat) const;
+    // The service's word to the room server that the room's class is over: issued now, with a
+    // nonce of its own, signed with the same key (roomendnotice.h).
+    QByteArray signRoomEnd(quint32 roomId) const;
 
 private:
     QString m_path;

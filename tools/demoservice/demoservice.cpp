@@ -6,6 +6,7 @@
 #include "demoupdateoffers.h"
 #include "demopush.h"
 #include "demopeek.h"
+#include "demoroomserver.h"
 #include "democlouddisk.h"
 #include "demolesson.h"
 #include "democourselists.h"
@@ -101,7 +102,20 @@ bool DemoService::start(const QString &folder, const Options &options)
         if (!record.isEmpty())
             m_push->send(166, QJsonDocument(QJsonObject{{QStringLiteral("file"), record}}).toJson(QJsonDocument::Compact));
     });
-    DemoLesson::addRoutes(*m_api, m_scenario, *m_push);
+    m_roomServer = new DemoRoomServer(m_roomTickets, this);
+    m_roomServer->setSocket(options.roomServerSocket.isEmpty() ? QString()
+                                                                : QFileInfo(options.roomServerSocket).absoluteFilePath());
+    connect(m_roomServer, &DemoRoomServer::roomEnded, this, [this](quint32 roomId, int result, int told) {
+        DemoHttp::Request entry;
+        entry.method = "END";
+        entry.path = "/room/end";
+        entry.body = QJsonDocument(QJsonObject{{QStringLiteral("room_id"), double(roomId)},
+                                               {QStringLiteral("result"), result},
+                                               {QStringLiteral("told"), told}})
+                         .toJson(QJsonDocument::Compact);
+        logRequest(QStringLiteral("room"), entry);
+    });
+    DemoLesson::addRoutes(*m_api, m_scenario, *m_push, *m_roomServer);
     m_peek = new DemoPeek(*m_certs, m_scenario, this);
     if (!m_peek->listen()) {
         m_error = QStringLiteral("cannot listen: %1").arg(m_peek->errorString());
@@ -215,18 +229,30 @@ void DemoService::onReadyRead(QTcpSocket *socket, const QString &kind, const Han
         send(socket, DemoHttp::Reply::json(DemoHttp::envelope(400, QStringLiteral("bad request")), 400), false);
         return;
     }
-    // One request per connection: the answer closes it.
+    // One request per connection: the answer closes it. The file service's steps keep theirs, as
+    // an upload makes three in a row; nothing more is read until the answer is out.
     disconnect(socket, &QTcpSocket::readyRead, this, nullptr);
     const bool control = request.path.startsWith("/control/");
     if (!control)
         logRequest(kind, request);
-    send(socket, handler(request), request.method == "HEAD");
+    DemoHttp::Reply reply = handler(request);
+    reply.keepAlive = kind == QLatin1String("files") && request.path.startsWith("/filesys/")
+                      && request.header("Connection").compare("close", Qt::CaseInsensitive) != 0;
+    std::function<void()> next;
+    if (reply.keepAlive)
+        next = [this, socket, kind, handler] {
+            connect(socket, &QTcpSocket::readyRead, this,
+                    [this, socket, kind, handler] { onReadyRead(socket, kind, handler); });
+            if (!socket->property("demo_buffer").toByteArray().isEmpty() || socket->bytesAvailable() > 0)
+                onReadyRead(socket, kind, handler);
+        };
+    send(socket, reply, request.method == "HEAD", next);
 }
 
-void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly)
+void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly, const std::function<void()> &next)
 {
     QPointer<QTcpSocket> guard(socket);
-    auto write = [guard, reply, headOnly] {
+    auto write = [guard, reply, headOnly, next] {
         if (!guard)
             return;
         if (reply.drop) {
@@ -234,7 +260,10 @@ void DemoService::send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool he
             return;
         }
         guard->write(reply.toBytes(headOnly));
-        guard->disconnectFromHost();
+        if (reply.keepAlive && next)
+            next();
+        else
+            guard->disconnectFromHost();
     };
     if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, write);

@@ -18,6 +18,7 @@
 class DemoFileService;
 class DemoPeek;
 class DemoPush;
+class DemoRoomServer;
 class DemoSamples;
 class QTcpSocket;
 class TlsTestServer;
@@ -39,6 +40,9 @@ public:
         QString updateOffer; // see DemoUpdateOffers::install
         // The room server's ticket key (made when missing); empty: a new one in the folder.
         QString ticketKeyPath;
+        // The socket of the room server (roomd) the classes are held on, told when one ends;
+        // empty: none is told.
+        QString roomServerSocket;
     };
 
     static constexpr const char *kDescriptionFile = "service.json";
@@ -69,7 +73,8 @@ private:
 
     void serve(TlsTestServer *server, const QString &kind, const Handler &handler);
     void onReadyRead(QTcpSocket *socket, const QString &kind, const Handler &handler);
-    void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly);
+    // next, when given and the reply keeps the connection, takes the connection's next request.
+    void send(QTcpSocket *socket, const DemoHttp::Reply &reply, bool headOnly, const std::function<void()> &next = {});
     DemoHttp::Reply apiReply(const DemoHttp::Request &request);
     DemoHttp::Reply filesReply(const DemoHttp::Request &request);
     // The reply as the path's switch changes it (delay, dropped connection, HTTP status).
@@ -85,6 +90,7 @@ private:
     TlsTestServer *m_apiServer = nullptr;
     TlsTestServer *m_filesServer = nullptr;
     DemoPush *m_push = nullptr;
+    DemoRoomServer *m_roomServer = nullptr;
     DemoSamples *m_samples = nullptr;
     DemoFileService *m_fileService = nullptr;
     DemoPeek *m_peek = nullptr;

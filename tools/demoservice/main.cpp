@@ -1,5 +1,5 @@
 // demoservice FOLDER [--scenario FILE] [--delay PATH=MS] [--fail PATH=CODE] [--update-offer WORDS]
-//             [--exit-with-parent]
+//             [--ticket-key FILE] [--room-server SOCKET] [--exit-with-parent]
 // Runs the local demo service until SIGTERM or SIGINT; its description file is FOLDER/service.json.
 #include "demoservice.h"
 
@@ -60,7 +60,11 @@ int main(int argc, char *argv[])
         QStringLiteral("ticket-key"),
         QStringLiteral("Sign room tickets with the key in FILE (made when missing) instead of a new one."),
         QStringLiteral("file"));
-    parser.addOptions({scenario, delay, fail, updateOffer, exitWithParent, ticketKey});
+    const QCommandLineOption roomServer(
+        QStringLiteral("room-server"),
+        QStringLiteral("Tell the room server (roomd) at SOCKET when a class ends; it must share the ticket key."),
+        QStringLiteral("socket"));
+    parser.addOptions({scenario, delay, fail, updateOffer, exitWithParent, ticketKey, roomServer});
     parser.process(app);
     QTextStream err(stderr);
     if (parser.positionalArguments().size() != 1) {
@@ -72,6 +76,7 @@ int main(int argc, char *argv[])
     options.scenarioPath = parser.value(scenario);
     options.updateOffer = parser.value(updateOffer);
     options.ticketKeyPath = parser.value(ticketKey);
+    options.roomServerSocket = parser.value(roomServer);
     QHash<QByteArray, DemoScenario::Switch> switches;
     for (const QString &text : parser.values(delay)) {
         QByteArray path;

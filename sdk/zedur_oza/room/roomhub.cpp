@@ -209,6 +209,49 @@ bool RoomHub::post(quint32 roomId, quint32 uid, const RoomEvent &event)
     return posted;
 }
 
+int RoomHub::endClass(quint32 roomId)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    auto room = m_rooms.find(roomId);
+    if (room == m_rooms.end())
+        return 0;
+    RoomEvent over;
+    over.kind = RoomEvent::ClassOver;
+    for (const auto &seat : room->second.endpoints)
+        seat.second->postEvent(over);
+    return int(room->second.endpoints.size());
+}
+
+RoomEndNotice::Check RoomHub::endRoom(quint32 roomId, const QByteArray &notice, qint64 now, int *told)
+{
+    if (told)
+        *told = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        // The clock never runs back for the notices: a nonce forgotten as stale stays stale.
+        m_endClock = std::max(m_endClock, now);
+        RoomEndNotice taken;
+        const RoomEndNotice::Check check = RoomEndNotice::verify(m_ticketKey, notice, roomId, m_endClock, &taken);
+        if (check != RoomEndNotice::Valid)
+            return check;
+        for (auto it = m_endNonces.begin(); it != m_endNonces.end();) {
+            if (it->second < m_endClock - RoomEndNotice::kFreshSecs)
+                it = m_endNonces.erase(it);
+            else
+                ++it;
+        }
+        if (m_endNonces.count(taken.nonce))
+            return RoomEndNotice::Replayed;
+        if (m_endNonces.size() >= size_t(kMaxEndNotices))
+            return RoomEndNotice::Busy;
+        m_endNonces.emplace(taken.nonce, taken.issued);
+    }
+    const int count = endClass(roomId);
+    if (told)
+        *told = count;
+    return RoomEndNotice::Valid;
+}
+
 RoomHub::Room &RoomHub::roomOf(quint32 roomId)
 {
     Room &room = m_rooms[roomId];

@@ -2,6 +2,7 @@
 
 #include "replayfile.h"
 #include "roomcore.h"
+#include "roomendnotice.h"
 
 #include <chrono>
 
@@ -60,6 +61,16 @@ public:
     // one the room does not let through is answered with a refusal (900).
     bool relayFrame(RoomEndpoint *endpoint, quint8 picId, const std::shared_ptr<const FrameCopy> &frame);
 
+    // The class of the room is over: every participant of it is told (on_class_over). The
+    // number told.
+    int endClass(quint32 roomId);
+    // The same on the course service's signed word (roomendnotice.h) that the class of roomId is
+    // over, checked at now (seconds since the epoch); each notice is taken once. Anything but
+    // Valid changes nothing. told: the participants told.
+    RoomEndNotice::Check endRoom(quint32 roomId, const QByteArray &notice, qint64 now, int *told = nullptr);
+    // The notices remembered against replay at most; more in one freshness window are refused.
+    static constexpr int kMaxEndNotices = 4096;
+
     // Test controls of the in-process rooms.
     bool screenShare(quint32 roomId, RoomStore::ScreenShare *out);
     bool failNextJoin(quint32 uid, quint32 result);
@@ -101,6 +112,8 @@ private:
     std::map<quint32, Room> m_rooms;
     std::map<RoomEndpoint *, Seat> m_seats;
     std::map<quint32, quint32> m_failNextJoin; // uid -> connect result
+    std::map<QByteArray, qint64> m_endNonces;   // the end notices taken and still fresh: nonce -> issued
+    qint64 m_endClock = 0;                       // the latest time an end notice was checked at
 };
 
 } // namespace zedur

@@ -1,5 +1,6 @@
 #include "roomserver.h"
 
+#include "roomendnotice.h"
 #include "roomrequest.h"
 #include "roomticket.h"
 #include "roomwire.h"
@@ -322,66 +323,95 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         drop(c);
         return;
     }
+    bool close = false;
+    const std::optional<RoomAnswer> answer =
+        handleClientMessage(m_hub, c, *message, m_ticketKey, QDateTime::currentSecsSinceEpoch(), &close, note);
+    if (close)
+        drop(c);
+    else if (answer)
+        c->send(WireMessage::fromAnswer(message->seq, *answer).toFrame(), false);
+}
+
+std::optional<RoomAnswer> handleClientMessage(RoomHub &hub, RoomEndpoint *from, const WireMessage &message,
+                                              const QByteArray &ticketKey, qint64 now, bool *close,
+                                              void (*note)(const QString &))
+{
+    *close = false;
+    auto say = [note](const QString &text) {
+        if (note)
+            note(text);
+    };
     RoomAnswer answer;
-    switch (message->type) {
+    switch (message.type) {
     case WireMessage::Join: {
         JoinRequest request;
-        request.uid = message->number(1);
-        request.groupId = message->number(2);
-        request.nickName = message->blob(0).toStdString();
-        request.groupName = message->blob(1).toStdString();
-        request.roomData = message->blob(2).toStdString();
-        const RoomTicket::Check check = RoomTicket::verify(m_ticketKey, message->blob(2), message->number(0), request.uid,
-                                                           QDateTime::currentSecsSinceEpoch());
+        request.uid = message.number(1);
+        request.groupId = message.number(2);
+        request.nickName = message.blob(0).toStdString();
+        request.groupName = message.blob(1).toStdString();
+        request.roomData = message.blob(2).toStdString();
+        const RoomTicket::Check check = RoomTicket::verify(ticketKey, message.blob(2), message.number(0), request.uid, now);
         if (check != RoomTicket::Valid)
-            note(QStringLiteral("join refused: room=%1,uid=%2,ticket %3")
-                     .arg(message->number(0))
-                     .arg(request.uid)
-                     .arg(QLatin1String(RoomTicket::checkName(check))));
-        answer.result = m_hub.join(c, message->number(0), request);
+            say(QStringLiteral("join refused: room=%1,uid=%2,ticket %3")
+                    .arg(message.number(0))
+                    .arg(request.uid)
+                    .arg(QLatin1String(RoomTicket::checkName(check))));
+        answer.result = hub.join(from, message.number(0), request);
         break;
     }
     case WireMessage::Leave:
-        answer.result = m_hub.leave(c) ? 0 : -1;
+        answer.result = hub.leave(from) ? 0 : -1;
         break;
     case WireMessage::Request: {
-        const std::optional<RoomRequest> request = message->toRequest();
+        const std::optional<RoomRequest> request = message.toRequest();
         if (!request) {
-            drop(c);
-            return;
+            *close = true;
+            return std::nullopt;
         }
-        answer.result = m_hub.call(c, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
+        answer.result = hub.call(from, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) {
             return applyRequest(core, uid, *request, out);
         });
         break;
     }
     case WireMessage::Query: {
-        const std::optional<RoomQuery> query = message->toQuery();
+        const std::optional<RoomQuery> query = message.toQuery();
         if (!query) {
-            drop(c);
-            return;
+            *close = true;
+            return std::nullopt;
         }
-        if (!m_hub.query(c, [&](const RoomCore &core, quint32 uid) { answer = answerQuery(core, uid, *query); })) {
+        if (!hub.query(from, [&](const RoomCore &core, quint32 uid) { answer = answerQuery(core, uid, *query); })) {
             answer = RoomAnswer();
             answer.result = -2;
         }
         break;
     }
     case WireMessage::Frame: {
-        const std::shared_ptr<const FrameCopy> frame = message->toFrame(0);
+        const std::shared_ptr<const FrameCopy> frame = message.toFrame(0);
         if (!frame) {
-            drop(c);
-            return;
+            *close = true;
+            return std::nullopt;
         }
-        m_hub.relayFrame(c, quint8(message->number(0)), frame);
-        return; // pictures get no reply
+        hub.relayFrame(from, quint8(message.number(0)), frame);
+        return std::nullopt; // pictures get no reply
+    }
+    case WireMessage::EndRoom: {
+        int told = 0;
+        const quint32 roomId = message.number(0);
+        const RoomEndNotice::Check check = hub.endRoom(roomId, message.blob(0), now, &told);
+        if (check == RoomEndNotice::Valid)
+            say(QStringLiteral("class over: room=%1,told=%2").arg(roomId).arg(told));
+        else
+            say(QStringLiteral("end refused: room=%1,notice %2").arg(roomId).arg(QLatin1String(RoomEndNotice::checkName(check))));
+        answer.result = int(check);
+        answer.value = quint32(told);
+        break;
     }
     default:
         // Only the server sends replies, events and remote pictures.
-        drop(c);
-        return;
+        *close = true;
+        return std::nullopt;
     }
-    c->send(WireMessage::fromAnswer(message->seq, answer).toFrame(), false);
+    return answer;
 }
 
 } // namespace zedur

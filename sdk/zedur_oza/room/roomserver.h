@@ -1,11 +1,13 @@
 #pragma once
 
 #include "roomhub.h"
+#include "roomwire.h"
 
 #include <QObject>
 #include <QString>
 
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QSocketNotifier;
@@ -15,12 +17,21 @@ namespace zedur {
 // Rooms of the room stand-in behind a local socket (wire format in roomwire.h), so that room
 // objects of several processes share them. Peers of another user are refused; a malformed or
 // oversized frame closes only its own connection. Joins need a ticket signed with the key the
-// server is given (roomticket.h).
+// server is given (roomticket.h); a class ends for its room's participants on the course
+// service's end notice signed with the same key (roomendnotice.h).
 //
 // Bounds: at most kMaxConnections connections (more are closed at once); per connection, what is
 // queued for it to read stays under kMaxSendQueueBytes: pictures give way oldest first, and a
 // peer whose room messages alone pass it is disconnected. When accepting fails (no descriptors
 // left) the server waits kAcceptRetryMs and accepts again; it never gives up its socket.
+// The server's part of one message a client sent, done on the hub for that client's endpoint at
+// the time now: the reply to send, or none (a picture). *close says the connection must end
+// instead (a message that does not read, or one only the server sends). What the server logs
+// goes to note when one is given.
+std::optional<RoomAnswer> handleClientMessage(RoomHub &hub, RoomEndpoint *from, const WireMessage &message,
+                                              const QByteArray &ticketKey, qint64 now, bool *close,
+                                              void (*note)(const QString &));
+
 class RoomServer : public QObject
 {
     Q_OBJECT

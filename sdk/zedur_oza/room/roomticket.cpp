@@ -39,7 +39,8 @@ bool readWhole(const QJsonValue &value, double max, double *out)
     return true;
 }
 
-// Compares without stopping at the first difference.
+} // namespace
+
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
     if (a.size() != b.size())
@@ -49,8 +50,6 @@ bool sameBytes(const QByteArray &a, const QByteArray &b)
         diff |= static_cast<unsigned char>(a.at(i) ^ b.at(i));
     return diff == 0;
 }
-
-} // namespace
 
 QByteArray RoomTicket::sign(const QByteArray &key) const
 {

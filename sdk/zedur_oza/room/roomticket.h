@@ -48,4 +48,8 @@ struct RoomTicket
     static bool loadKey(const QString &path, QByteArray *key, QString *why);
 };
 
+// Compares two signatures without stopping at the first difference, so that the time taken
+// tells nothing of how much of a forged one was right.
+bool sameBytes(const QByteArray &a, const QByteArray &b);
+
 } // namespace zedur

@@ -89,6 +89,7 @@ bool knownType(quint8 type)
     case WireMessage::Request:
     case WireMessage::Query:
     case WireMessage::Frame:
+    case WireMessage::EndRoom:
     case WireMessage::RemoteFrame:
     case WireMessage::Reply:
     case WireMessage::Event:
@@ -193,7 +194,7 @@ RoomEvent WireMessage::toEvent() const
     // Only the room object itself notices a lost connection.
     const bool carried = kind <= quint32(RoomEvent::AtomicId)
                          || (kind >= quint32(RoomEvent::VchStartRecord) && kind <= quint32(RoomEvent::VchDisconnect))
-                         || kind == quint32(RoomEvent::RoomCounter);
+                         || kind == quint32(RoomEvent::RoomCounter) || kind == quint32(RoomEvent::ClassOver);
     e.kind = carried ? RoomEvent::Kind(kind) : RoomEvent::Error;
     e.a = number(1);
     e.b = number(2);

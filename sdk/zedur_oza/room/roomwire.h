@@ -21,6 +21,9 @@
 //   Request  numbers: RoomRequest kind, a, b, c; blobs: data
 //   Query    numbers: RoomQuery kind, a
 //   Frame    numbers: picture id, width, height, Y, U, V strides; blobs: Y, U, V planes (no reply)
+//   EndRoom  numbers: room id; blobs: the course service's end notice (roomendnotice.h). Sent by
+//            the service, joined or not; its Reply's result is the notice's check (0 taken, then
+//            value: the participants told), and only a taken one tells the room's participants.
 // Server to client:
 //   Reply    numbers: result, self uid, value; users: the answer's users
 //   Event    numbers: RoomEvent kind, a, b, c, d, e; blobs: data; users: the event's user
@@ -47,6 +50,7 @@ struct WireMessage
         Request = 3,
         Query = 4,
         Frame = 5,
+        EndRoom = 6,
         Reply = 64,
         Event = 65,
         RemoteFrame = 66,

@@ -782,12 +782,7 @@ bool lock_room(quint32 roomId)
     return RoomHub::instance().post(roomId, 0, e);
 }
 
-bool end_class(quint32 roomId)
-{
-    RoomEvent e;
-    e.kind = RoomEvent::ClassOver;
-    return RoomHub::instance().post(roomId, 0, e);
-}
+bool end_class(quint32 roomId) { return RoomHub::instance().endClass(roomId) > 0; }
 
 bool screen_share_state(quint32 roomId, ScreenShareState *out)
 {

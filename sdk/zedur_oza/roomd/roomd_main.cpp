@@ -2,8 +2,10 @@
 // socket share its rooms.
 //   roomd --ticket-key FILE [--socket PATH] [--exit-with-parent]
 // --ticket-key names the owner-only file holding the key the course service signs its room
-// tickets with; a join without a valid ticket is refused. Without --socket the socket is
-// XDG_RUNTIME_DIR's, else one in a private folder of this user's in the temporary folder.
+// tickets with; a join without a valid ticket is refused, and so is the service's word that a
+// class is over (EndRoom) unless signed with that key, for that room, fresh and new. Without
+// --socket the socket is XDG_RUNTIME_DIR's, else one in a private folder of this user's in the
+// temporary folder.
 // --exit-with-parent ends it with the process that started it, however that one ends (tests).
 // Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
 

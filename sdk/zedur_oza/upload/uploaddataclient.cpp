@@ -2,14 +2,21 @@
 
 #include "uploadreply.h"
 
+#include <QSocketNotifier>
 #include <QSslSocket>
 #include <QTimer>
+
+#include <sys/sendfile.h>
+
+#include <cerrno>
+#include <cstring>
 
 namespace zedur_upload {
 namespace {
 constexpr qint64 kPiece = 256 * 1024;
 constexpr qint64 kWriteAhead = 1024 * 1024;
 constexpr int kMaxResponse = 64 * 1024;
+constexpr qint64 kSendStep = 4 * 1024 * 1024;
 } // namespace
 
 UploadDataClient::UploadDataClient(const QUrl &url, int stallTimeoutMs, QObject *parent)
@@ -49,7 +56,21 @@ void UploadDataClient::connectSocket()
         if (socket == m_socket)
             fail(QStringLiteral("the data endpoint closed the connection"));
     });
-    const auto ready = [this, socket] {
+    const auto ready = [this, socket, tls] {
+        // Set once connected: before that there may be no socket to set it on.
+        socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        if (!tls && socket == m_socket) {
+            // Tells when the socket takes more after a zero-copy send filled it; on only then,
+            // while Qt's own buffer, and so its notifier, is idle.
+            auto *writable = new QSocketNotifier(socket->socketDescriptor(), QSocketNotifier::Write, socket);
+            writable->setEnabled(false);
+            connect(writable, &QSocketNotifier::activated, this, [this, socket, writable] {
+                writable->setEnabled(false);
+                if (socket == m_socket)
+                    feed();
+            });
+            m_writable = writable;
+        }
         if (socket == m_socket && m_busy)
             writeRequest();
     };
@@ -61,10 +82,27 @@ void UploadDataClient::connectSocket()
         connect(socket, &QAbstractSocket::connected, this, ready);
         socket->connectToHost(m_url.host(), port);
     }
-    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
 }
 
-void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket, Done done)
+namespace {
+QByteArray requestTarget(const QUrl &url)
+{
+    QByteArray target = url.path(QUrl::FullyEncoded).toLatin1();
+    if (target.isEmpty())
+        target = "/";
+    if (url.hasQuery())
+        target += '?' + url.query(QUrl::FullyEncoded).toLatin1();
+    return target;
+}
+} // namespace
+
+bool UploadDataClient::serves(const QUrl &url) const
+{
+    return url.scheme() == m_url.scheme() && url.host() == m_url.host() && url.port() == m_url.port();
+}
+
+void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 length, const QByteArray &ticket,
+                            const QByteArray &states, Done done)
 {
     m_done = std::move(done);
     m_busy = true;
@@ -76,14 +114,34 @@ void UploadDataClient::post(const QString &filePath, qint64 offset, qint64 lengt
         return;
     }
     m_left = length;
-    QByteArray target = m_url.path(QUrl::FullyEncoded).toLatin1();
-    if (target.isEmpty())
-        target = "/";
-    if (m_url.hasQuery())
-        target += '?' + m_url.query(QUrl::FullyEncoded).toLatin1();
-    m_head = "POST " + target + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
+    m_sent = offset;
+    m_bodyStart = offset;
+    m_head = "POST " + requestTarget(m_url) + " HTTP/1.1\r\nHost: " + m_url.authority(QUrl::FullyEncoded).toLatin1()
              + "\r\nContent-Type: application/octet-stream\r\nContent-Length: " + QByteArray::number(length)
-             + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n\r\n";
+             + "\r\nX-Upload-Ticket: " + ticket + "\r\nX-Upload-Offset: " + QByteArray::number(offset) + "\r\n";
+    if (!states.isEmpty())
+        m_head += "X-Upload-State: " + states + "\r\n";
+    m_head += "\r\n";
+    begin();
+}
+
+void UploadDataClient::postBody(const QUrl &url, const QList<QPair<QByteArray, QByteArray>> &headers,
+                                const QByteArray &body, Done done)
+{
+    m_done = std::move(done);
+    m_busy = true;
+    m_response.clear();
+    m_file.close();
+    m_left = 0;
+    m_head = "POST " + requestTarget(url) + " HTTP/1.1\r\nHost: " + url.authority(QUrl::FullyEncoded).toLatin1() + "\r\n";
+    for (const auto &h : headers)
+        m_head += h.first + ": " + h.second + "\r\n";
+    m_head += "Content-Length: " + QByteArray::number(body.size()) + "\r\n\r\n" + body;
+    begin();
+}
+
+void UploadDataClient::begin()
+{
     m_stall->start(m_stallTimeoutMs);
     const bool open = m_socket && m_socket->state() == QAbstractSocket::ConnectedState
                       && (!qobject_cast<QSslSocket *>(m_socket) || static_cast<QSslSocket *>(m_socket)->isEncrypted());
@@ -104,7 +162,41 @@ void UploadDataClient::writeRequest()
 {
     m_socket->write(m_head);
     m_head.clear();
+    // Out now, so that the body may follow it straight from the file.
+    m_socket->flush();
     feed();
+}
+
+bool UploadDataClient::sendFromFile()
+{
+    // Plain TCP only, and only once Qt's own buffer is empty: the bytes go from the page cache to
+    // the socket without passing through this process.
+    if (!m_writable || m_socket->bytesToWrite() > 0)
+        return false;
+    while (m_left > 0) {
+        off_t at = off_t(m_sent);
+        const ssize_t n = ::sendfile(int(m_socket->socketDescriptor()), m_file.handle(), &at, size_t(qMin(m_left, kSendStep)));
+        if (n > 0) {
+            m_sent += n;
+            m_left -= n;
+            continue;
+        }
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+            m_writable->setEnabled(true);
+            return true;
+        }
+        if (n < 0 && (errno == EINVAL || errno == ENOSYS) && m_sent == m_bodyStart) {
+            // Not for this file: the buffered way below.
+            m_writable = nullptr;
+            return false;
+        }
+        fail(n == 0 ? QStringLiteral("the file ended early") : QString::fromLocal8Bit(strerror(errno)));
+        return true;
+    }
+    m_file.close();
+    return true;
 }
 
 void UploadDataClient::feed()
@@ -112,6 +204,13 @@ void UploadDataClient::feed()
     if (!m_busy || !m_head.isEmpty())
         return;
     m_stall->start(m_stallTimeoutMs);
+    if (m_left > 0 && sendFromFile())
+        return;
+    // Both ways send from m_sent, so that they may take turns within one body.
+    if (m_left > 0 && m_file.pos() != m_sent && !m_file.seek(m_sent)) {
+        fail(QStringLiteral("the file cannot be read"));
+        return;
+    }
     while (m_left > 0 && m_socket->bytesToWrite() < kWriteAhead) {
         const QByteArray piece = m_file.read(qMin(kPiece, m_left));
         if (piece.isEmpty()) {
@@ -120,6 +219,7 @@ void UploadDataClient::feed()
         }
         m_socket->write(piece);
         m_left -= piece.size();
+        m_sent += piece.size();
     }
     if (m_left == 0)
         m_file.close();

@@ -11,8 +11,11 @@
 //      a one-use ticket for the data endpoint;
 //   2. pre-upload check (HTTPS): the same headers and {"ticket","size","md5"}; the answer says
 //      whether the file service already holds the file and how many bytes it has of it;
-//   3. data (the data endpoint, plain HTTP as configured): chunks with only "X-Upload-Ticket"
-//      and "X-Upload-Offset"; each answer acknowledges the bytes held and gives the next ticket;
+//   3. data (the data endpoint, plain HTTP as configured): chunks with only "X-Upload-Ticket",
+//      "X-Upload-Offset" and "X-Upload-State" ("offset:state,...": the running MD5 states within
+//      the chunk, from the digest worked out before, so that the file service can hash stretches
+//      side by side and check they join up); each answer acknowledges the bytes held and gives the
+//      next ticket; a chunk grows to several while they are answered quickly;
 //   4. confirmation (HTTPS metadata endpoint): the stored file's size and MD5, which must match.
 // The caller's headers (the user's identity) never go to the data endpoint.
 //

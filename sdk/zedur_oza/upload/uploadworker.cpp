@@ -3,16 +3,21 @@
 #include "uploaddataclient.h"
 #include "wyxlog.h"
 
-#include <openssl/evp.h>
+// The low-level interface is the only one that tells the running state.
+#define OPENSSL_SUPPRESS_DEPRECATED
+#include <openssl/md5.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QTimer>
 
 #include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 #include <memory>
 
@@ -25,6 +30,123 @@ QString fileName(const std::string &path)
 }
 
 QByteArray json(const QJsonObject &obj) { return QJsonDocument(obj).toJson(QJsonDocument::Compact); }
+
+constexpr qint64 kMd5Block = 64;
+constexpr qint64 kStateSpacing = 2 * 1024 * 1024;
+// A request grows, up to this many chunks, while each one takes less than kQuickRequestMs: on a
+// fast link fewer round trips, on a slow one progress still comes every chunk.
+constexpr qint64 kMaxChunksPerRequest = 8;
+constexpr qint64 kQuickRequestMs = 100;
+
+// The four words of the running MD5 state, little-endian, as the data endpoint reads them.
+QByteArray md5State(const MD5_CTX &ctx)
+{
+    QByteArray out(16, Qt::Uninitialized);
+    const MD5_LONG words[4] = {ctx.A, ctx.B, ctx.C, ctx.D};
+    for (int w = 0; w < 4; ++w)
+        for (int b = 0; b < 4; ++b)
+            out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
+    return out.toHex();
+}
+
+// Reads a file from start to end on a thread of its own into a few buffers that the caller
+// takes in turn: the caller's thread never waits on a copy unless it is faster than the copies.
+class ReadAhead
+{
+public:
+    ReadAhead(const QByteArray &path, const std::atomic<bool> &stopping) : m_stopping(stopping)
+    {
+        m_fd = ::open(path.constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return;
+        posix_fadvise(m_fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+        for (Buffer &b : m_buffers)
+            b.bytes.reset(new char[size_t(kBufferBytes)]);
+        m_thread = std::thread([this] { run(); });
+    }
+    ~ReadAhead()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_quit = true;
+        }
+        m_wake.notify_all();
+        if (m_thread.joinable())
+            m_thread.join();
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    bool isOpen() const { return m_fd >= 0; }
+    bool failed() const { return m_failed; }
+    // The next piece, valid until the next call; false at the end, on an error or a stop.
+    bool next(const char **data, qint64 *length)
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        if (m_taken >= 0) {
+            m_buffers[size_t(m_taken)].full = false;
+            m_taken = -1;
+            m_wake.notify_all();
+        }
+        const size_t slot = m_next % kBuffers;
+        m_wake.wait(lock, [&] { return m_buffers[slot].full || m_done || m_stopping; });
+        if (!m_buffers[slot].full || m_stopping)
+            return false;
+        m_taken = int(slot);
+        ++m_next;
+        *data = m_buffers[slot].bytes.get();
+        *length = m_buffers[slot].length;
+        return true;
+    }
+
+private:
+    static constexpr size_t kBuffers = 4;
+    static constexpr qint64 kBufferBytes = 512 * 1024;
+    struct Buffer
+    {
+        std::unique_ptr<char[]> bytes;
+        qint64 length = 0;
+        bool full = false;
+    };
+    void run()
+    {
+        for (size_t n = 0;; ++n) {
+            Buffer &b = m_buffers[n % kBuffers];
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_wake.wait(lock, [&] { return !b.full || m_quit || m_stopping; });
+                if (m_quit || m_stopping)
+                    break;
+            }
+            // The buffer is this thread's until it is marked full.
+            qint64 got = 0;
+            do
+                got = ::read(m_fd, b.bytes.get(), size_t(kBufferBytes));
+            while (got < 0 && errno == EINTR);
+            std::lock_guard<std::mutex> lock(m_mutex);
+            if (got <= 0) {
+                m_failed = got < 0;
+                m_done = true;
+                m_wake.notify_all();
+                break;
+            }
+            b.length = got;
+            b.full = true;
+            m_wake.notify_all();
+        }
+    }
+
+    const std::atomic<bool> &m_stopping;
+    int m_fd = -1;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    Buffer m_buffers[kBuffers];
+    size_t m_next = 0;
+    int m_taken = -1;
+    bool m_done = false;
+    bool m_failed = false;
+    bool m_quit = false;
+    std::thread m_thread;
+};
 } // namespace
 
 UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Reporter reporter)
@@ -32,21 +154,7 @@ UploadWorker::UploadWorker(const Endpoints &endpoints, const Timing &timing, Rep
 {
 }
 
-UploadWorker::~UploadWorker()
-{
-    // Replies go with the manager; none of their handlers may run on a half-gone worker.
-    for (auto &entry : m_transfers)
-        if (entry.second->reply)
-            entry.second->reply->disconnect(this);
-}
-
-QNetworkAccessManager *UploadWorker::network()
-{
-    // Made on first use, so that it lives on the service's thread.
-    if (!m_network)
-        m_network = new QNetworkAccessManager(this);
-    return m_network;
-}
+UploadWorker::~UploadWorker() = default;
 
 UploadWorker::Transfer *UploadWorker::find(quint64 id)
 {
@@ -60,39 +168,49 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
     t->id = id;
     t->path = path;
     t->headers = headers;
-    QFile file(QFile::decodeName(QByteArray::fromStdString(path)));
-    bool readable = file.open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-    if (readable)
-        posix_fadvise(file.handle(), 0, 0, POSIX_FADV_SEQUENTIAL);
-    std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> hash(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    readable = readable && hash && EVP_DigestInit_ex(hash.get(), EVP_md5(), nullptr) == 1;
-    // Large pieces, read into one buffer: the digest is what the whole wait before the transfer
-    // is, so it runs at the speed of the hash itself.
-    QByteArray piece(4 * 1024 * 1024, Qt::Uninitialized);
+    MD5_CTX hash;
+    MD5_Init(&hash);
+    // The running state every few MiB goes with the chunk it falls in, so that the file service
+    // can hash the stretches side by side instead of after the last one arrived.
+    const qint64 boundary = m_timing.chunkBytes % kStateSpacing == 0 ? kStateSpacing
+                            : m_timing.chunkBytes % kMd5Block == 0   ? m_timing.chunkBytes
+                                                                     : 0;
+    // The digest is the whole wait before the transfer: the copies out of the page cache are made
+    // on a thread of their own, so that this one only hashes.
+    ReadAhead reader(QByteArray::fromStdString(path), m_stopping);
+    bool readable = reader.isOpen();
     qint64 total = 0;
+    // In pieces: a large file must not hold up a shut-down.
     while (readable && !m_stopping) {
-        // In pieces: a large file must not hold up a shut-down.
-        const qint64 got = file.read(piece.data(), piece.size());
-        if (got <= 0) {
-            readable = got == 0;
+        const char *data = nullptr;
+        qint64 got = 0;
+        if (!reader.next(&data, &got)) {
+            readable = !reader.failed();
             break;
         }
-        readable = EVP_DigestUpdate(hash.get(), piece.constData(), size_t(got)) == 1;
-        total += got;
+        while (got > 0) {
+            const qint64 step = boundary > 0 ? qMin(got, boundary - total % boundary) : got;
+            MD5_Update(&hash, data, size_t(step));
+            data += step;
+            got -= step;
+            total += step;
+            if (boundary > 0 && total % boundary == 0)
+                t->states.push_back(md5State(hash));
+        }
     }
     if (m_stopping)
         return;
-    unsigned char digest[EVP_MAX_MD_SIZE];
-    unsigned int digestLength = 0;
-    readable = readable && EVP_DigestFinal_ex(hash.get(), digest, &digestLength) == 1;
     if (!readable) {
         Transfer &ref = *t;
         m_transfers[id] = std::move(t);
         finish(ref, -1, QStringLiteral("the file cannot be read"));
         return;
     }
+    unsigned char digest[MD5_DIGEST_LENGTH];
+    MD5_Final(digest, &hash);
     t->size = total;
-    t->md5 = QByteArray(reinterpret_cast<const char *>(digest), int(digestLength)).toHex();
+    t->chunkStates = boundary;
+    t->md5 = QByteArray(reinterpret_cast<const char *>(digest), MD5_DIGEST_LENGTH).toHex();
     Transfer &ref = *t;
     m_transfers[id] = std::move(t);
     authorise(ref);
@@ -111,10 +229,9 @@ void UploadWorker::drop(quint64 id)
     const auto it = m_transfers.find(id);
     if (it == m_transfers.end())
         return;
-    if (QNetworkReply *reply = it->second->reply) {
-        reply->disconnect(this);
-        reply->abort();
-        reply->deleteLater();
+    if (UploadDataClient *api = it->second->api) {
+        api->abort();
+        api->deleteLater();
     }
     if (UploadDataClient *data = it->second->data) {
         data->abort();
@@ -123,54 +240,46 @@ void UploadWorker::drop(quint64 id)
     m_transfers.erase(it);
 }
 
-QNetworkRequest UploadWorker::request(const QUrl &url, const Transfer *identity) const
+void UploadWorker::send(Transfer &t, const QUrl &url, const QJsonObject &body, UploadReply::Kind kind, Step next)
 {
-    QNetworkRequest r(url);
-    // Nothing one endpoint sets may travel to another: no cookies, no redirects followed.
-    r.setAttribute(QNetworkRequest::CookieLoadControlAttribute, QNetworkRequest::Manual);
-    r.setAttribute(QNetworkRequest::CookieSaveControlAttribute, QNetworkRequest::Manual);
-    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    r.setTransferTimeout(m_timing.stallTimeoutMs);
-    if (identity)
-        for (const auto &h : identity->headers)
-            r.setRawHeader(QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second));
-    return r;
-}
-
-void UploadWorker::send(Transfer &t, const QNetworkRequest &request, const QByteArray &body, UploadReply::Kind kind,
-                        Step next)
-{
-    QNetworkReply *reply = network()->post(request, body);
-    t.reply = reply;
+    // The caller's headers go to the HTTPS endpoints only; nothing else travels with them: no
+    // cookies, and an answer that points elsewhere is a failure, not followed.
+    QList<QPair<QByteArray, QByteArray>> headers;
+    for (const auto &h : t.headers)
+        headers << qMakePair(QByteArray::fromStdString(h.first), QByteArray::fromStdString(h.second));
+    headers << qMakePair(QByteArrayLiteral("Content-Type"), QByteArrayLiteral("application/json"));
+    if (t.api && !t.api->serves(url)) {
+        t.api->abort();
+        t.api->deleteLater();
+        t.api = nullptr;
+    }
+    if (!t.api)
+        t.api = new UploadDataClient(url, m_timing.stallTimeoutMs, this);
     const quint64 id = t.id;
-    connect(reply, &QNetworkReply::finished, this, [this, reply, id, kind, next] {
-        reply->deleteLater();
-        Transfer *t = find(id);
-        if (!t || t->reply != reply)
-            return;
-        t->reply = nullptr;
-        const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-        if (reply->error() != QNetworkReply::NoError || status != 200) {
-            failed(*t, QStringLiteral("%1 (http %2)").arg(reply->errorString()).arg(status));
-            return;
-        }
-        const UploadReply answer = UploadReply::parse(kind, reply->readAll());
-        if (!answer.valid) {
-            failed(*t, QStringLiteral("malformed answer"));
-            return;
-        }
-        (this->*next)(*t, answer);
-    });
+    t.api->postBody(url, headers, json(body),
+                    [this, id, kind, next](bool ok, int status, const QByteArray &answerBody, const QString &error) {
+                        Transfer *t = find(id);
+                        if (!t)
+                            return;
+                        if (!ok || status != 200) {
+                            failed(*t, QStringLiteral("%1 (http %2)").arg(error).arg(status));
+                            return;
+                        }
+                        const UploadReply answer = UploadReply::parse(kind, answerBody);
+                        if (!answer.valid) {
+                            failed(*t, QStringLiteral("malformed answer"));
+                            return;
+                        }
+                        (this->*next)(*t, answer);
+                    });
 }
 
 void UploadWorker::authorise(Transfer &t)
 {
-    QNetworkRequest r = request(m_endpoints.auth, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r,
-         json({{QStringLiteral("name"), fileName(t.path)},
-               {QStringLiteral("size"), double(t.size)},
-               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+    send(t, m_endpoints.auth,
+         {{QStringLiteral("name"), fileName(t.path)},
+          {QStringLiteral("size"), double(t.size)},
+          {QStringLiteral("md5"), QString::fromLatin1(t.md5)}},
          UploadReply::Authorisation, &UploadWorker::afterAuthorisation);
 }
 
@@ -181,12 +290,10 @@ void UploadWorker::afterAuthorisation(Transfer &t, const UploadReply &reply)
         return;
     }
     t.ticket = reply.ticket;
-    QNetworkRequest r = request(m_endpoints.check, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r,
-         json({{QStringLiteral("ticket"), QString::fromLatin1(t.ticket)},
-               {QStringLiteral("size"), double(t.size)},
-               {QStringLiteral("md5"), QString::fromLatin1(t.md5)}}),
+    send(t, m_endpoints.check,
+         {{QStringLiteral("ticket"), QString::fromLatin1(t.ticket)},
+          {QStringLiteral("size"), double(t.size)},
+          {QStringLiteral("md5"), QString::fromLatin1(t.md5)}},
          UploadReply::Check, &UploadWorker::afterCheck);
 }
 
@@ -218,12 +325,29 @@ void UploadWorker::sendChunk(Transfer &t)
     t.emptySent = true;
     if (!t.data)
         t.data = new UploadDataClient(m_endpoints.upload, m_timing.stallTimeoutMs, this);
-    const qint64 length = qMin<qint64>(m_timing.chunkBytes, t.size - t.acked);
+    // After a resume in the middle of a chunk, the next request ends on a chunk boundary again, so
+    // that the ones after it start where a running state is known.
+    const qint64 request = m_timing.chunkBytes * t.chunksPerRequest;
+    const qint64 length = qMin<qint64>(request - t.acked % m_timing.chunkBytes, t.size - t.acked);
+    // The states known within the request, from its start: "offset:state,...".
+    QByteArray states;
+    if (t.chunkStates > 0) {
+        for (qint64 at = (t.acked + t.chunkStates - 1) / t.chunkStates * t.chunkStates; at < t.acked + length;
+             at += t.chunkStates) {
+            const qint64 index = at / t.chunkStates - 1;
+            if (at == 0 || index >= qint64(t.states.size()))
+                continue;
+            if (!states.isEmpty())
+                states += ',';
+            states += QByteArray::number(at) + ':' + t.states[size_t(index)];
+        }
+    }
+    t.requestClock.start();
     const QByteArray ticket = t.ticket;
     t.ticket.clear();
     // The data endpoint gets the ticket and the bytes, never the caller's headers.
     const quint64 id = t.id;
-    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket,
+    t.data->post(QFile::decodeName(QByteArray::fromStdString(t.path)), t.acked, length, ticket, states,
                  [this, id](bool ok, int status, const QByteArray &body, const QString &error) {
                      if (Transfer *t = find(id))
                          afterChunk(*t, ok, status, body, error);
@@ -253,6 +377,10 @@ void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray
     t.ticket = reply.ticket;
     // The bound is on failures in a row: a long transfer that keeps moving is not given up.
     t.failures = 0;
+    if (t.requestClock.elapsed() < kQuickRequestMs)
+        t.chunksPerRequest = qMin(kMaxChunksPerRequest, t.chunksPerRequest * 2);
+    else if (t.requestClock.elapsed() > 4 * kQuickRequestMs)
+        t.chunksPerRequest = qMax<qint64>(1, t.chunksPerRequest / 2);
     const quint64 id = t.id;
     // 100 waits for the confirmation.
     if (t.size > 0)
@@ -263,9 +391,7 @@ void UploadWorker::afterChunk(Transfer &t, bool ok, int status, const QByteArray
 
 void UploadWorker::confirm(Transfer &t)
 {
-    QNetworkRequest r = request(m_endpoints.meta, &t);
-    r.setHeader(QNetworkRequest::ContentTypeHeader, QByteArrayLiteral("application/json"));
-    send(t, r, json({{QStringLiteral("name"), fileName(t.path)}}), UploadReply::Meta, &UploadWorker::afterConfirm);
+    send(t, m_endpoints.meta, {{QStringLiteral("name"), fileName(t.path)}}, UploadReply::Meta, &UploadWorker::afterConfirm);
 }
 
 void UploadWorker::afterConfirm(Transfer &t, const UploadReply &reply)
@@ -284,6 +410,8 @@ void UploadWorker::afterConfirm(Transfer &t, const UploadReply &reply)
 void UploadWorker::failed(Transfer &t, const QString &why)
 {
     ++t.failures;
+    // Back to single chunks: on a link that breaks, each request should still bring progress.
+    t.chunksPerRequest = 1;
     LOG_WARNING(QStringLiteral("upload attempt failed:file=%1,attempt=%2,reason=%3")
                     .arg(fileName(t.path))
                     .arg(t.failures)

@@ -3,6 +3,8 @@
 #include "uploadreply.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QJsonObject>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -12,10 +14,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
-class QNetworkRequest;
 
 namespace zedur_upload {
 class UploadDataClient;
@@ -67,19 +67,22 @@ private:
         Headers headers;
         qint64 size = 0;
         QByteArray md5;
+        // The running MD5 state (hex) every chunkStates bytes, from chunkStates on; none when 0.
+        std::vector<QByteArray> states;
+        qint64 chunkStates = 0;
+        qint64 chunksPerRequest = 1;
+        QElapsedTimer requestClock;
         QByteArray ticket;
         qint64 acked = 0;
         int lastPercent = -2;
         int failures = 0;
         bool emptySent = false;
-        QNetworkReply *reply = nullptr;
+        UploadDataClient *api = nullptr; // the HTTPS steps
         UploadDataClient *data = nullptr;
     };
     using Step = void (UploadWorker::*)(Transfer &t, const UploadReply &reply);
 
-    QNetworkAccessManager *network();
-    QNetworkRequest request(const QUrl &url, const Transfer *identity) const;
-    void send(Transfer &t, const QNetworkRequest &request, const QByteArray &body, UploadReply::Kind kind, Step next);
+    void send(Transfer &t, const QUrl &url, const QJsonObject &body, UploadReply::Kind kind, Step next);
     void authorise(Transfer &t);
     void afterAuthorisation(Transfer &t, const UploadReply &reply);
     void afterCheck(Transfer &t, const UploadReply &reply);
@@ -97,7 +100,6 @@ private:
     Endpoints m_endpoints;
     Timing m_timing;
     Reporter m_reporter;
-    QNetworkAccessManager *m_network = nullptr;
     std::map<quint64, std::unique_ptr<Transfer>> m_transfers;
     std::atomic<bool> m_stopping{false};
 };

@@ -177,8 +177,16 @@ void BoardView::adjustSize(const QSize &size)
              + QStringList({QString("size=%1").arg(debugText(size)),
                             QString("m_scene=%1").arg(debugText(static_cast<const void *>(m_scene)))})
                    .join(","));
-    if (m_scene)
-        m_scene->setSceneRect(0, 0, size.width(), size.height());
+    if (!m_scene)
+        return;
+    // The layers scale the board to the scene: one widget's height of scene over stacked pages
+    // would squash everything on them.
+    if (const std::optional<QSizeF> paged = pagedSceneSize()) {
+        if (!paged->isEmpty())
+            m_scene->setSceneRect(QRectF(QPointF(0, 0), *paged));
+        return;
+    }
+    m_scene->setSceneRect(0, 0, size.width(), size.height());
 }
 
 int BoardView::scrollPosition() const

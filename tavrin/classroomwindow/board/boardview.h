@@ -10,6 +10,7 @@
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 namespace KX {
 
@@ -66,6 +67,7 @@ public:
     int pageCount() const { return m_pageCount; }
     // Stores both (16/9 for an aspect of about 0) and fits the scene's layers.
     void fitScene(int pageCount, double aspectRatio);
+    // The scene becomes the size; a board of stacked pages keeps its scene over all of them.
     void adjustSize(const QSize &size);
 
     int scrollPosition() const;
@@ -124,6 +126,9 @@ protected:
 
     void updateCursor(int action);
     void updateScrollBars();
+    // A board of stacked pages: the scene they span, laid out for the widget as it is now (empty
+    // while there is no page geometry yet). None for a board whose scene is just the widget.
+    virtual std::optional<QSizeF> pagedSceneSize() const { return std::nullopt; }
 
     BoardScene *m_scene = nullptr;
     BoardEventHandler *m_handler = nullptr;

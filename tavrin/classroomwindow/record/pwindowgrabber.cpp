@@ -163,8 +163,14 @@ int PWindowGrabber::Init()
     const int h = m_clientSize.height();
     LOG_INFO(QStringLiteral("width=%1").arg(w));
     LOG_INFO(QStringLiteral("height=%1").arg(h));
-    if (w > 0 && h > 0)
-        m_pixels.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]());
+    if (w > 0 && h > 0) {
+        // The display's own buffer where the source has one: a frame less to copy.
+        m_pixels = m_source->frameBuffer(m_clientSize);
+        if (!m_pixels) {
+            m_ownPixels.reset(new (std::nothrow) uint8_t[size_t(w) * size_t(h) * 4]());
+            m_pixels = m_ownPixels.get();
+        }
+    }
     if (!m_pixels) {
         LOG_ERROR(QStringLiteral("Create DIB section failed"));
         Reset();
@@ -184,7 +190,8 @@ void PWindowGrabber::Reset()
     m_frame.still = false;
     if (m_source)
         m_source->close();
-    m_pixels.reset();
+    m_pixels = nullptr;
+    m_ownPixels.reset();
 }
 
 void PWindowGrabber::GrabLoop(std::promise<int> initDone)
@@ -235,7 +242,7 @@ void PWindowGrabber::GrabLoop(std::promise<int> initDone)
         if (!m_pixels)
             continue;
         // A failed grab hands on the previous picture.
-        if (m_source->grab(m_pixels.get(), QSize(m_frame.width, m_frame.height))) {
+        if (m_source->grab(m_pixels, QSize(m_frame.width, m_frame.height))) {
             StillTest();
             DrawCursor();
         }
@@ -256,7 +263,7 @@ void PWindowGrabber::StillTest()
     const size_t total = size_t(m_frame.width) * size_t(m_frame.height) * 4;
     constexpr size_t chunk = size_t(1) << 30;
     for (size_t done = 0; done < total; done += chunk)
-        md5.addData(reinterpret_cast<const char *>(m_pixels.get()) + done,
+        md5.addData(reinterpret_cast<const char *>(m_pixels) + done,
                     int(std::min(chunk, total - done)));
     const QByteArray sample = md5.result().toHex();
     if (m_lastHash.isEmpty())
@@ -288,7 +295,7 @@ void PWindowGrabber::DrawCursor()
     const QImage image = cursor.image.format() == QImage::Format_ARGB32_Premultiplied
         ? cursor.image
         : cursor.image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    blendCursor(m_pixels.get(), m_frame.width, m_frame.height, image,
+    blendCursor(m_pixels, m_frame.width, m_frame.height, image,
                 pos - cursor.hotSpot - origin);
 }
 
@@ -296,7 +303,7 @@ void PWindowGrabber::Deliver()
 {
     std::lock_guard<std::mutex> lock(m_sinkLock);
     for (IScreenGrabberDataCb *sink : m_sinks)
-        sink->OnVideoFrame(m_pixels.get(), m_frame);
+        sink->OnVideoFrame(m_pixels, m_frame);
 }
 
 } // namespace MediaFileRecorder

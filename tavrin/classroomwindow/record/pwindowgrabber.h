@@ -64,7 +64,9 @@ private:
     int m_nFrameRate = 15;
     FRAME_INFO m_frame{0, 0, 4, false};
     std::unique_ptr<Platform::WindowCaptureSource> m_source;
-    std::unique_ptr<uint8_t[]> m_pixels; // one buffer per size, reused for every frame
+    // One buffer per size, reused for every frame: the source's own or m_ownPixels.
+    uint8_t *m_pixels = nullptr;
+    std::unique_ptr<uint8_t[]> m_ownPixels;
     std::thread m_thread;
     Platform::CaptureCursor m_cursor;
     std::atomic<int> m_nSizeCheckCount{0};

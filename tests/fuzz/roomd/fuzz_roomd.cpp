@@ -2,10 +2,12 @@
 // would send it: frames are cut by their length headers exactly as the server does (a frame
 // longer than its type allows ends the connection before it is read), every message must either
 // parse into something that writes back to the same bytes, or be refused, and what parses is
-// handled as the server handles it, in a room where a teacher with a valid ticket already is.
+// handled by the server's own code, in a room where a teacher with a valid ticket already is;
+// end notices are checked against a fixed clock, so that signed seeds stay fresh.
 
+#include "roomendnotice.h"
 #include "roomhub.h"
-#include "roomrequest.h"
+#include "roomserver.h"
 #include "roomticket.h"
 #include "roomwire.h"
 
@@ -40,44 +42,13 @@ struct Endpoint : RoomEndpoint
     }
 };
 
+// The room's clock for end notices: the seeds' notices are issued then.
+constexpr qint64 kNow = 1800000000;
+
 const QByteArray &ticketKey()
 {
     static const QByteArray key(32, 'k');
     return key;
-}
-
-// What the server does with one message of the connection.
-void handle(RoomHub &hub, Endpoint &self, const WireMessage &m)
-{
-    switch (m.type) {
-    case WireMessage::Join: {
-        JoinRequest request;
-        request.uid = m.number(1);
-        request.groupId = m.number(2);
-        request.nickName = m.blob(0).toStdString();
-        request.groupName = m.blob(1).toStdString();
-        request.roomData = m.blob(2).toStdString();
-        hub.join(&self, m.number(0), request);
-        break;
-    }
-    case WireMessage::Leave:
-        hub.leave(&self);
-        break;
-    case WireMessage::Request:
-        if (const std::optional<RoomRequest> r = m.toRequest())
-            hub.call(&self, [&](RoomCore &core, quint32 uid, RoomDeliveries &out) { return applyRequest(core, uid, *r, out); });
-        break;
-    case WireMessage::Query:
-        if (const std::optional<RoomQuery> q = m.toQuery())
-            hub.query(&self, [&](const RoomCore &core, quint32 uid) { (void)answerQuery(core, uid, *q); });
-        break;
-    case WireMessage::Frame:
-        if (const auto picture = m.toFrame(0))
-            hub.relayFrame(&self, quint8(m.number(0)), picture);
-        break;
-    default:
-        break;
-    }
 }
 
 } // namespace
@@ -132,7 +103,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 check(size_t(f.stride_u) * size_t((f.height + 1) / 2) == picture->u.size(), "u plane");
             }
         }
-        handle(hub, self, *parsed);
+        // Then handled by the server's own code; a refused end notice tells nobody.
+        bool close = false;
+        const std::optional<RoomAnswer> answer = handleClientMessage(hub, &self, *parsed, ticketKey(), kNow, &close, nullptr);
+        if (close)
+            break;
+        if (parsed->type == WireMessage::EndRoom)
+            check(answer && (answer->result == RoomEndNotice::Valid || answer->value == 0), "a refused notice told somebody");
     }
     hub.leave(&self);
     hub.leave(&teacher);

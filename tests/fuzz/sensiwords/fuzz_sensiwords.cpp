@@ -19,7 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     buffer.open(QIODevice::ReadOnly);
     Base::SensityWordTree tree;
     const std::atomic<bool> stop{false};
-    fuzz::check(!KX::SensityWordUtility::LoadWords(&buffer, &tree, stop), "stopped without a request");
+    // A line too long for a word ends the load; what came before it is not checked.
+    QString refusal;
+    fuzz::check(!KX::SensityWordUtility::LoadWords(&buffer, &tree, stop, &refusal), "stopped without a request");
+    if (!refusal.isEmpty())
+        return 0;
 
     // Every listed word is found in a text made of itself, and what is found is never longer.
     for (QByteArray line : content.split('\n')) {

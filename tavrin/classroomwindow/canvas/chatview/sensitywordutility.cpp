@@ -83,7 +83,7 @@ bool SensityWordUtility::LoadWords(QIODevice *device, Base::SensityWordTree *tre
             word.chop(1);
         if (word.endsWith(QLatin1Char('\r')))
             word.chop(1);
-        if (refusal && (line.size() > kMaxLineBytes || word.size() > kMaxWordChars)) {
+        if (line.size() > kMaxLineBytes || word.size() > kMaxWordChars) {
             *refusal = QStringLiteral("line over %1 characters at offset %2").arg(kMaxWordChars).arg(device->pos() - line.size());
             return false;
         }

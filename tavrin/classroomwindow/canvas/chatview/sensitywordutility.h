@@ -36,10 +36,10 @@ public:
     void RequestStop();
 
     // Adds every line of the list to the tree (UTF-8, one trailing "\n" and then one "\r" cut
-    // off) until the end or until stop is set before a line; true when it stopped. With a refusal
-    // text, a line too long for a word ends the load and says why there.
+    // off) until the end or until stop is set before a line; true when it stopped. A line too
+    // long for a word ends the load and says why in refusal.
     static bool LoadWords(QIODevice *device, Base::SensityWordTree *tree, const std::atomic<bool> &stop,
-                          QString *refusal = nullptr);
+                          QString *refusal);
 
     bool IsLoaded() const { return loaded_.load(std::memory_order_acquire); }
     QString ListPath() const { return list_path_; }

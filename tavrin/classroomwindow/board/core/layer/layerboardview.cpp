@@ -126,7 +126,7 @@ void LayerBoardView::resizeEvent(QResizeEvent *event)
     m_height = event->size().height();
     const int total = totalHeight();
     if (m_scene)
-        m_scene->setSceneRect(0, 0, rect().width(), total);
+        m_scene->setSceneRect(QRectF(QPointF(0, 0), *pagedSceneSize()));
     if (oldTotal != 0)
         setScrollPosition(int(std::trunc(double(total) * oldPosition / oldTotal)));
 }

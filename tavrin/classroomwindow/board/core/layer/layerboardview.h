@@ -42,6 +42,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    std::optional<QSizeF> pagedSceneSize() const override { return QSizeF(rect().width(), totalHeight()); }
 
 private:
     int m_currentPage = 0;

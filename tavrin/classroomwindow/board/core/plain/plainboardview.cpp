@@ -154,14 +154,23 @@ void PlainBoardView::resizeEvent(QResizeEvent *event)
     QGraphicsView::resizeEvent(event);
     if (width() > 0) {
         const int total = (width() * 1080 / 1920) * kPageCount;
-        // In 64 bits: width times total passes the int range on boards wider than about 8,900 px.
-        if (m_scene && total != 0)
-            m_scene->setSceneRect(0, 0, rect().width(), qreal(qint64(width()) * total / rect().width()));
+        const QSizeF scene = pagedSceneSize().value_or(QSizeF());
+        if (m_scene && !scene.isEmpty())
+            m_scene->setSceneRect(QRectF(QPointF(0, 0), scene));
         if (oldTotal > 0)
             setScrollPosition(int(std::trunc(double(total) * oldPosition / oldTotal)));
     }
     if (m_pageToolbar)
         m_pageToolbar->move((width() - m_pageToolbar->width()) / 2, height() - m_pageToolbar->height() - 11);
+}
+
+std::optional<QSizeF> PlainBoardView::pagedSceneSize() const
+{
+    const int total = (width() * 1080 / 1920) * kPageCount;
+    if (width() <= 0 || total == 0)
+        return QSizeF();
+    // In 64 bits: width times total passes the int range on boards wider than about 8,900 px.
+    return QSizeF(rect().width(), qreal(qint64(width()) * total / rect().width()));
 }
 
 QRect PlainBoardView::watermarkRect() const

@@ -53,6 +53,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    std::optional<QSizeF> pagedSceneSize() const override;
     void drawBackground(QPainter *painter, const QRectF &rect) override;
 
 private:

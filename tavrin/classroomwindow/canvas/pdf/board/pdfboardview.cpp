@@ -59,6 +59,14 @@ void PDFBoardView::refresh()
         book_->refresh();
 }
 
+std::optional<QSizeF> PDFBoardView::pagedSceneSize() const
+{
+    // The pages as the book last laid them out.
+    if (!book_ || book_->pageWidth() <= 0 || book_->totalHeight() == 0)
+        return QSizeF();
+    return QSizeF(book_->pageWidth(), book_->totalHeight());
+}
+
 void PDFBoardView::resizeEvent(QResizeEvent *event)
 {
     const int oldTotal = book_ ? book_->totalHeight() : 0;

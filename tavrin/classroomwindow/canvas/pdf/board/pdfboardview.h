@@ -28,6 +28,7 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    std::optional<QSizeF> pagedSceneSize() const override;
 
 private:
     bool is_ready_ = false;
