@@ -313,15 +313,16 @@ void BoardWritingLayer::grow(BoardAbstractWritingUnit *unit)
     const QRectF area = QRectF(segment.p1(), segment.p2()).normalized().adjusted(-pad, -pad, pad, pad);
     if (!m_inkTransform.mapRect(area).intersects(QRectF(QPointF(0, 0), QSizeF(m_inkImage.size()) / m_inkImage.devicePixelRatio())))
         return; // out of the image; drawn when scrolled into it
-    if (!m_inkAllDirty)
-        m_growth.push_back({segment, unit->pen()});
+    if (!m_growthTimer.isActive())
+        m_growthTimer.start(0);
+    if (m_inkAllDirty)
+        return; // the whole layer is drawn again already
+    m_growth.push_back({segment, unit->pen()});
     // Consecutive segments of a stroke join into one area to repaint.
     if (!m_growthShown.isEmpty() && m_growthShown.last().intersects(area))
         m_growthShown.last() |= area;
     else
         m_growthShown.append(area);
-    if (!m_growthTimer.isActive())
-        m_growthTimer.start(0);
 }
 
 void BoardWritingLayer::showGrowth()
