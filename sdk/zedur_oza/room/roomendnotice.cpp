@@ -2,13 +2,9 @@
 
 #include "roomticket.h"
 
-#include <QCryptographicHash>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QMessageAuthenticationCode>
 #include <QRandomGenerator>
-
-#include <cmath>
 
 namespace zedur {
 namespace {
@@ -17,22 +13,6 @@ QByteArray signedText(quint32 roomId, qint64 issued, const QByteArray &nonce)
 {
     return QByteArrayLiteral("tavrin-room-end-1\n") + QByteArray::number(roomId) + '\n' + QByteArray::number(issued)
            + '\n' + nonce;
-}
-
-QByteArray mac(const QByteArray &key, const QByteArray &text)
-{
-    return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
-}
-
-bool readWhole(const QJsonValue &value, double max, double *out)
-{
-    if (!value.isDouble())
-        return false;
-    const double d = value.toDouble();
-    if (d != std::floor(d) || d < 0 || d > max)
-        return false;
-    *out = d;
-    return true;
 }
 
 bool isNonce(const QByteArray &text)
@@ -64,7 +44,7 @@ QByteArray RoomEndNotice::sign(const QByteArray &key) const
     const QJsonObject o{{QStringLiteral("room_id"), double(roomId)},
                         {QStringLiteral("issued"), double(issued)},
                         {QStringLiteral("nonce"), QString::fromLatin1(nonce)},
-                        {QStringLiteral("signature"), QString::fromLatin1(mac(key, signedText(roomId, issued, nonce)))}};
+                        {QStringLiteral("signature"), QString::fromLatin1(signatureOf(key, signedText(roomId, issued, nonce)))}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -80,8 +60,8 @@ RoomEndNotice::Check RoomEndNotice::verify(const QByteArray &key, const QByteArr
         return Malformed;
     const QJsonObject o = doc.object();
     double room = 0, issued = 0;
-    if (!readWhole(o.value(QLatin1String("room_id")), 4294967295.0, &room)
-        || !readWhole(o.value(QLatin1String("issued")), 9007199254740992.0, &issued))
+    if (!readWholeNumber(o.value(QLatin1String("room_id")), 4294967295.0, &room)
+        || !readWholeNumber(o.value(QLatin1String("issued")), 9007199254740992.0, &issued))
         return Malformed;
     const QJsonValue nonce = o.value(QLatin1String("nonce"));
     const QJsonValue signature = o.value(QLatin1String("signature"));
@@ -91,7 +71,7 @@ RoomEndNotice::Check RoomEndNotice::verify(const QByteArray &key, const QByteArr
     n.roomId = quint32(room);
     n.issued = qint64(issued);
     n.nonce = nonce.toString().toLatin1();
-    if (!sameBytes(mac(key, signedText(n.roomId, n.issued, n.nonce)), signature.toString().toLatin1()))
+    if (!sameBytes(signatureOf(key, signedText(n.roomId, n.issued, n.nonce)), signature.toString().toLatin1()))
         return BadSignature;
     if (n.roomId != roomId)
         return OtherRoom;

@@ -22,13 +22,14 @@ QByteArray signedText(quint32 roomId, quint32 uid, int identity, bool chat, qint
            + '\n' + QByteArray::number(identity) + '\n' + (chat ? '1' : '0') + '\n' + QByteArray::number(expires);
 }
 
-QByteArray mac(const QByteArray &key, const QByteArray &text)
+} // namespace
+
+QByteArray signatureOf(const QByteArray &key, const QByteArray &text)
 {
     return QMessageAuthenticationCode::hash(text, key, QCryptographicHash::Sha256).toHex();
 }
 
-// A whole number in [0, max]; false for anything else.
-bool readWhole(const QJsonValue &value, double max, double *out)
+bool readWholeNumber(const QJsonValue &value, double max, double *out)
 {
     if (!value.isDouble())
         return false;
@@ -38,8 +39,6 @@ bool readWhole(const QJsonValue &value, double max, double *out)
     *out = d;
     return true;
 }
-
-} // namespace
 
 bool sameBytes(const QByteArray &a, const QByteArray &b)
 {
@@ -59,7 +58,7 @@ QByteArray RoomTicket::sign(const QByteArray &key) const
                   {QStringLiteral("chat"), chat},
                   {QStringLiteral("expires"), double(expires)},
                   {QStringLiteral("signature"),
-                   QString::fromLatin1(mac(key, signedText(roomId, uid, identity, chat, expires)))}};
+                   QString::fromLatin1(signatureOf(key, signedText(roomId, uid, identity, chat, expires)))}};
     return QJsonDocument(o).toJson(QJsonDocument::Compact);
 }
 
@@ -73,10 +72,10 @@ RoomTicket::Check RoomTicket::verify(const QByteArray &key, const QByteArray &ro
         return Malformed;
     const QJsonObject o = doc.object();
     double room = 0, user = 0, identity = 0, expires = 0;
-    if (!readWhole(o.value(QLatin1String("room_id")), 4294967295.0, &room)
-        || !readWhole(o.value(QLatin1String("uid")), 4294967295.0, &user)
-        || !readWhole(o.value(QLatin1String("identity")), 255, &identity)
-        || !readWhole(o.value(QLatin1String("expires")), 9007199254740992.0, &expires))
+    if (!readWholeNumber(o.value(QLatin1String("room_id")), 4294967295.0, &room)
+        || !readWholeNumber(o.value(QLatin1String("uid")), 4294967295.0, &user)
+        || !readWholeNumber(o.value(QLatin1String("identity")), 255, &identity)
+        || !readWholeNumber(o.value(QLatin1String("expires")), 9007199254740992.0, &expires))
         return Malformed;
     const QJsonValue chatValue = o.value(QLatin1String("chat"));
     if (!chatValue.isUndefined() && !chatValue.isBool())
@@ -90,7 +89,7 @@ RoomTicket::Check RoomTicket::verify(const QByteArray &key, const QByteArray &ro
     t.identity = int(identity);
     t.chat = chatValue.toBool(false);
     t.expires = qint64(expires);
-    const QByteArray expected = mac(key, signedText(t.roomId, t.uid, t.identity, t.chat, t.expires));
+    const QByteArray expected = signatureOf(key, signedText(t.roomId, t.uid, t.identity, t.chat, t.expires));
     if (!sameBytes(expected, signature.toString().toLatin1()))
         return BadSignature;
     if (t.expires < now)

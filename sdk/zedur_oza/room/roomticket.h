@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+class QJsonValue;
+
 namespace zedur {
 
 // The room data a course's service hands the client for one join: who joins which room as what,
@@ -51,5 +53,11 @@ struct RoomTicket
 // Compares two signatures without stopping at the first difference, so that the time taken
 // tells nothing of how much of a forged one was right.
 bool sameBytes(const QByteArray &a, const QByteArray &b);
+
+// The hex HMAC-SHA-256 of text under key, as tickets and end notices are signed.
+QByteArray signatureOf(const QByteArray &key, const QByteArray &text);
+
+// A whole number in [0, max] from a JSON value; false for anything else.
+bool readWholeNumber(const QJsonValue &value, double max, double *out);
 
 } // namespace zedur
