@@ -1,10 +1,8 @@
 #include "demoparthasher.h"
 
-#include <QFile>
+#include "md5state.h"
 
-// The low-level interface is the only one that starts from, and tells, a running state.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
+#include <QFile>
 
 #include <condition_variable>
 #include <limits>
@@ -13,35 +11,6 @@
 namespace {
 constexpr qint64 kBlock = 64;
 
-QByteArray stateOf(const MD5_CTX &ctx)
-{
-    QByteArray out(16, Qt::Uninitialized);
-    const MD5_LONG words[4] = {ctx.A, ctx.B, ctx.C, ctx.D};
-    for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 4; ++b)
-            out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
-    return out;
-}
-
-// A context that goes on from the given state after offset bytes; the fresh one from 0.
-MD5_CTX contextFrom(qint64 offset, const QByteArray &state)
-{
-    MD5_CTX ctx;
-    MD5_Init(&ctx);
-    if (offset == 0 || state.size() != 16)
-        return ctx;
-    MD5_LONG *words[4] = {&ctx.A, &ctx.B, &ctx.C, &ctx.D};
-    for (int w = 0; w < 4; ++w) {
-        MD5_LONG v = 0;
-        for (int b = 3; b >= 0; --b)
-            v = (v << 8) | quint8(state.at(w * 4 + b));
-        *words[w] = v;
-    }
-    const quint64 bits = quint64(offset) * 8;
-    ctx.Nl = static_cast<MD5_LONG>(bits & 0xffffffffu);
-    ctx.Nh = static_cast<MD5_LONG>(bits >> 32);
-    return ctx;
-}
 } // namespace
 
 // One stretch of the file, hashed on its own thread from its start as the file grows.
@@ -57,7 +26,7 @@ public:
     using Done = std::function<void(const Result &)>;
 
     Stretch(const QString &path, qint64 start, const QByteArray &state)
-        : m_path(path), m_start(start), m_ctx(contextFrom(start, state)), m_thread([this] { run(); })
+        : m_path(path), m_start(start), m_ctx(zedur_upload::md5ContextFrom(start, state)), m_thread([this] { run(); })
     {
     }
     ~Stretch()
@@ -122,7 +91,7 @@ private:
                 lock.unlock();
                 if (r.ok) {
                     if ((hashed - m_start) % kBlock == 0)
-                        r.state = stateOf(m_ctx);
+                        r.state = zedur_upload::md5StateOf(m_ctx);
                     MD5_CTX copy = m_ctx;
                     unsigned char digest[MD5_DIGEST_LENGTH];
                     MD5_Final(digest, &copy);

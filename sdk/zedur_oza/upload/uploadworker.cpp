@@ -1,11 +1,9 @@
 #include "uploadworker.h"
 
+#include "md5state.h"
 #include "uploaddataclient.h"
 #include "wyxlog.h"
 
-// The low-level interface is the only one that tells the running state.
-#define OPENSSL_SUPPRESS_DEPRECATED
-#include <openssl/md5.h>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -37,17 +35,6 @@ constexpr qint64 kStateSpacing = 2 * 1024 * 1024;
 // fast link fewer round trips, on a slow one progress still comes every chunk.
 constexpr qint64 kMaxChunksPerRequest = 8;
 constexpr qint64 kQuickRequestMs = 100;
-
-// The four words of the running MD5 state, little-endian, as the data endpoint reads them.
-QByteArray md5State(const MD5_CTX &ctx)
-{
-    QByteArray out(16, Qt::Uninitialized);
-    const MD5_LONG words[4] = {ctx.A, ctx.B, ctx.C, ctx.D};
-    for (int w = 0; w < 4; ++w)
-        for (int b = 0; b < 4; ++b)
-            out[w * 4 + b] = char((words[w] >> (8 * b)) & 0xff);
-    return out.toHex();
-}
 
 // Reads a file from start to end on a thread of its own into a few buffers that the caller
 // takes in turn: the caller's thread never waits on a copy unless it is faster than the copies.
@@ -195,7 +182,7 @@ void UploadWorker::start(quint64 id, const std::string &path, const Headers &hea
             got -= step;
             total += step;
             if (boundary > 0 && total % boundary == 0)
-                t->states.push_back(md5State(hash));
+                t->states.push_back(md5StateOf(hash).toHex());
         }
     }
     if (m_stopping)
