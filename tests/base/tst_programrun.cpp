@@ -39,8 +39,9 @@ private slots:
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
 
-        QVERIFY(QRegularExpression(QStringLiteral("^Tavrin_\\d{4}(_\\d\\d){5}_\\d{3}\\.txt$"))
-                    .match(QFileInfo(logPath).fileName()).hasMatch());
+        QVERIFY2(QRegularExpression(QStringLiteral("^Tavrin_\\d{4}(_\\d\\d){5}_\\d{3}\\.txt$"))
+                     .match(QFileInfo(logPath).fileName()).hasMatch(),
+                 qPrintable(logPath));
         QFile f(logPath);
         QVERIFY(f.open(QIODevice::ReadOnly));
         const QByteArray bytes = f.readAll();
