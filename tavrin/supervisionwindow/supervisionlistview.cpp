@@ -251,6 +251,11 @@ void SupervisionListView::updateTile(int row, bool withBorder)
 
 void SupervisionListView::onCourseImageRemoved(uint uid, uint roomId)
 {
+    {
+        // A picture still waiting for its delivery would bring the stopped stream's tile back.
+        QMutexLocker lock(&m_pendingMutex);
+        m_pending.remove(qMakePair(uid, roomId));
+    }
     m_delegate->removeRoomImage(uid, roomId);
     viewport()->update();
 }

@@ -457,6 +457,13 @@ private slots:
         QVERIFY(qAlpha(shown.pixel(128, 72)) < 255); // else this proves nothing
         const QPoint inTile = tileRect(t.view, 0).topLeft() + QPoint(128, 72);
         QTRY_COMPARE(pixelOf(t.view, inTile).rgb(), shown.pixel(128, 72) | 0xff000000u);
+        // A picture still waiting for its delivery when its stream stops does not bring the
+        // tile back: a later picture of another tile comes in the same or a later delivery.
+        t.view.on_video_frame(40000, 1000, &frame);
+        emit t.service.singleUserPeekStopped(40000, 1000);
+        t.view.on_video_frame(40001, 1001, &frame);
+        QTRY_VERIFY(!t.view.listDelegate()->image(40001, 1001).isNull());
+        QVERIFY(t.view.listDelegate()->image(40000, 1000).isNull());
         current->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", ""}, {"host_uid", 0}}}});
     }
 
