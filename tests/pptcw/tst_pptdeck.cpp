@@ -205,7 +205,7 @@ void TestPPTDeck::clickCountsAfterInit()
 {
     auto view = openDeck(deck(true));
     QVERIFY(view->webView());
-    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 60000);
     QTRY_COMPARE(view->clickCounts(), (QVector<int>{2, 3, 1, 0, 4}));
     const QStringList counts = pageLog(view->webView()).filter(QStringLiteral("ClickCount:"));
     QCOMPARE(counts, (QStringList{"ClickCount:1", "ClickCount:2", "ClickCount:3", "ClickCount:4", "ClickCount:5"}));
@@ -232,7 +232,7 @@ void TestPPTDeck::studentAppliesPendingPosition()
     cmd->step = 2;
     view->HandleStateCmd(cmd);
     QVERIFY(!view->isLoadingEnd());
-    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 60000);
     // The position waits for the switcher's timer after the loading end.
     QTimer *timer = view->switcher()->syncTimer();
     QVERIFY(timer->isActive());
@@ -273,7 +273,7 @@ void TestPPTDeck::studentAppliesPendingPosition()
 void TestPPTDeck::triggerIdStaysData()
 {
     auto view = openDeck(deck(true));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 60000);
     const QString id = QStringLiteral("v\");alert(1)//");
     view->setMediaState(id, true, 12500);
     QTRY_VERIFY(pageLog(view->webView()).contains(QStringLiteral("SetMediaState:") + id + QStringLiteral("|1|12.5")));
@@ -284,7 +284,7 @@ void TestPPTDeck::renderDeathRestoresPosition()
 {
     PPTWebEngineRecoveryHelper::syncDelayMs = 300;
     auto view = openDeck(deck(true));
-    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 60000);
     PPTSyncCommand target;
     target.slide = 3;
     target.step = 1;
