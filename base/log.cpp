@@ -48,9 +48,18 @@ const char *levelTag(int level)
     }
 }
 
+// The local time, or UTC when the local time cannot be had (under load the C library's time-zone
+// state can fail a conversion): an invalid time prints as nothing, which named the log file
+// "Tavrin_.txt" for every run that met it.
+QDateTime now()
+{
+    const QDateTime local = QDateTime::currentDateTime();
+    return local.isValid() ? local : QDateTime::currentDateTimeUtc();
+}
+
 QString formatLine(int level, const QString &text)
 {
-    return QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
+    return now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz"))
         + QLatin1String(levelTag(level)) + QLatin1Char(':') + WYX::escapeControls(text) + QStringLiteral("\r\n");
 }
 
@@ -179,11 +188,11 @@ bool Log::Init()
 
 void Log::RemoveOldFiles()
 {
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime today = now();
     const QFileInfoList files = QDir(m_logFolder).entryInfoList(
         QStringList{QStringLiteral("*.txt"), QStringLiteral("*.dmp")}, QDir::Files);
     for (const QFileInfo &file : files) {
-        if (file.lastModified().daysTo(now) > kRetentionDays)
+        if (file.lastModified().daysTo(today) > kRetentionDays)
             QFile::remove(file.absoluteFilePath());
     }
 }
@@ -192,7 +201,7 @@ void Log::OpenLogFile()
 {
     RemoveOldFiles();
     const QString name = m_name + QLatin1Char('_')
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"))
+        + now().toString(QStringLiteral("yyyy_MM_dd_hh_mm_ss_zzz"))
         + QStringLiteral(".txt");
     QMutexLocker streamLocker(&m_streamMutex);
     m_logFilePath = PPathManager::getInstance()->joinPathName(m_logFolder, name);
