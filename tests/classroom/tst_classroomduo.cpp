@@ -5,8 +5,8 @@
 // step is checked on a grab of the other program's window. Everything is driven from outside
 // with xdotool; every wait polls with a long bound, so a loaded machine only makes it slower.
 #include "demoserviceprocess.h"
+#include "desk.h"
 #include "globalconfig.h"
-#include "pixelcheck.h"
 #include "temphome.h"
 
 #include <QDir>
@@ -19,7 +19,6 @@
 #include <QtTest>
 
 #include <csignal>
-#include <sys/prctl.h>
 #include <functional>
 #include <memory>
 
@@ -40,64 +39,16 @@ void saveShot(const QImage &image, const QString &name)
     image.save(screenshotDir() + QLatin1Char('/') + name + QStringLiteral(".png"));
 }
 
-// What xdotool printed; false when it failed. A search also reports windows that went away
-// while it looked, so its exit code alone says little.
-bool xdotool(const QStringList &arguments, QByteArray *out = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("xdotool"), arguments);
-    if (!p.waitForFinished(15000) || p.exitStatus() != QProcess::NormalExit)
-        return false;
-    if (out)
-        *out = p.readAllStandardOutput().trimmed();
-    return p.exitCode() == 0 || (out && !out->isEmpty());
-}
-
-struct Window
-{
-    QString id;
-    QRect rect;
-};
-
-QList<Window> visibleWindows(qint64 pid)
-{
-    QByteArray ids;
-    xdotool({"search", "--onlyvisible", "--name", "."}, &ids);
-    QList<Window> found;
-    for (const QByteArray &id : ids.split('\n')) {
-        QByteArray owner;
-        if (id.isEmpty() || !xdotool({"getwindowpid", QString::fromLatin1(id)}, &owner) || owner.toLongLong() != pid)
-            continue;
-        QByteArray shell;
-        if (!xdotool({"getwindowgeometry", "--shell", QString::fromLatin1(id)}, &shell))
-            continue;
-        QHash<QByteArray, int> g;
-        for (const QByteArray &line : shell.split('\n'))
-            g.insert(line.left(line.indexOf('=')), line.mid(line.indexOf('=') + 1).toInt());
-        found.append({QString::fromLatin1(id), QRect(g.value("X"), g.value("Y"), g.value("WIDTH"), g.value("HEIGHT"))});
-    }
-    return found;
-}
-
-// The window's place on the display as a user sees it, its pop-ups included (raised first:
-// there is no compositor, so only what is on top can be seen).
-QImage grab(const Window &w)
-{
-    xdotool({"windowraise", w.id});
-    QCoreApplication::processEvents();
-    return QGuiApplication::primaryScreen()
-        ->grabWindow(0, w.rect.x(), w.rect.y(), w.rect.width(), w.rect.height())
-        .toImage()
-        .convertToFormat(QImage::Format_RGB32);
-}
-
-// The bounding boxes of the connected areas of pixels near a colour inside a rectangle.
-using Ink = std::function<bool(QRgb)>;
-
-Ink near(const QColor &colour, int tolerance)
-{
-    return [colour, tolerance](QRgb p) { return PixelCheck::near(p, colour, tolerance); };
-}
+using Desk::blobs;
+using Desk::BoundProcess;
+using Desk::countInk;
+using Desk::grab;
+using Desk::Ink;
+using Desk::near;
+using Desk::RoomServer;
+using Desk::visibleWindows;
+using Desk::Window;
+using Desk::xdotool;
 // The orange of the chosen tool, the dice and its pips (anti-aliased edges included).
 bool orange(QRgb p) { return qRed(p) > 215 && qGreen(p) > 70 && qGreen(p) < 170 && qBlue(p) < 90; }
 // The red of a teacher's ink (#EC3450) and of the unread badge.
@@ -110,16 +61,6 @@ bool faint(QRgb p)
     const int high = qMax(qRed(p), qMax(qGreen(p), qBlue(p)));
     const int low = qMin(qRed(p), qMin(qGreen(p), qBlue(p)));
     return high < 215 && high - low < 40;
-}
-
-int countInk(const QImage &image, const QRect &area, const Ink &ink)
-{
-    int n = 0;
-    const QRect r = area.intersected(image.rect());
-    for (int y = r.top(); y <= r.bottom(); ++y)
-        for (int x = r.left(); x <= r.right(); ++x)
-            n += ink(image.pixel(x, y)) ? 1 : 0;
-    return n;
 }
 
 // The rows of a vertical tool bar that hold an icon: runs of rows with ink in the column,
@@ -148,52 +89,10 @@ QList<int> iconRows(const QImage &image, int left, int right, int top, int botto
     return centres;
 }
 
-QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels);
-
 QList<QRect> blobs(const QImage &image, const QRect &area, const QColor &colour, int tolerance, int minPixels)
 {
     return blobs(image, area, near(colour, tolerance), minPixels);
 }
-
-QList<QRect> blobs(const QImage &image, const QRect &area, const Ink &ink, int minPixels)
-{
-    const QRect r = area.intersected(image.rect());
-    QVector<char> seen(r.width() * r.height(), 0);
-    QList<QRect> out;
-    const auto at = [&](int x, int y) { return (y - r.top()) * r.width() + (x - r.left()); };
-    for (int y = r.top(); y <= r.bottom(); ++y) {
-        for (int x = r.left(); x <= r.right(); ++x) {
-            if (seen[at(x, y)] || !ink(image.pixel(x, y)))
-                continue;
-            QRect box(x, y, 1, 1);
-            int count = 0;
-            QVector<QPoint> stack{QPoint(x, y)};
-            seen[at(x, y)] = 1;
-            while (!stack.isEmpty()) {
-                const QPoint p = stack.takeLast();
-                ++count;
-                box |= QRect(p, QSize(1, 1));
-                for (const QPoint d : {QPoint(1, 0), QPoint(-1, 0), QPoint(0, 1), QPoint(0, -1)}) {
-                    const QPoint n = p + d;
-                    if (!r.contains(n) || seen[at(n.x(), n.y())] || !ink(image.pixel(n)))
-                        continue;
-                    seen[at(n.x(), n.y())] = 1;
-                    stack.append(n);
-                }
-            }
-            if (count >= minPixels)
-                out.append(box);
-        }
-    }
-    return out;
-}
-
-// A child process that the kernel ends when the test ends, however the test ends.
-class BoundProcess : public QProcess
-{
-protected:
-    void setupChildProcess() override { ::prctl(PR_SET_PDEATHSIG, SIGKILL); }
-};
 
 // One program: its home with the stored sign-in, the process, and its windows.
 class Program
@@ -278,42 +177,6 @@ private:
     QString m_home;
     BoundProcess m_process;
     QByteArray m_output;
-};
-
-// The loopback room server in an owner-only folder of its own.
-class RoomServer
-{
-public:
-    // With the key the service signs its room tickets with.
-    bool start(const QString &ticketKey)
-    {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
-        m_process.setArguments({QStringLiteral("--ticket-key"), ticketKey, QStringLiteral("--socket"), socket(),
-                                QStringLiteral("--exit-with-parent")});
-        m_process.start();
-        if (!m_process.waitForStarted(10000))
-            return false;
-        QByteArray said;
-        return QTest::qWaitFor([&] {
-            said += m_process.readAllStandardOutput();
-            return said.startsWith("listening ");
-        }, 30000);
-    }
-    ~RoomServer()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(10000))
-                m_process.kill();
-            m_process.waitForFinished(5000);
-        }
-    }
-    QString socket() const { return m_dir.filePath(QStringLiteral("room.sock")); }
-
-private:
-    QTemporaryDir m_dir;
-    QProcess m_process;
 };
 
 QJsonObject bodyOf(const QJsonValue &entry)

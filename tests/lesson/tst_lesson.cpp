@@ -6,7 +6,7 @@
 // asked); a screenshot of both windows is kept for every step. The steps run in order on the
 // same class; each waits by polling with a long bound, so a loaded machine only makes it slower.
 #include "demoserviceprocess.h"
-#include "lessondesk.h"
+#include "desk.h"
 #include "roompuppet.h"
 #include "temphome.h"
 
@@ -24,7 +24,7 @@
 
 #include <memory>
 
-using namespace LessonDesk;
+using namespace Desk;
 
 namespace {
 

@@ -1,4 +1,6 @@
-#include "lessondesk.h"
+#include "desk.h"
+
+#include "pixelcheck.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,7 +17,7 @@
 #include <csignal>
 #include <sys/prctl.h>
 
-namespace LessonDesk {
+namespace Desk {
 
 bool xdotool(const QStringList &arguments, QByteArray *out)
 {
@@ -95,10 +97,7 @@ void key(const Window &w, const QString &keys)
 
 Ink near(const QColor &colour, int tolerance)
 {
-    return [colour, tolerance](QRgb p) {
-        return qAbs(qRed(p) - colour.red()) <= tolerance && qAbs(qGreen(p) - colour.green()) <= tolerance
-               && qAbs(qBlue(p) - colour.blue()) <= tolerance;
-    };
+    return [colour, tolerance](QRgb p) { return PixelCheck::near(p, colour, tolerance); };
 }
 
 int countInk(const QImage &image, const QRect &area, const Ink &ink)
@@ -317,4 +316,4 @@ bool RoomServer::start(const QString &ticketKey)
     }, 30000);
 }
 
-} // namespace LessonDesk
+} // namespace Desk

@@ -12,7 +12,7 @@
 
 #include <functional>
 
-namespace LessonDesk {
+namespace Desk {
 
 // What xdotool printed; false when it failed.
 bool xdotool(const QStringList &arguments, QByteArray *out = nullptr);
@@ -105,4 +105,4 @@ private:
     QProcess m_process;
 };
 
-} // namespace LessonDesk
+} // namespace Desk
