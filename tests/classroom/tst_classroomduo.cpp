@@ -6,11 +6,9 @@
 // with xdotool; every wait polls with a long bound, so a loaded machine only makes it slower.
 #include "demoserviceprocess.h"
 #include "desk.h"
-#include "globalconfig.h"
 #include "temphome.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QGuiApplication>
 #include <QImage>
 #include <QJsonDocument>
@@ -18,7 +16,6 @@
 #include <QScreen>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
 #include <memory>
 
@@ -45,6 +42,7 @@ using Desk::countInk;
 using Desk::grab;
 using Desk::Ink;
 using Desk::near;
+using Desk::Program;
 using Desk::RoomServer;
 using Desk::visibleWindows;
 using Desk::Window;
@@ -94,91 +92,6 @@ QList<QRect> blobs(const QImage &image, const QRect &area, const QColor &colour,
     return blobs(image, area, near(colour, tolerance), minPixels);
 }
 
-// One program: its home with the stored sign-in, the process, and its windows.
-class Program
-{
-public:
-    Program(const QString &name, const QString &phone, const QString &token) : m_name(name), m_home(m_dir.path())
-    {
-        for (const char *sub : {"data/Tavrin", "config", "cache", "runtime"})
-            QDir(m_home).mkpath(QLatin1String(sub));
-        QFile::setPermissions(m_home + QStringLiteral("/runtime"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        // The stored sign-in, protected under this home's own key as the program keeps it.
-        const QByteArray savedConfig = qgetenv("XDG_CONFIG_HOME");
-        qputenv("XDG_CONFIG_HOME", (m_home + QStringLiteral("/config")).toUtf8());
-        {
-            KX::GlobalConfig settings(m_home + QStringLiteral("/data/Tavrin/userdata.ini"));
-            settings.SetLoginInfo(phone, QByteArray(), 0);
-            settings.SetToken(token);
-        }
-        qputenv("XDG_CONFIG_HOME", savedConfig);
-    }
-    ~Program() { stop(); }
-
-    void start(const QString &serviceFile, const QString &roomServer)
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("HOME"), m_home);
-        env.insert(QStringLiteral("XDG_DATA_HOME"), m_home + QStringLiteral("/data"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_home + QStringLiteral("/config"));
-        env.insert(QStringLiteral("XDG_CACHE_HOME"), m_home + QStringLiteral("/cache"));
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_home + QStringLiteral("/runtime"));
-        env.insert(QStringLiteral("TAVRIN_SERVICE_FILE"), serviceFile);
-        env.insert(QStringLiteral("TAVRIN_ROOM_SERVER"), roomServer);
-        env.remove(QStringLiteral("QTWEBENGINE_DISABLE_SANDBOX"));
-        m_process.setProcessEnvironment(env);
-        m_process.setProcessChannelMode(QProcess::MergedChannels);
-        QObject::connect(&m_process, &QProcess::readyRead, [this] { m_output += m_process.readAll(); });
-        m_process.start(QStringLiteral(TAVRIN_PROGRAM), {QStringLiteral("noCheckUpdate")});
-    }
-
-    // Ends the program, then whatever it started itself (the log uploader), which is known by
-    // this home's folder on its command line.
-    void stop()
-    {
-        if (m_process.state() != QProcess::NotRunning) {
-            m_process.terminate();
-            if (!m_process.waitForFinished(15000)) {
-                m_process.kill();
-                m_process.waitForFinished(5000);
-            }
-        }
-        QDirIterator it(QStringLiteral("/proc"), QDir::Dirs | QDir::NoDotAndDotDot);
-        while (it.hasNext()) {
-            const QString dir = it.next();
-            bool numeric = false;
-            const qint64 pid = QFileInfo(dir).fileName().toLongLong(&numeric);
-            QFile cmdline(dir + QStringLiteral("/cmdline"));
-            if (!numeric || pid == QCoreApplication::applicationPid() || !cmdline.open(QIODevice::ReadOnly))
-                continue;
-            if (cmdline.readAll().contains(m_home.toUtf8()))
-                ::kill(pid_t(pid), SIGKILL);
-        }
-    }
-
-    QProcess &process() { return m_process; }
-    QByteArray output() const { return m_output; }
-    QString name() const { return m_name; }
-
-    // The program's largest visible window other than the one given; null id while none.
-    Window largestWindow(const QString &except = QString()) const
-    {
-        Window best;
-        for (const Window &w : visibleWindows(m_process.processId())) {
-            if (w.id != except && w.rect.width() * w.rect.height() > best.rect.width() * best.rect.height())
-                best = w;
-        }
-        return best;
-    }
-
-private:
-    QString m_name;
-    QTemporaryDir m_dir;
-    QString m_home;
-    BoundProcess m_process;
-    QByteArray m_output;
-};
-
 QJsonObject bodyOf(const QJsonValue &entry)
 {
     return QJsonDocument::fromJson(entry.toObject().value(QStringLiteral("body")).toString().toUtf8()).object();
@@ -218,11 +131,13 @@ void TestClassroomDuo::twoProgramsShareTheClass()
     RoomServer room;
     QVERIFY(room.start(demo.description().value(QStringLiteral("room_ticket_key")).toString()));
     QVERIFY(!demo.otherAccounts().isEmpty());
-    const QJsonObject studentAccount = demo.otherAccounts().first().toObject();
-    Program teacher(QStringLiteral("teacher"), demo.account().value(QStringLiteral("phone")).toString(), demo.signIn());
-    Program student(QStringLiteral("student"), studentAccount.value(QStringLiteral("phone")).toString(),
-                    demo.signIn(studentAccount));
+    // The service's account and its first other account, signed in as the program keeps it.
+    Program teacher(QStringLiteral("teacher"));
+    Program student(QStringLiteral("student"));
+    int account = 0;
     for (Program *p : {&teacher, &student}) {
+        QString error;
+        QVERIFY2(p->prepare(demo.descriptionFile(), account++, &error), qPrintable(error));
         p->start(demo.descriptionFile(), room.socket());
         QVERIFY(p->process().waitForStarted(15000));
     }
@@ -257,7 +172,7 @@ void TestClassroomDuo::twoProgramsShareTheClass()
         });
         const QPoint card = cards.at(1).center();
         QVERIFY2(clickUntil(mainWindow[i], card, [&] {
-                     classroom[i] = p->largestWindow(mainWindow[i].id);
+                     classroom[i] = p->largestWindow({mainWindow[i].id});
                      return classroom[i].rect.width() >= 600;
                  }, kLongWait),
                  p->output().right(3000).constData());
@@ -274,7 +189,7 @@ void TestClassroomDuo::twoProgramsShareTheClass()
         QVERIFY2(QTest::qWaitFor([&] {
                      xdotool({"windowsize", classroom[i].id, QString::number(half.width()), QString::number(half.height())});
                      xdotool({"windowmove", classroom[i].id, QString::number(i * half.width()), "0"});
-                     classroom[i] = programs[i]->largestWindow(mainWindow[i].id);
+                     classroom[i] = programs[i]->largestWindow({mainWindow[i].id});
                      return classroom[i].rect == QRect(QPoint(i * half.width(), 0), half);
                  }, kStepWait),
                  qPrintable(programs[i]->name() + QStringLiteral(": window not placed")));
