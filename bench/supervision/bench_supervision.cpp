@@ -33,6 +33,9 @@
 #include <vector>
 
 namespace {
+// CPU nanoseconds the feeders spent inside the view's frame operation, over the whole run.
+std::atomic<qint64> g_callCpu{0};
+
 constexpr int kWidth = 640;
 constexpr int kHeight = 360;
 constexpr int kTiles = 99;
@@ -231,8 +234,10 @@ int main(int argc, char **argv)
                 for (size_t k = 0; k < mine.size(); ++k) {
                     if (clock::now() >= due[k]) {
                         const int i = mine[k];
+                        const double c0 = threadCpuSeconds();
                         view.on_video_frame(uint(40000 + i), uint(1000 + i),
                                             &frames[size_t((frameNo[k]++ + i) % kDistinct)].peek);
+                        g_callCpu.fetch_add(qint64((threadCpuSeconds() - c0) * 1e9));
                         fed.fetch_add(1);
                         due[k] += period;
                     }
@@ -247,6 +252,7 @@ int main(int argc, char **argv)
     const double guiBusy = (threadCpuSeconds() - gui0) / elapsed;
     const double cpu = processCpuSeconds() - cpu0;
     const qint64 fedInWindow = fed.load() - fed0;
+    const double callCostPerFrame = double(g_callCpu.load()) / 1e9 / double(qMax<qint64>(1, fed.load()));
     running = false;
     for (std::thread &t : threads)
         t.join();
@@ -273,6 +279,7 @@ int main(int argc, char **argv)
     std::printf("distinct pictures painted:  %.0f frames/s = %d previews x %.1f frames/s (slowest tile %.1f)\n",
                 shownRate, kTiles, perTile, double(slowest) / elapsed);
     std::printf("GUI thread busy:            %.0f %% (%.3f ms a frame)\n", guiBusy * 100, guiCostPerFrame * 1000);
+    std::printf("frame operation:            %.3f ms of CPU a frame on the feeding threads\n", callCostPerFrame * 1000);
     std::printf("peak memory:                %.1f MB\n", double(usage.ru_maxrss) / 1024.0);
     std::printf("bare convert+scale loop:    %.0f frames/s on one thread, %.3f ms of CPU a frame\n",
                 bare.wallFramesPerSecond, bare.cpuSecondsPerFrame * 1000);

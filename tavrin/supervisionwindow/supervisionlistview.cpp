@@ -14,7 +14,10 @@
 #include <QTimer>
 
 #include <libyuv/convert_argb.h>
+#include <libyuv/cpu_id.h>
+#include <libyuv/row.h>
 #include <libyuv/scale_argb.h>
+#include <libyuv/scale_row.h>
 
 #include <cstdlib>
 #include <vector>
@@ -132,6 +135,111 @@ void convertAndScaleInBands(const PeekVideoFrame &frame, uchar *scaled)
                               kTileWidth, bottom - top, libyuv::kFilterBox);
     }
 }
+
+#if defined(HAS_I422TOARGBROW_SSSE3) && defined(HAS_INTERPOLATEROW_SSSE3) && defined(HAS_SCALEARGBFILTERCOLS_SSSE3)
+#define KX_TILE_ROW_KERNELS 1
+
+// Where a reduction starts sampling: libyuv's ARGB scaler starts a box reduction at the first
+// pixel and a bilinear one half a step in.
+enum class Start { None, First, Centre };
+
+// Converts only the source rows the scaler reads, one at a time, and interpolates and filters
+// them with libyuv's 128-bit row kernels, the way its ARGB scaler reduces a picture. A feeding
+// thread wakes for one frame at a time, and after a pause of about half a millisecond this kind
+// of processor runs its first 256-bit instructions at a fraction of their speed while it powers
+// up the wide lanes: for a single frame the narrow kernels are the faster (0.10 against 0.19 ms
+// for 640 x 360 here). Whether the result is the scaler's own is checked once per frame size.
+void scaleWithRowKernels(const PeekVideoFrame &frame, uchar *scaled, Start start)
+{
+    const int w = frame.width;
+    const int h = frame.height;
+    const size_t rowBytes = size_t(w) * 4;
+    // Two converted rows and their mix; the column filter reads a pixel past the last it uses.
+    thread_local std::vector<uchar> rows;
+    if (rows.size() < rowBytes * 3 + 64)
+        rows.resize(rowBytes * 3 + 64);
+    uchar *slot[2] = {rows.data(), rows.data() + rowBytes};
+    int held[2] = {-1, -1};
+    uchar *mixed = rows.data() + 2 * rowBytes;
+    const auto sourceRow = [&](int r, int keep) -> const uchar * {
+        for (int k = 0; k < 2; ++k) {
+            if (held[k] == r)
+                return slot[k];
+        }
+        const int k = held[0] == keep ? 1 : 0;
+        libyuv::I422ToARGBRow_Any_SSSE3(frame.y + ptrdiff_t(r) * frame.y_stride,
+                                        frame.u + ptrdiff_t(r / 2) * frame.u_stride,
+                                        frame.v + ptrdiff_t(r / 2) * frame.v_stride, slot[k],
+                                        &libyuv::kYuvI601Constants, w);
+        held[k] = r;
+        return slot[k];
+    };
+    // Steps and positions in 16.16 fixed point.
+    const int dx = int((qint64(w) << 16) / kTileWidth);
+    const int dy = int((qint64(h) << 16) / kTileHeight);
+    const int x = start == Start::Centre ? (dx >> 1) - 32768 : 0;
+    const int lastY = (h - 1) << 16;
+    int y = start == Start::Centre ? (dy >> 1) - 32768 : 0;
+    for (int j = 0; j < kTileHeight; ++j, y += dy) {
+        const int at = qMin(y, lastY);
+        const int top = at >> 16;
+        const int fraction = (at >> 8) & 0xff;
+        const uchar *source = sourceRow(top, -1);
+        if (fraction != 0) {
+            const uchar *below = sourceRow(top + 1, top);
+            libyuv::InterpolateRow_Any_SSSE3(mixed, source, below - source, int(rowBytes), fraction);
+            source = mixed;
+        }
+        libyuv::ScaleARGBFilterCols_SSSE3(scaled + ptrdiff_t(j) * kTileWidth * 4, source, kTileWidth, x, dx);
+    }
+}
+
+// How the row kernels reproduce libyuv's scaler for frames of this size, if they do: for some
+// ratios (whole steps, a third) it takes other ways. Found once per size and thread, on noise.
+Start rowKernelStart(int w, int h)
+{
+    if (!libyuv::TestCpuFlag(libyuv::kCpuHasSSSE3) || w > 16384 || h > 16384)
+        return Start::None;
+    struct Verdict
+    {
+        int w, h;
+        Start start;
+    };
+    thread_local std::vector<Verdict> verdicts;
+    for (const Verdict &v : verdicts) {
+        if (v.w == w && v.h == h)
+            return v.start;
+    }
+    const int cw = (w + 1) / 2;
+    const int ch = (h + 1) / 2;
+    std::vector<uchar> planes(size_t(w) * size_t(h) + 2 * size_t(cw) * size_t(ch));
+    quint32 seed = 0x9e3779b9u ^ quint32(w * 31 + h);
+    for (uchar &b : planes) {
+        seed = seed * 1664525u + 1013904223u;
+        b = uchar(seed >> 24);
+    }
+    PeekVideoFrame noise{planes.data(), planes.data() + size_t(w) * size_t(h),
+                         planes.data() + size_t(w) * size_t(h) + size_t(cw) * size_t(ch), w, h, w, cw, cw};
+    std::vector<uchar> argb(size_t(w) * size_t(h) * 4);
+    std::vector<uchar> expected(size_t(kTileWidth) * kTileHeight * 4), ours(expected.size());
+    libyuv::I420ToARGB(noise.y, noise.y_stride, noise.u, noise.u_stride, noise.v, noise.v_stride, argb.data(), w * 4,
+                       w, h);
+    libyuv::ARGBScale(argb.data(), w * 4, w, h, expected.data(), kTileWidth * 4, kTileWidth, kTileHeight,
+                      libyuv::kFilterBox);
+    Start found = Start::None;
+    for (Start candidate : {Start::First, Start::Centre}) {
+        scaleWithRowKernels(noise, ours.data(), candidate);
+        if (ours == expected) {
+            found = candidate;
+            break;
+        }
+    }
+    if (verdicts.size() >= 16)
+        verdicts.erase(verdicts.begin());
+    verdicts.push_back(Verdict{w, h, found});
+    return found;
+}
+#endif
 } // namespace
 
 QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
@@ -144,7 +252,15 @@ QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
         auto *scaled = static_cast<uchar *>(std::malloc(size_t(kTileWidth) * kTileHeight * 4));
         if (!scaled)
             return QImage();
+#ifdef KX_TILE_ROW_KERNELS
+        const Start start = rowKernelStart(w, h);
+        if (start != Start::None)
+            scaleWithRowKernels(frame, scaled, start);
+        else
+            convertAndScaleInBands(frame, scaled);
+#else
         convertAndScaleInBands(frame, scaled);
+#endif
         return QImage(scaled, kTileWidth, kTileHeight, kTileWidth * 4, QImage::Format_ARGB32,
                       [](void *p) { std::free(p); }, scaled);
     }

@@ -331,6 +331,12 @@ private slots:
         QTest::newRow("352 x 288, taller") << QSize(352, 288);
         QTest::newRow("160 x 90 is enlarged") << QSize(160, 90);
         QTest::newRow("1280 x 150, wide and short") << QSize(1280, 150);
+        // Whole and third steps, where libyuv's scaler takes ways of its own.
+        QTest::newRow("512 x 288, half") << QSize(512, 288);
+        QTest::newRow("768 x 432, a third") << QSize(768, 432);
+        QTest::newRow("1024 x 576, a quarter") << QSize(1024, 576);
+        QTest::newRow("256 x 432, only taller") << QSize(256, 432);
+        QTest::newRow("770 x 144, only wider") << QSize(770, 144);
     }
     void frameConversion()
     {
