@@ -96,16 +96,31 @@ BoardWritingLayer *BoardAbstractWritingUnit::inkLayer() const
     // A group being destroyed is no group any more (its type is the base's): its layer is going
     // too and keeps no image.
     auto *group = qgraphicsitem_cast<BoardWritingGroup *>(parentItem());
-    if (!group || !layer() || group->parentItem() != layer())
+    auto *shelf = group ? qgraphicsitem_cast<BoardWritingGroup *>(group->parentItem()) : nullptr;
+    if (!shelf || !layer() || shelf->parentItem() != layer())
         return nullptr;
     return qobject_cast<BoardWritingLayer *>(layer());
 }
 
 QTransform BoardAbstractWritingUnit::toLayer() const
 {
-    // Through the group by each one's own transform: cheaper than a search for the common ancestor.
+    // Up through the group and its shelf by each one's own transform: cheaper than a search for
+    // the common ancestor.
     const QGraphicsItem *group = parentItem();
-    return group ? itemTransform(group) * group->itemTransform(group->parentItem()) : itemTransform(nullptr);
+    if (!group)
+        return itemTransform(nullptr);
+    const QGraphicsItem *shelf = group->parentItem();
+    QTransform t = itemTransform(group) * group->itemTransform(shelf);
+    return shelf ? t * shelf->itemTransform(shelf->parentItem()) : t;
+}
+
+qreal BoardAbstractWritingUnit::groupOpacity() const
+{
+    qreal opacity = 1.0;
+    for (const QGraphicsItem *up = parentItem(); up && qgraphicsitem_cast<const BoardWritingGroup *>(up);
+         up = up->parentItem())
+        opacity *= up->opacity();
+    return opacity;
 }
 
 QVector<QRectF> BoardAbstractWritingUnit::inkAreas(const QTransform &toLayer, qreal pen) const

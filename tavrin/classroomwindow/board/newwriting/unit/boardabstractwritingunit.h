@@ -75,6 +75,8 @@ private:
     BoardWritingLayer *inkLayer() const;
     // From this stroke's coordinates to the writing layer's.
     QTransform toLayer() const;
+    // The opacity of the group and shelf it is kept in.
+    qreal groupOpacity() const;
     // Where the ink lies in the writing layer, drawn through that transform with that much pen
     // around it: each segment, or the whole stroke.
     QVector<QRectF> inkAreas(const QTransform &toLayer, qreal pen) const;

@@ -85,6 +85,9 @@ void BoardWritingGroup::include(const QRectF &area)
                               std::floor(wanted.top() / kGroupStep) * kGroupStep),
                       QPointF(std::ceil(wanted.right() / kGroupStep) * kGroupStep,
                               std::ceil(wanted.bottom() / kGroupStep) * kGroupStep));
+    // A shelf holds what its groups hold.
+    if (auto *shelf = qgraphicsitem_cast<BoardWritingGroup *>(parentItem()))
+        shelf->include(mapRectToParent(m_bounds));
 }
 
 BoardWritingLayer::BoardWritingLayer(QGraphicsScene *scene) : BoardLayer(true, scene)
@@ -169,8 +172,12 @@ void BoardWritingLayer::setScrollEnabled(bool on)
 
 void BoardWritingLayer::group(BoardAbstractWritingUnit *unit)
 {
-    if (!m_group || m_group->isFull())
-        m_group = new BoardWritingGroup(this);
+    if (!m_group || m_group->isFull()) {
+        if (!m_shelf || m_shelf->isFull(BoardWritingGroup::kShelfCapacity))
+            m_shelf = new BoardWritingGroup(this);
+        m_shelf->take();
+        m_group = new BoardWritingGroup(m_shelf);
+    }
     m_group->take();
     unit->m_serial = ++m_nextSerial;
     unit->setParentItem(m_group);
@@ -283,7 +290,7 @@ void BoardWritingLayer::bake(BoardAbstractWritingUnit *unit, QPainter *onImage)
     }
     onImage->save();
     onImage->setWorldTransform(toDevice);
-    onImage->setOpacity(unit->opacity() * (unit->parentItem() ? unit->parentItem()->opacity() : 1.0));
+    onImage->setOpacity(unit->opacity() * unit->groupOpacity());
     unit->drawInk(onImage);
     onImage->restore();
 }
@@ -294,9 +301,8 @@ bool BoardWritingLayer::growsInImage(const BoardAbstractWritingUnit *unit) const
 {
     // Drawn alone, a segment looks as it does in the whole stroke only where nothing lies above
     // it, the stroke is opaque and nothing else of it (a selection frame) changes.
-    const QGraphicsItem *group = unit->parentItem();
     return mayGrowInImage() && qobject_cast<const BoardPlainWritingUnit *>(unit) && unit != m_penUnit && unit->m_baked && unit->m_serial >= m_newestBaked && unit->inkLayer() == this
-        && unit->isVisible() && !unit->isSelected() && unit->opacity() >= 1.0 && group && group->opacity() >= 1.0
+        && unit->isVisible() && !unit->isSelected() && unit->opacity() >= 1.0 && unit->groupOpacity() >= 1.0
         && unit->m_inkedPen == unit->width() && unit->m_inkedTransform == unit->toLayer();
 }
 
@@ -397,22 +403,27 @@ QVector<QRectF> BoardWritingLayer::paintedAreas(QPainter *painter, const QRectF 
 void BoardWritingLayer::drawSettled(QPainter *painter, const std::function<bool(const QRectF &)> &touches)
 {
     const qreal opacity = painter->opacity();
-    for (QGraphicsItem *child : childItems()) {
-        auto *group = qgraphicsitem_cast<BoardWritingGroup *>(child);
-        if (!group || !group->isVisible() || !touches(group->mapRectToParent(group->boundingRect())))
+    for (QGraphicsItem *shelfItem : childItems()) {
+        auto *shelf = qgraphicsitem_cast<BoardWritingGroup *>(shelfItem);
+        if (!shelf || !shelf->isVisible() || !touches(shelf->mapRectToParent(shelf->boundingRect())))
             continue;
-        for (QGraphicsItem *item : group->childItems()) {
-            auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
-            if (!unit || !unit->m_baked || !unit->isVisible() || unit->opacity() <= 0)
+        for (QGraphicsItem *child : shelf->childItems()) {
+            auto *group = qgraphicsitem_cast<BoardWritingGroup *>(child);
+            if (!group || !group->isVisible() || !touches(group->mapRectToItem(this, group->boundingRect())))
                 continue;
-            const QTransform toLayer = unit->toLayer();
-            if (!touches(toLayer.mapRect(unit->rect())))
-                continue;
-            painter->save();
-            painter->setTransform(toLayer, true);
-            painter->setOpacity(opacity * unit->opacity() * group->opacity());
-            unit->drawInk(painter);
-            painter->restore();
+            for (QGraphicsItem *item : group->childItems()) {
+                auto *unit = dynamic_cast<BoardAbstractWritingUnit *>(item);
+                if (!unit || !unit->m_baked || !unit->isVisible() || unit->opacity() <= 0)
+                    continue;
+                const QTransform toLayer = unit->toLayer();
+                if (!touches(toLayer.mapRect(unit->rect())))
+                    continue;
+                painter->save();
+                painter->setTransform(toLayer, true);
+                painter->setOpacity(opacity * unit->opacity() * unit->groupOpacity());
+                unit->drawInk(painter);
+                painter->restore();
+            }
         }
     }
 }

@@ -38,6 +38,8 @@ class BoardWritingGroup : public QGraphicsItem
 public:
     enum { Type = UserType + 741 };
     static constexpr int kCapacity = 128;
+    // Groups a shelf holds.
+    static constexpr int kShelfCapacity = 16;
 
     explicit BoardWritingGroup(QGraphicsItem *parent);
 
@@ -47,7 +49,7 @@ public:
 
     // Grows to cover the area, in this group's coordinates.
     void include(const QRectF &area);
-    bool isFull() const { return m_taken >= kCapacity; }
+    bool isFull(int capacity = kCapacity) const { return m_taken >= capacity; }
     void take() { ++m_taken; }
 
 private:
@@ -150,6 +152,9 @@ private:
     bool m_penDown = false; // a digital pen touches the board
     QPointer<BoardSmoothWritingUnit> m_mouseUnit;
     QHash<quint64, BoardAbstractWritingUnit *> m_units;
+    // Units go into groups of consecutive strokes, and groups into shelves: a paint walks by the
+    // shelves and into the few that it touches rather than by every group of a full board.
+    BoardWritingGroup *m_shelf = nullptr;
     BoardWritingGroup *m_group = nullptr;
     bool m_rebuilding = false;
     BoardStrokeRecognition *m_recognition = nullptr;
