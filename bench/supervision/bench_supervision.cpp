@@ -1,8 +1,9 @@
 // The supervision previews at their largest: 99 tiles, each fed 640 × 360 I420 frames at
 // 15 frames/s from several feeder threads through the list view's frame operation into a shown
 // list view, and the bare libyuv convert-and-scale loop on the same frames in the same run.
-// Prints the previews × frames/s that reached the screen, the GUI thread's busy share, peak
-// memory and the cost of a frame in the view against the bare loop.
+// Prints the previews × frames/s that reached the screen, the GUI thread's busy share, the feeding
+// threads' CPU in the frame operation, peak memory and the cost of a frame in the view against
+// the bare loop.
 // Goal: the previews held, the GUI thread at most 30 % busy, and a frame's cost in the view at
 // most 2.5 times the bare loop's.
 //   bench_supervision [seconds, default 5] [feeder threads, default 4]
