@@ -195,10 +195,11 @@ void scaleWithRowKernels(const PeekVideoFrame &frame, uchar *scaled, Start start
 }
 
 // How the row kernels reproduce libyuv's scaler for frames of this size, if they do: for some
-// ratios (whole steps, a third) it takes other ways. Found once per size and thread, on noise.
+// ratios (whole steps, a third) it takes other ways. Found once per size and thread, on noise;
+// larger frames than 4096 x 4096 are not worth a check the size of the frame.
 Start rowKernelStart(int w, int h)
 {
-    if (!libyuv::TestCpuFlag(libyuv::kCpuHasSSSE3) || w > 16384 || h > 16384)
+    if (!libyuv::TestCpuFlag(libyuv::kCpuHasSSSE3) || w > 4096 || h > 4096)
         return Start::None;
     struct Verdict
     {
