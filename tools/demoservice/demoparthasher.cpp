@@ -173,16 +173,7 @@ void DemoPartHasher::claim(qint64 offset, const QByteArray &state)
         return;
     const size_t index = m_links.size() - 1;
     last.stretch->whenHashed(
-        offset,
-        [this, index](const Stretch::Result &r) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-            m_links[index].endState = r.state;
-            m_links[index].ended = true;
-            finishIfReady(lock);
-        },
-        true);
+        offset, [this, index](const Stretch::Result &r) { linkEnded(index, r.state, r.hexDigest); }, true);
     Link next;
     next.start = offset;
     next.claimed = state;
@@ -198,16 +189,21 @@ void DemoPartHasher::whenHashed(qint64 size, Done done)
     const size_t index = m_links.size() - 1;
     m_links[index].ended = false;
     m_links.back().stretch->whenHashed(
-        size,
-        [this, index](const Stretch::Result &r) {
-            std::unique_lock<std::mutex> lock(m_mutex);
-            if (m_stopping)
-                return;
-            m_links[index].digest = r.hexDigest;
-            m_links[index].ended = true;
-            finishIfReady(lock);
-        },
-        false);
+        size, [this, index](const Stretch::Result &r) { linkEnded(index, r.state, r.hexDigest); }, false);
+}
+
+// A link's stretch has been hashed as far as it was asked: the state it ended in is checked
+// against the next link's claim, the digest of the last link is the whole file's.
+void DemoPartHasher::linkEnded(size_t index, const QByteArray &endState, const QByteArray &digest)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (m_stopping)
+        return;
+    Link &link = m_links[index];
+    link.endState = endState;
+    link.digest = digest;
+    link.ended = true;
+    finishIfReady(lock);
 }
 
 void DemoPartHasher::finishIfReady(std::unique_lock<std::mutex> &lock)

@@ -51,6 +51,7 @@ private:
         qint64 start = 0;
         bool ended = false; // its result came
     };
+    void linkEnded(size_t index, const QByteArray &endState, const QByteArray &digest);
     void finishIfReady(std::unique_lock<std::mutex> &lock);
 
     const QString m_path;
