@@ -664,7 +664,7 @@ private slots:
         QCOMPARE(QJsonDocument::fromJson(demo.logEntries(QStringLiteral("/room/end")).first().toObject()
                                              .value(QStringLiteral("body")).toString().toUtf8()).object(),
                  (QJsonObject{{"room_id", double(room)}, {"result", 0}, {"told", 1}}));
-        // The notices share one connection, so one sent for the refused call would have come first.
+        // The notices go in order, so one sent for the refused call would have come first.
         QVERIFY(inClass.settle());
         QCOMPARE(inClass.records(QStringLiteral("on_class_over")).size(), 1);
 

@@ -30,10 +30,29 @@ QByteArray frame(const QByteArray &message)
     return out + message;
 }
 
-// A query for the room id: type 4, seq 1, two numbers, no blobs, no users.
-QByteArray queryMessage()
+// A join without a ticket, the one message a new connection may send: type 1, seq 1, three
+// numbers (room 1, uid 1, group 0), three blobs (nick, group name, room data "x"), no users.
+// The server answers it (refused) and keeps the connection.
+QByteArray joinMessage()
 {
-    return QByteArray::fromHex("04" "00000001" "02" "00000002" "00000000" "00" "0000");
+    return QByteArray::fromHex("01" "00000001" "03" "00000001" "00000001" "00000000"
+                               "03" "00000000" "00000000" "00000001" "78" "0000");
+}
+
+// The types of the whole frames in bytes, in order.
+QList<int> frameTypes(const QByteArray &bytes)
+{
+    QList<int> types;
+    int at = 0;
+    while (bytes.size() - at >= 5) {
+        const int length = int(quint32(quint8(bytes[at])) << 24 | quint32(quint8(bytes[at + 1])) << 16
+                               | quint32(quint8(bytes[at + 2])) << 8 | quint32(quint8(bytes[at + 3])));
+        if (bytes.size() - at - 4 < length)
+            break;
+        types.append(quint8(bytes[at + 4]));
+        at += 4 + length;
+    }
+    return types;
 }
 
 // The tests' ticket key in an owner-only file, as roomd takes it.
@@ -133,7 +152,8 @@ void TestRoomd::badFrameClosesOnlyItsConnection_data()
     QTest::newRow("length beyond the bound") << QByteArray::fromHex("7fffffff01");
     QTest::newRow("empty frame") << QByteArray::fromHex("00000000");
     QTest::newRow("blob past the end") << frame(QByteArray::fromHex("03" "00000001" "00" "01" "000003e8" "78"));
-    QTest::newRow("bytes left over") << frame(queryMessage() + "x");
+    QTest::newRow("bytes left over") << frame(joinMessage() + "x");
+    QTest::newRow("a query before a join") << frame(QByteArray::fromHex("04" "00000001" "02" "00000002" "00000000" "00" "0000"));
     QTest::newRow("unknown type") << frame(QByteArray::fromHex("09" "00000001" "00" "00" "0000"));
     QTest::newRow("a reply from a client") << frame(QByteArray::fromHex("40" "00000001" "00" "00" "0000"));
     QTest::newRow("unknown request kind") << frame(QByteArray::fromHex("03" "00000001" "01" "000000ff" "00" "0000"));
@@ -164,7 +184,7 @@ void TestRoomd::answersAFrameSentInPieces()
     QLocalSocket client;
     client.connectToServer(socketPath());
     QVERIFY(client.waitForConnected(3000));
-    const QByteArray whole = frame(queryMessage());
+    const QByteArray whole = frame(joinMessage());
     for (char byte : whole) {
         client.write(&byte, 1);
         QVERIFY(client.waitForBytesWritten(1000));
@@ -172,12 +192,12 @@ void TestRoomd::answersAFrameSentInPieces()
     QByteArray reply;
     QElapsedTimer bound;
     bound.start();
-    while (reply.size() < 4 && bound.elapsed() < 5000) {
+    while (!frameTypes(reply).contains(64) && bound.elapsed() < 5000) {
         client.waitForReadyRead(100);
         reply += client.readAll();
     }
-    QVERIFY(reply.size() >= 4);
-    QCOMPARE(reply.at(4), char(64)); // a reply, to a connection that never joined
+    // The refused join's connect event, then the reply, to a connection that has not joined.
+    QCOMPARE(frameTypes(reply), (QList<int>{65, 64}));
     QCOMPARE(client.state(), QLocalSocket::ConnectedState);
 }
 
@@ -198,7 +218,7 @@ void TestRoomd::peerOfAnotherUserIsRefused()
     // Open the socket to everybody, so that only the server's own check stands.
     QVERIFY(::chmod(QFile::encodeName(socketPath()).constData(), 0666) == 0);
     const QByteArray path = QFile::encodeName(socketPath());
-    const QByteArray request = frame(queryMessage());
+    const QByteArray request = frame(joinMessage());
 
     const pid_t child = ::fork();
     QVERIFY(child >= 0);

@@ -218,10 +218,32 @@ public:
         q.type = WireMessage::Query;
         q.numbers = {quint32(zedur::RoomQuery::RoomId), 0};
         const quint32 seq = send(q);
-        if (!seq)
-            return false;
-        const auto reply = next(timeoutMs);
-        return reply && reply->type == WireMessage::Reply && reply->seq == seq;
+        return seq && reply(seq, timeoutMs);
+    }
+    // Before a join the server serves only joins: one with no ticket is answered (refused)
+    // and leaves the connection waiting for its join.
+    bool servedBeforeJoin(int timeoutMs = 2000)
+    {
+        WireMessage m;
+        m.type = WireMessage::Join;
+        m.numbers = {1, 1, 0};
+        m.blobs = {QByteArray("waiting"), QByteArray(), QByteArray("no ticket")};
+        const quint32 seq = send(m);
+        return seq && reply(seq, timeoutMs);
+    }
+    // The reply to seq, the events before it read and dropped.
+    bool reply(quint32 seq, int timeoutMs)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < timeoutMs) {
+            const auto m = next(int(timeoutMs - clock.elapsed()));
+            if (!m)
+                return false;
+            if (m->type == WireMessage::Reply && m->seq == seq)
+                return true;
+        }
+        return false;
     }
     // Joins and gives the connect result.
     int join(quint32 room, quint32 uid, const QByteArray &roomData)
@@ -293,7 +315,7 @@ private:
 class Roomd
 {
 public:
-    bool start(int descriptorLimit = 0)
+    bool start(int descriptorLimit = 0, const QStringList &more = {})
     {
         if (!m_dir.isValid())
             return false;
@@ -302,8 +324,9 @@ public:
             || key.write(RoomPuppet::ticketKey()) != RoomPuppet::ticketKey().size())
             return false;
         key.close();
-        const QStringList args{QStringLiteral("--ticket-key"), keyPath(), QStringLiteral("--socket"), socketPath(),
-                               QStringLiteral("--exit-with-parent")};
+        const QStringList args = QStringList{QStringLiteral("--ticket-key"), keyPath(), QStringLiteral("--socket"),
+                                             socketPath(), QStringLiteral("--exit-with-parent")}
+                                 + more;
         if (descriptorLimit > 0) {
             m_process.setProgram(QStringLiteral("/bin/sh"));
             m_process.setArguments(QStringList{QStringLiteral("-c"),
@@ -386,12 +409,19 @@ private slots:
     void writes();
     void bounds_data();
     void bounds();
+    void shares_data();
+    void shares();
+    void studentsLeaveTheStaffTheirPart();
     void frames_data();
     void frames();
     void pictures_data();
     void pictures();
     void slowReaderLosesPicturesThenItsSeat();
-    void connectionsPastTheLimitAreRefused();
+    void joinsPastTheLimitAreRefused();
+    void connectionsThatDoNotJoinGiveWay();
+    void connectionsThatDoNotJoinEnd();
+    void roomObjectJoinsAfterItsIdleConnectionEnded();
+    void picturesBeforeAJoinAreNotKept();
     void failedAcceptKeepsTheSocket();
 
 private:
@@ -611,15 +641,16 @@ void TestRoomHostile::bounds()
         record[0] = 1;
         QCOMPARE(teacher.sendGraph(0, record), past ? -1 : 0);
     } else if (bound == "keys") {
-        const QByteArray value = boardRecord(kStudent);
+        // The teacher's: a student's share stops far below the count.
+        const QByteArray value = boardRecord(kTeacher);
         for (quint32 i = 0; i < RoomCore::kMaxKeys; ++i)
-            QCOMPARE(student.kvSet(0x64000000 + i, value), 0);
-        QVERIFY(student.settle());
-        QVERIFY(student.records("on_error").isEmpty());
+            QCOMPARE(teacher.kvSet(0x64000000 + i, value), 0);
+        QVERIFY(teacher.settle());
+        QVERIFY(teacher.records("on_error").isEmpty());
         // A key already there is still written; a new one only below the count.
-        QCOMPARE(student.kvSet(0x64000000, value), 0);
+        QCOMPARE(teacher.kvSet(0x64000000, value), 0);
         if (past)
-            QCOMPARE(student.kvSet(0x64000000 + quint32(RoomCore::kMaxKeys), value), 0);
+            QCOMPARE(teacher.kvSet(0x64000000 + quint32(RoomCore::kMaxKeys), value), 0);
     } else if (bound == "value bytes") {
         const int count = int(RoomCore::kMaxStoredValueBytes / RoomCore::kMaxValueLength);
         for (int i = 0; i < count; ++i)
@@ -644,23 +675,144 @@ void TestRoomHostile::bounds()
         QCOMPARE(errors.first().args.value(0), kRefused);
 }
 
+// Each student's share of the room's budgets: filling it, a student is refused (900, to it
+// alone); a second student and the teacher still write. What a student gives back (a deleted
+// value) it may take again; ids and kept strokes are never given back.
+void TestRoomHostile::shares_data()
+{
+    QTest::addColumn<QString>("budget");
+    QTest::newRow("board object ids") << "ids";
+    QTest::newRow("keys") << "keys";
+    QTest::newRow("stored value bytes") << "value bytes";
+    QTest::newRow("kept stroke bytes") << "graph bytes";
+}
+
+void TestRoomHostile::shares()
+{
+    QFETCH(QString, budget);
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6);
+    RoomPuppet second(room, kLate, 6);
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    QVERIFY(second.join());
+
+    // One unit of the budget by a participant (its i-th), and how many units a share holds.
+    std::function<int(RoomPuppet &, quint32)> write;
+    size_t units = 0;
+    if (budget == "ids") {
+        constexpr quint32 kBlock = 200; // what a student's program asks for at a time
+        write = [](RoomPuppet &p, quint32) { return p.requestIds(MultiSdk::atomic_board_object_ids, kBlock); };
+        units = RoomCore::shareOf(RoomCore::kObjectIds) / kBlock;
+    } else if (budget == "keys") {
+        write = [](RoomPuppet &p, quint32 i) { return p.kvSet(0x64000000 + (p.uid() << 14) + i, boardRecord(p.uid())); };
+        units = RoomCore::shareOf(RoomCore::kMaxKeys);
+    } else if (budget == "value bytes") {
+        const auto big = [](quint32 uid) {
+            QByteArray r = boardRecord(uid);
+            return r.replace("\"hi\"", "\"" + QByteArray(60000, 'h') + "\"");
+        };
+        write = [big](RoomPuppet &p, quint32 i) { return p.kvSet(0x64000000 + (p.uid() << 14) + i, big(p.uid())); };
+        units = RoomCore::shareOf(RoomCore::kMaxStoredValueBytes) / size_t(big(kStudent).size());
+    } else {
+        QByteArray record(RoomCore::kMaxGraphRecordLength, '\0');
+        record[0] = 1;
+        write = [record](RoomPuppet &p, quint32) { return p.sendGraph(1, record); };
+        units = RoomCore::shareOf(RoomCore::kMaxKeptGraphBytes) / size_t(record.size());
+    }
+    for (quint32 i = 0; i < units; ++i)
+        QCOMPARE(write(student, i), 0);
+    QVERIFY(student.settle());
+    QVERIFY(student.records("on_error").isEmpty());
+    // Past the share.
+    QCOMPARE(write(student, quint32(units)), 0);
+    const auto refusal = student.waitFor("on_error");
+    QVERIFY(refusal);
+    QCOMPARE(refusal->args.value(0), kRefused);
+    if (budget == "keys" || budget == "value bytes") {
+        // An overwrite of its own value replaces its bytes; a delete gives them back.
+        QCOMPARE(write(student, 0), 0);
+        QCOMPARE(student.kvDelete(0x64000000 + (kStudent << 14)), 0);
+        QCOMPARE(write(student, quint32(units)), 0);
+    }
+    QCOMPARE(write(second, 0), 0);
+    QCOMPARE(write(teacher, 0), 0);
+    QVERIFY(student.settle());
+    QVERIFY(second.settle());
+    QVERIFY(teacher.settle());
+    QCOMPARE(student.records("on_error").size(), 1);
+    QVERIFY(second.records("on_error").isEmpty());
+    QVERIFY(teacher.records("on_error").isEmpty());
+
+    // Leaving and coming back brings no fresh share.
+    QCOMPARE(student.leave(), 0);
+    RoomPuppet back(room, kStudent, 6);
+    QVERIFY(back.join());
+    QCOMPARE(write(back, quint32(units) + 1), 0);
+    const auto again = back.waitFor("on_error");
+    QVERIFY(again);
+    QCOMPARE(again->args.value(0), kRefused);
+}
+
+// The students together leave the teacher and the assistants a part of every budget: once they
+// have taken theirs, a student with its share untouched is refused, an assistant is not.
+void TestRoomHostile::studentsLeaveTheStaffTheirPart()
+{
+    const quint32 room = freshRoom();
+    RoomPuppet assistant(room, kTeacher, 12);
+    QVERIFY(assistant.join());
+    const quint32 share = quint32(RoomCore::shareOf(RoomCore::kObjectIds));
+    const size_t students = RoomCore::studentsPartOf(RoomCore::kObjectIds) / share;
+    std::vector<std::unique_ptr<RoomPuppet>> class_;
+    for (size_t i = 0; i < students; ++i) {
+        class_.push_back(std::make_unique<RoomPuppet>(room, 1000 + quint32(i), 6));
+        QVERIFY(class_.back()->join());
+        QCOMPARE(class_.back()->requestIds(MultiSdk::atomic_board_object_ids, share), 0);
+        QVERIFY(class_.back()->settle());
+        QVERIFY(class_.back()->records("on_error").isEmpty());
+    }
+    RoomPuppet late(room, kLate, 6);
+    QVERIFY(late.join());
+    QCOMPARE(late.requestIds(MultiSdk::atomic_board_object_ids, share), 0);
+    const auto refusal = late.waitFor("on_error");
+    QVERIFY(refusal);
+    QCOMPARE(refusal->args.value(0), kRefused);
+    // The teacher's program asks for ten thousand ids at a time.
+    QCOMPARE(assistant.requestIds(MultiSdk::atomic_board_object_ids, 10000), 0);
+    const auto ids = assistant.waitFor("on_atomic_id_notify");
+    QVERIFY(ids);
+    QCOMPARE(ids->args.value(2) - ids->args.value(1) + 1, 10000);
+    QVERIFY(assistant.settle());
+    QVERIFY(assistant.records("on_error").isEmpty());
+}
+
 // Frames a client announces: past the largest message of their type the connection ends at once,
 // before any of its bytes are kept; at it the server waits for the rest.
+// Before its join a connection sends only a join or an end notice, and nothing larger than a join.
 void TestRoomHostile::frames_data()
 {
+    QTest::addColumn<bool>("joined");
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("closed");
-    QTest::newRow("request at its bound") << int(WireMessage::Request) << WireMessage::kMaxCommandMessage << false;
-    QTest::newRow("request past its bound") << int(WireMessage::Request) << WireMessage::kMaxCommandMessage + 1 << true;
-    QTest::newRow("join past its bound") << int(WireMessage::Join) << WireMessage::kMaxCommandMessage + 1 << true;
-    QTest::newRow("picture at its bound") << int(WireMessage::Frame) << WireMessage::kMaxMessage << false;
-    QTest::newRow("picture past its bound") << int(WireMessage::Frame) << WireMessage::kMaxMessage + 1 << true;
+    const int command = WireMessage::kMaxCommandMessage;
+    QTest::newRow("request at its bound") << true << int(WireMessage::Request) << command << false;
+    QTest::newRow("request past its bound") << true << int(WireMessage::Request) << command + 1 << true;
+    QTest::newRow("picture at its bound") << true << int(WireMessage::Frame) << WireMessage::kMaxMessage << false;
+    QTest::newRow("picture past its bound") << true << int(WireMessage::Frame) << WireMessage::kMaxMessage + 1 << true;
+    QTest::newRow("join at its bound, before a join") << false << int(WireMessage::Join) << command << false;
+    QTest::newRow("join past its bound, before a join") << false << int(WireMessage::Join) << command + 1 << true;
+    QTest::newRow("end notice at its bound, before a join") << false << int(WireMessage::EndRoom) << command << false;
+    QTest::newRow("small request before a join") << false << int(WireMessage::Request) << 32 << true;
+    QTest::newRow("small query before a join") << false << int(WireMessage::Query) << 32 << true;
+    QTest::newRow("picture before a join") << false << int(WireMessage::Frame) << WireMessage::kMaxMessage << true;
 }
 
 void TestRoomHostile::frames()
 {
     needsOwnServer();
+    QFETCH(bool, joined);
     QFETCH(int, type);
     QFETCH(int, length);
     QFETCH(bool, closed);
@@ -668,6 +820,10 @@ void TestRoomHostile::frames()
     QVERIFY(roomd.start());
     WireClient client;
     QVERIFY(client.open(roomd.socketPath()));
+    if (joined) {
+        const quint32 room = freshRoom();
+        QCOMPARE(client.join(room, kStudent, RoomPuppet::roomData(room, kStudent, 6)), 0);
+    }
     QByteArray head(5, '\0');
     qToBigEndian(quint32(length), head.data());
     head[4] = char(type);
@@ -679,7 +835,7 @@ void TestRoomHostile::frames()
     }
     WireClient other;
     QVERIFY(other.open(roomd.socketPath()));
-    QVERIFY(other.served());
+    QVERIFY(other.servedBeforeJoin());
 }
 
 // Pictures only of channels that send: the camera's after its start, the screen's with a share.
@@ -788,32 +944,145 @@ void TestRoomHostile::slowReaderLosesPicturesThenItsSeat()
     QTRY_COMPARE(student.records("on_ctrl_message").size(), messages + 1);
 }
 
-void TestRoomHostile::connectionsPastTheLimitAreRefused()
+// Joined connections past the limit: the next join closes its connection; once one of them
+// goes, a join is taken again.
+void TestRoomHostile::joinsPastTheLimitAreRefused()
 {
     needsOwnServer();
     Roomd roomd;
     QVERIFY(roomd.start());
+    const quint32 room = freshRoom();
     std::vector<std::unique_ptr<WireClient>> clients;
     for (int i = 0; i < RoomServer::kMaxConnections; ++i) {
         clients.push_back(std::make_unique<WireClient>());
         QVERIFY(clients.back()->open(roomd.socketPath()));
-        QVERIFY2(clients.back()->served(), qPrintable(QString::number(i)));
+        const quint32 uid = 1000 + quint32(i);
+        QVERIFY2(clients.back()->join(room, uid, RoomPuppet::roomData(room, uid, 6)) == 0, qPrintable(QString::number(i)));
     }
     WireClient past;
     QVERIFY(past.open(roomd.socketPath()));
+    WireMessage join;
+    join.type = WireMessage::Join;
+    join.numbers = {room, kLate, 0};
+    join.blobs = {QByteArray("late"), QByteArray(), RoomPuppet::roomData(room, kLate, 6)};
+    QVERIFY(past.send(join));
     QVERIFY(past.closedByServer());
-    // One leaves: the next one is served.
+    // One leaves: the next one joins.
     clients.front().reset();
-    bool served = false;
+    bool joined = false;
     QElapsedTimer clock;
     clock.start();
-    while (!served && clock.elapsed() < 10000) {
+    while (!joined && clock.elapsed() < 10000) {
         WireClient next;
-        served = next.open(roomd.socketPath()) && next.served(500);
-        if (!served)
+        joined = next.open(roomd.socketPath()) && next.join(room, kLate, RoomPuppet::roomData(room, kLate, 6)) == 0;
+        if (!joined)
             QTest::qWait(50);
     }
-    QVERIFY(served);
+    QVERIFY(joined);
+}
+
+// Connections that never join cost no participant a place: past their own limit the oldest
+// gives way, and the teacher's program, connecting and joining as it always does, joins.
+void TestRoomHostile::connectionsThatDoNotJoinGiveWay()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start());
+    std::vector<std::unique_ptr<WireClient>> idle;
+    for (int i = 0; i < RoomServer::kMaxPendingConnections; ++i) {
+        idle.push_back(std::make_unique<WireClient>());
+        QVERIFY(idle.back()->open(roomd.socketPath()));
+        QVERIFY2(idle.back()->servedBeforeJoin(), qPrintable(QString::number(i)));
+    }
+    ServerScope scope(roomd.socketPath());
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    QVERIFY(teacher.join());
+    QVERIFY(idle.front()->closedByServer());
+    QVERIFY(idle.back()->servedBeforeJoin());
+    QByteArray said;
+    QTRY_VERIFY((said += roomd.process().readAllStandardError()).contains("gave way"));
+}
+
+// A connection that does not join within the join time ends, end notices or not; one that
+// joined, older than it, stays.
+void TestRoomHostile::connectionsThatDoNotJoinEnd()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start(0, {QStringLiteral("--join-time"), QStringLiteral("300")}));
+    const quint32 room = freshRoom();
+    WireClient student;
+    QVERIFY(student.open(roomd.socketPath()));
+    QCOMPARE(student.join(room, kStudent, RoomPuppet::roomData(room, kStudent, 6)), 0);
+    WireClient idle;
+    QVERIFY(idle.open(roomd.socketPath()));
+    WireMessage notice;
+    notice.type = WireMessage::EndRoom;
+    notice.numbers = {room};
+    notice.blobs = {QByteArray("no notice")};
+    const quint32 seq = idle.send(notice);
+    QVERIFY(seq && idle.reply(seq, 2000));
+    QVERIFY(idle.closedByServer());
+    QVERIFY(student.served());
+    QByteArray said;
+    QTRY_VERIFY((said += roomd.process().readAllStandardError()).contains("did not join within 300 ms"));
+}
+
+// A room object connects when it starts and joins when its user gets to the class: the server
+// ending the idle connection meanwhile is no lost room, and the join connects again.
+void TestRoomHostile::roomObjectJoinsAfterItsIdleConnectionEnded()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start(0, {QStringLiteral("--join-time"), QStringLiteral("200")}));
+    ServerScope scope(roomd.socketPath());
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    QByteArray said;
+    QTRY_VERIFY((said += roomd.process().readAllStandardError()).contains("did not join within 200 ms"));
+    QVERIFY(teacher.join());
+    QVERIFY(teacher.settle());
+    QVERIFY(teacher.records("on_disconnect_notify").isEmpty());
+    QCOMPARE(teacher.requestIds(MultiSdk::atomic_board_object_ids, 10000), 0);
+    QVERIFY(teacher.waitFor("on_atomic_id_notify"));
+}
+
+// Pictures announced before a join: each connection ends on the frame's header, and the server
+// keeps none of the bytes sent after it.
+void TestRoomHostile::picturesBeforeAJoinAreNotKept()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start());
+    const qint64 before = roomd.residentKiB();
+    QVERIFY(before > 0);
+    QByteArray head(5, '\0');
+    qToBigEndian(quint32(WireMessage::kMaxMessage), head.data());
+    head[4] = char(WireMessage::Frame);
+    const QByteArray body(256 * 1024, 'p');
+    constexpr int kConnections = 100;
+    std::vector<std::unique_ptr<WireClient>> clients;
+    for (int i = 0; i < kConnections; ++i) {
+        clients.push_back(std::make_unique<WireClient>());
+        QVERIFY(clients.back()->open(roomd.socketPath()));
+        QVERIFY(clients.back()->write(head));
+        // As much of the picture as the socket takes without waiting.
+        ::send(clients.back()->fd(), body.constData(), size_t(body.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+    }
+    for (int i = 0; i < kConnections; ++i)
+        QVERIFY2(clients[size_t(i)]->closedByServer(), qPrintable(QString::number(i)));
+    const qint64 after = roomd.residentKiB();
+    qInfo("roomd resident memory: %lld KiB before, %lld KiB after %d pictures announced before a join", before,
+          after, kConnections);
+    // Kept, the pictures would be 400 MiB; a few buffers of a join's size are all there may be.
+    if (!kSanitized)
+        QVERIFY2(after - before < 16 * 1024, qPrintable(QStringLiteral("%1 KiB more").arg(after - before)));
+    QCOMPARE(roomd.process().state(), QProcess::Running);
+    WireClient teacher;
+    QVERIFY(teacher.open(roomd.socketPath()));
+    const quint32 room = freshRoom();
+    QCOMPARE(teacher.join(room, kTeacher, RoomPuppet::roomData(room, kTeacher, 9)), 0);
 }
 
 // Out of descriptors, accepting fails: the server keeps its socket and serves again once
@@ -830,7 +1099,7 @@ void TestRoomHostile::failedAcceptKeepsTheSocket()
     for (int i = 0; i < 40 && !starved; ++i) {
         clients.push_back(std::make_unique<WireClient>());
         QVERIFY(clients.back()->open(roomd.socketPath()));
-        starved = !clients.back()->served(1000);
+        starved = !clients.back()->servedBeforeJoin(1000);
     }
     QVERIFY(starved);
     QVERIFY(QFile::exists(roomd.socketPath()));
@@ -838,8 +1107,7 @@ void TestRoomHostile::failedAcceptKeepsTheSocket()
     // Room for the waiting one: it is served without connecting again.
     std::unique_ptr<WireClient> waiting = std::move(clients.back());
     clients.clear();
-    const auto reply = waiting->next(10000);
-    QVERIFY(reply && reply->type == WireMessage::Reply);
+    QVERIFY(waiting->reply(1, 10000)); // its join, sent while it waited
     QByteArray said;
     QTRY_VERIFY((said += roomd.process().readAllStandardError()).contains("accept failed"));
     ServerScope scope(roomd.socketPath());

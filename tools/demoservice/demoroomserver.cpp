@@ -76,7 +76,22 @@ void DemoRoomServer::readReplies()
         }
         const quint32 roomId = m_pending.take(reply->seq);
         emit roomEnded(roomId, int(reply->number(0)), int(reply->number(2)));
+        if (m_pending.isEmpty() && m_unsent.isEmpty()) {
+            closeQuietly();
+            return;
+        }
     }
+}
+
+void DemoRoomServer::closeQuietly()
+{
+    QLocalSocket *socket = std::exchange(m_socket, nullptr);
+    if (!socket)
+        return;
+    socket->disconnect(this);
+    socket->disconnectFromServer();
+    socket->deleteLater();
+    m_buffer.clear();
 }
 
 void DemoRoomServer::failPending(const QString &why)

@@ -10,8 +10,9 @@ class DemoRoomTicket;
 class QLocalSocket;
 
 // The room server (roomd) the demo's classes are held on, as the service talks to it: told when
-// a class ends, with a notice signed with the ticket key. One connection, opened when first
-// needed and again after it was lost; the notices go in order, each answered by one reply.
+// a class ends, with a notice signed with the ticket key. One connection, opened when a notice
+// is to go and closed once every notice sent is answered (roomd closes a connection that does
+// not join soon); the notices go in order, each answered by one reply.
 // Without a socket nothing is sent (the rooms are then in the programs' own processes).
 class DemoRoomServer : public QObject
 {
@@ -35,6 +36,7 @@ private:
     void connectNow();
     void readReplies();
     void failPending(const QString &why);
+    void closeQuietly();
 
     const DemoRoomTicket &m_tickets;
     QString m_path;

@@ -46,26 +46,75 @@ bool MemoryRoomStore::value(quint32 key, QByteArray *out) const
     return true;
 }
 
-void MemoryRoomStore::putValue(quint32 key, const QByteArray &bytes)
+const MemoryRoomStore::Usage *MemoryRoomStore::usageOf(quint32 uid) const
 {
-    QByteArray &stored = m_values[key];
-    m_valueBytes = m_valueBytes - size_t(stored.size()) + size_t(bytes.size());
-    stored = bytes;
+    auto it = m_usage.find(uid);
+    return it == m_usage.end() ? nullptr : &it->second;
 }
 
-void MemoryRoomStore::removeValue(quint32 key)
+// The value under key and its owner's part of it go.
+void MemoryRoomStore::release(quint32 key)
 {
     auto it = m_values.find(key);
     if (it == m_values.end())
         return;
-    m_valueBytes -= size_t(it->second.size());
+    const size_t bytes = size_t(it->second.size());
+    m_valueBytes -= bytes;
+    Usage &owner = m_usage[m_owners[key]];
+    owner.valueBytes -= bytes;
+    --owner.keys;
+    m_owners.erase(key);
     m_values.erase(it);
+}
+
+void MemoryRoomStore::putValue(quint32 key, const QByteArray &bytes, quint32 owner)
+{
+    release(key);
+    m_values[key] = bytes;
+    m_owners[key] = owner;
+    m_valueBytes += size_t(bytes.size());
+    Usage &usage = m_usage[owner];
+    usage.valueBytes += size_t(bytes.size());
+    ++usage.keys;
+}
+
+void MemoryRoomStore::removeValue(quint32 key) { release(key); }
+
+quint32 MemoryRoomStore::valueOwner(quint32 key) const
+{
+    auto it = m_owners.find(key);
+    return it == m_owners.end() ? 0 : it->second;
+}
+
+size_t MemoryRoomStore::valueCountOf(quint32 owner) const
+{
+    const Usage *usage = usageOf(owner);
+    return usage ? usage->keys : 0;
+}
+
+size_t MemoryRoomStore::valueBytesOf(quint32 owner) const
+{
+    const Usage *usage = usageOf(owner);
+    return usage ? usage->valueBytes : 0;
 }
 
 void MemoryRoomStore::appendGraphRecord(quint32 sender, const QByteArray &record)
 {
     m_graph.emplace_back(sender, record);
     m_graphBytes += size_t(record.size());
+    m_usage[sender].graphBytes += size_t(record.size());
+}
+
+size_t MemoryRoomStore::graphBytesOf(quint32 sender) const
+{
+    const Usage *usage = usageOf(sender);
+    return usage ? usage->graphBytes : 0;
+}
+
+quint32 MemoryRoomStore::objectIdsOf(quint32 uid) const
+{
+    const Usage *usage = usageOf(uid);
+    return usage ? usage->objectIds : 0;
 }
 
 } // namespace zedur

@@ -21,18 +21,24 @@ public:
     std::map<quint32, QByteArray> values() const override { return m_values; }
     size_t valueCount() const override { return m_values.size(); }
     size_t valueBytes() const override { return m_valueBytes; }
-    void putValue(quint32 key, const QByteArray &bytes) override;
+    void putValue(quint32 key, const QByteArray &bytes, quint32 owner) override;
     void removeValue(quint32 key) override;
+    quint32 valueOwner(quint32 key) const override;
+    size_t valueCountOf(quint32 owner) const override;
+    size_t valueBytesOf(quint32 owner) const override;
 
     std::vector<std::pair<quint32, QByteArray>> graphRecords() const override { return m_graph; }
     void appendGraphRecord(quint32 sender, const QByteArray &record) override;
     size_t graphBytes() const override { return m_graphBytes; }
+    size_t graphBytesOf(quint32 sender) const override;
 
     quint32 roomFlags() const override { return m_flags; }
     void setRoomFlags(quint32 flags) override { m_flags = flags; }
 
     quint32 nextObjectId() const override { return m_nextObjectId; }
     void setNextObjectId(quint32 id) override { m_nextObjectId = id; }
+    quint32 objectIdsOf(quint32 uid) const override;
+    void addObjectIds(quint32 uid, quint32 amount) override { m_usage[uid].objectIds += amount; }
     quint32 nextZ() const override { return m_nextZ; }
     void setNextZ(quint32 z) override { m_nextZ = z; }
 
@@ -51,8 +57,21 @@ public:
     }
 
 private:
+    // What one participant holds of the room's bounded state.
+    struct Usage
+    {
+        size_t keys = 0;
+        size_t valueBytes = 0;
+        size_t graphBytes = 0;
+        quint32 objectIds = 0;
+    };
+    const Usage *usageOf(quint32 uid) const;
+    void release(quint32 key);
+
     std::vector<MultiSdk::UserInfo> m_users;
     std::map<quint32, QByteArray> m_values;
+    std::map<quint32, quint32> m_owners; // key -> uid
+    std::map<quint32, Usage> m_usage;
     size_t m_valueBytes = 0;
     std::vector<std::pair<quint32, QByteArray>> m_graph;
     size_t m_graphBytes = 0;

@@ -43,6 +43,7 @@ bool RemoteRoomLink::connectTo(const std::string &socketPath, std::string *error
         std::lock_guard<std::mutex> guard(m_lock);
         m_open = true;
         m_closing = false;
+        m_seated = false;
         m_replies.clear();
     }
     m_path = socketPath;
@@ -99,7 +100,12 @@ void RemoteRoomLink::readLoop()
         if (!message)
             break;
         if (message->type == WireMessage::Event) {
-            m_endpoint->postEvent(message->toEvent());
+            const RoomEvent event = message->toEvent();
+            if (event.kind == RoomEvent::Connect) {
+                std::lock_guard<std::mutex> guard(m_lock);
+                m_seated = event.a == 0;
+            }
+            m_endpoint->postEvent(event);
         } else if (message->type == WireMessage::RemoteFrame) {
             if (std::shared_ptr<const FrameCopy> frame = message->toFrame(1))
                 m_endpoint->postRemoteFrame(message->number(0), quint8(message->number(1)), frame);
@@ -115,7 +121,7 @@ void RemoteRoomLink::readLoop()
     {
         std::lock_guard<std::mutex> guard(m_lock);
         m_open = false;
-        lost = !m_closing;
+        lost = !m_closing && m_seated;
         m_replied.notify_all();
     }
     if (lost) {
@@ -195,12 +201,30 @@ int RemoteRoomLink::join(RoomEndpoint *, quint32 roomId, const JoinRequest &requ
     m.numbers = {roomId, request.uid, request.groupId};
     m.blobs = {QByteArray::fromStdString(request.nickName), QByteArray::fromStdString(request.groupName),
                QByteArray::fromStdString(request.roomData)};
-    const auto reply = exchange(m);
+    auto reply = exchange(m);
+    if (!reply && !m_path.empty()) {
+        // The server may have closed an idle connection that had not joined as the join went out.
+        bool keep;
+        {
+            std::lock_guard<std::mutex> guard(m_lock);
+            keep = m_open || m_seated;
+        }
+        if (!keep) {
+            close();
+            if (!connectTo(m_path, nullptr))
+                return -1;
+            reply = exchange(m);
+        }
+    }
     return reply ? int(reply->number(0)) : -1;
 }
 
 bool RemoteRoomLink::leave(RoomEndpoint *)
 {
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_seated = false;
+    }
     WireMessage m;
     m.type = WireMessage::Leave;
     const auto reply = exchange(m);

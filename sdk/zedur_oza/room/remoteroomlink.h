@@ -51,6 +51,9 @@ private:
     quint32 m_nextSeq = 1;
     bool m_open = false;
     bool m_closing = false; // close() was called: the end of the connection is no news
+    // The server took a join on this connection and no leave followed: only then is its end a
+    // lost room. A server closes a connection that does not join in time.
+    bool m_seated = false;
 };
 
 } // namespace zedur

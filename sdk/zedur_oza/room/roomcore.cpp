@@ -173,6 +173,15 @@ bool RoomCore::graphAllowed(const QByteArray &record, quint32 sender, int identi
     return quint32(uniqueId & 0xFFFFFFFFu) == sender;
 }
 
+bool RoomCore::fitsShare(int identity, size_t roomBefore, size_t roomAfter, size_t ownBefore, size_t ownAfter,
+                         size_t whole)
+{
+    if (isManager(identity))
+        return roomAfter <= roomBefore || roomAfter <= whole;
+    return (roomAfter <= roomBefore || roomAfter <= studentsPartOf(whole))
+           && (ownAfter <= ownBefore || ownAfter <= shareOf(whole));
+}
+
 void RoomCore::answer(quint32 to, quint32 code, RoomDeliveries &out)
 {
     out.push_back({to, event(RoomEvent::Error, code)});
@@ -525,8 +534,11 @@ int RoomCore::sendGraph(quint32 from, quint8 flag, const QByteArray &record, Roo
     if (!m_store->user(from, &sender) || record.isEmpty() || record.size() > kMaxGraphRecordLength)
         return -1;
     const bool kept = flag == 1;
+    const size_t room = m_store->graphBytes();
+    const size_t own = m_store->graphBytesOf(from);
+    const size_t size = size_t(record.size());
     if (!graphAllowed(record, from, sender.identity)
-        || (kept && m_store->graphBytes() + size_t(record.size()) > kMaxKeptGraphBytes)) {
+        || (kept && !fitsShare(sender.identity, room, room + size, own, own + size, kMaxKeptGraphBytes))) {
         answer(from, kRefused, out);
         return 0;
     }
@@ -547,13 +559,23 @@ int RoomCore::kvSet(quint32 from, quint32 key, const QByteArray &bytes, RoomDeli
         return -1;
     QByteArray stored;
     const bool hasStored = m_store->value(key, &stored);
+    // The writer's own keys and bytes, before and after: an overwrite of its own value replaces
+    // its bytes, one of somebody else's becomes its own.
+    const bool ownStored = hasStored && m_store->valueOwner(key) == from;
+    const size_t keys = m_store->valueCount();
+    const size_t ownKeys = m_store->valueCountOf(from);
+    const size_t bytesBefore = m_store->valueBytes();
+    const size_t bytesAfter = bytesBefore - size_t(stored.size()) + size_t(bytes.size());
+    const size_t ownBytes = m_store->valueBytesOf(from);
+    const size_t ownBytesAfter = ownBytes - (ownStored ? size_t(stored.size()) : 0) + size_t(bytes.size());
     if (!kvChangeAllowed(key, hasStored ? &stored : nullptr, &bytes, from, sender.identity, sender.state_bits)
-        || (!hasStored && m_store->valueCount() >= kMaxKeys)
-        || m_store->valueBytes() - size_t(stored.size()) + size_t(bytes.size()) > kMaxStoredValueBytes) {
+        || !fitsShare(sender.identity, keys, keys + (hasStored ? 0 : 1), ownKeys, ownKeys + (ownStored ? 0 : 1),
+                      kMaxKeys)
+        || !fitsShare(sender.identity, bytesBefore, bytesAfter, ownBytes, ownBytesAfter, kMaxStoredValueBytes)) {
         answer(from, kRefused, out);
         return 0;
     }
-    m_store->putValue(key, bytes);
+    m_store->putValue(key, bytes, from);
     RoomEvent op = event(RoomEvent::KvOp, MultiSdk::kv_op_set, key);
     op.data = bytes;
     toEveryone(op, out, from);
@@ -579,7 +601,8 @@ int RoomCore::kvDelete(quint32 from, quint32 key, RoomDeliveries &out)
 
 int RoomCore::requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliveries &out)
 {
-    if (!m_store->user(from, nullptr))
+    MultiSdk::UserInfo sender;
+    if (!m_store->user(from, &sender))
         return -1;
     if (type == MultiSdk::atomic_board_object_ids) {
         const quint32 base = m_store->nextObjectId();
@@ -587,11 +610,14 @@ int RoomCore::requestAtomicIds(quint32 from, int type, quint32 amount, RoomDeliv
             answer(from, kInvalid, out);
             return 0;
         }
-        if (amount >= kIdLimit || base + amount > kIdLimit) {
+        const size_t given = size_t(base - 1);
+        const size_t own = m_store->objectIdsOf(from);
+        if (amount >= kIdLimit || !fitsShare(sender.identity, given, given + amount, own, own + amount, kObjectIds)) {
             answer(from, kRefused, out);
             return 0;
         }
         m_store->setNextObjectId(base + amount);
+        m_store->addObjectIds(from, amount);
         out.push_back({from, event(RoomEvent::AtomicId, quint32(type), base, base + amount - 1)});
         toEveryone(event(RoomEvent::RoomCounter, m_store->nextObjectId(), m_store->nextZ()), out);
         return 0;

@@ -45,6 +45,20 @@ public:
     // Half a million segments of ink: a class of busy boards.
     static constexpr size_t kMaxKeptGraphBytes = 16 * 1024 * 1024;
 
+    // Each budget above (and the board object ids) is the whole class's: one student could
+    // otherwise spend it all and leave nobody, the teacher included, a board object to create.
+    // So a participant other than the teacher and the assistants may hold an eighth of each, and
+    // the students together three quarters: the last quarter stays for the teacher and the
+    // assistants alone, who have no share of their own. What a participant wrote stays its own
+    // after it leaves (it stays in the room), so coming back brings no fresh share; an overwrite
+    // passes the value to its writer, a delete gives it back. Past its share (or the students'
+    // part) a write is refused (900) to the writer alone.
+    static constexpr size_t kShareDivisor = 8;
+    static constexpr size_t kReserveDivisor = 4;
+    static constexpr size_t shareOf(size_t whole) { return whole / kShareDivisor; }
+    static constexpr size_t studentsPartOf(size_t whole) { return whole - whole / kReserveDivisor; }
+    static constexpr size_t kObjectIds = kIdLimit - 1; // ids 1 .. 65535
+
     RoomCore(quint32 roomId, std::unique_ptr<RoomStore> store);
 
     // The service's key that signs the tickets of this room; without one every join is refused.
@@ -124,6 +138,10 @@ private:
     void checkScreenSharer(RoomDeliveries &out);
 
     void keep(const RoomEvent &event, RoomDeliveries &out) const;
+    // Whether a change of a budget of whole fits: the room's use and the writer's own go from
+    // before to after. What shrinks always fits.
+    static bool fitsShare(int identity, size_t roomBefore, size_t roomAfter, size_t ownBefore, size_t ownAfter,
+                          size_t whole);
 
     quint32 m_roomId;
     std::unique_ptr<RoomStore> m_store;

@@ -94,6 +94,8 @@ public:
 
     RoomServer *server;
     QPointer<QLocalSocket> socket;
+    QPointer<QTimer> joinTimer; // runs until the connection's join is taken
+    bool joined = false;         // a join was taken on it once: a participant's connection
     QByteArray buffer;
     std::deque<Pending> queue;
     qint64 queued = 0;
@@ -235,10 +237,16 @@ void RoomServer::adopt(int fd)
         ::close(fd);
         return;
     }
-    if (m_connections.size() >= size_t(kMaxConnections)) {
-        note(QStringLiteral("connection refused: %1 connections already").arg(kMaxConnections));
-        ::close(fd);
-        return;
+    // Connections that have not joined never keep out one that would: the oldest gives way.
+    if (pendingCount() >= kMaxPendingConnections) {
+        for (const auto &known : m_connections) {
+            if (!known->joined && !known->closing) {
+                note(QStringLiteral("a connection that had not joined gave way: %1 wait already")
+                         .arg(kMaxPendingConnections));
+                drop(known.get());
+                break;
+            }
+        }
     }
     auto *socket = new QLocalSocket(this);
     if (!socket->setSocketDescriptor(fd)) {
@@ -246,10 +254,18 @@ void RoomServer::adopt(int fd)
         delete socket;
         return;
     }
-    socket->setReadBufferSize(kReadChunk);
+    // Before its join a connection can send nothing larger than a join: no more waits here.
+    socket->setReadBufferSize(WireMessage::kMaxCommandMessage + 4);
     auto connection = std::make_unique<Connection>(this, socket);
     Connection *c = connection.get();
     m_connections.push_back(std::move(connection));
+    c->joinTimer = new QTimer(socket);
+    c->joinTimer->setSingleShot(true);
+    connect(c->joinTimer, &QTimer::timeout, this, [this, c] {
+        note(QStringLiteral("a connection that did not join within %1 ms was closed").arg(m_joinTimeMs));
+        drop(c);
+    });
+    c->joinTimer->start(m_joinTimeMs);
     connect(socket, &QLocalSocket::readyRead, this, [this, c] { readFrom(c); });
     connect(socket, &QLocalSocket::bytesWritten, this, [c] { c->pump(); });
     connect(socket, &QLocalSocket::disconnected, this, [this, c] { drop(c); });
@@ -262,14 +278,15 @@ void RoomServer::readFrom(Connection *c)
     c->buffer.append(c->socket->readAll());
     while (!c->closing && c->buffer.size() >= 4) {
         const int length = WireMessage::frameLength(reinterpret_cast<const unsigned char *>(c->buffer.constData()));
-        if (length < 0) {
+        // Before a join the header alone says whether the frame may be a join.
+        if (length < 0 || (!c->joined && length > WireMessage::kMaxCommandMessage)) {
             drop(c);
             return;
         }
         if (c->buffer.size() < 5)
             break;
         // Refused before its bytes are kept: no frame longer than its type allows waits here.
-        if (length > WireMessage::maxClientMessage(quint8(c->buffer.at(4)))) {
+        if (length > WireMessage::maxClientMessage(quint8(c->buffer.at(4)), c->joined)) {
             drop(c);
             return;
         }
@@ -299,6 +316,8 @@ void RoomServer::drop(Connection *c)
     if (c->closing)
         return;
     c->closing = true;
+    if (c->joinTimer)
+        c->joinTimer->stop();
     m_hub.leave(c);
     if (c->socket) {
         c->socket->disconnect(this);
@@ -323,13 +342,50 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         drop(c);
         return;
     }
+    if (!c->joined && message->type == WireMessage::Join && joinedCount() >= kMaxConnections) {
+        note(QStringLiteral("join refused: %1 participants' connections already").arg(kMaxConnections));
+        drop(c);
+        return;
+    }
     bool close = false;
     const std::optional<RoomAnswer> answer =
         handleClientMessage(m_hub, c, *message, m_ticketKey, QDateTime::currentSecsSinceEpoch(), &close, note);
-    if (close)
+    if (close) {
         drop(c);
-    else if (answer)
+        return;
+    }
+    // A join's result says only that it was answered; a seat in a room says it was taken.
+    if (!c->joined && message->type == WireMessage::Join && m_hub.query(c, [](const RoomCore &, quint32) {}))
+        admit(c);
+    if (answer)
         c->send(WireMessage::fromAnswer(message->seq, *answer).toFrame(), false);
+}
+
+// A join was taken: the connection is a participant's from now on, whatever rooms it joins or
+// leaves later, with a participant's bounds.
+void RoomServer::admit(Connection *c)
+{
+    c->joined = true;
+    if (c->joinTimer)
+        c->joinTimer->stop();
+    if (c->socket)
+        c->socket->setReadBufferSize(kReadChunk);
+}
+
+int RoomServer::joinedCount() const
+{
+    int n = 0;
+    for (const auto &c : m_connections)
+        n += c->joined && !c->closing ? 1 : 0;
+    return n;
+}
+
+int RoomServer::pendingCount() const
+{
+    int n = 0;
+    for (const auto &c : m_connections)
+        n += !c->joined && !c->closing ? 1 : 0;
+    return n;
 }
 
 std::optional<RoomAnswer> handleClientMessage(RoomHub &hub, RoomEndpoint *from, const WireMessage &message,

@@ -20,10 +20,14 @@ namespace zedur {
 // server is given (roomticket.h); a class ends for its room's participants on the course
 // service's end notice signed with the same key (roomendnotice.h).
 //
-// Bounds: at most kMaxConnections connections (more are closed at once); per connection, what is
-// queued for it to read stays under kMaxSendQueueBytes: pictures give way oldest first, and a
-// peer whose room messages alone pass it is disconnected. When accepting fails (no descriptors
-// left) the server waits kAcceptRetryMs and accepts again; it never gives up its socket.
+// Bounds: a connection must join within the join time (kJoinTimeMs unless set), sending nothing
+// but its join (or the service's end notice) before, or it is closed. At most
+// kMaxPendingConnections wait for their join, the oldest giving way to a newer one, and apart
+// from them at most kMaxConnections have joined: a join past that closes its connection. Per
+// connection, what is queued for it to read stays under kMaxSendQueueBytes: pictures give way
+// oldest first, and a peer whose room messages alone pass it is disconnected. When accepting
+// fails (no descriptors left) the server waits kAcceptRetryMs and accepts again; it never gives
+// up its socket.
 // The server's part of one message a client sent, done on the hub for that client's endpoint at
 // the time now: the reply to send, or none (a picture). *close says the connection must end
 // instead (a message that does not read, or one only the server sends). What the server logs
@@ -37,6 +41,11 @@ class RoomServer : public QObject
     Q_OBJECT
 public:
     static constexpr int kMaxConnections = 64;
+    // Programs connect and join at once, so few wait at a time; idle ones past this give way
+    // rather than keep anybody out.
+    static constexpr int kMaxPendingConnections = 64;
+    // Long enough for a program that connects and joins at once, on a busy machine too.
+    static constexpr int kJoinTimeMs = 5000;
     // Holds the largest full state a joiner is sent (roomcore.h's bounds, with the wire's framing:
     // about 40 bytes around each graph record, most of which are segments of 30).
     static constexpr qint64 kMaxSendQueueBytes = 64 * 1024 * 1024;
@@ -54,9 +63,13 @@ public:
     // Listens at path, owner-only. A stale socket there is replaced; a live server is not, and
     // neither is a file of another kind.
     bool listen(const QString &path);
+    // How long a new connection may take to join; for connections accepted from now on.
+    void setJoinTimeMs(int ms) { m_joinTimeMs = ms; }
     QString errorString() const { return m_error; }
     QString socketPath() const { return m_path; }
     int connectionCount() const { return int(m_connections.size()); }
+    int joinedCount() const;
+    int pendingCount() const;
 
     // The socket roomd uses by default: in XDG_RUNTIME_DIR, else in a folder of this user's own
     // in the temporary folder, made owner-only. Empty, with the reason, when that folder is not
@@ -75,6 +88,7 @@ private:
     void dropLater(Connection *connection);
     void readFrom(Connection *connection);
     void handle(Connection *connection, const QByteArray &message);
+    void admit(Connection *connection);
 
     RoomHub m_hub;
     QByteArray m_ticketKey; // for the reason a refused join is logged with
@@ -83,6 +97,7 @@ private:
     std::vector<std::unique_ptr<Connection>> m_connections;
     QString m_path;
     QString m_error;
+    int m_joinTimeMs = kJoinTimeMs;
 };
 
 } // namespace zedur

@@ -26,13 +26,19 @@ public:
     virtual std::map<quint32, QByteArray> values() const = 0;
     virtual size_t valueCount() const = 0;
     virtual size_t valueBytes() const = 0; // the stored values' bytes together
-    virtual void putValue(quint32 key, const QByteArray &bytes) = 0;
+    // A value belongs to whoever wrote it last; a removed value is nobody's.
+    virtual void putValue(quint32 key, const QByteArray &bytes, quint32 owner) = 0;
     virtual void removeValue(quint32 key) = 0;
+    virtual quint32 valueOwner(quint32 key) const = 0; // 0 when the key holds nothing
+    // The keys and the bytes of the values that belong to owner.
+    virtual size_t valueCountOf(quint32 owner) const = 0;
+    virtual size_t valueBytesOf(quint32 owner) const = 0;
 
     // Graph records kept for late joiners, as (sender uid, record) in the order they came.
     virtual std::vector<std::pair<quint32, QByteArray>> graphRecords() const = 0;
     virtual void appendGraphRecord(quint32 sender, const QByteArray &record) = 0;
     virtual size_t graphBytes() const = 0; // the kept records' bytes together
+    virtual size_t graphBytesOf(quint32 sender) const = 0;
 
     virtual quint32 roomFlags() const = 0;
     virtual void setRoomFlags(quint32 flags) = 0;
@@ -40,6 +46,9 @@ public:
     // The next free board object id (starts at 1) and the next z value (starts at 1).
     virtual quint32 nextObjectId() const = 0;
     virtual void setNextObjectId(quint32 id) = 0;
+    // The board object ids given to a participant so far, in all its stays in the room.
+    virtual quint32 objectIdsOf(quint32 uid) const = 0;
+    virtual void addObjectIds(quint32 uid, quint32 amount) = 0;
     virtual quint32 nextZ() const = 0;
     virtual void setNextZ(quint32 z) = 0;
 

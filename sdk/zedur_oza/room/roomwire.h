@@ -6,7 +6,10 @@
 // Frame:   u32 length L, then L bytes of message. 1 <= L <= kMaxMessage, or the connection is
 //          closed before the message is read. The server takes a client's Frame message of up to
 //          kMaxMessage bytes and any other of up to kMaxCommandMessage (maxClientMessage), and
-//          closes the connection as soon as a header and type announce more.
+//          closes the connection as soon as a header and type announce more. Until its join is
+//          taken a connection may send only Join and EndRoom: a header announcing more than
+//          kMaxCommandMessage, or a message of another type, closes it, and so does no join
+//          within the server's join time.
 // Message: u8 type, u32 seq,
 //          u8 n (<= kMaxNumbers), n x u32,
 //          u8 m (<= kMaxBlobs), m x (u32 size, size bytes),
@@ -78,8 +81,13 @@ struct WireMessage
     static std::optional<WireMessage> parse(const QByteArray &message);
     // The length a frame header announces; -1 when out of bounds.
     static int frameLength(const unsigned char header[4]);
-    // The largest message a client may send of that type.
-    static int maxClientMessage(quint8 type) { return type == Frame ? kMaxMessage : kMaxCommandMessage; }
+    // The largest message a client may send of that type, joined or before its join (0: none).
+    static int maxClientMessage(quint8 type, bool joined = true)
+    {
+        if (!joined)
+            return type == Join || type == EndRoom ? kMaxCommandMessage : 0;
+        return type == Frame ? kMaxMessage : kMaxCommandMessage;
+    }
 
     static WireMessage fromEvent(const RoomEvent &event);
     RoomEvent toEvent() const;

@@ -1,6 +1,6 @@
 // roomd reads frames from any process of its user. The input is a byte stream as one connection
-// would send it: frames are cut by their length headers exactly as the server does (a frame
-// longer than its type allows ends the connection before it is read), every message must either
+// would send it once joined: frames are cut by their length headers exactly as the server does (a
+// frame longer than its type allows ends the connection before it is read), every message must either
 // parse into something that writes back to the same bytes, or be refused, and what parses is
 // handled by the server's own code, in a room where a teacher with a valid ticket already is;
 // end notices are checked against a fixed clock, so that signed seeds stay fresh.
