@@ -457,24 +457,32 @@ inline QQuickItem *boxItem(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-// The way to a tool in a box of the tool bar: the pointer rests on the box's button, the box
-// opens, the item is clicked.
-inline bool clickBoxItem(KX::MainToolbarView *toolbar, int buttonId, const QString &item)
+// The box of a tool-bar button, opened as the pointer resting on the button opens it; null
+// when the button has no box or it does not open.
+inline KX::BoxView *openBox(KX::MainToolbarView *toolbar, int buttonId)
 {
     if (!toolbar || !toolbar->button(buttonId))
-        return false;
+        return nullptr;
     QWidget *window = toolbar->window();
     if (!window->isVisible()) {
         window->show();
         if (!QTest::qWaitForWindowExposed(window))
-            return false;
+            return nullptr;
     }
     KX::BoxView *box = toolbar->boxOf(buttonId);
     if (!box)
-        return false;
+        return nullptr;
     QEvent enter(QEvent::Enter);
     QCoreApplication::sendEvent(toolbar->button(buttonId), &enter);
-    if (!QTest::qWaitFor([box] { return box->isVisible(); }, 5000))
+    return QTest::qWaitFor([box] { return box->isVisible(); }, 5000) ? box : nullptr;
+}
+
+// The way to a tool in a box of the tool bar: the pointer rests on the box's button, the box
+// opens, the item is clicked.
+inline bool clickBoxItem(KX::MainToolbarView *toolbar, int buttonId, const QString &item)
+{
+    KX::BoxView *box = openBox(toolbar, buttonId);
+    if (!box)
         return false;
     QQuickItem *target = nullptr;
     if (!QTest::qWaitFor([&] { return (target = boxItem(box->rootObject(), item)) && target->isVisible(); }, 5000))
