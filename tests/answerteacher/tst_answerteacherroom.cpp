@@ -61,11 +61,6 @@ const quint32 kSecond = 301;
 quint32 s_room = 8700;
 const char kCourse[] = "c-card-teacher";
 
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
-
 QByteArray cardCmd(int state, const QVector<QString> &options = {}, const QVector<QString> &results = {})
 {
     AnswerCardSyncCmd cmd;
@@ -203,7 +198,6 @@ private slots:
     {
         m_room.begin(kLocal);
         m_cards = std::make_unique<CardService>(m_service);
-        CanvasView::SetViewFactory(CoursewareBoard, plainView);
         m_room.course.room = ++s_room;
         m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student one"));
         m_second = m_room.addPuppet(kSecond, 6, QStringLiteral("student two"));
@@ -214,7 +208,6 @@ private slots:
     {
         m_room.end();
         m_teacher = m_student = m_second = nullptr;
-        CanvasView::SetViewFactory(CoursewareBoard, {});
         m_cards.reset();
     }
 
@@ -227,7 +220,7 @@ private slots:
         QVERIFY(card);
         QVERIFY(!card->statisticsPage());
 
-        canvas->onToolbarButtonClicked(104);
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("AnswerCard")));
         AnswerSettingWidget *setting = card->settingPage();
         QVERIFY(setting);
         QCOMPARE(setting->parentWidget(), canvas);
@@ -321,7 +314,7 @@ private slots:
         CanvasView *canvas = window->GetCanvasView();
         AnswerCardTeacher *card = controller(window);
         QVERIFY(card);
-        canvas->onToolbarButtonClicked(104);
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("AnswerCard")));
         AnswerSettingWidget *setting = card->settingPage();
         QVERIFY(setting);
         clickLetter(setting->topicPage(0), "B");
@@ -391,7 +384,11 @@ private slots:
         QVERIFY(window);
         AnswerCardTeacher *card = controller(window);
         QVERIFY(qobject_cast<AnswerCardAdmin *>(card));
-        window->GetCanvasView()->onToolbarButtonClicked(104);
+        // The gadget box offers an assistant no card of its own.
+        BoxView *gadgets = openBox(window->GetCanvasView()->Toolbar(), 100);
+        QVERIFY(gadgets);
+        QQuickItem *item = boxItem(gadgets->rootObject(), QStringLiteral("AnswerCard"));
+        QVERIFY(item && !item->isVisible());
         QVERIFY(!card->settingPage());
 
         // The teacher starts a card: the assistant asks the service and shows the statistics.

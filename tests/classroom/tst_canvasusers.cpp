@@ -247,13 +247,21 @@ private slots:
 
     void noticesWaitForTheFirstFullSync()
     {
-        CanvasView fresh{ClassModeLive};
-        fresh.resize(400, 300);
-        fresh.ShowNotice(QStringLiteral("too early"));
-        QVERIFY(fresh.findChildren<ToastWidget *>().isEmpty());
-        fresh.HandleCWSyncBatch({}, {}, nullptr);
-        fresh.ShowNotice(QStringLiteral("in time"));
-        QCOMPARE(toastsWith(&fresh, QStringLiteral("in time")).size(), 1);
+        // The service is slow to hand out the room: the window is there long before its state.
+        TestService::Reply connect = m_room.course.roomConnect(kLocal, 6);
+        connect.delayMs = 1500;
+        m_service.setReply("/course/room/connect", connect);
+        ClassroomWindow *window = m_room.launch();
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas);
+        QVERIFY(!canvas->IsSynced());
+        canvas->ShowNotice(QStringLiteral("too early"));
+        QVERIFY(toastsWith(canvas, QStringLiteral("too early")).isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->IsSynced(), 10000);
+        canvas->ShowNotice(QStringLiteral("in time"));
+        QCOMPARE(toastsWith(canvas, QStringLiteral("in time")).size(), 1);
+        QVERIFY(toastsWith(canvas, QStringLiteral("too early")).isEmpty());
     }
 
     void chatMessagesReachTheChatEntry()
@@ -383,8 +391,8 @@ private slots:
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
         QVERIFY(!window->isVisible());
-        canvas->PrepareRebuild();
-        QVERIFY(!canvas->GetShareSelectWnd());
+        QVERIFY(m_room.dropLocalConnection());
+        QTRY_VERIFY(!canvas->GetShareSelectWnd());
         QVERIFY(window->isVisible());
         QVERIFY(!PCourseManager::getInstance()->isLocalScreenSharing());
         QTRY_VERIFY(zedur::screen_share_state(kRoom, &state) && state.sharer == 0);

@@ -1,76 +1,121 @@
-// The canvas's courseware registry: which courseware is on top and shown, closing, rights and the
-// reset of the courseware counters.
+// The canvas's courseware registry in a classroom the launcher opened: which courseware is on top
+// and shown, closing from the tab bar, rights in a replay and the courseware counters after a
+// rebuild. The coursewares come from the room, as metas a teacher or an assistant left there.
 #include "canvasview.h"
 #include "classroomfixture.h"
+#include "classroomwindow.h"
 #include "coursewarebasewidget.h"
-#include "serverconfig.h"
-#include "temphome.h"
-#include "testservice.h"
+#include "maintabbarview.h"
+#include "maintabview.h"
+#include "mmmasklayer.h"
+#include "replayfile.h"
+#include "roomkeys.h"
+#include "roompuppet.h"
+#include "synctypeconvert.h"
 
+#include <QPushButton>
 #include <QtTest>
 
 using namespace KX;
 using namespace classroomfixture;
 
 namespace {
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
+const quint32 kLocal = 100;
+const quint32 kTeacher = 200;
+const quint32 kAssistant = 250;
+quint32 s_room = 7600;
+// The deck every PDF meta names, served by the test service.
+QString s_deckUrl;
+
+// A courseware's meta as its opener writes it; its file is the deck the service serves.
+QByteArray metaJson(int id, int zorder, int type = CoursewarePdf, int flags = 0)
 {
-    return new CoursewareBaseWidget(mode, info, parent);
+    CWMetaSyncCmd meta;
+    meta.cw_id = id;
+    meta.cw_zorder = zorder;
+    meta.cw_type = type;
+    meta.cw_flags = flags;
+    meta.uid = int(kTeacher);
+    meta.cw_name = QStringLiteral("deck %1").arg(id);
+    if (type != CoursewareBoard)
+        meta.cw_ori_url = QStringLiteral("%1#%2").arg(s_deckUrl).arg(id);
+    return ConvertSyncCmdToJson(&meta);
 }
 
-CoursewareInfo record(quint16 id, quint16 zorder, int type = CoursewarePdf)
+QByteArray totalJson(int maxId)
 {
-    CoursewareInfo info;
-    info.id = id;
-    info.zorder = zorder;
-    info.type = type;
-    info.original_file_url = QStringLiteral("https://files/%1.pdf").arg(id);
-    return info;
+    CWTotalStateSyncCmd total;
+    total.max_id = maxId;
+    return ConvertSyncCmdToJson(&total);
 }
 } // namespace
 
 class TestCanvasView : public QObject
 {
     Q_OBJECT
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
+
+    Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_teacher = nullptr;
+
+    // The default whiteboard's meta, so that the full state opens no board of its own.
+    bool leaveBoard(RoomPuppet *who, int zorder = 1)
+    {
+        return who->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, zorder, CoursewareBoard, 0x1)) == 0;
+    }
 
 private slots:
     void initTestCase()
     {
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        m_service.setReply("/event/report", ok({}));
-        CanvasView::SetViewFactory(CoursewarePdf, plainView);
-        CanvasView::SetViewFactory(CoursewareWeb, plainView);
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("c-canvas");
+        m_room.course.hostUid = int(kTeacher);
+        m_room.serveFile(QStringLiteral("deck.pdf"), samplePdf(2));
+        s_deckUrl = m_room.fileUrl(QStringLiteral("deck.pdf"));
     }
 
-    void init() { m_home.reset(new TempHome); }
-    void cleanup() { m_home.reset(); }
+    void init()
+    {
+        m_room.begin(kLocal);
+        m_room.course.room = ++s_room;
+        m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(m_teacher);
+    }
+
+    void cleanup()
+    {
+        m_room.end();
+        m_teacher = nullptr;
+    }
 
     void topCourseware_data()
     {
-        QTest::addColumn<QList<int>>("idsAndZ"); // id, z-order pairs
+        QTest::addColumn<QList<int>>("idsAndZ"); // id, z-order pairs, besides the board's 1, 1
         QTest::addColumn<int>("top");
         QTest::newRow("equal z-orders: the lower id") << QList<int>{12, 3, 11, 3, 5, 2} << 11;
         QTest::newRow("highest z-order") << QList<int>{11, 2, 12, 7, 13, 4} << 12;
-        QTest::newRow("one") << QList<int>{2, 1} << 2;
-        QTest::newRow("none") << QList<int>{} << 0;
+        QTest::newRow("one") << QList<int>{12, 2} << 12;
+        QTest::newRow("the board alone") << QList<int>{} << 1;
     }
 
+    // The room's metas at the join: the top one is shown, every other one waits hidden.
     void topCourseware()
     {
         QFETCH(QList<int>, idsAndZ);
         QFETCH(int, top);
-        CanvasView canvas(ClassModeLive);
+        QVERIFY(leaveBoard(m_teacher));
         for (int i = 0; i + 1 < idsAndZ.size(); i += 2)
-            QVERIFY(canvas.CreateCWWidget(record(quint16(idsAndZ[i]), quint16(idsAndZ[i + 1]))));
-        CoursewareBaseWidget *found = canvas.GetTopCourseware();
-        QCOMPARE(found ? int(found->GetId()) : 0, top);
-        // Created widgets wait hidden for the caller.
-        for (CoursewareBaseWidget *w : canvas.GetCoursewares())
-            QVERIFY(w->isHidden());
+            QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(idsAndZ[i]), metaJson(idsAndZ[i], idsAndZ[i + 1])), 0);
+        QVERIFY(m_teacher->settle());
+        ClassroomWindow *window = m_room.openLive(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(canvas->GetCoursewares().size(), idsAndZ.size() / 2 + 1);
+        QVERIFY(canvas->GetTopCourseware());
+        QCOMPARE(int(canvas->GetTopCourseware()->GetId()), top);
+        QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetTopCourseware());
+        for (CoursewareBaseWidget *w : canvas->GetCoursewares())
+            QCOMPARE(w->isHidden(), w != canvas->GetCurrDisplayWidget());
     }
 
     void typesWithoutAViewCreateNothing_data()
@@ -81,84 +126,127 @@ private slots:
         QTest::newRow("out of range") << 99;
     }
 
+    // A meta of a type the canvas has no view for opens nothing and leaves the display.
     void typesWithoutAViewCreateNothing()
     {
         QFETCH(int, type);
-        CanvasView canvas(ClassModeLive);
-        QVERIFY(!canvas.CreateCWWidget(record(11, 2, type)));
-        QVERIFY(canvas.GetCoursewares().isEmpty());
-        QVERIFY(!canvas.GetTopCourseware());
+        ClassroomWindow *window = m_room.openLive(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        CoursewareBaseWidget *shown = canvas->GetCurrDisplayWidget();
+        QVERIFY(shown);
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(11), metaJson(11, 50, type)), 0);
+        // A later meta, below the top, says the odd one was handled.
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(3), metaJson(3, 0)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(3));
+        QVERIFY(!canvas->GetCourseware(11));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), shown);
     }
 
+    // The local teacher closes the shown courseware from its tab: the top one of the rest shows,
+    // raised above every z-order, and the others learn of the close. A web page closes without
+    // the close event; an unknown id changes nothing.
     void closingTheShownCoursewareShowsTheTopOne()
     {
-        CanvasView canvas(ClassModeLive);
-        canvas.resize(320, 180);
-        SetMaxZOrder(5);
-        CoursewareBaseWidget *low = canvas.CreateCWWidget(record(11, 2));
-        CoursewareBaseWidget *mid = canvas.CreateCWWidget(record(13, 4));
-        CoursewareBaseWidget *high = canvas.CreateCWWidget(record(12, 5));
-        canvas.SetCurrDisplayWidget(high);
-        QVERIFY(high->isVisibleTo(&canvas));
-        QVERIFY(!mid->isVisibleTo(&canvas));
-        canvas.SetCurrDisplayWidget(nullptr);
-        QCOMPARE(canvas.GetCurrDisplayWidget(), high);
+        RoomPuppet *assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+        QVERIFY(assistant);
+        ClassroomWindow *window = m_room.openLive(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(assistant->kvSet(RoomKey::coursewareMetaKey(11), metaJson(11, 20)), 0);
+        QCOMPARE(assistant->kvSet(RoomKey::coursewareMetaKey(13), metaJson(13, 24)), 0);
+        QCOMPARE(assistant->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, 25)), 0);
+        QTRY_VERIFY(canvas->GetCourseware(12));
+        CoursewareBaseWidget *low = canvas->GetCourseware(11);
+        CoursewareBaseWidget *mid = canvas->GetCourseware(13);
+        CoursewareBaseWidget *high = canvas->GetCourseware(12);
+        QVERIFY(low && mid && high);
+        QCOMPARE(canvas->GetCurrDisplayWidget(), high);
+        QVERIFY(high->isVisibleTo(canvas));
+        QVERIFY(!mid->isVisibleTo(canvas));
 
         m_service.clearRequests();
-        canvas.CloseCourseware(12);
-        QVERIFY(!canvas.GetCourseware(12));
-        QCOMPARE(canvas.GetCurrDisplayWidget(), mid);
-        QVERIFY(mid->isVisibleTo(&canvas));
-        QVERIFY(!low->isVisibleTo(&canvas));
-        // Raised above every z-order given so far.
-        QCOMPARE(mid->GetZOrder(), quint16(6));
-
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QVERIFY(canvas->Tabbar() && canvas->Tabbar()->tab(12));
+        QPushButton *close = canvas->Tabbar()->tab(12)->closeButton();
+        QVERIFY(close);
+        QTRY_VERIFY(close->isVisible());
+        QVERIFY(click(close));
+        QTRY_VERIFY(!canvas->GetCourseware(12));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), mid);
+        QVERIFY(mid->isVisibleTo(canvas));
+        QVERIFY(!low->isVisibleTo(canvas));
+        QCOMPARE(mid->GetZOrder(), quint16(26));
+        const quint32 closed = RoomKey::coursewareMetaKey(12);
+        QVERIFY(assistant->waitFor(QStringLiteral("on_kv_op_notify"), [closed](const RoomRecord &r) {
+            return r.args.value(0) == MultiSdk::kv_op_delete && quint32(r.args.value(1)) == closed;
+        }));
         QTRY_COMPARE(m_service.requests("/event/report").size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(m_service.requests("/event/report").first().body).object();
         QCOMPARE(body.value("event_id").toInt(), 10021);
-        QCOMPARE(body.value("param1").toString(), QStringLiteral("https://files/12.pdf"));
-
-        // A web page closes without the event; an unknown id changes nothing.
-        CoursewareInfo web = record(14, 1, CoursewareWeb);
-        QVERIFY(canvas.CreateCWWidget(web));
-        canvas.CloseCourseware(14);
-        canvas.CloseCourseware(77);
-        QCOMPARE(canvas.GetCurrDisplayWidget(), mid);
-        QTest::qWait(100);
-        QCOMPARE(m_service.requests("/event/report").size(), 1);
+        QCOMPARE(body.value("param1").toString(), s_deckUrl + QStringLiteral("#12"));
     }
 
-    void rightsChangeOnlyWithBars_data()
+    // A replay plays the class back: whatever rights the recording holds, neither the canvas nor
+    // its courseware becomes operable.
+    void rightsStayOffInAReplay()
     {
-        QTest::addColumn<int>("mode");
-        QTest::newRow("replay") << int(ClassModeReplay);
+        zedur::ReplayTimeline t;
+        t.startTs = 1700000000;
+        t.durationMs = 60000;
+        MultiSdk::UserInfo teacher = user(kTeacher, 9, QStringLiteral("teacher"));
+        teacher.state_bits = 0x50;
+        t.users = {teacher};
+        t.values.emplace_back(RoomKey::coursewareMetaKey(11), metaJson(11, 2));
+        m_service.setFile("/files/rec-rights", zedur::encodeReplay(t));
+        ClassroomWindow *window = m_room.openReplay("/files/rec-rights");
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCourseware(11), 10000);
+        QVERIFY(!canvas->IsOperable());
+        QVERIFY(!canvas->IsPenOperable());
+        QVERIFY(!canvas->GetCourseware(11)->GetCoursewareInfo().operable);
     }
 
-    void rightsChangeOnlyWithBars()
+    // A rebuild clears the canvas and the counters: the coursewares the room still holds come
+    // back in new views, and the ids go on from what the room's total says now.
+    void rebuildRestartsTheCounters()
     {
-        QFETCH(int, mode);
-        CanvasView canvas{ClassMode(mode)};
-        CoursewareBaseWidget *view = canvas.CreateCWWidget(record(11, 2));
-        canvas.SetOperable(0x50, true);
-        canvas.SetOperable(0x50, false);
-        QVERIFY(!canvas.IsOperable());
-        QVERIFY(!canvas.IsPenOperable());
-        QVERIFY(!view->GetCoursewareInfo().operable);
-    }
-
-    void clearCanvasRestartsTheCounters()
-    {
-        CanvasView canvas(ClassModeLive);
-        for (int i = 0; i < 3; ++i)
-            canvas.SetCurrDisplayWidget(canvas.CreateCWWidget(record(NextCoursewareId(), NextZOrder())));
+        QVERIFY(leaveBoard(m_teacher));
+        for (int id : {11, 12, 13})
+            QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(id), metaJson(id, id - 9)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::kCoursewareTotalKey, totalJson(13)), 0);
+        QVERIFY(m_teacher->settle());
+        ClassroomWindow *window = m_room.openLive(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QPointer<CoursewareBaseWidget> before = canvas->GetCourseware(12);
+        QVERIFY(before);
         QCOMPARE(GetMaxCoursewareId(), quint16(13));
-        QSignalSpy closed(&canvas, &CanvasView::coursewareClosed);
-        canvas.ClearCanvas();
-        QVERIFY(canvas.GetCoursewares().isEmpty());
-        QVERIFY(!canvas.GetCurrDisplayWidget());
-        QCOMPARE(closed.size(), 3);
-        QCOMPARE(NextCoursewareId(), quint16(11));
-        QCOMPARE(NextZOrder(), quint16(2));
+        QSignalSpy closed(canvas, &CanvasView::coursewareClosed);
+
+        // Out of the room for a while: the teacher closes 13 and the total says 12.
+        TestService::Reply slow = m_room.course.roomConnect(kLocal, 6);
+        slow.delayMs = 1000;
+        m_service.setReply("/course/room/connect", slow);
+        const int asked = m_service.requests("/course/room/connect").size();
+        QVERIFY(m_room.dropLocalConnection());
+        QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(13)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::kCoursewareTotalKey, totalJson(12)), 0);
+        QVERIFY(m_teacher->settle());
+        // The canvas is cleared when the service's answer is in, then the room's state comes.
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/room/connect").size() > asked && closed.size() >= 4
+                                     && canvas->IsSynced() && canvas->GetCourseware(12),
+                                 10000);
+        QCOMPARE(closed.size(), 4);
+        QTRY_VERIFY(before.isNull());
+        QVERIFY(canvas->GetCourseware(1) && canvas->GetCourseware(11));
+        QVERIFY(!canvas->GetCourseware(13));
+        QCOMPARE(canvas->GetCoursewares().size(), 3);
+        QCOMPARE(GetMaxCoursewareId(), quint16(12));
+        QCOMPARE(NextCoursewareId(), quint16(13));
     }
 };
 

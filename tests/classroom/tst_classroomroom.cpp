@@ -86,12 +86,6 @@ QList<CustomMsgBox *> boxes(QWidget *window)
     }
     return found;
 }
-
-// A plain courseware widget, so the canvas tests need no document or player.
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
 } // namespace
 
 class TestClassroomRoom : public QObject
@@ -314,7 +308,6 @@ private slots:
     // A teacher who leaves takes the extension courseware away for the whole room.
     void teacherLeavingClosesTheExtensionCourseware()
     {
-        CanvasView::SetViewFactory(CoursewareWeb, plainView);
         QPointer<ClassroomWindow> window = openLive();
         QVERIFY(window);
         QVERIFY(puppetSeesJoin());
@@ -334,7 +327,6 @@ private slots:
         QVERIFY(m_puppet->waitFor(QStringLiteral("on_kv_op_notify"), [meta](const RoomRecord &r) {
             return r.args.value(0) == MultiSdk::kv_op_delete && quint32(r.args.value(1)) == meta;
         }));
-        CanvasView::SetViewFactory(CoursewareWeb, {});
     }
 
     void roomNotReadyIsRetriedOnce()
@@ -531,8 +523,14 @@ private slots:
 
     void teacherCourseUpdateReplacesTheMainCourseware()
     {
-        CanvasView::SetViewFactory(CoursewarePdf, plainView);
-        m_service.setReply("/course/room/connect", roomConnect(9, QStringLiteral("first.pdf")));
+        m_room.serveFile(QStringLiteral("first.pdf"), samplePdf(1));
+        m_room.serveFile(QStringLiteral("second.pdf"), samplePdf(2));
+        const auto connectWith = [this](const QString &file) {
+            ServedCourse c = roomCourse(file);
+            c.filesBase = m_room.course.filesBase;
+            return c.roomConnect(kLocal, 9);
+        };
+        m_service.setReply("/course/room/connect", connectWith(QStringLiteral("first.pdf")));
         QPointer<ClassroomWindow> window = openLive();
         QVERIFY(window);
         QVERIFY(puppetSeesJoin());
@@ -550,7 +548,7 @@ private slots:
         QCOMPARE(canvas->GetCourseware(2), first.data());
 
         PCourseManager *courses = PCourseManager::getInstance();
-        m_service.setReply("/course/room/connect", roomConnect(9, QStringLiteral("second.pdf")));
+        m_service.setReply("/course/room/connect", connectWith(QStringLiteral("second.pdf")));
         QSignalSpy answered(courses, &PCourseManager::sigCourseRequestOk);
         const QUuid asked = courses->requestRoomConnect(QString::fromLatin1(kCourse), QString());
         // Other answers (the class's tools, the card) may come first: this request's counts.
@@ -561,7 +559,6 @@ private slots:
         QVERIFY(canvas->GetCourseware(2) != first.data());
         QCOMPARE(canvas->GetCourseware(2)->GetCoursewareInfo().net_path, QStringLiteral("second.pdf"));
         QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(2));
-        CanvasView::SetViewFactory(CoursewarePdf, {});
     }
 };
 

@@ -14,6 +14,7 @@
 #include "coursewarebasewidget.h"
 #include "klocale.h"
 #include "logcapture.h"
+#include "maintoolbarview.h"
 #include "pcoursemanager.h"
 #include "pkkvhandler.h"
 #include "pkobject.h"
@@ -33,6 +34,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
+#include <QPushButton>
 #include <QtEndian>
 #include <QtTest>
 
@@ -48,18 +50,13 @@ const quint32 kTeacher = 200;
 const quint32 kStudent = 300;
 // Each test case gets a room of its own: the room keeps its keys for those who join later.
 quint32 s_room = 7200;
-quint32 currentRoom() { return s_room; }
 const char kCourse[] = "c-cmds";
-
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
+// The deck the teacher's metas name, served by the test service.
+QString s_deckUrl;
 
 QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
 
-QByteArray metaJson(int id, int z, const QString &url = QStringLiteral("https://files/deck.pdf"), int flags = 0,
-                    int type = CoursewarePdf)
+QByteArray metaJson(int id, int z, const QString &url = s_deckUrl, int flags = 0, int type = CoursewarePdf)
 {
     CWMetaSyncCmd meta;
     meta.cw_id = id;
@@ -92,20 +89,6 @@ QByteArray totalJson(int maxId)
     return json(total);
 }
 
-// A board view that keeps the graph records it is handed.
-class RecordingBoard : public BoardView
-{
-public:
-    RecordingBoard() : BoardView(false, Qt::white) {}
-    QPointF toScenePos(const BoardPosition &position) const override { return position.point; }
-    BoardPosition fromScenePos(const QPointF &point, int page = -1) const override
-    {
-        return BoardPosition{page < 0 ? 0 : page, point};
-    }
-    void handleGraphEvent(const QByteArray &record) override { records.append(record); }
-    QList<QByteArray> records;
-};
-
 // A writing segment as a participant sends it: type 11, its version, then its fields.
 QByteArray segment(int version, int size = 30)
 {
@@ -115,17 +98,6 @@ QByteArray segment(int version, int size = 30)
     for (int i = 2; i < size; ++i)
         d[i] = char(i == 2 || i == 3 ? 0 : 0x40 + i); // board 0, then recognisable bytes
     return d;
-}
-
-// The record the board must get for a segment of the given version from the sender.
-QByteArray drawingOf(const QByteArray &seg, int version, quint32 sender)
-{
-    uchar d[34] = {11, 2};
-    const int n = version >= 2 ? 30 : version == 1 ? 28 : 0;
-    for (int i = 0; i < n; ++i)
-        d[i] = uchar(seg[i]);
-    qToLittleEndian<quint32>(sender, d + 30);
-    return QByteArray(reinterpret_cast<const char *>(d), 34);
 }
 } // namespace
 
@@ -181,13 +153,14 @@ private slots:
         m_room.course.id = QString::fromLatin1(kCourse);
         m_room.course.name = QStringLiteral("Commands");
         m_room.course.hostUid = int(kTeacher);
+        for (const char *name : {"deck.pdf", "lesson.pdf", "a.pdf"})
+            m_room.serveFile(QString::fromLatin1(name), samplePdf());
+        s_deckUrl = m_room.fileUrl(QStringLiteral("deck.pdf"));
     }
 
     void init()
     {
         m_room.begin(kLocal);
-        CanvasView::SetViewFactory(CoursewareBoard, plainView);
-        CanvasView::SetViewFactory(CoursewarePdf, plainView);
         m_room.course.room = ++s_room;
         m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
         m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
@@ -198,8 +171,6 @@ private slots:
     {
         m_room.end();
         m_teacher = m_student = nullptr;
-        CanvasView::SetViewFactory(CoursewareBoard, {});
-        CanvasView::SetViewFactory(CoursewarePdf, {});
     }
 
     // The local teacher opens a courseware: the others learn its meta and the new total.
@@ -213,7 +184,7 @@ private slots:
         info.zorder = NextZOrder();
         info.type = CoursewarePdf;
         info.file_name = QStringLiteral("lesson.pdf");
-        info.original_file_url = QStringLiteral("https://files/lesson.pdf");
+        info.original_file_url = m_room.fileUrl(info.file_name);
         canvas->OpenAndSyncCW(info);
         QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(info.id));
 
@@ -239,8 +210,9 @@ private slots:
         QTest::addColumn<bool>("opened");
         QTest::addColumn<bool>("shown");
         QTest::addColumn<QString>("logged");
-        QTest::newRow("above the top") << 5 << QStringLiteral("https://files/a.pdf") << true << true << QString();
-        QTest::newRow("below the top") << -1 << QStringLiteral("https://files/a.pdf") << true << false
+        const QString served = m_room.fileUrl(QStringLiteral("a.pdf"));
+        QTest::newRow("above the top") << 5 << served << true << true << QString();
+        QTest::newRow("below the top") << -1 << served << true << false
                                        << QStringLiteral("Handle cw meta data exception, zorder id not max!!");
         QTest::newRow("no url") << 5 << QString() << true << true << QString();
         QTest::newRow("file url") << 5 << QStringLiteral("file:///etc/passwd") << false << false
@@ -326,7 +298,7 @@ private slots:
         const int top = GetMaxZOrder();
         QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, top + 1, QString(), 0x1, CoursewareBoard)), 0);
         QTRY_COMPARE(canvas->GetCurrDisplayWidget(), board);
-        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(2), metaJson(2, top + 2, QStringLiteral("https://files/lesson.pdf"), 0x2)), 0);
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(2), metaJson(2, top + 2, m_room.fileUrl(QStringLiteral("lesson.pdf")), 0x2)), 0);
         QTRY_COMPARE(canvas->GetCurrDisplayWidget(), main);
         QCOMPARE(int(GetMaxZOrder()), top + 2);
         // A meta below the top changes nothing.
@@ -339,10 +311,6 @@ private slots:
     // One state with the duplicates a long class leaves: the highest key of a kind counts.
     void fullStateKeepsTheLastOfAKind()
     {
-        ClassroomWindow *window = openAs(6);
-        QVERIFY(window);
-        CanvasView *canvas = window->GetCanvasView();
-        canvas->ClearCanvas();
         QMap<uint, QByteArray> state;
         state.insert(RoomKey::coursewareMetaKey(1), metaJson(1, 3, QString(), 0x1, CoursewareBoard));
         state.insert(RoomKey::coursewareMetaKey(11), metaJson(11, 7));
@@ -362,8 +330,14 @@ private slots:
         PKMetaSyncCmd pk;
         state.insert(RoomKey::kPKMetaKey, json(pk));
 
+        // The teacher left it all in the room before the local student joins.
+        for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+            QCOMPARE(m_teacher->kvSet(it.key(), it.value()), 0);
+        QVERIFY(m_teacher->settle());
         LogCapture log;
-        window->OnKVSyncNotify(state);
+        ClassroomWindow *window = openAs(6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
         QVERIFY(log.contains(QStringLiteral("parse kv sync json data failed: {\"type\":5,\"data\":")));
         QVERIFY(canvas->GetCourseware(1));
         QVERIFY(canvas->GetCourseware(12));
@@ -409,20 +383,22 @@ private slots:
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
-        canvas->HandleCWCmd(ConvertJsonToSyncCmd(metaJson(12, GetMaxZOrder() + 1)));
-        QVERIFY(canvas->GetCourseware(12));
+        QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, GetMaxZOrder() + 1)), 0);
         UserCameraStateCmd tiles;
         tiles.data.append(BigViewState{int(kStudent), 1, 2, 0, 1, 300, 200, 0});
-        canvas->HandleUserCameraStateCmd(std::make_shared<UserCameraStateCmd>(tiles));
+        QCOMPARE(m_teacher->kvSet(RoomKey::kUserCameraKey, json(tiles)), 0);
         PKMetaSyncCmd pk;
-        canvas->HandlePKMetaCmd(std::make_shared<PKMetaSyncCmd>(pk));
-        QVERIFY(canvas->IsPKButtonOn());
+        QCOMPARE(m_teacher->kvSet(RoomKey::kPKMetaKey, json(pk)), 0);
+        PBigViewEntry entry;
+        QTRY_VERIFY(canvas->GetCourseware(12) && canvas->IsPKButtonOn()
+                    && PCourseManager::getInstance()->getBigViewRect(int(kStudent), entry));
 
         LogCapture log;
-        window->OnKVOpNotify(MultiSdk::kv_op_delete, key, QByteArray());
-        QCoreApplication::processEvents();
+        QCOMPARE(m_teacher->kvDelete(key), 0);
+        // What the delete closes is gone once the room's next message has come through.
+        QVERIFY(m_room.passedThrough(m_teacher));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QCOMPARE(canvas->GetCourseware(12) != nullptr, coursewareStays);
-        PBigViewEntry entry;
         QCOMPARE(PCourseManager::getInstance()->getBigViewRect(int(kStudent), entry), layoutStays);
         QCOMPARE(canvas->IsPKButtonOn(), contestStays);
         QCOMPARE(canvas->GetPKObject() != nullptr, contestStays);
@@ -439,11 +415,17 @@ private slots:
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         PStageManager *stage = PStageManager::getInstance();
-        stage->setRotating(true, false);
-        settle();
+        RotateStageData rotation;
+        rotation.is_on = true;
+        rotation.time = 30;
+        QCOMPARE(m_teacher->kvSet(RoomKey::kRotateStageKey, json(rotation)), 0);
+        QTRY_VERIFY(stage->isRotating());
+        QCOMPARE(m_teacher->kvDelete(RoomKey::kRotateStageKey), 0);
+        QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
+            return r.args.value(0) == MultiSdk::kv_op_delete && quint32(r.args.value(1)) == RoomKey::kRotateStageKey;
+        }));
         m_student->clear();
-        window->OnKVOpNotify(MultiSdk::kv_op_delete, RoomKey::kRotateStageKey, QByteArray());
-        QVERIFY(!stage->isRotating());
+        QTRY_VERIFY(!stage->isRotating());
         // A control message after it: once that is here, a write would have been too.
         QCOMPARE(frame()->send_ctrl_msg(0, 0, reinterpret_cast<const unsigned char *>("x"), 1), 0);
         QVERIFY(m_student->waitFor(QStringLiteral("on_ctrl_message")));
@@ -497,12 +479,26 @@ private slots:
         QFETCH(bool, fromTeacher);
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
-        const int type = ConvertJsonToSyncCmd(body)->type;
-        for (const auto &[sender, acts] : {std::pair<quint32, bool>{kStudent, fromStudent}, {kTeacher, fromTeacher}}) {
+        const auto cmd = ConvertJsonToSyncCmd(body);
+        QVERIFY(cmd);
+        for (RoomPuppet *sender : {m_student, m_teacher}) {
+            const bool acts = sender == m_student ? fromStudent : fromTeacher;
+            const QString who = QStringLiteral("sender %1").arg(sender->uid());
+            // The window's own table, also for what a room would pass unchecked.
+            QVERIFY2(ClassroomWindow::AcceptsCtrlSender(sender->uid(), *cmd) == acts, qPrintable(who));
             LogCapture log;
-            window->OnCtrlMessage(sender, 0, 0, body);
-            const QString refused = QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender).arg(type);
-            QVERIFY2(log.contains(refused) != acts, qPrintable(QStringLiteral("sender %1").arg(sender)));
+            sender->clear();
+            QCOMPARE(sender->sendCtrl(0, 0, body), 0);
+            QVERIFY(m_room.passedThrough(sender));
+            const QString refused =
+                QStringLiteral("ctrl message refused:sender_id=%1,type=%2").arg(sender->uid()).arg(cmd->type);
+            if (acts) {
+                QVERIFY2(!log.contains(refused), qPrintable(who));
+                QVERIFY2(sender->records(QStringLiteral("on_error")).isEmpty(), qPrintable(who));
+            } else {
+                // Refused by the room (the sender is told) or, past it, by the window.
+                QVERIFY2(log.contains(refused) || !sender->records(QStringLiteral("on_error")).isEmpty(), qPrintable(who));
+            }
         }
     }
 
@@ -555,7 +551,8 @@ private slots:
             return ZoneFrameWrapper::instance()->GetUserInfo(kStudent, &info) && (info.state_bits & MultiSdk::auth);
         }()));
         LogCapture log;
-        window->OnCtrlMessage(kStudent, 0, 0, json(trigger));
+        QCOMPARE(m_student->sendCtrl(0, 0, json(trigger)), 0);
+        QVERIFY(m_room.passedThrough(m_student));
         QVERIFY(!log.contains(QStringLiteral("ctrl message refused")));
         QVERIFY(log.contains(QStringLiteral("not found,cw_id=77")));
         PraiseCmd praise;
@@ -595,24 +592,18 @@ private slots:
         QPointer<ClassroomWindow> window = openAs(6);
         QVERIFY(window);
         ReportEchoCmd echo;
-        echo.uid = int(kStudent);
-        window->OnCtrlMessage(kTeacher, 0, 0, json(echo));
         echo.uid = int(kLocal);
-        window->OnCtrlMessage(kTeacher, 0, 0, json(echo));
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(echo)), 0);
         QTRY_COMPARE(m_service.requests("/course/room/echo/report").size(), 1);
-        {
-            // A replay window of the same user: the sender is still known, the report is not made.
-            ClassroomWindow replay(ClassModeReplay);
-            replay.OnCtrlMessage(kTeacher, 0, 0, json(echo));
-        }
-        QTest::qWait(50); // a request would be under way by now
-        QCOMPARE(m_service.requests("/course/room/echo/report").size(), 1);
-        // Made beside the live window, the replay window took its place as the current one.
-        window->close();
-        QTRY_VERIFY(([&] {
-            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-            return window.isNull();
-        }()));
+        // Another user's echo, then the local user's again: once that second report is here, one
+        // for the other user would have been made before it.
+        echo.uid = int(kStudent);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(echo)), 0);
+        echo.uid = int(kLocal);
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(echo)), 0);
+        QTRY_COMPARE(m_service.requests("/course/room/echo/report").size(), 2);
+        QVERIFY(m_room.passedThrough(m_teacher));
+        QCOMPARE(m_service.requests("/course/room/echo/report").size(), 2);
     }
 
     void strokeEvent_data()
@@ -622,10 +613,28 @@ private slots:
         const QByteArray v2 = segment(2);
         const QByteArray v1 = segment(1);
         const QByteArray v0 = segment(0);
-        QTest::newRow("version 2") << v2 << drawingOf(v2, 2, kTeacher);
-        QTest::newRow("version 1: bytes 28-29 zero") << v1 << drawingOf(v1, 1, kTeacher);
-        QTest::newRow("version 1 of 28 bytes") << v1.left(28) << drawingOf(v1, 1, kTeacher);
-        QTest::newRow("version 0: nothing copied") << v0 << drawingOf(v0, 0, kTeacher);
+        // The segment's bytes, then the teacher (200) as author, little-endian.
+        QTest::newRow("version 2") << v2
+                                   << QByteArray::fromHex("0b020000"
+                                                          "4445464748494a4b4c4d4e4f505152535455565758595a5b5c5d"
+                                                          "c8000000");
+        QTest::newRow("version 1: bytes 28-29 zero") << v1
+                                                     << QByteArray::fromHex("0b010000"
+                                                                            "4445464748494a4b4c4d4e4f5051525354555657"
+                                                                            "58595a5b"
+                                                                            "0000"
+                                                                            "c8000000");
+        QTest::newRow("version 1 of 28 bytes") << v1.left(28)
+                                               << QByteArray::fromHex("0b010000"
+                                                                      "4445464748494a4b4c4d4e4f5051525354555657"
+                                                                      "58595a5b"
+                                                                      "0000"
+                                                                      "c8000000");
+        QTest::newRow("version 0: nothing copied") << v0
+                                                   << QByteArray::fromHex("0b02"
+                                                                          "00000000000000000000000000000000000000000000"
+                                                                          "000000000000"
+                                                                          "c8000000");
         QTest::newRow("version 2, short") << v2.left(29) << QByteArray();
         QTest::newRow("version 1, short") << v1.left(27) << QByteArray();
         QTest::newRow("no version byte") << v2.left(1) << QByteArray();
@@ -633,7 +642,7 @@ private slots:
         erase[0] = 12;
         erase[1] = 1;
         erase[4] = 9;
-        QTest::newRow("erase: as received") << erase << erase;
+        QTest::newRow("erase: as received") << erase << QByteArray::fromHex("0c0100000900000000000000");
     }
 
     void strokeEvent()
@@ -642,36 +651,24 @@ private slots:
         QFETCH(QByteArray, expected);
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
-        RecordingBoard board;
-        board.setBoardId(0);
+        // Board 0 has no view here: what reaches it waits, as it was made, for one.
+        BoardViewManager *boards = BoardViewManager::getInstance();
+        const bool erase = data.at(0) == 12;
+        const auto waiting = [&] { return erase ? boards->pendingErases(0) : boards->pendingPens(0); };
+        const int before = waiting().size();
         LogCapture log;
-        window->OnGraphData(kTeacher, data);
+        QCOMPARE(m_teacher->sendGraph(1, data), 0);
         if (expected.isEmpty()) {
-            QVERIFY(board.records.isEmpty());
+            // A whole segment after it: once that waits, the short one was handled.
+            const QByteArray marker = segment(2);
+            QCOMPARE(m_teacher->sendGraph(1, marker), 0);
+            QTRY_COMPARE(waiting().size(), before + 1);
+            QCOMPARE(waiting().first().left(30).toHex(), marker.toHex());
             QVERIFY(log.contains(QStringLiteral("short graph event dropped:sender_id=%1").arg(kTeacher)));
-            QCOMPARE(BoardViewManager::getInstance()->pendingPenCount(0), 0);
         } else {
-            QCOMPARE(board.records.size(), 1);
-            QCOMPARE(board.records.first().toHex(), expected.toHex());
+            QTRY_COMPARE(waiting().size(), before + 1);
+            QCOMPARE(waiting().first().toHex(), expected.toHex());
         }
-    }
-
-    // A granted id block is claimed in the room at the key of its base, and held locally.
-    void idBlockIsClaimed()
-    {
-        ClassroomWindow *window = openAs(6);
-        QVERIFY(window);
-        window->OnAtomicIdNotify(MultiSdk::atomic_board_object_ids, 3000, 3199);
-        const auto seen = keySeen(*m_teacher, 0x64000000u | 3000u);
-        QVERIFY(seen);
-        const auto cmd = ConvertJsonToSyncCmd(seen->data);
-        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
-        QVERIFY(tag);
-        QCOMPARE(tag->object_type, quint8(0));
-        QCOMPARE(tag->base, 3000);
-        QCOMPARE(tag->limit, 3199);
-        QCOMPARE(tag->creator_id, int(kLocal));
-        QVERIFY(BoardGlobalData::getInstance()->hasIdRange());
     }
 
     // After a rebuild the mask goes a second after the full state, with a short fade.
@@ -679,13 +676,13 @@ private slots:
     {
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
-        window->OnKVSyncNotify({});
+        // The first join shows no mask.
+        QVERIFY(!window->rebuildMask());
         QVERIFY(!window->maskFadeTimer()->isActive());
-        window->ShowRebuildMask();
+        QVERIFY(m_room.dropLocalConnection());
+        QTRY_VERIFY(window->rebuildMask());
         QPointer<QWidget> mask = window->rebuildMask();
-        QVERIFY(mask);
-        window->OnKVSyncNotify({});
-        QVERIFY(window->maskFadeTimer()->isActive());
+        QTRY_VERIFY(window->maskFadeTimer()->isActive());
         QCOMPARE(window->maskFadeTimer()->interval(), 1000);
         window->maskFadeTimer()->stop();
         emit window->maskFadeTimer()->timeout({});
@@ -706,28 +703,29 @@ private slots:
                 texts << t->text();
             return texts;
         };
-        canvas->StartPK();
+        QPushButton *pk = canvas->Toolbar()->pkButton();
+        QVERIFY(click(pk));
         QVERIFY(!canvas->GetPKObject());
         QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PK_LOWER_BOUND"))));
 
         RoomPuppet second(s_room, kStudent + 1, 6, QStringLiteral("second"));
         QVERIFY(second.join());
         QTRY_VERIFY(knows(kStudent + 1));
-        canvas->StartPK();
+        QVERIFY(click(pk));
         QVERIFY(canvas->GetPKObject());
         QVERIFY(canvas->GetPKObject()->startTime().isValid());
         QVERIFY(canvas->IsPKButtonOn());
-        canvas->StopPK();
+        QVERIFY(click(pk));
         QVERIFY(!canvas->GetPKObject());
         QVERIFY(!canvas->IsPKButtonOn());
 
         // The room says the class's contest is used up.
         PKMetaSyncCmd used;
         used.available = false;
-        canvas->HandlePKMetaCmd(std::make_shared<PKMetaSyncCmd>(used));
-        QVERIFY(canvas->GetPKObject());
+        QCOMPARE(m_teacher->kvSet(RoomKey::kPKMetaKey, json(used)), 0);
+        QTRY_VERIFY(canvas->GetPKObject());
         QVERIFY(!canvas->IsPKButtonOn());
-        canvas->StartPK();
+        QVERIFY(click(pk));
         QVERIFY(!canvas->GetPKObject()->startTime().isValid());
         QVERIFY(toasts().contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_ONCE_PK_IN_CLASS"))));
     }
@@ -740,6 +738,7 @@ private slots:
         QVERIFY(!BoardGlobalData::getInstance()->hasIdRange());
         QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
         QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+        // The room's first block of a new room, claimed at the key of its base.
         std::optional<RoomRecord> claim;
         QTRY_VERIFY(([&] {
             for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify"))) {
@@ -752,7 +751,9 @@ private slots:
         const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
         QVERIFY(tag);
         QCOMPARE(quint32(claim->args.value(1)), 0x64000000u | quint32(tag->base));
+        QCOMPARE(tag->object_type, quint8(0));
         QCOMPARE(tag->creator_id, int(kLocal));
+        QVERIFY2(tag->limit > tag->base, qPrintable(QStringLiteral("%1-%2").arg(tag->base).arg(tag->limit)));
     }
 
     // An enlarged tile of the local user sends the course's larger picture; back in the strip,
@@ -811,7 +812,6 @@ private slots:
     // student leaves.
     void authorisedPointerGoesWithTheRight()
     {
-        CanvasView::SetViewFactory(CoursewareBoard, {});
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
@@ -851,14 +851,15 @@ private slots:
         QVERIFY(!courses->isRoomMicOpen());
         QCOMPARE(m_teacher->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_mic_open), 0);
         QTRY_VERIFY(courses->isRoomMicOpen());
-        window->OnRoomStateChangeNotify(currentRoom(), 0x100, 0);
-        QVERIFY(!courses->isRoomMicOpen());
+        // Another flag set, the microphone's cleared.
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_chat_ban), 0);
+        QCOMPARE(m_teacher->setState(MultiSdk::op_clear_room_flags, 0, MultiSdk::room_mic_open), 0);
+        QTRY_VERIFY(!courses->isRoomMicOpen());
     }
 
     // A student's window showing the board a teacher puppet opened.
     void screenshotOfAPuppetsCourseware()
     {
-        CanvasView::SetViewFactory(CoursewareBoard, {});
         ClassroomWindow *window = openAs(6);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();

@@ -54,11 +54,6 @@ ServedCourse gadgetsCourse()
     return c;
 }
 
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
-
 QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
 
 QJsonObject bodyOf(const TestService::Request &request) { return QJsonDocument::fromJson(request.body).object(); }
@@ -107,6 +102,12 @@ private:
             return nullptr;
         }
         return window;
+    }
+
+    // The gadget's item of the tool bar's gadget box, clicked.
+    bool openGadget(ClassroomWindow *window, const QString &item)
+    {
+        return clickBoxItem(window->GetCanvasView()->Toolbar(), 100, item);
     }
 
     // Waits until the course's tool answer has been applied.
@@ -171,7 +172,6 @@ private slots:
         for (const char *path : {"/course/tool/dice/start", "/course/tool/buzzer/commit", "/course/tool/buzzer/choice",
                                  "/course/tool/counter/start", "/course/tool/destroy"})
             m_service.setReply(path, ok({}));
-        CanvasView::SetViewFactory(CoursewareBoard, plainView);
         ++s_room;
         m_room.course = gadgetsCourse();
         m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
@@ -183,7 +183,6 @@ private slots:
     {
         m_room.end();
         m_teacher = m_student = m_second = nullptr;
-        CanvasView::SetViewFactory(CoursewareBoard, {});
     }
 
     // The teacher opens the dice (request 0, then command 21 with 0) and rolls the reply's value.
@@ -193,7 +192,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(toolsReady());
         QCOMPARE(gadgets()->localRole(), 1);
-        window->GetCanvasView()->onToolbarButtonClicked(101);
+        QVERIFY(openGadget(window, QStringLiteral("Dice")));
         auto *dice = gadget<DiceGadgetsView>(GadgetsId::Dice);
         QVERIFY(dice);
         QCOMPARE(dice->parentWidget(), window->GetCanvasView());
@@ -216,7 +215,7 @@ private slots:
         QTRY_COMPARE_WITH_TIMEOUT(dice->face(), value, 10000);
 
         // Opening it again raises the same view and asks nothing.
-        window->GetCanvasView()->onToolbarButtonClicked(101);
+        QVERIFY(openGadget(window, QStringLiteral("Dice")));
         QCOMPARE(gadget<DiceGadgetsView>(GadgetsId::Dice), dice);
         settle();
         QCOMPARE(m_service.requests("/course/tool/dice/start").size(), 2);
@@ -256,7 +255,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(toolsReady());
         QTRY_VERIFY(knows(kSecondStudent));
-        window->GetCanvasView()->onToolbarButtonClicked(102);
+        QVERIFY(openGadget(window, QStringLiteral("Race")));
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QVERIFY(race);
         QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
@@ -320,7 +319,7 @@ private slots:
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         QVERIFY(toolsReady());
-        window->GetCanvasView()->onToolbarButtonClicked(102);
+        QVERIFY(openGadget(window, QStringLiteral("Race")));
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QVERIFY(race);
         QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
@@ -428,7 +427,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(toolsReady());
         QCOMPARE(GadgetsTimes::timerDefaultTime, 60);
-        window->GetCanvasView()->onToolbarButtonClicked(103);
+        QVERIFY(openGadget(window, QStringLiteral("Clock")));
         auto *timer = gadget<TimerGadgetsView>(GadgetsId::Timer);
         QVERIFY(timer);
         QTRY_COMPARE(timer->currentTime(), 60);
@@ -463,17 +462,17 @@ private slots:
 
     void refusedRequest_data()
     {
-        QTest::addColumn<int>("toolId");
+        QTest::addColumn<QString>("item");
         QTest::addColumn<QByteArray>("path");
         QTest::addColumn<int>("command");
-        QTest::newRow("dice opened") << 101 << QByteArray("/course/tool/dice/start") << 21;
-        QTest::newRow("race started") << 102 << QByteArray("/course/tool/buzzer/commit") << 22;
+        QTest::newRow("dice opened") << QStringLiteral("Dice") << QByteArray("/course/tool/dice/start") << 21;
+        QTest::newRow("race started") << QStringLiteral("Race") << QByteArray("/course/tool/buzzer/commit") << 22;
     }
 
     // A refused request sends nothing and leaves the gadget as it was.
     void refusedRequest()
     {
-        QFETCH(int, toolId);
+        QFETCH(QString, item);
         QFETCH(QByteArray, path);
         QFETCH(int, command);
         m_service.setReply(path, refused(1001, QStringLiteral("no")));
@@ -481,7 +480,7 @@ private slots:
         QVERIFY(window);
         QVERIFY(toolsReady());
         QSignalSpy finished(PCourseManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
-        window->GetCanvasView()->onToolbarButtonClicked(toolId);
+        QVERIFY(openGadget(window, item));
         if (auto *race = gadget<RaceGadgetsView>(GadgetsId::Race)) {
             QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
             race->onRaceClicked();

@@ -4,17 +4,21 @@
 // the course's requests, the room stand-in, puppets in the course's room, and a live or replay
 // classroom opened through the launcher, as the main window opens one. Tests linking it link
 // tavrin_core.
+#include "boxview.h"
 #include "canvasview.h"
 #include "classroomlauncher.h"
 #include "classroomwindow.h"
 #include "izoneframe.h"
 #include "klocale.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
 #include "paccountsessionprovider.h"
 #include "pcourse.h"
 #include "pdownloadmanager.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "pusermanager.h"
+#include "guispy.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
 #include "temphome.h"
@@ -23,10 +27,17 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QBuffer>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMap>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWidget>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -124,6 +135,8 @@ struct ServedCourse
     qint64 courseTime = 0; // the scheduled start, in the service's seconds
     int groupId = 3;
     QString groupName = QStringLiteral("G3");
+    // Where the course's files are served: nowhere until the fixture serves them.
+    QString filesBase = QStringLiteral("https://files/");
 
     QJsonObject info() const
     {
@@ -135,7 +148,7 @@ struct ServedCourse
         QJsonObject out{{"course_base_info", base}, {"course_config_info", config}};
         if (!mainFile.isEmpty())
             out.insert("course_ware_info",
-                       QJsonObject{{"file_path", mainFile}, {"file_url", "https://files/" + mainFile}});
+                       QJsonObject{{"file_path", mainFile}, {"file_url", filesBase + mainFile}});
         return out;
     }
     // "course/room/connect" for the participant uid of that identity: the room data is its
@@ -189,6 +202,8 @@ public:
         for (const char *path : {"/event/report", "/course/room/echo/report", "/course/tool/card/info"})
             m_service.setReply(path, ok({}));
         m_service.setReply("/course/tool", ok(idleTools()));
+        for (auto it = m_files.constBegin(); it != m_files.constEnd(); ++it)
+            m_service.setFile(it.key(), it.value());
         signIn(localUid, nick, phone);
     }
 
@@ -341,6 +356,140 @@ private:
     std::map<quint32, std::unique_ptr<RoomPuppet>> m_puppets;
     std::unique_ptr<KX::ClassroomLauncher> m_launcher;
     quint32 m_localUid = 0;
+    QMap<QByteArray, QByteArray> m_files;
+    quint32 m_nextMark = 0;
+
+public:
+    // From now on (every case) the service answers files/<name> with these bytes, and the
+    // course's own files are named there.
+    void serveFile(const QString &name, const QByteArray &bytes)
+    {
+        const QByteArray path = "/files/" + name.toUtf8();
+        m_files.insert(path, bytes);
+        m_service.setFile(path, bytes);
+        course.filesBase = fileUrl(QString());
+    }
+    // The address of a file the service serves.
+    QString fileUrl(const QString &name) const { return m_service.httpsUrl() + QStringLiteral("files/") + name; }
+
+    uint localUid() const { return m_localUid; }
+
+    // The local room object loses its connection, as a network fault does.
+    bool dropLocalConnection() { return zedur::drop_connection(course.room, m_localUid); }
+
+    // Everything the puppet sent before this call has been through the local window's dispatch:
+    // a marker it sends now (a teacher's praise of nobody, a student's own hand-up) came out of
+    // it. Events of one sender reach the window in order.
+    bool passedThrough(RoomPuppet *from, int timeoutMs = 10000)
+    {
+        KX::ZoneFrameWrapper *room = KX::ZoneFrameWrapper::instance();
+        const bool manager = from->identity() == 9 || from->identity() == 12;
+        const uint mark = manager ? 990000 + ++m_nextMark : from->uid();
+        GuiSpy praised(room, &KX::ZoneFrameWrapper::signal_on_user_praised);
+        GuiSpy handup(room, &KX::ZoneFrameWrapper::signal_on_user_handup);
+        const QByteArray body = QStringLiteral("{\"type\":%1,\"data\":{\"uid\":%2}}")
+                                    .arg(manager ? 7 : 2)
+                                    .arg(mark)
+                                    .toUtf8();
+        if (from->sendCtrl(0, 0, body) != 0)
+            return false;
+        GuiSpy &spy = manager ? praised : handup;
+        return QTest::qWaitFor(
+            [&] {
+                for (const QVariantList &call : spy) {
+                    if (call.value(0).toUInt() == mark)
+                        return true;
+                }
+                return false;
+            },
+            timeoutMs);
+    }
 };
+
+// A PDF of that many pages, made here as the demo makes its samples.
+inline QByteArray samplePdf(int pages = 3)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 1; page <= pages; ++page) {
+        if (page > 1)
+            writer.newPage();
+        painter.fillRect(QRect(40, 40, 515, 760), page % 2 ? QColor("#F2F7FF") : QColor("#FFF4E8"));
+        painter.drawText(QRect(40, 80, 515, 60), Qt::AlignCenter, QStringLiteral("page %1").arg(page));
+    }
+    painter.end();
+    return bytes;
+}
+
+// Clicks a button as its user does: the window it is drawn in is shown, the press and release
+// land on the button's middle. False when the button is not there to be clicked.
+inline bool click(QWidget *button)
+{
+    if (!button)
+        return false;
+    QWidget *window = button->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    }
+    if (!button->isVisible() || !button->isEnabled())
+        return false;
+    QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+    return true;
+}
+
+// An item of a QML box, searched through the visual tree by its object name.
+inline QQuickItem *boxItem(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = boxItem(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
+// The box of a tool-bar button, opened as the pointer resting on the button opens it; null
+// when the button has no box or it does not open.
+inline KX::BoxView *openBox(KX::MainToolbarView *toolbar, int buttonId)
+{
+    if (!toolbar || !toolbar->button(buttonId))
+        return nullptr;
+    QWidget *window = toolbar->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return nullptr;
+    }
+    KX::BoxView *box = toolbar->boxOf(buttonId);
+    if (!box)
+        return nullptr;
+    QEvent enter(QEvent::Enter);
+    QCoreApplication::sendEvent(toolbar->button(buttonId), &enter);
+    return QTest::qWaitFor([box] { return box->isVisible(); }, 5000) ? box : nullptr;
+}
+
+// The way to a tool in a box of the tool bar: the pointer rests on the box's button, the box
+// opens, the item is clicked.
+inline bool clickBoxItem(KX::MainToolbarView *toolbar, int buttonId, const QString &item)
+{
+    KX::BoxView *box = openBox(toolbar, buttonId);
+    if (!box)
+        return false;
+    QQuickItem *target = nullptr;
+    if (!QTest::qWaitFor([&] { return (target = boxItem(box->rootObject(), item)) && target->isVisible(); }, 5000))
+        return false;
+    const QPointF centre = target->mapToScene(QPointF(target->width() / 2, target->height() / 2));
+    QTest::mouseClick(box, Qt::LeftButton, Qt::NoModifier, centre.toPoint());
+    return true;
+}
 
 } // namespace classroomfixture

@@ -169,6 +169,7 @@ public:
     MultiSdk::IZoneFrame *frame() const { return m_frame; }
     quint32 uid() const { return m_uid; }
     quint32 room() const { return m_room; }
+    int identity() const { return m_identity; }
 
 private:
     RoomRecordingSink m_sink;

@@ -31,6 +31,7 @@
 #include "praiserankingwidget.h"
 #include "pusermanager.h"
 #include "roomkeys.h"
+#include "replayfile.h"
 #include "roompuppet.h"
 #include "serverconfig.h"
 #include "synctypeconvert.h"
@@ -62,13 +63,9 @@ const quint32 kLocal = 100;
 const quint32 kTeacher = 200;
 const quint32 kStudentA = 300;
 const quint32 kStudentB = 301;
+const quint32 kAssistant = 250;
 quint32 s_room = 8600;
 const char kCourse[] = "c-tools";
-
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
 
 QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
 
@@ -214,7 +211,8 @@ private:
     AnswerSheetView *openSheet(CanvasView *canvas, const QList<quint32> &uids)
     {
         m_service.setReply("/course/tool/sheet/info", sheetInfo(uids));
-        canvas->onToolbarButtonClicked(105);
+        if (!clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("AnswerSheet")))
+            return nullptr;
         if (!QTest::qWaitFor([&] { return canvas->GetAnswerSheet() != nullptr; }, 10000))
             return nullptr;
         return canvas->GetAnswerSheet();
@@ -253,8 +251,6 @@ private slots:
         for (const char *path : {"/course/tool/sheet/start", "/course/tool/sheet/end", "/course/tool/destroy"})
             m_service.setReply(path, ok({}));
         m_service.setReply("/course/praise/info", ok(QJsonObject{{"total_cnt", 10}, {"praise_list", QJsonArray()}}));
-        CanvasView::SetViewFactory(CoursewarePdf, plainView);
-        CanvasView::SetViewFactory(CoursewareWeb, plainView);
         AnswerSheetView::setLastBoardId(-1);
         m_room.course.room = ++s_room;
     }
@@ -263,8 +259,6 @@ private slots:
     {
         m_room.end();
         m_teacher = m_a = m_b = nullptr;
-        CanvasView::SetViewFactory(CoursewarePdf, {});
-        CanvasView::SetViewFactory(CoursewareWeb, {});
     }
 
     void openingRefused_data()
@@ -301,7 +295,7 @@ private slots:
             QCOMPARE(canvas->GetCurrentCourseware()->GetType(), int(CoursewareWeb));
         }
         m_service.setReply("/course/tool/sheet/info", sheetInfo(users, maxOnline));
-        canvas->onToolbarButtonClicked(105);
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("AnswerSheet")));
         QTRY_VERIFY_WITH_TIMEOUT(toasts(canvas).contains(toast), 10000);
         QVERIFY(!canvas->GetAnswerSheet());
         const auto asked = m_service.requests("/course/tool/sheet/info");
@@ -433,34 +427,47 @@ private slots:
     // starts again at 1000.
     void boardIdsFromTheRoom()
     {
+        // An assistant left the board key in the room before the local teacher came.
+        RoomPuppet *assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+        QVERIFY(assistant);
+        QCOMPARE(assistant->kvSet(RoomKey::kAnswerSheetBoardKey, boardJson(1001)), 0);
+        QVERIFY(assistant->settle());
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
-        QMap<uint, QByteArray> state;
-        state.insert(RoomKey::kAnswerSheetBoardKey, boardJson(1001));
-        window->OnKVSyncNotify(state);
         QCOMPARE(AnswerSheetView::lastBoardId(), 1001);
         QVERIFY(!canvas->GetAnswerSheet()); // no action key: nothing opens
         AnswerSheetView *sheet = openSheet(canvas, {kStudentA});
         QVERIFY(sheet);
         sheet->onStartButtonClicked();
         QCOMPARE(sheet->boardId(), 1002);
-        window->OnKVSyncNotify({});
-        QCOMPARE(AnswerSheetView::lastBoardId(), -1);
+        QTRY_VERIFY(keySet(*m_a, RoomKey::kAnswerSheetBoardKey));
+        // The key goes while the program is out of the room: the rebuilt state has none.
+        const int asked = m_service.requests("/course/room/connect").size();
+        QVERIFY(m_room.dropLocalConnection());
+        QCOMPARE(assistant->kvDelete(RoomKey::kAnswerSheetBoardKey), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/room/connect").size() > asked && canvas->IsSynced()
+                                     && AnswerSheetView::lastBoardId() == -1,
+                                 10000);
     }
 
     // A teacher who rejoins mid-sheet gets the panel back in the sheet's page and action.
     void teacherRejoins()
     {
-        ClassroomWindow *window = openAs(9);
-        QVERIFY(window);
-        CanvasView *canvas = window->GetCanvasView();
         QMap<uint, QByteArray> state;
         state.insert(RoomKey::answerSheetUserKey(0), userJson(kStudentA, 0, QStringLiteral("anna")));
         state.insert(RoomKey::answerSheetUserKey(1), userJson(kStudentB, 1, QStringLiteral("ben"), QStringLiteral("G4")));
         state.insert(RoomKey::kAnswerSheetBoardKey, boardJson(1000));
         state.insert(RoomKey::kAnswerSheetActionKey, actionJson(1, 2));
-        window->OnKVSyncNotify(state);
+        // The sheet's keys as the teacher's earlier session left them in the room.
+        RoomPuppet *assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+        QVERIFY(assistant);
+        for (auto it = state.constBegin(); it != state.constEnd(); ++it)
+            QCOMPARE(assistant->kvSet(it.key(), it.value()), 0);
+        QVERIFY(assistant->settle());
+        ClassroomWindow *window = openAs(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
         AnswerSheetView *sheet = canvas->GetAnswerSheet();
         QVERIFY(sheet);
         QCOMPARE(sheet->role(), int(AnswerSheetView::TeacherRole));
@@ -536,7 +543,7 @@ private slots:
             QUndoStack *stack = sheet->boardView()->eventHandler()->undoStack();
             stack->push(new QUndoCommand(QStringLiteral("stroke")));
             QTRY_VERIFY(canvas->Toolbar()->undoButton()->isEnabled());
-            canvas->onToolbarButtonClicked(700);
+            QVERIFY(click(canvas->Toolbar()->undoButton()));
             QCOMPARE(stack->index(), 0);
             QTRY_VERIFY(!canvas->Toolbar()->undoButton()->isEnabled());
             QVERIFY(canvas->Toolbar()->redoButton()->isEnabled());
@@ -601,13 +608,13 @@ private slots:
     }
 
     // The teacher's ranking opens the students' and its close closes them; a student's own close
-    // stays local; a replay canvas opens nothing.
+    // stays local.
     void praiseRankingThroughTheRoom()
     {
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
-        canvas->onToolbarButtonClicked(502);
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("PraiseList")));
         QVERIFY(canvas->PraiseRanking());
         QVERIFY(canvas->PraiseRanking()->isVisible());
         const auto opened = read<BaseCmd>(keySet(*m_a, RoomKey::kPraiseRankingKey));
@@ -617,10 +624,30 @@ private slots:
         QVERIFY(!canvas->PraiseRanking()->isVisible());
         QVERIFY(canvas->PraiseRanking()); // hidden, not destroyed
         QTRY_VERIFY_WITH_TIMEOUT(keyDeleted(*m_a, RoomKey::kPraiseRankingKey), 10000);
+    }
 
-        CanvasView replay(ClassModeReplay);
-        replay.ShowPraiseRanking();
-        QVERIFY(!replay.PraiseRanking());
+    // A recording that holds the ranking's key opens no ranking in its replay.
+    void replayOpensNoRanking()
+    {
+        zedur::ReplayTimeline t;
+        t.startTs = 1700000000;
+        t.durationMs = 60000;
+        t.users = {user(kTeacher, 9, QStringLiteral("teacher"))};
+        t.values.emplace_back(RoomKey::kPraiseRankingKey, json(PraiseRankingData()));
+        // In the same state as the ranking: once the board is there, the key was read.
+        CWMetaSyncCmd board;
+        board.cw_id = 11;
+        board.cw_zorder = 5;
+        board.cw_type = CoursewareBoard;
+        board.uid = int(kTeacher);
+        t.values.emplace_back(RoomKey::coursewareMetaKey(11), json(board));
+        m_service.setFile("/files/rec-ranking", zedur::encodeReplay(t));
+        ClassroomWindow *window = m_room.openReplay("/files/rec-ranking");
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(canvas);
+        QTRY_VERIFY_WITH_TIMEOUT(canvas->GetCourseware(11), 10000);
+        QVERIFY(!canvas->PraiseRanking());
     }
 
     void praiseRankingOnAStudent()
@@ -719,11 +746,15 @@ private slots:
         QPointer<KX::AnswerCard> card = canvas->GetAnswerCard();
         QCOMPARE(QString::fromLatin1(card->metaObject()->className()), kind);
         QCOMPARE(card->canvas(), canvas);
-        canvas->EnsureAnswerCard(WYXHttp::RspCardInfo{});
-        QCOMPARE(canvas->GetAnswerCard(), card.data()); // a second status makes no second one
-        canvas->PrepareRebuild();
-        QVERIFY(card.isNull());
-        QVERIFY(!canvas->GetAnswerCard());
+        // A rebuild deletes it; the status the rejoin brings makes one again, and only one.
+        const int asked = m_service.requests("/course/tool/card/info").size();
+        QVERIFY(m_room.dropLocalConnection());
+        QTRY_VERIFY(card.isNull());
+        QTRY_VERIFY_WITH_TIMEOUT(m_service.requests("/course/tool/card/info").size() > asked && canvas->GetAnswerCard(),
+                                 10000);
+        QVERIFY(m_room.passedThrough(m_a));
+        QCOMPARE(canvas->findChildren<KX::AnswerCard *>().size(), 1);
+        QCOMPARE(QString::fromLatin1(canvas->GetAnswerCard()->metaObject()->className()), kind);
     }
 
     // The teacher's tabs and add button lie over the board, where a click reaches them; a

@@ -39,6 +39,9 @@ public:
     static QByteArray toDrawingRecord(const QByteArray &segment, int senderId);
     int pendingPenCount(qint16 boardId) const { return m_pendingPen.count(boardId); }
     int pendingEraseCount(qint16 boardId) const { return m_pendingErase.count(boardId); }
+    // The records waiting for that board, the latest first.
+    QList<QByteArray> pendingPens(qint16 boardId) const { return m_pendingPen.values(boardId); }
+    QList<QByteArray> pendingErases(qint16 boardId) const { return m_pendingErase.values(boardId); }
     // Received records not applied yet: a burst is applied in slices between which input and
     // paints are served.
     int backlogCount() const { return m_backlog.size(); }
