@@ -27,13 +27,20 @@
 
 namespace BoardTest {
 
+// The program's room object, set up once per process, as before a classroom window is made.
+inline bool initRoom()
+{
+    static QTemporaryDir folder;
+    KX::ZoneFrameWrapper *wrapper = KX::ZoneFrameWrapper::instance();
+    return wrapper->isInited() || wrapper->Init(folder.path());
+}
+
 // Joins the local user (once per process) to the room with that identity and waits until the
 // room knows it.
 inline bool joinLocal(quint32 room, quint32 uid, int identity)
 {
-    static QTemporaryDir folder;
     KX::ZoneFrameWrapper *wrapper = KX::ZoneFrameWrapper::instance();
-    if (!wrapper->isInited() && !wrapper->Init(folder.path()))
+    if (!initRoom())
         return false;
     MultiSdk::IZoneFrame *frame = wrapper->GetZoneFrame();
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();

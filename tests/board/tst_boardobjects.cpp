@@ -135,11 +135,17 @@ private:
         canvas()->HandleCWCmd(record);
     }
     // A record of the room's full state after a join.
+    // As a rejoin finds the room, with the tag of the id block the local user claimed in it.
     template <typename T> void fullState(const std::shared_ptr<T> &record)
     {
         record->cw_id = kBoard;
-        canvas()->HandleCWSyncBatch({boardMeta()}, {record}, nullptr);
+        std::vector<CmdPtr> states{record};
+        if (CmdPtr tag = claimedBlock())
+            states.push_back(tag);
+        canvas()->HandleCWSyncBatch({boardMeta()}, states, nullptr);
     }
+    // The tag of the local user's last granted block, as the room stores it.
+    CmdPtr claimedBlock() const;
     static CmdPtr boardMeta();
     BoardScene *scene() const { return m_view->boardScene(); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
@@ -153,20 +159,23 @@ private:
 void TestBoardObjects::initTestCase()
 {
     qRegisterMetaType<BoardStandardObject *>();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    SetLocalViewSize(1920, 1080);
+    QVERIFY(BoardTest::initRoom());
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
-    QTRY_VERIFY(BoardTest::localKnows(kStudent));
-    SetLocalViewSize(1920, 1080);
-    // The classroom window hands the room's z-orders and id blocks to the boards.
+    // The classroom window is there before the teacher joins: the join's full state readies its
+    // boards and the teacher claims a block of object ids, which the room grants.
     m_window = std::make_unique<ClassroomWindow>();
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+    QTRY_VERIFY(BoardTest::localKnows(kStudent));
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    QVERIFY(BoardEventHandler::isSyncReady());
 }
 
 void TestBoardObjects::init()
 {
-    BoardGlobalData::getInstance()->reset();
-    m_window->OnAtomicIdNotify(0, 100, 400);
-    BoardEventHandler::setSyncReady(true);
+    // A full state applied by the case before drops the block; the room's next grant is awaited.
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
     // The board of a courseware on the window's canvas, the canvas at 1920 x 1080.
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
@@ -204,6 +213,20 @@ CmdPtr TestBoardObjects::boardMeta()
     meta->uid = int(kLocal);
     meta->cw_name = QStringLiteral("board");
     return meta;
+}
+
+CmdPtr TestBoardObjects::claimedBlock() const
+{
+    CmdPtr found;
+    for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
+        if (r.args.value(0) != MultiSdk::kv_op_set)
+            continue;
+        CmdPtr cmd = ConvertJsonToSyncCmd(r.data);
+        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
+        if (tag && tag->creator_id == int(kLocal))
+            found = cmd;
+    }
+    return found;
 }
 
 QList<RoomRecord> TestBoardObjects::keyRecords(quint32 key, int since) const
@@ -506,8 +529,8 @@ void TestBoardObjects::appliedRecords()
     if (object)
         QCOMPARE(handler()->object(id), object);
     // The room's key deletion of the negative id finds it again.
-    canvas()->OnKVDelete(kKeyBase | quint16(id));
-    QVERIFY(!handler()->object(id));
+    QCOMPARE(m_student->kvDelete(kKeyBase | quint16(id)), 0);
+    QTRY_VERIFY(!handler()->object(id));
 }
 
 void TestBoardObjects::roomAddressesOnly_data()
@@ -611,13 +634,9 @@ void TestBoardObjects::mediaSenders()
     emit theirs->changed();
     emit theirs->modified();
 
-    // The local one is quiet while the room's full state is applied.
+    // The local one speaks for itself once the room's full state is on the boards.
     auto *mine = localObject<BoardAudioMediaObject>(251);
-    m_window->OnKVSyncNotify({}); // leaves the flag set again
     QVERIFY(BoardEventHandler::isSyncReady());
-    BoardEventHandler::setSyncReady(false);
-    emit mine->changed();
-    BoardEventHandler::setSyncReady(true);
     mine->setPlaying(true);
     emit mine->changed();
 
@@ -787,6 +806,9 @@ void TestBoardObjects::boardFileWithObjects()
     QCOMPARE(byZ.values(), QStringList({"1.png", "2.png", "3.png"}));
 
     // Loaded again without sync: the room only hears the first copy go.
+    QList<QPointer<BoardStandardObject>> copies;
+    for (qint16 id : fresh)
+        copies << handler()->object(id);
     const int again = lastSeq();
     QCOMPARE(m_view->loadDataFromFile(path, false), 10800 + 3000);
     QVERIFY(flush());
@@ -800,8 +822,9 @@ void TestBoardObjects::boardFileWithObjects()
     QCOMPARE(sets, 0);
     QCOMPARE(deletes, 6);
     QCOMPARE(handler()->undoStack()->count(), 7);
-    for (qint16 id : fresh)
-        QVERIFY(!handler()->object(id));
+    // Gone, though the board's own numbering may give their ids again.
+    for (const QPointer<BoardStandardObject> &copy : copies)
+        QTRY_VERIFY(!copy);
     QCOMPARE(m_view->boardScene()->writingLayer()->units().size(), 1);
 }
 

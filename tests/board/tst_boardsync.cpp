@@ -326,18 +326,24 @@ void TestBoardSync::remotePointer()
     QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
 }
 
+// The room's grants reach the board through the window: a spent block asks for the next, and a
+// new shape asks for its z-order.
 void TestBoardSync::grantedIdsAndZ()
 {
     BoardGlobalData *data = BoardGlobalData::getInstance();
     QCOMPARE(data->nextObjectId(), 0);
-    m_window->OnAtomicIdNotify(0, 500, 600);
-    QVERIFY(data->hasIdRange());
-    const int id = data->nextObjectId();
-    QVERIFY(id > 500 - 1 && id <= 600);
-    BoardTest::TestObject object(m_view->boardScene()->objectLayer());
-    data->addPendingZObject(&object);
-    m_window->OnAtomicIdNotify(1, 42, 0);
-    QCOMPARE(object.z(), 42);
+    data->setIdRange(100, 100); // the block spent
+    QCOMPARE(data->nextObjectId(), 0);
+    int id = 0;
+    QTRY_VERIFY((id = data->nextObjectId()) > 0);
+    QVERIFY(id != 100);
+    m_view->setAction(BoardActionShape);
+    BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
+    const QList<qint16> ids = m_view->eventHandler()->objectIds();
+    QCOMPARE(ids.size(), 1);
+    BoardStandardObject *shape = m_view->eventHandler()->object(ids.first());
+    QVERIFY(shape);
+    QTRY_VERIFY(shape->z() != -1);
 }
 
 static int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }

@@ -184,25 +184,34 @@ void TestBoardCWStudent::metaRaisesCountersAndDeleteCloses()
     QCOMPARE(closed.first().first().value<quint16>(), quint16(40));
     QVERIFY(!m_canvas->GetCourseware(40));
     QVERIFY(m_canvas->GetCourseware(1));
+    // The room forgets them as the teacher's client would, for whoever joins next.
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(40)), 0);
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(41)), 0);
 }
 
 void TestBoardCWStudent::firstSyncOpensAndPlaces()
 {
-    QMap<uint, QByteArray> state;
-    state.insert(RoomKey::coursewareMetaKey(12), metaJson(12, 4));
-    state.insert(RoomKey::coursewareStateKey(12), mainViewJson(12, 5400, 0));
+    // Away while the teacher opens a board: the student's next join finds it in the room's state.
+    ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room();
+    QVERIFY(m_teacher->waitFor(QStringLiteral("on_del_user"),
+                               [](const RoomRecord &r) { return r.user.uid == kStudent; }));
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, 4)), 0);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(12), mainViewJson(12, 5400, 0)), 0);
     CWTotalStateSyncCmd total;
     total.max_id = 30;
-    state.insert(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total));
+    QCOMPARE(m_teacher->kvSet(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total)), 0);
+    QVERIFY(m_teacher->settle());
+    QVERIFY(m_teacher->records(QStringLiteral("on_error")).isEmpty());
     QSignalSpy tips(m_canvas, &CanvasView::sigSyncSlideChangedTip);
-    m_window->OnKVSyncNotify(state);
+    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
+    QTRY_VERIFY(board(12));
     BoardCWView *view = board(12);
-    QVERIFY(view);
-    QCOMPARE(view->GetPlainBoardView()->scrollPosition(), 540);
+    QTRY_COMPARE(view->GetPlainBoardView()->scrollPosition(), 540);
     QCOMPARE(GetMaxCoursewareId(), quint16(30));
     QCOMPARE(tips.count(), 0);
-    m_window->OnKVOpNotify(MultiSdk::kv_op_delete, RoomKey::coursewareStateKey(12), QByteArray());
-    QVERIFY(!m_canvas->GetCourseware(12));
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareStateKey(12)), 0);
+    QTRY_VERIFY(!m_canvas->GetCourseware(12));
+    QCOMPARE(m_teacher->kvDelete(RoomKey::coursewareMetaKey(12)), 0);
 }
 
 void TestBoardCWStudent::snapshotGoesToCanvas()

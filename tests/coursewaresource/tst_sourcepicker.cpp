@@ -1,7 +1,9 @@
 // The courseware source picker on the canvas, against a local HTTPS service: the cloud-disk
 // rows and their checks, the extension sources and their pages, and what the canvas opens.
 // Built twice: as the room's teacher and, with PICKER_AS_STUDENT, as a student.
+#include "canvasbgview.h"
 #include "canvasview.h"
+#include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "coursewaresourcetabbar.h"
 #include "coursewaresourcewidget.h"
@@ -83,11 +85,6 @@ QString lastToast(QWidget *dialog)
 {
     const QList<ToastWidget *> toasts = dialog->findChildren<ToastWidget *>();
     return toasts.isEmpty() ? QString() : toasts.last()->text();
-}
-
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
 }
 
 QByteArray icon(QColor color)
@@ -181,7 +178,8 @@ private:
 
     TestService m_service;
     std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<CanvasView> m_canvas;
+    std::unique_ptr<ClassroomWindow> m_window;
+    CanvasView *m_canvas = nullptr; // the window's own
     QPointer<CoursewareSourceWidget> m_picker;
 };
 
@@ -204,8 +202,6 @@ void TestSourcePicker::initTestCase()
     login.token = QStringLiteral("picker-token");
     PLoginManager::getInstance()->setInfo(login);
     QVERIFY(CoursewareTest::joinLocal(kRoom, kUid, kTeacher ? 9 : 6));
-    for (int type : {int(CoursewarePdf), int(CoursewareSlides), int(CoursewareVideo), int(CoursewareWeb)})
-        CanvasView::SetViewFactory(type, plainView);
 }
 
 void TestSourcePicker::init()
@@ -223,16 +219,19 @@ void TestSourcePicker::init()
         m_service.setFile(QByteArray("/icons/") + name + ".png", icon(QColor("#9aa5b4")));
         m_service.setFile(QByteArray("/icons/") + name + "_checked.png", icon(QColor("#2d7cf6")));
     }
-    m_canvas = std::make_unique<CanvasView>(ClassModeLive);
-    m_canvas->resize(1280, 720);
-    m_canvas->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_canvas.get()));
+    m_window = std::make_unique<ClassroomWindow>();
+    m_canvas = m_window->GetCanvasView();
+    QVERIFY(m_canvas);
+    m_window->show();
+    m_window->resize(QSize(1280, 720) + m_window->size() - m_window->canvasBGView()->size());
+    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     QVERIFY(openPicker());
 }
 
 void TestSourcePicker::cleanup()
 {
-    m_canvas.reset();
+    m_canvas = nullptr;
+    m_window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The shared model stays; the next case starts at the root again.
     model()->cdRoot();
@@ -294,7 +293,7 @@ void TestSourcePicker::rows()
                                                                     : Reply::json("{}", infoStatus));
     }
     QSignalSpy selected(m_picker.data(), &CoursewareSourceWidget::fileSelected);
-    QSignalSpy opened(m_canvas.get(), &CanvasView::coursewareOpened);
+    QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
     clickRow(name);
     if (openedType) {
         QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
@@ -311,8 +310,11 @@ void TestSourcePicker::rows()
         QVERIFY(selected.isEmpty());
         QVERIFY(m_canvas->GetCoursewares().isEmpty());
     }
-    // A failed answer may be asked for again by the network layer.
-    if (infoStatus == 200)
+    // A failed answer may be asked for again by the network layer. A deck the teacher opened
+    // asks for its own status once more.
+    if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides))
+        QTRY_COMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests + 1);
+    else if (infoStatus == 200)
         QCOMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests);
     else
         QVERIFY(!m_service.requests("/netdisk/file/info").isEmpty());

@@ -1,6 +1,7 @@
 // The deck view of the room's teacher, with a student puppet in the same room: reported
 // positions are written under the courseware's key and media states go out as control messages.
 #include "canvasview.h"
+#include "classroomwindow.h"
 #include "coursewaretestsupport.h"
 #include "klocale.h"
 #include "pagetoolbarview.h"
@@ -21,6 +22,7 @@ namespace {
 constexpr quint32 kRoom = 7430;
 constexpr quint32 kTeacher = 1430;
 constexpr quint32 kStudent = 2430;
+constexpr quint32 kAssistant = 3430;
 
 CoursewareInfo deck()
 {
@@ -157,16 +159,21 @@ void TestPPTRoom::previewSendsNothing()
 
 void TestPPTRoom::canvasHandsTriggerToDeck()
 {
-    CanvasView canvas(ClassModeLive);
-    auto *view = qobject_cast<PPTWebEngineView *>(canvas.OpenCourseware(deck()));
+    // The window's dispatch checks the sender and hands the trigger to its canvas's deck.
+    ClassroomWindow window;
+    CanvasView *canvas = window.GetCanvasView();
+    QVERIFY(canvas);
+    auto *view = qobject_cast<PPTWebEngineView *>(canvas->OpenCourseware(deck()));
     QVERIFY(view);
+    RoomPuppet assistant(kRoom, kAssistant, 12);
+    QVERIFY(assistant.join());
+    QTRY_VERIFY(CoursewareTest::localKnows(kAssistant));
     PPTTriggerSyncCommand play;
     play.cw_id = 12;
     play.element_id = QStringLiteral("clip");
     play.flag = 1;
     play.value = 4000;
-    // The window's dispatch checks the sender and hands the trigger to the canvas.
-    canvas.HandlePPTTriggerCmd(std::make_shared<PPTTriggerSyncCommand>(play));
+    QCOMPARE(assistant.sendCtrl(kTeacher, 0, ConvertSyncCmdToJson(&play)), 0); // to the teacher only
     // The received play is what moving on pauses, for everyone.
     QTRY_VERIFY(view->lastTriggerCmd().element_id == QStringLiteral("clip"));
     view->OnPPTProgressInfo(2, 0, false);
