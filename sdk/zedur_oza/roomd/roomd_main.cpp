@@ -1,11 +1,13 @@
 // roomd: the loopback room server. Room objects whose process has TAVRIN_ROOM_SERVER set to its
 // socket share its rooms.
-//   roomd --ticket-key FILE [--socket PATH] [--exit-with-parent]
+//   roomd --ticket-key FILE [--socket PATH] [--state-dir DIR] [--exit-with-parent]
 // --ticket-key names the owner-only file holding the key the course service signs its room
 // tickets with; a join without a valid ticket is refused, and so is the service's word that a
 // class is over (EndRoom) unless signed with that key, for that room, fresh and new. Without
 // --socket the socket is XDG_RUNTIME_DIR's, else one in a private folder of this user's in the
 // temporary folder.
+// --state-dir keeps the rooms' boards and keys in that private folder of this user's, so that a
+// roomd started again on it has the rooms as they were (made when missing).
 // --exit-with-parent ends it with the process that started it, however that one ends (tests).
 // Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
 
@@ -38,18 +40,21 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     QString path;
     QString keyFile;
+    QString stateDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
             path = args.at(++i);
         } else if (args.at(i) == QLatin1String("--ticket-key") && i + 1 < args.size()) {
             keyFile = args.at(++i);
+        } else if (args.at(i) == QLatin1String("--state-dir") && i + 1 < args.size()) {
+            stateDir = args.at(++i);
         } else if (args.at(i) == QLatin1String("--exit-with-parent")) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() == 1)
                 return 1; // the parent is already gone
         } else {
-            std::fprintf(stderr, "usage: roomd --ticket-key FILE [--socket PATH] [--exit-with-parent]\n");
+            std::fprintf(stderr, "usage: roomd --ticket-key FILE [--socket PATH] [--state-dir DIR] [--exit-with-parent]\n");
             return 2;
         }
     }
@@ -80,6 +85,14 @@ int main(int argc, char *argv[])
 
     zedur::RoomServer server;
     server.setTicketKey(key);
+    if (!stateDir.isEmpty()) {
+        // Boards are the class's content: another user must not read or plant them.
+        if (!zedur::RoomServer::ensurePrivateFolder(stateDir, &why)) {
+            std::fprintf(stderr, "roomd: --state-dir %s: %s\n", qPrintable(stateDir), qPrintable(why));
+            return 1;
+        }
+        server.setStateFolder(stateDir);
+    }
     if (!server.listen(path)) {
         std::fprintf(stderr, "roomd: %s\n", qPrintable(server.errorString()));
         return 1;
