@@ -58,6 +58,7 @@ private slots:
     void comesBackWithTheRoomsState();
     void givesUpWhenTheServerStaysAway();
     void leaveEndsTheReconnection();
+    void refusedSeatGoesToTheProgramsRejoin();
 
 private:
     bool startRoomd();
@@ -223,6 +224,30 @@ void TestRoomReconnect::leaveEndsTheReconnection()
     QVERIFY(student.settle());
     QVERIFY(student.records(QStringLiteral("on_disconnect_notify")).isEmpty());
     QCOMPARE(student.records(QStringLiteral("on_reconnect_notify")).size(), 1);
+}
+
+// The server comes back signing with another key: the ticket the link joins with is refused, and
+// the program hears of a lost connection, so that its own rejoin asks for a new ticket.
+void TestRoomReconnect::refusedSeatGoesToTheProgramsRejoin()
+{
+    RoomPuppet student(kRoom, kStudent, 6);
+    QVERIFY(student.join());
+    killRoomd();
+    QVERIFY(student.waitFor(QStringLiteral("on_reconnect_notify"), withCode(0)));
+    QByteArray other = RoomPuppet::ticketKey();
+    for (char &c : other)
+        c = char(~c);
+    QFile key(m_dir->path() + QStringLiteral("/ticket.key"));
+    QVERIFY(key.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    key.write(other);
+    key.close();
+    QVERIFY(startRoomd());
+    const auto gone = student.waitFor(QStringLiteral("on_disconnect_notify"), {}, 15000);
+    QVERIFY(gone);
+    for (const RoomRecord &r : student.records(QStringLiteral("on_reconnect_notify")))
+        QCOMPARE(r.args.value(0), 0);
+    // The refused join is no news of its own: the connect result the program sees is its first.
+    QCOMPARE(student.records(QStringLiteral("on_connect_notify")).size(), 1);
 }
 
 QTEST_MAIN(TestRoomReconnect)
