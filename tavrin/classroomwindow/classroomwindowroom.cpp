@@ -199,7 +199,10 @@ void ClassroomWindow::OnReconnectNotify(qulonglong notify_code)
     // Back in the room: its full state follows, as on a join, and the board is rebuilt from it
     // rather than laid over what the window still shows.
     PKTeamMap::instance().clear();
-    PUserManager::getInstance()->uninitialize(); // who is present comes again as well
+    // Who is present comes again as well; the likes' quota went with the users, so it is asked
+    // for again as on a join.
+    PUserManager::getInstance()->uninitialize();
+    PUserManager::getInstance()->requestPraise();
     ProcessCameraViewRebuild();
     if (m_canvas)
         m_canvas->ClearCanvas();
