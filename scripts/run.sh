@@ -87,12 +87,19 @@ if [ -n "$room_socket" ]; then
   started=$(mktemp)
   # roomd says "listening PATH" once it serves; it refuses to start over a live server, and in a
   # socket folder that is not private to this user.
-  nohup "$build/bin/roomd" --ticket-key "$ticket_key" "${socket_args[@]}" >"$started" 2>&1 &
+  # It keeps its rooms in a folder of the demo's, so that a roomd started again with the same
+  # command (after a crash, say) has the class's boards as they were.
+  room_state=$demo/rooms
+  roomd_command=("$build/bin/roomd" --ticket-key "$ticket_key" "${socket_args[@]}" --state-dir "$room_state")
+  nohup "${roomd_command[@]}" >"$started" 2>&1 &
   room_socket=
   for _ in $(seq 50); do
     if grep -q '^listening ' "$started"; then
       room_socket=$(sed -n 's/^listening //p' "$started" | head -n1)
-      echo "roomd started at $room_socket (pid $!)"; break
+      # A new server: the rooms of an earlier run are not this one's (none is open before the
+      # programs join).
+      find "$room_state" -maxdepth 1 -name 'room-*.journal' -delete
+      echo "roomd started at $room_socket (pid $!): ${roomd_command[*]}"; break
     fi
     if ! kill -0 $! 2>/dev/null; then
       room_socket=$(sed -n 's/.*already listens at //p' "$started" | head -n1)

@@ -52,3 +52,8 @@ int reliable_send_message(unsigned short msgid, unsigned char *data, unsigned in
 // 5 reconnect attempts 1000 ms apart, connect time-out 5000 ms).
 void reliable_set_timing(int heartbeat_ms, int reconnect_attempts, int reconnect_interval_ms,
                          int connect_timeout_ms);
+// While attempts keep failing, the delay between them doubles from the reconnect interval up to
+// max_reconnect_interval_ms (default 30000), also across a stop and a prompt start of the channel
+// (a start later than that interval after the last failure tries at once); the log then tells the
+// first failure and at most one count every failure_log_interval_ms (default 60000).
+void reliable_set_backoff(int max_reconnect_interval_ms, int failure_log_interval_ms);

@@ -1,5 +1,6 @@
 #include "reliablechannel.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QMutex>
 #include <QMutexLocker>
@@ -18,6 +19,15 @@ QMutex g_mutex; // guards the globals below
 QThread *g_thread = nullptr;
 ReliableChannel *g_channel = nullptr;
 ReliableTiming g_timing;
+
+QMutex g_failureMutex; // guards g_failures; the channel's thread takes it, never with g_mutex
+ReliableFailures g_failures;
+
+ReliableFailures failures()
+{
+    QMutexLocker locker(&g_failureMutex);
+    return g_failures;
+}
 } // namespace
 
 ReliableChannel::ReliableChannel(IReliableEvent *sink, void (*log)(int, const char *), const QString &host,
@@ -55,13 +65,62 @@ void ReliableChannel::start()
             });
     connect(m_socket, &QAbstractSocket::errorOccurred, this, [this](QAbstractSocket::SocketError) {
         // A refused or unreachable connect, or a refused handshake, ends the attempt here.
+        m_connectError = m_socket->errorString();
         if (m_socket->state() == QAbstractSocket::UnconnectedState)
             attemptFailed();
     });
     connect(m_heartbeat, &QTimer::timeout, this, &ReliableChannel::sendHeartbeat);
     connect(m_retry, &QTimer::timeout, this, &ReliableChannel::connectNow);
     connect(m_connectTimer, &QTimer::timeout, this, &ReliableChannel::onConnectTimeout);
-    connectNow();
+    // Started again while the server keeps failing (its owner restarts it after a series): the
+    // next attempt comes when the next retry would have. A start long after the last failure (a
+    // new sign-in, say) begins a new series.
+    const ReliableFailures failed = failures();
+    const qint64 since = QDeadlineTimer::current().deadline() - failed.lastFailureMs;
+    qint64 wait = 0;
+    if (failed.count > 0 && since > qMax(m_timing.reconnectIntervalMs, m_timing.maxReconnectIntervalMs)) {
+        QMutexLocker locker(&g_failureMutex);
+        g_failures = ReliableFailures();
+    } else if (failed.count > 0) {
+        wait = retryDelayMs() - since;
+    }
+    if (wait > 0)
+        m_retry->start(int(wait));
+    else
+        connectNow();
+}
+
+int ReliableChannel::retryDelayMs() const
+{
+    const int failed = failures().count;
+    qint64 delay = qMax(1, m_timing.reconnectIntervalMs);
+    const qint64 cap = qMax<qint64>(delay, m_timing.maxReconnectIntervalMs);
+    for (int i = 1; i < failed && delay < cap; ++i)
+        delay *= 2;
+    return int(qMin(delay, cap));
+}
+
+// The first failure of a series is told; then only a count, at most once per interval.
+void ReliableChannel::noteFailure(const QString &why)
+{
+    const qint64 now = QDeadlineTimer::current().deadline();
+    bool tell = false;
+    int count = 0;
+    {
+        QMutexLocker locker(&g_failureMutex);
+        count = ++g_failures.count;
+        g_failures.lastFailureMs = now;
+        if (count == 1 || now - g_failures.lastLineMs >= m_timing.failureLogIntervalMs) {
+            tell = true;
+            g_failures.lastLineMs = now;
+        }
+    }
+    if (!tell)
+        return;
+    if (count == 1)
+        log(2, QStringLiteral("connect failed:host=%1,port=%2,error=%3").arg(m_host).arg(m_port).arg(why));
+    else
+        log(2, QStringLiteral("connect still failing:host=%1,port=%2,failures=%3").arg(m_host).arg(m_port).arg(count));
 }
 
 void ReliableChannel::connectNow()
@@ -69,7 +128,8 @@ void ReliableChannel::connectNow()
     if (m_stopped)
         return;
     m_frames.clear();
-    log(1, QStringLiteral("connecting:host=%1,port=%2,attempt=%3").arg(m_host).arg(m_port).arg(m_attempt));
+    if (failures().count == 0)
+        log(1, QStringLiteral("connecting:host=%1,port=%2,attempt=%3").arg(m_host).arg(m_port).arg(m_attempt));
     m_attemptRunning = true;
     m_connectTimer->start(m_timing.connectTimeoutMs);
     m_socket->connectToHostEncrypted(m_host, m_port);
@@ -78,6 +138,7 @@ void ReliableChannel::connectNow()
 void ReliableChannel::onConnectTimeout()
 {
     m_socket->abort();
+    m_connectError = QStringLiteral("timed out");
     attemptFailed();
 }
 
@@ -88,6 +149,8 @@ void ReliableChannel::attemptFailed()
         return;
     m_attemptRunning = false;
     m_connectTimer->stop();
+    noteFailure(m_connectError.isEmpty() ? QStringLiteral("closed") : m_connectError);
+    m_connectError.clear();
     lost(true);
 }
 
@@ -97,7 +160,13 @@ void ReliableChannel::onConnected()
     m_connectTimer->stop();
     const int attempts = m_attempt;
     m_attempt = 0;
-    log(1, QStringLiteral("connected:attempts=%1").arg(attempts));
+    int failed = 0;
+    {
+        QMutexLocker locker(&g_failureMutex);
+        failed = g_failures.count;
+        g_failures = ReliableFailures();
+    }
+    log(1, QStringLiteral("connected:attempts=%1,failures=%2").arg(attempts).arg(failed));
     if (!m_token.isEmpty())
         writeFrame(kTokenFrame, m_token);
     m_heartbeat->start();
@@ -132,12 +201,14 @@ void ReliableChannel::lost(bool attemptFailed)
             m_attempt = 1; // the first connect counts as an attempt of the series
     }
     if (m_attempt >= m_timing.reconnectAttempts) {
-        log(3, QStringLiteral("reconnect given up:attempts=%1").arg(m_attempt));
+        // The failures themselves are told by noteFailure; a series ending is no news then.
+        if (failures().count <= m_attempt)
+            log(3, QStringLiteral("reconnect given up:attempts=%1").arg(m_attempt));
         fail(RELIABLE_GAVE_UP);
         return;
     }
     ++m_attempt;
-    m_retry->start(m_timing.reconnectIntervalMs);
+    m_retry->start(retryDelayMs());
 }
 
 void ReliableChannel::fail(unsigned int code)
@@ -292,4 +363,11 @@ void reliable_set_timing(int heartbeat_ms, int reconnect_attempts, int reconnect
     g_timing.reconnectAttempts = reconnect_attempts;
     g_timing.reconnectIntervalMs = reconnect_interval_ms;
     g_timing.connectTimeoutMs = connect_timeout_ms;
+}
+
+void reliable_set_backoff(int max_reconnect_interval_ms, int failure_log_interval_ms)
+{
+    QMutexLocker locker(&g_mutex);
+    g_timing.maxReconnectIntervalMs = max_reconnect_interval_ms;
+    g_timing.failureLogIntervalMs = failure_log_interval_ms;
 }

@@ -18,6 +18,17 @@ struct ReliableTiming
     int reconnectAttempts = 5;
     int reconnectIntervalMs = 1000;
     int connectTimeoutMs = 5000;
+    int maxReconnectIntervalMs = 30000;
+    int failureLogIntervalMs = 60000;
+};
+
+// The failed attempts since the channel last stood, kept across a stop and start of the channel
+// so that a channel started again by its owner goes on backing off.
+struct ReliableFailures
+{
+    int count = 0;
+    qint64 lastFailureMs = 0; // monotonic clock
+    qint64 lastLineMs = 0;    // when the log last told of them
 };
 
 // Lives on the channel's own thread; every sink call is made from there.
@@ -46,6 +57,8 @@ private:
     void lost(bool attemptFailed);
     void fail(unsigned int code);
     void log(int level, const QString &text);
+    void noteFailure(const QString &why);
+    int retryDelayMs() const;
 
     IReliableEvent *m_sink;
     void (*m_log)(int, const char *);
@@ -57,6 +70,7 @@ private:
     QTimer *m_retry = nullptr;
     QTimer *m_connectTimer = nullptr;
     QByteArray m_token;
+    QString m_connectError; // why the running attempt failed, for the log
     ReliableFrameReader m_frames;
     int m_attempt = 0;   // reconnect attempts of the current series; 0 while connected
     bool m_everConnected = false;

@@ -192,7 +192,20 @@ void ClassroomWindow::OnDisconnectNotify()
 
 void ClassroomWindow::OnReconnectNotify(qulonglong notify_code)
 {
+    LOG_INFO(QStringLiteral("notify_code=%1").arg(notify_code));
     showToastWidget(tr_(notify_code == 0 ? "IDS_RECONNECTING" : "IDS_RECONNECT_SUCCEED"), 1000);
+    if (notify_code == 0 || isReplay())
+        return;
+    // Back in the room: its full state follows, as on a join, and the board is rebuilt from it
+    // rather than laid over what the window still shows.
+    PKTeamMap::instance().clear();
+    // Who is present comes again as well; the likes' quota went with the users, so it is asked
+    // for again as on a join.
+    PUserManager::getInstance()->uninitialize();
+    PUserManager::getInstance()->requestPraise();
+    ProcessCameraViewRebuild();
+    if (m_canvas)
+        m_canvas->ClearCanvas();
 }
 
 void ClassroomWindow::Rejoin()

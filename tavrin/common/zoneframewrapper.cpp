@@ -675,7 +675,15 @@ void ZoneFrameWrapper::on_connect_notify(unsigned int result, unsigned char iden
 
 void ZoneFrameWrapper::on_disconnect_notify() { emit signal_on_disconnect_notify(); }
 
-void ZoneFrameWrapper::on_reconnect_notify(unsigned long long code) { emit signal_on_reconnect_notify(code); }
+void ZoneFrameWrapper::on_reconnect_notify(unsigned long long code)
+{
+    // A full state cut short by the lost connection is sent again whole.
+    if (code != 0) {
+        m_graphSyncBuffer.clear();
+        m_kvSyncBuffer.clear();
+    }
+    emit signal_on_reconnect_notify(code);
+}
 
 void ZoneFrameWrapper::on_add_user(const MultiSdk::UserInfo &info)
 {

@@ -10,6 +10,7 @@
 #include "websocketlistener.h"
 #include "wyxlog.h"
 
+#include <QDeadlineTimer>
 #include <QJsonDocument>
 #include <QTimer>
 
@@ -54,6 +55,7 @@ void PWebSocketManager::logout()
     // The session is over: no pending start or reconnect may bring the channel back for it.
     m_retryTimer->stop();
     m_reconnectTimer->stop();
+    m_failures = 0;
     QJsonObject body;
     body.insert(QStringLiteral("uid"), double(PLoginManager::getInstance()->getInfo().uid));
     send(MSG_LOGOUT, body);
@@ -87,6 +89,9 @@ void PWebSocketManager::onConnected()
     const QByteArray token = info.token.toLocal8Bit();
     m_listener->setToken(token.constData(), token.size());
     LOG_INFO(QStringLiteral("PWebSocketManager connect successful"));
+    if (m_failures > 0)
+        LOG_INFO(QStringLiteral("failures=%1").arg(m_failures));
+    m_failures = 0;
     if (KX::ClassroomPresence::current() != KX::ClassroomPresence::None) {
         m_listener->setStatus(KX::WS_STATUS_IN_CLASSROOM);
         sendUserStatusChanged(KX::WS_STATUS_IN_CLASSROOM);
@@ -95,19 +100,43 @@ void PWebSocketManager::onConnected()
 
 void PWebSocketManager::onDisConnected() { LOG_INFO(QStringLiteral("PWebSocketManager disconnect")); }
 
+// Counts a failed attempt; true for the first of a series, which is told in full. Later ones are
+// told as a count, at most once per interval.
+bool PWebSocketManager::noteFailure()
+{
+    const qint64 now = QDeadlineTimer::current().deadline();
+    if (++m_failures == 1) {
+        m_failureLineMs = now;
+        return true;
+    }
+    if (now - m_failureLineMs >= m_failureLogIntervalMs) {
+        m_failureLineMs = now;
+        LOG_WARNING(QStringLiteral("ReconnectFailed failures=%1:").arg(m_failures) + KX::WebSocketListener::sessionParts());
+    }
+    return false;
+}
+
 void PWebSocketManager::onError(uint code)
 {
-    LOG_ERROR(QStringLiteral("code=%1").arg(WYX::debugString(code)));
+    // A server that stays away would fill the log: its first failure is told, then a count.
+    const bool quiet = (code == RELIABLE_RECONNECT_FAILED && !noteFailure())
+                       || (code == RELIABLE_GAVE_UP && m_failures > 0);
+    if (!quiet)
+        LOG_ERROR(QStringLiteral("code=%1").arg(WYX::debugString(code)));
     switch (code) {
     case RELIABLE_GAVE_UP:
+        m_listener->setRestartsQuiet(quiet);
         m_listener->destroyAndReconncet();
-        LOG_INFO(QStringLiteral("ReconnectFailedTooManyTimes info=>:") + KX::WebSocketListener::sessionParts());
+        m_listener->setRestartsQuiet(false);
+        if (!quiet)
+            LOG_INFO(QStringLiteral("ReconnectFailedTooManyTimes info=>:") + KX::WebSocketListener::sessionParts());
         break;
     case RELIABLE_LOGIN_ENDED:
         emit sigForceLogoutNotify();
         break;
     case RELIABLE_RECONNECT_FAILED:
-        LOG_INFO(QStringLiteral("ReconnectFailed info=>:") + KX::WebSocketListener::sessionParts());
+        if (!quiet)
+            LOG_INFO(QStringLiteral("ReconnectFailed info=>:") + KX::WebSocketListener::sessionParts());
         break;
     default:
         LOG_WARNING(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_WS_WRONG_VERSION")));

@@ -50,6 +50,9 @@ public:
     QTimer *reconnectTimer() const { return m_reconnectTimer; }
     // Single shot that starts the channel again after a refused start.
     QTimer *retryTimer() const { return m_retryTimer; }
+    // While the channel keeps failing, the log tells the first failure and then the count at
+    // most once per this interval (60000 ms).
+    void setFailureLogInterval(int ms) { m_failureLogIntervalMs = ms; }
 
 signals:
     void sigForceLogoutNotify();
@@ -77,8 +80,12 @@ public slots:
 
 private:
     void send(quint16 msgid, const QJsonObject &body);
+    bool noteFailure();
 
     KX::WebSocketListener *m_listener = nullptr;
     QTimer *m_reconnectTimer = nullptr;
     QTimer *m_retryTimer = nullptr;
+    int m_failures = 0; // failed attempts since the channel last stood
+    qint64 m_failureLineMs = 0;
+    int m_failureLogIntervalMs = 60000;
 };

@@ -52,8 +52,9 @@ bool WebSocketListener::Connect()
     const uint port = m_port.toUInt(&ok);
     const int ret = reliable_init(this, &logFunc, m_host.toUtf8().constData(),
                                   ok && port <= 0xFFFF ? static_cast<unsigned short>(port) : 0);
-    LOG_INFO(QStringLiteral("WebSocketListener::Connect():reliable_init=>:") + sessionParts()
-             + QStringLiteral(",ret=%1").arg(WYX::debugString(ret)));
+    if (ret != 0 || !m_restartsQuiet)
+        LOG_INFO(QStringLiteral("WebSocketListener::Connect():reliable_init=>:") + sessionParts()
+                 + QStringLiteral(",ret=%1").arg(WYX::debugString(ret)));
     if (ret == 0)
         return true;
     if (ret == -1) {
@@ -80,7 +81,8 @@ void WebSocketListener::destroyAndReconncet()
         else
             emit reconnectFailed();
     }
-    LOG_INFO(QStringLiteral("WebSocketListener::destroyAndReconncet():reliable_destroy()=>:") + sessionParts());
+    if (!m_restartsQuiet)
+        LOG_INFO(QStringLiteral("WebSocketListener::destroyAndReconncet():reliable_destroy()=>:") + sessionParts());
 }
 
 void WebSocketListener::reconnect()

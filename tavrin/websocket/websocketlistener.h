@@ -39,6 +39,10 @@ public:
     void setEndpoint(const QString &endpoint);
     QString host() const { return m_host; }
     QString port() const { return m_port; }
+    // While the channel keeps failing, its owner's routine stop and start of it (after each
+    // series of failed attempts) are no news: the lines that tell of them are left out. A start
+    // that is refused is told all the same.
+    void setRestartsQuiet(bool quiet) { m_restartsQuiet = quiet; }
 
     // IReliableEvent, called on the channel's thread.
     void on_connected(unsigned int result) override;
@@ -59,13 +63,13 @@ signals:
     void reconnectSucceed();
 
 private:
-
     mutable std::mutex m_statusLock;
     int m_status = 0;
     mutable std::mutex m_stateLock;
     int m_state = Idle;
     QString m_host;
     QString m_port;
+    bool m_restartsQuiet = false; // GUI thread only
 };
 
 void logFunc(int level, const char *msg);

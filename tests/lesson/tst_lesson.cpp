@@ -104,6 +104,7 @@ private slots:
     void step1_mainCoursewareFollowed();
     void step2_cloudDiskCoursewareFromTheTabBar();
     void step3_boardDrawTextEraseUndo();
+    void step3e_roomServerComesBack();
     void step4_toolBox();
     void step4b_answerCard();
     void step4c_contestWithALike();
@@ -457,6 +458,72 @@ void TestLesson::step3_boardDrawTextEraseUndo()
                             .arg(restored).arg(withText)));
     click(m_window[0], pointer);
     shoot(QStringLiteral("03d_undone"));
+}
+
+// 3e. The room server dies during the class and is started again on the same socket: both
+// programs say they are reconnecting, come back to the board as it was, and the class goes on.
+void TestLesson::step3e_roomServerComesBack()
+{
+    const ShotAtEnd last([this] { shoot(QStringLiteral("03e_end")); });
+    QVERIFY(classroomsOpen());
+    QVERIFY(m_toolRows.size() >= 12);
+    // What a program's window toasted, from its log.
+    const auto toasted = [this](int who, const QString &text) {
+        QDirIterator it(m_program[who]->home() + QStringLiteral("/data/Tavrin/log"), {QStringLiteral("*.txt")},
+                        QDir::Files);
+        int n = 0;
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                n += QString::fromUtf8(file.readAll()).count(QStringLiteral("text=") + text);
+        }
+        return n;
+    };
+    const QString reconnecting = QStringLiteral("正在重新连接");
+    const QString back = QStringLiteral("重新连接成功");
+    int backBefore[2];
+    QImage board[2];
+    for (int i = 0; i < 2; ++i) {
+        backBefore[i] = toasted(i, back);
+        board[i] = grab(m_window[i]);
+    }
+    const int area = boardArea().width() * boardArea().height();
+
+    m_room->kill();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(waitFor([&] { return toasted(i, reconnecting) > 0; }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": no reconnecting notice")));
+    shoot(QStringLiteral("03e_reconnecting"));
+    QElapsedTimer sinceRestart;
+    sinceRestart.start();
+    QVERIFY(m_room->restart());
+    const qint64 listening = sinceRestart.elapsed();
+    for (int i = 0; i < 2; ++i)
+        QVERIFY2(waitFor([&] { return toasted(i, back) > backBefore[i]; }, kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": not back in the room")));
+    qInfo("both programs back in the class %lld ms after the room server was started again (it listened after %lld ms)",
+          sinceRestart.elapsed(), listening);
+
+    // The boards as they were, once the notices have gone.
+    for (int i = 0; i < 2; ++i) {
+        int differ = 0;
+        QVERIFY2(waitFor([&] { return (differ = changed(board[i], grab(m_window[i]), boardArea())) < area / 100; },
+                         kStepWait),
+                 qPrintable(m_program[i]->name() + QStringLiteral(": the board differs in %1 pixels").arg(differ)));
+    }
+    qInfo("both boards as they were %lld ms after the room server was started again", sinceRestart.elapsed());
+    shoot(QStringLiteral("03e_back"));
+
+    // A stroke drawn now reaches the student.
+    const QPoint pen(m_toolX, m_toolRows.at(2));
+    const QPoint pointer(m_toolX, m_toolRows.at(0));
+    const int before = countInk(grab(m_window[1]), boardArea(), red);
+    click(m_window[0], pen);
+    drag(m_window[0], {{40, 520}, {150, 540}, {260, 560}});
+    int now = before;
+    QVERIFY2(waitFor([&] { return (now = countInk(grab(m_window[1]), boardArea(), red)) >= before + 80; }, kStepWait),
+             qPrintable(QStringLiteral("no stroke after the server came back: %1 red pixels, %2 before").arg(now).arg(before)));
+    click(m_window[0], pointer);
 }
 
 // 4. The tool box: the dice, the timer and the race reach the student; the student presses the

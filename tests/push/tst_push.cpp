@@ -10,6 +10,7 @@
 #include "websocketlistener.h"
 #include "wyxlog.h"
 
+#include <QElapsedTimer>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -29,6 +30,7 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         QVERIFY(TestCertificates::trustInDefaultConfiguration());
         reliable_set_timing(60000, 3, 50, 2000);
+        reliable_set_backoff(400, 60000);
         QVERIFY(m_server.listen());
         PLoginManager::LoginInfo info;
         info.uid = 77;
@@ -200,6 +202,72 @@ private slots:
         m_server.clearFrames();
         QTRY_VERIFY_WITH_TIMEOUT(!m_server.framesWithId(100).isEmpty(), 10000);
         manager->logout();
+    }
+
+    // A server that stays away: attempts come further and further apart, across the manager's
+    // stops and starts of the channel after each series; the program's log tells the first
+    // failure, then nothing but a count, at most once per interval.
+    void failuresBackOffAndAreCounted()
+    {
+        constexpr int kLogIntervalMs = 300;
+        constexpr int kCapMs = 400;
+        auto *manager = PWebSocketManager::getInstance();
+        manager->setFailureLogInterval(kLogIntervalMs);
+        reliable_set_backoff(kCapMs, kLogIntervalMs);
+        const int level = WYX::logMinLevel();
+        WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG); // the channel's own lines as well
+        m_server.close();
+        QElapsedTimer clock;
+        QList<qint64> failedAt;
+        QSignalSpy restarts(manager->listener(), &WebSocketListener::reconnectSucceed);
+        QMetaObject::Connection noted = connect(manager->listener(), &WebSocketListener::error, this, [&](uint code) {
+            if (code == RELIABLE_RECONNECT_FAILED)
+                failedAt << clock.elapsed();
+        });
+        LogCapture log;
+        clock.start();
+        QVERIFY(manager->listener()->Connect());
+        // Three attempts a series: delays of 50 and 100 ms, 200 across the first restart, then
+        // the cap.
+        QTRY_VERIFY_WITH_TIMEOUT(failedAt.size() >= 8, 10000);
+        const qint64 span = clock.elapsed();
+        const QStringList lines = log.lines();
+        const QList<int> levels = log.levels();
+        disconnect(noted);
+        QVERIFY(restarts.count() >= 2);
+        QVERIFY2(failedAt.at(2) - failedAt.at(1) >= 90, qPrintable(QString::number(failedAt.at(2) - failedAt.at(1))));
+        for (int i = 4; i < 8; ++i)
+            QVERIFY2(failedAt.at(i) - failedAt.at(i - 1) >= kCapMs - 20,
+                     qPrintable(QStringLiteral("%1: %2 ms").arg(i).arg(failedAt.at(i) - failedAt.at(i - 1))));
+
+        QStringList told; // what the program's log (information and above) says
+        QStringList channel;
+        for (int i = 0; i < lines.size(); ++i)
+            (levels.at(i) >= WYX::LOG_LEVEL_INFO ? told : channel) << lines.at(i);
+        QCOMPARE(told.filter(QStringLiteral("Connect():reliable_init")).size(), 1);
+        QCOMPARE(told.filter(QStringLiteral("code=5")).size(), 1);
+        QCOMPARE(told.filter(QStringLiteral("ReconnectFailed info=>")).size(), 1);
+        const QStringList counted = told.filter(QStringLiteral("ReconnectFailed failures="));
+        QVERIFY(!counted.isEmpty());
+        QVERIFY(counted.size() <= span / kLogIntervalMs + 1);
+        QCOMPARE(told.size(), 3 + counted.size()); // nothing else: no line per attempt or restart
+        // The channel's own lines, the same way.
+        QCOMPARE(channel.filter(QStringLiteral("connecting:")).size(), 1);
+        QCOMPARE(channel.filter(QStringLiteral("connect failed:")).size(), 1);
+        const int channelCounted = channel.filter(QStringLiteral("connect still failing:")).size();
+        QVERIFY(channelCounted >= 1);
+        QVERIFY(channelCounted <= span / kLogIntervalMs + 1);
+
+        // Back: the channel stands again and says after how many failures.
+        QVERIFY(m_server.listen(m_server.port()));
+        m_server.clearFrames();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_server.framesWithId(100).isEmpty(), 10000);
+        QVERIFY(log.contains(QStringLiteral("PWebSocketManager connect successful")));
+        QCOMPARE(log.lines().filter(QStringLiteral("connected:attempts=")).size(), 1);
+        manager->logout();
+        manager->setFailureLogInterval(60000);
+        reliable_set_backoff(kCapMs, 60000);
+        WYX::setLogMinLevel(level);
     }
 };
 

@@ -142,6 +142,7 @@ void TestRoomd::init()
 void TestRoomd::cleanup()
 {
     qunsetenv("TAVRIN_ROOM_SERVER");
+    qunsetenv("TAVRIN_ROOM_RECONNECT_WINDOW_MS");
     m_roomd.reset();
     m_dir.reset();
 }
@@ -252,6 +253,8 @@ void TestRoomd::peerOfAnotherUserIsRefused()
 
 void TestRoomd::lostServerIsReported()
 {
+    // The room object tries to come back for a short while only.
+    qputenv("TAVRIN_ROOM_RECONNECT_WINDOW_MS", "300");
     RoomPuppet student(9, 9004, 6);
     QVERIFY(student.join());
     m_roomd.reset();

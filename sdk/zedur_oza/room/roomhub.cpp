@@ -1,10 +1,12 @@
 #include "roomhub.h"
 
+#include "journalroomstore.h"
 #include "memoryroomstore.h"
 
 #include <QString>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 
 namespace zedur {
@@ -256,7 +258,17 @@ RoomHub::Room &RoomHub::roomOf(quint32 roomId)
 {
     Room &room = m_rooms[roomId];
     if (!room.core) {
-        room.core = std::make_unique<RoomCore>(roomId, std::make_unique<MemoryRoomStore>());
+        std::unique_ptr<MemoryRoomStore> store = std::make_unique<MemoryRoomStore>();
+        if (!m_stateFolder.isEmpty()) {
+            auto kept = std::make_unique<JournalRoomStore>();
+            QString why;
+            const QString path = m_stateFolder + QStringLiteral("/room-%1.journal").arg(roomId);
+            if (kept->open(path, &why))
+                store = std::move(kept);
+            else
+                std::fprintf(stderr, "room journal: room=%u, kept in memory only: %s\n", roomId, qPrintable(why));
+        }
+        room.core = std::make_unique<RoomCore>(roomId, std::move(store));
         room.core->setTicketKey(m_ticketKey);
     }
     return room;

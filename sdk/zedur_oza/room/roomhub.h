@@ -43,6 +43,10 @@ public:
 
     // The key the service signs its tickets with, for every room of the hub.
     void setTicketKey(const QByteArray &key);
+    // Where the rooms keep what they hold for their participants, one journal per room, so that a
+    // hub started again there (a restarted room server) has the rooms as they were. Set before the
+    // first room is made; without it the rooms live in memory only.
+    void setStateFolder(const QString &folder) { m_stateFolder = folder; }
 
     // 0: the request was taken and its outcome posted to the endpoint (a connect event). A valid
     // join of a uid that another endpoint holds takes the seat: that endpoint is told it was
@@ -109,6 +113,7 @@ private:
 
     std::mutex m_lock;
     QByteArray m_ticketKey;
+    QString m_stateFolder;
     std::map<quint32, Room> m_rooms;
     std::map<RoomEndpoint *, Seat> m_seats;
     std::map<quint32, quint32> m_failNextJoin; // uid -> connect result

@@ -60,6 +60,9 @@ public:
         m_hub.setTicketKey(key);
     }
 
+    // Rooms kept in that folder outlive this server (RoomHub::setStateFolder).
+    void setStateFolder(const QString &folder) { m_hub.setStateFolder(folder); }
+
     // Listens at path, owner-only. A stale socket there is replaced; a live server is not, and
     // neither is a file of another kind.
     bool listen(const QString &path);

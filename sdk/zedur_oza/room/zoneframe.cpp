@@ -512,6 +512,13 @@ void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const
 void ZoneFrame::postEvent(const RoomEvent &event)
 {
     m_stats.noteEvent(event);
+    // Back in the room after a lost connection: a new seat, whose channels the room has not
+    // granted yet; pictures sent before it does would only be refused.
+    if (event.kind == RoomEvent::Reconnect && event.a != 0) {
+        m_cameraSending = false;
+        m_screenGranted = false;
+        m_screenCapturing = false;
+    }
     // What the room grants is known before the request that caused it returns.
     if (event.a == RoomCore::kScreenPicture) {
         if (event.kind == RoomEvent::VchStartRecord && event.b == 0) {

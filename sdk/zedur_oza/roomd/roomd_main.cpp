@@ -1,12 +1,14 @@
 // roomd: the loopback room server. Room objects whose process has TAVRIN_ROOM_SERVER set to its
 // socket share its rooms.
-//   roomd --ticket-key FILE [--socket PATH] [--join-time MS] [--exit-with-parent]
+//   roomd --ticket-key FILE [--socket PATH] [--join-time MS] [--state-dir DIR] [--exit-with-parent]
 // --ticket-key names the owner-only file holding the key the course service signs its room
 // tickets with; a join without a valid ticket is refused, and so is the service's word that a
 // class is over (EndRoom) unless signed with that key, for that room, fresh and new. Without
 // --socket the socket is XDG_RUNTIME_DIR's, else one in a private folder of this user's in the
 // temporary folder.
 // --join-time is how long a new connection may take to join before it is closed (5000 ms).
+// --state-dir keeps the rooms' boards and keys in that private folder of this user's, so that a
+// roomd started again on it has the rooms as they were (made when missing).
 // --exit-with-parent ends it with the process that started it, however that one ends (tests).
 // Prints "listening PATH" once it accepts connections; SIGTERM or SIGINT end it and remove the socket.
 
@@ -40,6 +42,7 @@ int main(int argc, char *argv[])
     QString path;
     QString keyFile;
     int joinTimeMs = zedur::RoomServer::kJoinTimeMs;
+    QString stateDir;
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args.at(i) == QLatin1String("--socket") && i + 1 < args.size()) {
@@ -53,12 +56,14 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "roomd: --join-time takes a number of milliseconds above 0\n");
                 return 2;
             }
+        } else if (args.at(i) == QLatin1String("--state-dir") && i + 1 < args.size()) {
+            stateDir = args.at(++i);
         } else if (args.at(i) == QLatin1String("--exit-with-parent")) {
             ::prctl(PR_SET_PDEATHSIG, SIGTERM);
             if (::getppid() == 1)
                 return 1; // the parent is already gone
         } else {
-            std::fprintf(stderr, "usage: roomd --ticket-key FILE [--socket PATH] [--join-time MS] [--exit-with-parent]\n");
+            std::fprintf(stderr, "usage: roomd --ticket-key FILE [--socket PATH] [--join-time MS] [--state-dir DIR] [--exit-with-parent]\n");
             return 2;
         }
     }
@@ -90,6 +95,14 @@ int main(int argc, char *argv[])
     zedur::RoomServer server;
     server.setTicketKey(key);
     server.setJoinTimeMs(joinTimeMs);
+    if (!stateDir.isEmpty()) {
+        // Boards are the class's content: another user must not read or plant them.
+        if (!zedur::RoomServer::ensurePrivateFolder(stateDir, &why)) {
+            std::fprintf(stderr, "roomd: --state-dir %s: %s\n", qPrintable(stateDir), qPrintable(why));
+            return 1;
+        }
+        server.setStateFolder(stateDir);
+    }
     if (!server.listen(path)) {
         std::fprintf(stderr, "roomd: %s\n", qPrintable(server.errorString()));
         return 1;

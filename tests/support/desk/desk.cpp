@@ -300,11 +300,19 @@ RoomServer::~RoomServer()
     }
 }
 
+void RoomServer::kill()
+{
+    m_process.kill();
+    m_process.waitForFinished(10000);
+}
+
 bool RoomServer::start(const QString &ticketKey)
 {
+    m_key = ticketKey;
     QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     m_process.setProgram(QStringLiteral(ROOMD_PROGRAM));
     m_process.setArguments({QStringLiteral("--ticket-key"), ticketKey, QStringLiteral("--socket"), socket(),
+                            QStringLiteral("--state-dir"), m_dir.filePath(QStringLiteral("rooms")),
                             QStringLiteral("--exit-with-parent")});
     m_process.start();
     if (!m_process.waitForStarted(10000))

@@ -97,12 +97,17 @@ class RoomServer
 {
 public:
     ~RoomServer();
+    // Its rooms are kept in its folder, so that a server started again has them as they were.
     bool start(const QString &ticketKey);
     QString socket() const { return m_dir.filePath(QStringLiteral("room.sock")); }
+    // Ends it as a crash does, and starts it again on the same socket.
+    void kill();
+    bool restart() { return start(m_key); }
 
 private:
     QTemporaryDir m_dir;
     QProcess m_process;
+    QString m_key;
 };
 
 } // namespace Desk
