@@ -204,17 +204,20 @@ void LocalRecordControl::slotStopLocalRecord() { stopLocalRecordImp(QStringLiter
 
 void LocalRecordControl::stopLocalRecordImp(const QString &reason)
 {
+    QString written;
     if (isRecording()) {
         const int ret = m_mediaFileRecord->StopRecord();
         LOG_INFO(QStringLiteral("StopRecord:ret=%1,reason=%2").arg(ret).arg(reason));
         QDesktopServices::openUrl(QUrl::fromLocalFile(GlobalConfig::GetInstance().GetLocalRecordDir()));
+        // Not every desktop has a file browser to open; the toast names the file either way.
+        written = QDir::toNativeSeparators(m_localRecordFile);
     }
     if (m_localRecordWidget) {
         m_localRecordWidget->setRecording(false);
         m_localRecordWidget->hide();
     }
     emit recordingChanged(false);
-    emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+    emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_STOP"), written);
     postLocalRecordEvent(10037, reason);
 }
 

@@ -70,8 +70,9 @@ public slots:
 signals:
     // After every click and every stop: whether a recording runs.
     void recordingChanged(bool recording);
-    // A string-table id to show as a toast of 3000 ms.
-    void toastRequested(const QString &id);
+    // A string-table id to show as a toast of 3000 ms; detail, when there is one, follows the
+    // text (the file a stopped recording was written to, so the user can find it).
+    void toastRequested(const QString &id, const QString &detail = QString());
 
 private slots:
     void onRecordImageStilled();
