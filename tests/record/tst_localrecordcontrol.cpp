@@ -274,11 +274,14 @@ private slots:
         // A still picture stops the recording and says how to go on.
         emit control.recorder()->sigImageStilled();
         QVERIFY(!control.isRecording());
-        // The stop names the file it was written to: not every desktop opens the folder.
+        // The stop names the folder the file went to, from the home: not every desktop opens it.
         const QList<QVariant> stopToast = toasts.takeFirst();
         QCOMPARE(stopToast.at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
         QVERIFY(!control.localRecordFile().isEmpty());
-        QCOMPARE(stopToast.at(1).toString(), QDir::toNativeSeparators(control.localRecordFile()));
+        const QString shown = stopToast.at(1).toString();
+        QVERIFY2(shown.startsWith(QLatin1String("~/")) && !shown.contains(QLatin1String("//")), qPrintable(shown));
+        QCOMPARE(QDir::cleanPath(QDir::homePath() + shown.mid(1)),
+                 QDir::cleanPath(QFileInfo(control.localRecordFile()).absolutePath()));
         const QList<KX::CustomMsgBox *> boxes = window.findChildren<KX::CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(),
