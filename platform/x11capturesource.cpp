@@ -4,7 +4,10 @@
 
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
+
+#include <sys/uio.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -86,6 +89,87 @@ void swapPixels(uint8_t *pixels, size_t count)
     }
 }
 
+// The three Composite requests the capture needs, sent through xcb's extension interface: the
+// extension's own client library is not installed everywhere libxcb is.
+xcb_extension_t compositeExtension = {"Composite", 0};
+
+enum CompositeOpcode : uint8_t { kCompositeQueryVersion = 0, kCompositeRedirectWindow = 1, kCompositeUnredirectWindow = 3 };
+constexpr uint8_t kCompositeRedirectAutomatic = 0;
+
+struct CompositeQueryVersionRequest
+{
+    uint8_t majorOpcode;
+    uint8_t minorOpcode;
+    uint16_t length;
+    uint32_t clientMajor;
+    uint32_t clientMinor;
+};
+
+struct CompositeQueryVersionReply
+{
+    uint8_t responseType;
+    uint8_t pad0;
+    uint16_t sequence;
+    uint32_t length;
+    uint32_t majorVersion;
+    uint32_t minorVersion;
+    uint8_t pad1[16];
+};
+
+struct CompositeWindowRequest
+{
+    uint8_t majorOpcode;
+    uint8_t minorOpcode;
+    uint16_t length;
+    uint32_t window;
+    uint8_t update;
+    uint8_t pad[3];
+};
+
+// xcb_send_request wants two spare slots before the request and a slot for its padding after.
+template <typename Request>
+unsigned int sendComposite(xcb_connection_t *conn, uint8_t opcode, bool isVoid, int flags, Request &request)
+{
+    xcb_protocol_request_t protocol = {2, &compositeExtension, opcode, uint8_t(isVoid ? 1 : 0)};
+    struct iovec parts[4];
+    parts[2].iov_base = &request;
+    parts[2].iov_len = sizeof(request);
+    parts[3].iov_base = nullptr;
+    parts[3].iov_len = -parts[2].iov_len & 3;
+    return xcb_send_request(conn, flags, parts + 2, &protocol);
+}
+
+// The version the server speaks, as {major, minor}; {0, 0} when it does not answer.
+std::pair<uint32_t, uint32_t> compositeVersion(xcb_connection_t *conn)
+{
+    CompositeQueryVersionRequest request{};
+    request.clientMajor = 0;
+    request.clientMinor = 4;
+    const unsigned int sequence = sendComposite(conn, kCompositeQueryVersion, false, XCB_REQUEST_CHECKED, request);
+    xcb_generic_error_t *error = nullptr;
+    Reply<CompositeQueryVersionReply> reply(
+        static_cast<CompositeQueryVersionReply *>(xcb_wait_for_reply(conn, sequence, &error)));
+    std::free(error);
+    return reply ? std::make_pair(reply->majorVersion, reply->minorVersion) : std::make_pair(0u, 0u);
+}
+
+// Redirects or lets go of the window; a redirect is checked and answers its X error code (0: done).
+uint8_t compositeRedirect(xcb_connection_t *conn, uint32_t window, bool redirect)
+{
+    CompositeWindowRequest request{};
+    request.window = window;
+    request.update = kCompositeRedirectAutomatic;
+    if (!redirect) {
+        sendComposite(conn, kCompositeUnredirectWindow, true, 0, request);
+        return 0;
+    }
+    const xcb_void_cookie_t cookie{sendComposite(conn, kCompositeRedirectWindow, true, XCB_REQUEST_CHECKED, request)};
+    xcb_generic_error_t *error = xcb_request_check(conn, cookie);
+    const uint8_t code = error ? error->error_code : 0;
+    std::free(error);
+    return code;
+}
+
 } // namespace
 
 std::unique_ptr<WindowCaptureSource> createWindowCaptureSource()
@@ -141,9 +225,16 @@ bool X11CaptureSource::connectDisplay()
             m_conn, xcb_xfixes_query_version(m_conn, 4, 0), nullptr));
         m_xfixesAvailable = bool(version);
     }
-    LOG_INFO(QStringLiteral("X11 capture:connected,shm=%1,xfixes=%2")
+    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(m_conn, &compositeExtension);
+    if (composite && composite->present) {
+        // Redirection needs 0.2 at least.
+        const std::pair<uint32_t, uint32_t> version = compositeVersion(m_conn);
+        m_compositeAvailable = version.first > 0 || version.second >= 2;
+    }
+    LOG_INFO(QStringLiteral("X11 capture:connected,shm=%1,xfixes=%2,composite=%3")
                  .arg(m_shmAvailable)
-                 .arg(m_xfixesAvailable));
+                 .arg(m_xfixesAvailable)
+                 .arg(m_compositeAvailable));
     return m_root != 0;
 }
 
@@ -182,12 +273,26 @@ bool X11CaptureSource::open(WId window)
     if (!pixelFormatUsable(uint32_t(window)))
         return false;
     m_window = uint32_t(window);
+    if (m_compositeAvailable) {
+        // Refused only when another client redirected this very window by hand; the grabs then
+        // read the screen as before.
+        const uint8_t error = compositeRedirect(m_conn, m_window, true);
+        m_redirected = error == 0;
+        if (error)
+            LOG_WARNING(QStringLiteral("X11 capture:window not redirected,error=%1").arg(error));
+    }
     return true;
 }
 
 void X11CaptureSource::close()
 {
     releaseSegment();
+    if (m_redirected && m_conn) {
+        // The window may be gone already; the error that brings is drained with the others.
+        compositeRedirect(m_conn, m_window, false);
+        xcb_flush(m_conn);
+    }
+    m_redirected = false;
     m_window = 0;
 }
 

@@ -13,6 +13,9 @@ namespace Platform {
 // Window capture over XCB: GetImage (through a MIT-SHM segment where the server offers it),
 // TranslateCoordinates for the origin and the XFixes cursor image. The connection to the
 // display named by DISPLAY is made on the first open() and kept until destruction.
+// While a window is open it is redirected (Composite, automatic: the screen still shows it), so
+// that a grab is the window's own picture: without that, what another window covers (a pop-up
+// over it) reads back as whatever the server has there, black on most servers.
 class X11CaptureSource : public WindowCaptureSource
 {
 public:
@@ -34,6 +37,8 @@ public:
 
     // Whether grabs go through shared memory (known after the first open()).
     bool usesSharedMemory() const { return m_shmAvailable; }
+    // Whether the open window is redirected, so that grabs leave out the windows over it.
+    bool grabsOwnPicture() const { return m_redirected; }
     // Size of the screen (root window); empty when the display cannot be reached.
     QSize screenSize() { return connectDisplay() ? m_screenSize : QSize(); }
 
@@ -55,6 +60,8 @@ private:
     bool m_swapBytes = false; // the server sends pixels most significant byte first
     bool m_shmAvailable = false;
     bool m_xfixesAvailable = false;
+    bool m_compositeAvailable = false;
+    bool m_redirected = false; // m_window is redirected by this connection
     uint32_t m_atomNetWmState = 0;
     uint32_t m_atomNetWmStateHidden = 0;
     uint32_t m_atomWmState = 0;

@@ -16,7 +16,11 @@
 #                           the demo tells it when a teacher ends a class, so the students hear of it.
 #   --classroom             a class of two: the demo service, roomd and two programs side by side,
 #                           the teacher (the demo account, left) and a student (right), each in a
-#                           home of its own under build/demo and signed in; ends when both have.
+#                           home of its own under build/demo and signed in; ends when all have.
+#                           Each program's main window and classroom window are placed in its
+#                           column of the screen as they open (with xdotool, when installed).
+#   --students N            with --classroom: N students (1 or 2; 2 makes a third program, the
+#                           demo's second student, so that a contest has a member in each team).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${BUILD_DIR:-$root/build}
@@ -26,6 +30,7 @@ classroom=
 demo_options=()
 args=()
 room_socket=
+students=1
 while [ $# -gt 0 ]; do
   case "$1" in
     --demo) mode=demo ;;
@@ -34,12 +39,21 @@ while [ $# -gt 0 ]; do
       [ $# -ge 2 ] || { echo "run.sh: --demo-option needs a value" >&2; exit 2; }
       demo_options+=("$2"); shift ;;
     --classroom) classroom=1; mode=demo; [ -n "$room_socket" ] || room_socket=default ;;
+    --students)
+      [ $# -ge 2 ] || { echo "run.sh: --students needs a number" >&2; exit 2; }
+      students=$2; shift ;;
+    --students=*) students=${1#--students=} ;;
     --room-server) room_socket=default ;;
     --room-server=*) room_socket=${1#--room-server=} ;;
     *) args+=("$1") ;;
   esac
   shift
 done
+
+case "$students" in
+  1|2) ;;
+  *) echo "run.sh: --students takes 1 or 2" >&2; exit 2 ;;
+esac
 
 "$root/scripts/deps.sh"
 "$root/scripts/build.sh"
@@ -165,8 +179,13 @@ fi
 
 if [ -n "$classroom" ]; then
   pids=()
-  names=(teacher student)
-  for i in 0 1; do
+  names=(teacher student student2)
+  programs=$((students + 1))
+  if [ "$(field phone "$programs")" = "" ]; then
+    echo "run.sh: the demo has no account for program $programs" >&2
+    exit 1
+  fi
+  for i in $(seq 0 $((programs - 1))); do
     h=$demo/${names[$i]}
     mkdir -p "$h/config" "$h/data" "$h/cache"
     trust_demo "$h"
@@ -176,33 +195,47 @@ if [ -n "$classroom" ]; then
       XAUTHORITY="$xauth" TAVRIN_SERVICE_FILE="$description" "$build/bin/tavrin" noCheckUpdate "${args[@]}" &
     pids+=($!)
   done
+  placer=
   stop_programs() {
+    [ -z "$placer" ] || kill -TERM "$placer" 2>/dev/null || true
     for pid in "${pids[@]}"; do kill -TERM "$pid" 2>/dev/null || true; done
     wait "${pids[@]}" 2>/dev/null || true
     stop_service
   }
   trap stop_programs EXIT
-  # Side by side, each on its half of the screen, once its main window shows.
+  # Side by side, each program in its column of the screen: every large window of a program (its
+  # main window, then its classroom window, which centres itself when it opens) is moved into
+  # the column once, when it first shows; dialogs and pop-ups are left where they open.
   if command -v xdotool >/dev/null; then
     read -r width height < <(xdotool getdisplaygeometry)
-    for i in 0 1; do
-      for _ in $(seq 300); do
-        ids=$(xdotool search --onlyvisible --pid "${pids[$i]}" 2>/dev/null || true)
-        big=
-        for id in $ids; do
-          eval "$(xdotool getwindowgeometry --shell "$id")"
-          if [ "$WIDTH" -ge 800 ]; then big=$id; break; fi
+    column=$((width / programs))
+    (
+      declare -A placed=()
+      while :; do
+        alive=
+        for i in "${!pids[@]}"; do
+          kill -0 "${pids[$i]}" 2>/dev/null || continue
+          alive=1
+          for id in $(xdotool search --onlyvisible --pid "${pids[$i]}" 2>/dev/null || true); do
+            [ -z "${placed[$id]:-}" ] || continue
+            eval "$(xdotool getwindowgeometry --shell "$id" 2>/dev/null)" || continue
+            if [ "${WIDTH:-0}" -ge 800 ] && [ "${HEIGHT:-0}" -ge 500 ]; then
+              xdotool windowsize "$id" "$column" "$height" windowmove "$id" $((i * column)) 0 2>/dev/null || true
+              placed[$id]=1
+            fi
+          done
         done
-        if [ -n "$big" ]; then
-          xdotool windowsize "$big" $((width / 2)) "$height" windowmove "$big" $((i * width / 2)) 0
-          break
-        fi
-        kill -0 "${pids[$i]}" 2>/dev/null || break
-        sleep 0.2
+        [ -n "$alive" ] || exit 0
+        sleep 0.5
       done
-    done
+    ) &
+    placer=$!
   fi
-  echo "The teacher (left) and the student (right) are signed in; enter a running course from the schedule of each."
+  if [ "$programs" -eq 3 ]; then
+    echo "The teacher (left) and two students (middle, right) are signed in; enter a running course from the schedule of each."
+  else
+    echo "The teacher (left) and the student (right) are signed in; enter a running course from the schedule of each."
+  fi
   rc=0
   for pid in "${pids[@]}"; do wait "$pid" || rc=$?; done
   exit $rc

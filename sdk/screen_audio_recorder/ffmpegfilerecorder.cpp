@@ -10,6 +10,7 @@ extern "C" {
 }
 
 #include <libyuv/convert.h>
+#include <libyuv/planar_functions.h>
 #include <libyuv/scale.h>
 
 #include <algorithm>
@@ -34,6 +35,45 @@ QString averror(int code)
 }
 
 int64_t samplesAt(int64_t us) { return us * kAudioSampleRate / 1000000; }
+
+// Where a picture of w x h goes in a frame of frameW x frameH (both even): as large as fits with
+// its own shape, centred. Sides and corners are even so that the half-size colour planes line up.
+struct Placement
+{
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+};
+
+Placement placeKeepingShape(int w, int h, int frameW, int frameH)
+{
+    Placement p{0, 0, frameW, frameH};
+    const int64_t wide = int64_t(w) * frameH;
+    const int64_t tall = int64_t(h) * frameW;
+    if (wide > tall)
+        p.height = int(std::min<int64_t>(frameH, ((tall * 2 / w) + 1) / 2 & ~int64_t(1)));
+    else if (wide < tall)
+        p.width = int(std::min<int64_t>(frameW, ((wide * 2 / h) + 1) / 2 & ~int64_t(1)));
+    p.width = std::max(p.width, 2);
+    p.height = std::max(p.height, 2);
+    p.x = ((frameW - p.width) / 2) & ~1;
+    p.y = ((frameH - p.height) / 2) & ~1;
+    return p;
+}
+
+// Paints black the part of one plane outside the rectangle.
+void fillOutside(uint8_t *plane, int stride, int planeW, int planeH, int x, int y, int w, int h, uint8_t value)
+{
+    if (y > 0)
+        libyuv::SetPlane(plane, stride, planeW, y, value);
+    if (y + h < planeH)
+        libyuv::SetPlane(plane + size_t(y + h) * size_t(stride), stride, planeW, planeH - y - h, value);
+    if (x > 0)
+        libyuv::SetPlane(plane + size_t(y) * size_t(stride), stride, x, h, value);
+    if (x + w < planeW)
+        libyuv::SetPlane(plane + size_t(y) * size_t(stride) + size_t(x + w), stride, planeW - x - w, h, value);
+}
 
 } // namespace
 
@@ -495,7 +535,19 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
                                        frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height)
             == 0;
     } else {
-        // Converted at the window's size, then scaled plane by plane.
+        // Converted at the window's size, then scaled plane by plane into the frame keeping the
+        // window's shape; a window of another shape than the frame gets black bars.
+        const Placement place = placeKeepingShape(info->width, info->height, m_width, m_height);
+        const int px = place.x;
+        const int py = place.y;
+        uint8_t *dstY = frame->data[0] + size_t(py) * size_t(frame->linesize[0]) + size_t(px);
+        uint8_t *dstU = frame->data[1] + size_t(py / 2) * size_t(frame->linesize[1]) + size_t(px / 2);
+        uint8_t *dstV = frame->data[2] + size_t(py / 2) * size_t(frame->linesize[2]) + size_t(px / 2);
+        fillOutside(frame->data[0], frame->linesize[0], m_width, m_height, px, py, place.width, place.height, 16);
+        fillOutside(frame->data[1], frame->linesize[1], m_width / 2, m_height / 2, px / 2, py / 2, place.width / 2,
+                    place.height / 2, 128);
+        fillOutside(frame->data[2], frame->linesize[2], m_width / 2, m_height / 2, px / 2, py / 2, place.width / 2,
+                    place.height / 2, 128);
         std::lock_guard<std::mutex> guard(m_scaleLock);
         const int w = info->width;
         const int h = info->height;
@@ -506,9 +558,8 @@ int FfmpegFileRecorder::InputVideoFrame(const uint8_t *pixels, const FRAME_INFO 
         uint8_t *u = y + size_t(w) * size_t(h);
         uint8_t *v = u + size_t(cw) * size_t(ch);
         converted = libyuv::ARGBToI420(pixels, stride, y, w, u, cw, v, cw, w, h) == 0
-            && libyuv::I420Scale(y, w, u, cw, v, cw, w, h, frame->data[0], frame->linesize[0], frame->data[1],
-                                 frame->linesize[1], frame->data[2], frame->linesize[2], m_width, m_height,
-                                 libyuv::kFilterBox)
+            && libyuv::I420Scale(y, w, u, cw, v, cw, w, h, dstY, frame->linesize[0], dstU, frame->linesize[1],
+                                 dstV, frame->linesize[2], place.width, place.height, libyuv::kFilterBox)
                 == 0;
     }
     if (!converted) {

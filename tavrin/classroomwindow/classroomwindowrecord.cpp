@@ -15,8 +15,12 @@ void ClassroomWindow::connectLocalRecord()
         if (m_titleBar)
             m_titleBar->updateLocalRecordState(recording);
     });
-    connect(m_localRecord, &LocalRecordControl::toastRequested, this,
-            [this](const QString &id) { showToastWidget(Locale::GetInstance().GetStringFromID(id), 3000); });
+    connect(m_localRecord, &LocalRecordControl::toastRequested, this, [this](const QString &id, const QString &detail) {
+        QString text = Locale::GetInstance().GetStringFromID(id);
+        if (!detail.isEmpty())
+            text += QStringLiteral("：") + detail;
+        showToastWidget(text, 3000);
+    });
     connect(m_zoneFrameWrapper, &ZoneFrameWrapper::sig_current_audio_device_changed, this,
             &ClassroomWindow::onCurrentAudioDeviceChanged);
     // While recording, the microphone track follows the local user's microphone.

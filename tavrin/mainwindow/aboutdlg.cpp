@@ -5,6 +5,7 @@
 #include "pversion.h"
 #include "toastwidget.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QPropertyAnimation>
 #include <QVBoxLayout>
@@ -12,6 +13,26 @@
 namespace KX {
 namespace {
 QString text(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
+
+// The notice broken into lines at its spaces only, as many words to a line as fit the width:
+// left to wrap by itself it would break between any two Chinese characters, inside a word.
+QString linesAtSpaces(const QString &notice, const QFontMetrics &metrics, int width)
+{
+    QStringList lines;
+    QString line;
+    for (const QString &word : notice.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (!line.isEmpty() && metrics.horizontalAdvance(longer) > width) {
+            lines << line;
+            line = word;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.isEmpty())
+        lines << line;
+    return lines.join(QLatin1Char('\n'));
+}
 } // namespace
 
 const QSize AboutDlg::kDialogSize(282, 400);
@@ -40,13 +61,15 @@ AboutDlg::AboutDlg(QWidget *parent) : MaskLayerDlg(parent)
     versionCaption->setObjectName(QStringLiteral("AboutDlgVersion"));
     auto *version = new QLabel(PVersion::current().toString(), innerFrame());
     version->setObjectName(QStringLiteral("AboutDlgVersion"));
-    auto *notice = new QLabel(text("IDS_COPYRIGHT"), innerFrame());
+    auto *notice = new QLabel(innerFrame());
     notice->setObjectName(QStringLiteral("AboutDlgAuthorize"));
-    // The rights notice is longer than the box is wide in some fonts: it wraps inside margins
-    // instead of running past the edges.
-    notice->setWordWrap(true);
+    notice->setTextFormat(Qt::PlainText);
     notice->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     notice->setContentsMargins(kNoticeMargin, 0, kNoticeMargin, 0);
+    // The rights notice is longer than the box is wide in some fonts: it goes onto more lines
+    // inside the margins, in the font the style sheet gives it, instead of running past the edges.
+    notice->ensurePolished();
+    notice->setText(linesAtSpaces(text("IDS_COPYRIGHT"), notice->fontMetrics(), kDialogSize.width() - 2 * kNoticeMargin));
 
     auto *column = new QVBoxLayout(innerFrame());
     column->setContentsMargins(0, 0, 0, 0);

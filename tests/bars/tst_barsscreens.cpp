@@ -14,17 +14,50 @@
 #include "temphome.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QPushButton>
 #include <QSet>
 #include <QLabel>
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 using namespace KX;
 using namespace classroomfixture;
 
 namespace {
+double luminance(QRgb c)
+{
+    const auto channel = [](int v) {
+        const double s = v / 255.0;
+        return s <= 0.04045 ? s / 12.92 : std::pow((s + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+
+// The strongest contrast ratio between the background colour and a pixel of the widget's middle
+// (half its size), drawn over that colour.
+double strongestContrast(QWidget *widget, QRgb background)
+{
+    QImage image(widget->size(), QImage::Format_RGB32);
+    image.fill(background);
+    {
+        QPainter painter(&image);
+        painter.drawPixmap(0, 0, widget->grab());
+    }
+    const QRect middle(widget->width() / 4, widget->height() / 4, widget->width() / 2, widget->height() / 2);
+    const double lb = luminance(background);
+    double best = 1.0;
+    for (int y = middle.top(); y <= middle.bottom(); ++y)
+        for (int x = middle.left(); x <= middle.right(); ++x) {
+            const double l = luminance(image.pixel(x, y));
+            best = std::max(best, (std::max(l, lb) + 0.05) / (std::min(l, lb) + 0.05));
+        }
+    return best;
+}
+
 int shades(const QImage &image)
 {
     QSet<QRgb> seen;
@@ -93,6 +126,11 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(&background));
         QTRY_COMPARE(bar->tab(12)->width(), 142);
         save(&background, QStringLiteral("tabbar"));
+        // The "+" and the close cross stand out of their white circles (4.5:1 and 3:1).
+        const double add = strongestContrast(bar->addButton(), qRgb(255, 255, 255));
+        QVERIFY2(add >= 4.5, qPrintable(QString::number(add)));
+        const double cross = strongestContrast(bar->tab(12)->closeButton(), qRgb(255, 255, 255));
+        QVERIFY2(cross >= 3.0, qPrintable(QString::number(cross)));
     }
 
     void bottombarWithBadge()

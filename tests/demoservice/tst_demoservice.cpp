@@ -225,25 +225,33 @@ private slots:
     // admits it by: the host teaches, everybody else of the course learns, a supervisor looks on.
     void roomConnectNamesTheIdentity_data()
     {
-        QTest::addColumn<bool>("student");
+        QTest::addColumn<int>("student"); // which further account; -1: the demo account
         QTest::addColumn<QString>("courseId");
         QTest::addColumn<int>("identity");
-        QTest::newRow("the host") << false << "c-1001" << 9;
-        QTest::newRow("the student of that course") << true << "c-1001" << 6;
-        QTest::newRow("the demo account in another host's course") << false << "c-1003" << 6;
-        QTest::newRow("a supervisor in a monitored course") << false << "c-2003" << 3;
+        QTest::addColumn<int>("stageCount"); // the course's stage, the host's place included
+        QTest::newRow("the host") << -1 << "c-1001" << 9 << 7;
+        QTest::newRow("the student of that course") << 0 << "c-1001" << 6 << 7;
+        // Two students: a contest of two teams has a member in each.
+        QTest::newRow("the second student of that course") << 1 << "c-1001" << 6 << 7;
+        QTest::newRow("the demo account in another host's course") << -1 << "c-1003" << 6 << 7;
+        QTest::newRow("a supervisor in a monitored course") << -1 << "c-2003" << 3 << 0;
     }
     void roomConnectNamesTheIdentity()
     {
-        QFETCH(bool, student);
+        QFETCH(int, student);
         QFETCH(QString, courseId);
         QFETCH(int, identity);
-        const QJsonObject account = student ? m_demo.otherAccounts().first().toObject() : m_demo.account();
+        QFETCH(int, stageCount);
+        QVERIFY(m_demo.otherAccounts().size() > student);
+        const QJsonObject account = student >= 0 ? m_demo.otherAccounts().at(student).toObject() : m_demo.account();
         const QString token = m_demo.signIn(account);
         const QJsonObject reply = m_demo.post(QStringLiteral("course/room/connect"),
                                               {{"course_id", courseId}, {"invitation_code", ""}},
                                               {{"kx-token", token.toLatin1()}});
         QCOMPARE(reply.value(QStringLiteral("code")).toInt(-1), 0);
+        // Students may come on stage: the course's stage holds more than its host.
+        QCOMPARE(data(reply).value(QStringLiteral("course_info")).toObject().value(QStringLiteral("course_config_info"))
+                     .toObject().value(QStringLiteral("stage_count")).toInt(), stageCount);
         const QString roomData = data(reply).value(QStringLiteral("room_info")).toObject().value(QStringLiteral("data")).toString();
         QJsonParseError error;
         const QJsonObject room = QJsonDocument::fromJson(roomData.toUtf8(), &error).object();
@@ -615,6 +623,51 @@ private slots:
                      .value(QStringLiteral("course_status")).toInt(), 3);
         QCOMPARE(m_demo.post(QStringLiteral("course/room/connect"), {{"course_id", "c-1004"}, {"invitation_code", ""}},
                              {{"kx-token", student}}).value(QStringLiteral("code")).toInt(), 1102);
+    }
+
+    // A class that was held is listed among the finished ones under the day it was held, with
+    // the time it began and how long it ran; the scheduled time stays when there is one.
+    void heldClassIsListedWithItsDayAndLength()
+    {
+        const QByteArray host = m_demo.signIn().toLatin1();
+        const qint64 before = QDateTime::currentSecsSinceEpoch();
+        const auto post = [&](const char *path, const QJsonObject &body) {
+            return m_demo.post(QLatin1String(path), body, {{"kx-token", host}});
+        };
+        QCOMPARE(post("course/room/connect", {{"course_id", "c-1002"}, {"invitation_code", ""}})
+                     .value(QStringLiteral("code")).toInt(-1), 0);
+        // Coming in again does not restart the class.
+        const auto baseInfo = [&] {
+            return data(post("course/info", {{"course_id", "c-1002"}})).value(QStringLiteral("course_info")).toObject()
+                .value(QStringLiteral("course_base_info")).toObject();
+        };
+        const qint64 began = qint64(baseInfo().value(QStringLiteral("course_real_time")).toDouble());
+        QVERIFY(began >= before && began <= QDateTime::currentSecsSinceEpoch());
+        QCOMPARE(post("course/room/connect", {{"course_id", "c-1002"}, {"invitation_code", ""}})
+                     .value(QStringLiteral("code")).toInt(-1), 0);
+        QCOMPARE(qint64(baseInfo().value(QStringLiteral("course_real_time")).toDouble()), began);
+        QCOMPARE(post("course/finish", {{"course_id", "c-1002"}}).value(QStringLiteral("code")).toInt(-1), 0);
+        const qint64 after = QDateTime::currentSecsSinceEpoch();
+
+        const QJsonObject base = baseInfo();
+        QCOMPARE(base.value(QStringLiteral("course_status")).toInt(), 3);
+        QCOMPARE(qint64(base.value(QStringLiteral("course_time")).toDouble()), began); // it had no planned time
+        const qint64 length = qint64(base.value(QStringLiteral("course_real_duration")).toDouble(-1));
+        QVERIFY2(length >= 0 && length <= after - began, qPrintable(QString::number(length)));
+
+        const QJsonObject finished = data(post("course/list", {{"type", 2}, {"offset", 0}}));
+        const QJsonObject top = finished.value(QStringLiteral("category_list")).toArray().at(0).toObject();
+        const QDate today = QDateTime::fromSecsSinceEpoch(after).date();
+        QCOMPARE(top.value(QStringLiteral("display_name")).toString(),
+                 QStringLiteral("%1月%2日").arg(today.month()).arg(today.day()));
+        const QJsonObject listed = top.value(QStringLiteral("course_list")).toArray().at(0).toObject()
+                                       .value(QStringLiteral("course_base_info")).toObject();
+        QCOMPARE(listed.value(QStringLiteral("course_id")).toString(), QStringLiteral("c-1002"));
+        QCOMPARE(listed.value(QStringLiteral("course_real_duration")).toDouble(), double(length));
+        // The days before keep their own groups (on the scenario's own day the class joins its group).
+        if (today.month() != 12 || today.day() != 19)
+            QCOMPARE(finished.value(QStringLiteral("category_list")).toArray().at(1).toObject()
+                     .value(QStringLiteral("display_name")).toString(), QStringLiteral("12月19日"));
     }
 
     // Ending the class also tells the room server (--room-server), which tells everybody in the

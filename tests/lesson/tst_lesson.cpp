@@ -22,6 +22,7 @@
 #include <QScreen>
 #include <QtTest>
 
+#include <cmath>
 #include <memory>
 
 using namespace Desk;
@@ -1095,6 +1096,23 @@ void TestLesson::step7_localRecording()
     const ShotAtEnd last([this] { shoot(QStringLiteral("07_end")); });
     QVERIFY(classroomsOpen());
     const QStringList before = recordings(m_program[0]->home());
+    // A circle in the middle of the board, drawn with the pen, for the recording to keep round.
+    const QPoint circleCentre = boardArea().center();
+    const int circleRadius = 120;
+    QList<QPoint> circle;
+    for (int i = 0; i <= 72; ++i) {
+        const double a = 2 * M_PI * i / 72;
+        circle << circleCentre + QPoint(int(std::lround(circleRadius * std::cos(a))), int(std::lround(circleRadius * std::sin(a))));
+    }
+    QVERIFY(m_toolRows.size() >= 3);
+    const QRect circleArea(circleCentre - QPoint(circleRadius + 30, circleRadius + 30),
+                           QSize(2 * circleRadius + 60, 2 * circleRadius + 60));
+    QVERIFY2(countInk(grab(m_window[0]), circleArea, red) == 0, "red ink where the circle goes");
+    click(m_window[0], QPoint(m_toolX, m_toolRows.at(2)));
+    drag(m_window[0], circle);
+    click(m_window[0], QPoint(m_toolX, m_toolRows.at(0)));
+    QVERIFY2(waitFor([&] { return countInk(grab(m_window[0]), circleArea, red) > 300; }, kStepWait),
+             "no circle on the teacher's board");
     // The record button: the title bar's last button, 120 pixels from its right end.
     const QSize size = m_window[0].rect.size();
     QRect button;
@@ -1134,6 +1152,52 @@ void TestLesson::step7_localRecording()
     shoot(QStringLiteral("07b_recorded"));
     QCOMPARE(codec, QStringLiteral("h264"));
     QVERIFY2(seconds >= 4.0 && seconds <= 9.0, qPrintable(QStringLiteral("%1 s recorded").arg(seconds)));
+
+    // A frame of the file keeps the window's shape: the window fills the frame's height or
+    // width, black bars beside it, and the circle is round.
+    QProcess sizeProbe;
+    sizeProbe.start(QStringLiteral("ffprobe"), {"-v", "error", "-select_streams", "v:0", "-show_entries",
+                                                "stream=width,height", "-of", "csv=p=0", made.first()});
+    QVERIFY(sizeProbe.waitForFinished(30000) && sizeProbe.exitCode() == 0);
+    const QStringList dims = QString::fromUtf8(sizeProbe.readAllStandardOutput()).trimmed().split(QLatin1Char(','));
+    QCOMPARE(dims.size(), 2);
+    const QSize frameSize(dims.at(0).toInt(), dims.at(1).toInt());
+    QProcess decode;
+    decode.start(QStringLiteral("ffmpeg"), {"-v", "error", "-ss", "2", "-i", made.first(), "-frames:v", "1", "-f",
+                                            "rawvideo", "-pix_fmt", "rgb24", "-"});
+    QVERIFY(decode.waitForFinished(60000) && decode.exitCode() == 0);
+    const QByteArray raw = decode.readAllStandardOutput();
+    QCOMPARE(raw.size(), frameSize.width() * frameSize.height() * 3);
+    const QImage frame = QImage(reinterpret_cast<const uchar *>(raw.constData()), frameSize.width(), frameSize.height(),
+                                frameSize.width() * 3, QImage::Format_RGB888)
+                             .convertToFormat(QImage::Format_RGB32);
+    if (!screenshotDir().isEmpty())
+        frame.save(QStringLiteral("%1/07c_recorded_frame.png").arg(screenshotDir()));
+    QRect picture;
+    for (int y = 0; y < frame.height(); y += 2)
+        for (int x = 0; x < frame.width(); x += 2) {
+            const QRgb p = frame.pixel(x, y);
+            if (qMax(qRed(p), qMax(qGreen(p), qBlue(p))) > 24)
+                picture |= QRect(x, y, 1, 1);
+        }
+    const QSize window = m_window[0].rect.size();
+    QVERIFY(!picture.isEmpty());
+    const double windowShape = double(window.width()) / window.height();
+    const double pictureShape = double(picture.width() + 1) / (picture.height() + 1);
+    QVERIFY2(std::abs(pictureShape / windowShape - 1) <= 0.02,
+             qPrintable(QStringLiteral("window %1 x %2 recorded as %3 x %4 in %5 x %6")
+                            .arg(window.width()).arg(window.height()).arg(picture.width() + 1).arg(picture.height() + 1)
+                            .arg(frameSize.width()).arg(frameSize.height())));
+    const double scale = double(picture.width() + 1) / window.width();
+    const QRect inFrame(picture.topLeft() + circleArea.topLeft() * scale, circleArea.size() * scale);
+    QRect ring;
+    for (int y = inFrame.top(); y <= inFrame.bottom(); ++y)
+        for (int x = inFrame.left(); x <= inFrame.right(); ++x)
+            if (frame.rect().contains(x, y) && red(frame.pixel(x, y)))
+                ring |= QRect(x, y, 1, 1);
+    QVERIFY2(!ring.isEmpty(), "the circle is not in the recorded frame");
+    QVERIFY2(std::abs(double(ring.width()) / ring.height() - 1) <= 0.02,
+             qPrintable(QStringLiteral("the circle is recorded %1 x %2").arg(ring.width()).arg(ring.height())));
 }
 
 // 8. The teacher ends the class from the title bar's finish button: the student is told the class

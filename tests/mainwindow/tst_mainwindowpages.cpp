@@ -510,7 +510,7 @@ private slots:
         QStringList texts;
         for (QLabel *label : about->findChildren<QLabel *>())
             if (label != logo && label->objectName().startsWith(QLatin1String("AboutDlg")))
-                texts << label->text();
+                texts << label->text().replace(QLatin1Char('\n'), QLatin1Char(' ')); // the notice goes onto lines at its spaces
         QCOMPARE(texts, (QStringList{ids("IDS_APP_NAME"), ids("IDS_VERSION_NUM"), QStringLiteral("2.3.2"),
                                      ids("IDS_COPYRIGHT")}));
     }

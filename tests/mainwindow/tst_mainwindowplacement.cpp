@@ -169,6 +169,13 @@ private:
             QVERIFY(about->rect().contains(inBox));
             QVERIFY(label->fontMetrics().boundingRect(label->contentsRect(), Qt::TextWordWrap | Qt::AlignHCenter, label->text()).width()
                     <= label->contentsRect().width());
+            // Its lines break between its words only ("版权所有" stays one), each fitting the box.
+            QVERIFY(!label->wordWrap());
+            const QString notice = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_COPYRIGHT"));
+            QCOMPARE(label->text().split(QLatin1Char('\n')).join(QLatin1Char(' ')),
+                     notice.split(QLatin1Char(' '), Qt::SkipEmptyParts).join(QLatin1Char(' ')));
+            for (const QString &line : label->text().split(QLatin1Char('\n')))
+                QVERIFY2(label->fontMetrics().horizontalAdvance(line) <= label->contentsRect().width(), qPrintable(line));
         }
         save(tag + QStringLiteral("_about"));
         about->close();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QProcess>
 #include <QStringList>
 #include <QVector>
@@ -83,6 +84,18 @@ inline bool near(QRgb got, QRgb want, int tolerance)
 {
     return std::abs(qRed(got) - qRed(want)) <= tolerance && std::abs(qGreen(got) - qGreen(want)) <= tolerance
         && std::abs(qBlue(got) - qBlue(want)) <= tolerance;
+}
+
+// The smallest rectangle holding every pixel that passes; empty when none does.
+template <typename Test>
+QRect boundsOf(const QImage &image, Test passes)
+{
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (passes(image.pixel(x, y)))
+                bounds |= QRect(x, y, 1, 1);
+    return bounds;
 }
 
 } // namespace MediaTools

@@ -274,7 +274,14 @@ private slots:
         // A still picture stops the recording and says how to go on.
         emit control.recorder()->sigImageStilled();
         QVERIFY(!control.isRecording());
-        QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+        // The stop names the folder the file went to, from the home: not every desktop opens it.
+        const QList<QVariant> stopToast = toasts.takeFirst();
+        QCOMPARE(stopToast.at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+        QVERIFY(!control.localRecordFile().isEmpty());
+        const QString shown = stopToast.at(1).toString();
+        QVERIFY2(shown.startsWith(QLatin1String("~/")) && !shown.contains(QLatin1String("//")), qPrintable(shown));
+        QCOMPARE(QDir::cleanPath(QDir::homePath() + shown.mid(1)),
+                 QDir::cleanPath(QFileInfo(control.localRecordFile()).absolutePath()));
         const QList<KX::CustomMsgBox *> boxes = window.findChildren<KX::CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(),
@@ -284,6 +291,7 @@ private slots:
 
         // Nothing runs: no box, yet the stop is told as for every stop.
         emit control.recorder()->sigImageStilled();
+        QCOMPARE(toasts.takeFirst().at(1).toString(), QString()); // no file this time
         QCOMPARE(window.findChildren<KX::CustomMsgBox *>().size(), 1);
         QTRY_COMPARE(events().size(), 3);
         QCOMPARE(stopReasons(), QStringList({"image still", "image still"}));

@@ -5,6 +5,7 @@
 #include "mediafilerecorder.h"
 #include "mediatools.h"
 
+#include <QPainter>
 #include <QtTest>
 
 #include <atomic>
@@ -214,6 +215,80 @@ private slots:
 
         const QVector<qint16> sound = MediaTools::sound(path);
         QVERIFY2(MediaTools::rms(sound, 0.3, 1.7) > 3000, qPrintable(QString::number(MediaTools::rms(sound, 0.3, 1.7))));
+    }
+
+    // A window of another shape than the frame keeps its shape: a circle stays round, the
+    // rest of the frame is black; a window of the frame's shape fills it.
+    void framesKeepTheWindowsShape_data()
+    {
+        QTest::addColumn<QSize>("window");
+        QTest::addColumn<QRect>("picture"); // where the window lands in the 640 x 360 frame
+        QTest::newRow("narrower (a classroom of 1280 x 1080)") << QSize(640, 540) << QRect(106, 0, 426, 360);
+        QTest::newRow("wider") << QSize(960, 360) << QRect(0, 60, 640, 240);
+        QTest::newRow("the frame's shape, larger") << QSize(1280, 720) << QRect(0, 0, 640, 360);
+        QTest::newRow("the frame's shape, smaller, odd height") << QSize(320, 180) << QRect(0, 0, 640, 360);
+        QTest::newRow("the frame's size") << QSize(640, 360) << QRect(0, 0, 640, 360);
+    }
+
+    void framesKeepTheWindowsShape()
+    {
+        QFETCH(QSize, window);
+        QFETCH(QRect, picture);
+        const QSize frameSize(640, 360);
+        const QString path = m_dir.filePath(QStringLiteral("shape%1x%2.mp4").arg(window.width()).arg(window.height()));
+        RecorderPtr recorder(CreateMediaFileRecorder());
+        RECORD_INFO info = makeInfo(path, RECORD_FORMAT_MP4, true, false);
+        info.video_dst_width = frameSize.width();
+        info.video_dst_height = frameSize.height();
+        QCOMPARE(recorder->Init(&info), 0);
+        QCOMPARE(recorder->Start(), 0);
+
+        // White, with a red circle in the middle as tall as 80 % of the window.
+        QImage drawn(window, QImage::Format_RGB32);
+        drawn.fill(Qt::white);
+        {
+            QPainter painter(&drawn);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(QColor(kLeft));
+            const double d = 0.8 * std::min(window.width(), window.height());
+            painter.drawEllipse(QPointF(window.width() / 2.0, window.height() / 2.0), d / 2, d / 2);
+        }
+        const FRAME_INFO frameInfo{window.width(), window.height(), 4, false};
+        const auto start = Clock::now();
+        for (int n = 0; n < 25; ++n) {
+            std::this_thread::sleep_until(start + std::chrono::milliseconds(40 * n));
+            QCOMPARE(recorder->InputVideoFrame(drawn.constBits(), &frameInfo), 0);
+        }
+        QCOMPARE(recorder->Stop(), 0);
+        QCOMPARE(recorder->Uninit(), 0);
+        QCOMPARE(MediaTools::streams(path),
+                 QStringList({QStringLiteral("h264,%1,%2").arg(frameSize.width()).arg(frameSize.height())}));
+
+        const QImage frame = MediaTools::frameAt(path, 0.5, frameSize);
+        QVERIFY(!frame.isNull());
+        const QRect circle = MediaTools::boundsOf(frame, [](QRgb c) { return qRed(c) > 150 && qGreen(c) < 100; });
+        QVERIFY(!circle.isEmpty());
+        const double roundness = double(circle.width()) / circle.height();
+        QVERIFY2(std::abs(roundness - 1.0) <= 0.02,
+                 qPrintable(QStringLiteral("%1 x %2").arg(circle.width()).arg(circle.height())));
+        QVERIFY2(std::abs(circle.center().x() - picture.center().x()) <= 2
+                     && std::abs(circle.center().y() - picture.center().y()) <= 2,
+                 qPrintable(QStringLiteral("circle at %1,%2").arg(circle.center().x()).arg(circle.center().y())));
+        // The window's own corners are white, whatever lies outside them black.
+        const QRect inside = picture.adjusted(4, 4, -4, -4);
+        for (const QPoint &p : {inside.topLeft(), inside.topRight(), inside.bottomLeft(), inside.bottomRight()})
+            QVERIFY2(MediaTools::near(frame.pixel(p), 0xffffffff, 24), qPrintable(QString::number(frame.pixel(p), 16)));
+        const QRect white = MediaTools::boundsOf(frame, [](QRgb c) { return qGray(c) > 128; });
+        QVERIFY2(std::abs(white.left() - picture.left()) <= 2 && std::abs(white.right() - picture.right()) <= 2
+                     && std::abs(white.top() - picture.top()) <= 2 && std::abs(white.bottom() - picture.bottom()) <= 2,
+                 qPrintable(QStringLiteral("picture %1,%2 %3x%4")
+                                .arg(white.x()).arg(white.y()).arg(white.width()).arg(white.height())));
+        for (const QPoint &p : {QPoint(picture.left() - 6, picture.center().y()), QPoint(picture.right() + 6, picture.center().y()),
+                                QPoint(picture.center().x(), picture.top() - 6), QPoint(picture.center().x(), picture.bottom() + 6)}) {
+            if (frame.rect().contains(p))
+                QVERIFY2(MediaTools::near(frame.pixel(p), 0xff000000, 24), qPrintable(QString::number(frame.pixel(p), 16)));
+        }
     }
 
     void pausedMicrophoneSpanIsSilent()

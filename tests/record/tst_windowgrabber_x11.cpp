@@ -199,6 +199,8 @@ private slots:
     void sourceGrabsScreenRectangle();
     void sourceFillsItsOwnBufferInPlace();
     void sourceGrabsVisiblePartOfWindow();
+    void sourceLeavesOutWindowsOverIt_data();
+    void sourceLeavesOutWindowsOverIt();
     void sourceSeesMinimisedWindows_data();
     void sourceSeesMinimisedWindows();
     void framesMatchPattern();
@@ -342,8 +344,51 @@ void TestWindowGrabberX11::sourceGrabsVisiblePartOfWindow()
     QPainter(&want).drawImage(0, 0, pattern(QSize(70, 150)));
     X11CaptureSource source;
     QVERIFY(source.open(m_window->winId()));
-    QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), want), QString());
+    if (source.grabsOwnPicture()) {
+        // The window's own picture holds off the screen only what the program drew there, if
+        // anything: the part on the screen is the one to compare.
+        QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)).copy(0, 0, 70, 150), pattern(QSize(70, 150))),
+                     QString());
+    } else {
+        QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), want), QString());
+    }
     QCOMPARE(source.clientOrigin(), QPoint(left, kOrigin.y()));
+}
+
+void TestWindowGrabberX11::sourceLeavesOutWindowsOverIt_data()
+{
+    QTest::addColumn<bool>("sharedMemory");
+    QTest::newRow("shared memory") << true;
+    QTest::newRow("plain image") << false;
+}
+
+// A pop-up over the window (the recording bar over the classroom) is on the screen, not in the
+// window's grab, which has the window's own picture beneath it.
+void TestWindowGrabberX11::sourceLeavesOutWindowsOverIt()
+{
+    QFETCH(bool, sharedMemory);
+    QWidget popup(nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    QPalette palette;
+    palette.setColor(QPalette::Window, QColor(Qt::magenta));
+    popup.setPalette(palette);
+    popup.setAutoFillBackground(true);
+    popup.setGeometry(QRect(kOrigin + QPoint(40, 30), QSize(80, 40)));
+    popup.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&popup));
+
+    X11CaptureSource source(sharedMemory);
+    QVERIFY(source.open(m_window->winId()));
+    QVERIFY(source.grabsOwnPicture()); // Xvfb has the Composite extension
+    QTRY_COMPARE(difference(grabToImage(source, QSize(200, 150)), pattern(QSize(200, 150))), QString());
+    QImage screen(10, 10, QImage::Format_RGB32);
+    QVERIFY(source.grabScreen(screen.bits(), QRect(kOrigin + QPoint(60, 40), screen.size())));
+    QCOMPARE(screen.pixel(5, 5) & 0xffffff, QColor(Qt::magenta).rgb() & 0xffffff);
+
+    // Let go, the window is no longer redirected: another grabber may take it.
+    source.close();
+    QVERIFY(!source.grabsOwnPicture());
+    QVERIFY(source.open(m_window->winId()));
+    QVERIFY(source.grabsOwnPicture());
 }
 
 void TestWindowGrabberX11::sourceSeesMinimisedWindows_data()

@@ -407,6 +407,8 @@ private slots:
     void rejoinReplacesTheEarlierConnection();
     void writes_data();
     void writes();
+    void secondOpeningOfAFixedCourseware_data();
+    void secondOpeningOfAFixedCourseware();
     void bounds_data();
     void bounds();
     void shares_data();
@@ -611,6 +613,64 @@ void TestRoomHostile::writes()
     // The late joiner finds the writer's bytes, or for a delete the key, exactly when the write
     // went through, or for a delete when it did not.
     QCOMPARE(found, allowed != (what == "delete"));
+}
+
+// The default whiteboard and the main courseware are opened by every participant that finds a
+// room without them. A student whose opening comes second, after the teacher's, changes nothing
+// and is told of no refusal; one that names another courseware is refused.
+void TestRoomHostile::secondOpeningOfAFixedCourseware_data()
+{
+    QTest::addColumn<quint32>("key");
+    QTest::addColumn<QJsonObject>("teachers");
+    QTest::addColumn<QJsonObject>("students");
+    QTest::addColumn<bool>("refused");
+    const QJsonObject board{{"cw_id", 1}, {"cw_type", 1}, {"cw_flags", 1}, {"cw_netpath", ""}, {"cw_zorder", 3}};
+    QJsonObject boardLater = board;
+    boardLater.insert("cw_zorder", 4);
+    const QJsonObject main{{"cw_id", 2}, {"cw_type", 2}, {"cw_flags", 2}, {"cw_netpath", "/课件/分数.pdf"}, {"cw_zorder", 4}};
+    QJsonObject mainLater = main;
+    mainLater.insert("cw_zorder", 3);
+    QJsonObject otherFile = main;
+    otherFile.insert("cw_netpath", "/课件/别的.pdf");
+    QTest::newRow("the same whiteboard") << 0x01000001u << board << boardLater << false;
+    QTest::newRow("the same main courseware") << 0x01000002u << main << mainLater << false;
+    QTest::newRow("another main courseware") << 0x01000002u << main << otherFile << true;
+}
+
+void TestRoomHostile::secondOpeningOfAFixedCourseware()
+{
+    QFETCH(quint32, key);
+    QFETCH(QJsonObject, teachers);
+    QFETCH(QJsonObject, students);
+    QFETCH(bool, refused);
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6);
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    QCOMPARE(teacher.kvSet(key, cmd(4, teachers)), 0);
+    QVERIFY(student.waitFor("on_kv_op_notify"));
+    teacher.clear();
+    student.clear();
+
+    QCOMPARE(student.kvSet(key, cmd(4, students)), 0);
+    if (refused) {
+        const auto error = student.waitFor("on_error");
+        QVERIFY(error);
+        QCOMPARE(error->args.value(0), kRefused);
+    }
+    QVERIFY(student.settle());
+    QVERIFY(teacher.settle());
+    if (!refused)
+        QVERIFY(student.records("on_error").isEmpty());
+    QVERIFY(teacher.records("on_kv_op_notify").isEmpty());
+    // A late joiner finds the teacher's courseware as it was.
+    RoomPuppet late(room, kLate, 6);
+    QVERIFY(late.join());
+    bool found = false;
+    for (const RoomRecord &r : late.records("on_kv_sync_notify"))
+        found = found || (!isEnd(r) && r.args.value(1) == qint64(key) && r.data == cmd(4, teachers));
+    QVERIFY(found);
 }
 
 // The room's bounds, at and past each.

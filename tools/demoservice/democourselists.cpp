@@ -91,7 +91,9 @@ QJsonObject quickMeeting(const DemoScenario &scenario, int number)
         {QStringLiteral("host_phone"), account.value(QStringLiteral("phone"))},
         {QStringLiteral("host_photo"), account.value(QStringLiteral("photo_url"))},
         {QStringLiteral("course_invitation_code"), code}};
+    // Room on the stage for six students beside the host.
     return QJsonObject{{QStringLiteral("course_base_info"), base},
+                       {QStringLiteral("course_config_info"), QJsonObject{{QStringLiteral("stage_count"), 7}}},
                        {QStringLiteral("course_record_info"),
                         QJsonObject{{QStringLiteral("record_status"), 0}, {QStringLiteral("record_url"), QString()}}}};
 }
@@ -176,6 +178,11 @@ bool control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenar
     QJsonObject course = courses.at(at).toObject();
     QJsonObject base = baseOf(course);
     base.insert(QStringLiteral("course_status"), kOver);
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    // A class that was held lasted from its start until now.
+    const qint64 began = qint64(base.value(QStringLiteral("course_real_time")).toDouble());
+    if (began > 0)
+        base.insert(QStringLiteral("course_real_duration"), double(qMax<qint64>(0, now - began)));
     course.insert(QStringLiteral("course_base_info"), base);
     courses.replace(at, course);
     scenario.setItem(QStringLiteral("courses"), courses);
@@ -185,17 +192,23 @@ bool control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenar
     if (removeFromGroups(upcoming, id)) {
         QJsonArray pages = schedule.value(QStringLiteral("finished_pages")).toArray();
         QJsonArray first = pages.isEmpty() ? QJsonArray() : pages.at(0).toArray();
-        QJsonObject top = first.isEmpty()
-                              ? QJsonObject{{QStringLiteral("category_name"), QStringLiteral("today")},
-                                            {QStringLiteral("display_name"), QStringLiteral("今天")}}
-                              : first.at(0).toObject();
+        // Finished courses are grouped by the day they were held: today's group, made when the
+        // first page does not begin with it.
+        const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+        const QString todayName = QStringLiteral("d") + today.toString(QStringLiteral("MMdd"));
+        const bool haveToday = !first.isEmpty()
+                               && first.at(0).toObject().value(QStringLiteral("category_name")).toString() == todayName;
+        QJsonObject top = haveToday ? first.at(0).toObject()
+                                    : QJsonObject{{QStringLiteral("category_name"), todayName},
+                                                  {QStringLiteral("display_name"),
+                                                   QStringLiteral("%1月%2日").arg(today.month()).arg(today.day())}};
         QJsonArray ids = top.value(QStringLiteral("courses")).toArray();
         ids.prepend(id);
         top.insert(QStringLiteral("courses"), ids);
-        if (first.isEmpty())
-            first.append(top);
-        else
+        if (haveToday)
             first.replace(0, top);
+        else
+            first.prepend(top);
         if (pages.isEmpty())
             pages.append(first);
         else
@@ -210,6 +223,27 @@ bool control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenar
     *reply = DemoHttp::Reply::json(
         DemoHttp::envelope(0, QStringLiteral("ok"), QJsonObject{{QStringLiteral("delivered"), delivered}}));
     return true;
+}
+
+void markHeld(DemoScenario &scenario, const QString &courseId, qint64 nowSecs)
+{
+    QJsonArray courses = scenario.item(QStringLiteral("courses")).toArray();
+    for (int i = 0; i < courses.size(); ++i) {
+        if (courseId.isEmpty() || courseIdOf(courses.at(i)) != courseId)
+            continue;
+        QJsonObject course = courses.at(i).toObject();
+        QJsonObject base = baseOf(course);
+        if (base.value(QStringLiteral("course_real_time")).toDouble() > 0
+            || base.value(QStringLiteral("course_status")).toInt() == kOver)
+            return;
+        base.insert(QStringLiteral("course_real_time"), double(nowSecs));
+        if (base.value(QStringLiteral("course_time")).toDouble() <= 0)
+            base.insert(QStringLiteral("course_time"), double(nowSecs));
+        course.insert(QStringLiteral("course_base_info"), base);
+        courses.replace(i, course);
+        scenario.setItem(QStringLiteral("courses"), courses);
+        return;
+    }
 }
 
 } // namespace DemoCourseLists

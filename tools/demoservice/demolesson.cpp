@@ -181,6 +181,10 @@ void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push, DemoRoomSer
                                      .value(QStringLiteral("course_info")).toObject()
                                      .value(QStringLiteral("course_base_info")).toObject()
                                      .value(QStringLiteral("course_id")).toString();
+        // The class begins when its host first comes in.
+        const QJsonObject base = baseOf(*s, courseId);
+        if (!base.isEmpty() && base.value(QStringLiteral("host_uid")).toInt() == uidOf(c))
+            DemoCourseLists::markHeld(*s, courseId, QDateTime::currentSecsSinceEpoch());
         QJsonArray present = presentOf(*s, courseId);
         if (!courseId.isEmpty() && !present.contains(uidOf(c))) {
             present.append(uidOf(c));

@@ -53,6 +53,23 @@ bool isBoardObjectRecord(const QByteArray &record)
     return readInt(root.value(QLatin1String("type"))) == 5 && readInt(data.value(QLatin1String("cw_cmd_type"))) == 1;
 }
 
+// Whether two courseware records open the same courseware: the same id, kind, flags and file.
+// Where it sits among the others (its z-order) is whoever opened it first's.
+bool sameCourseware(const QByteArray &a, const QByteArray &b)
+{
+    QJsonObject first;
+    QJsonObject second;
+    if (!readObject(a, &first) || !readObject(b, &second))
+        return false;
+    const QJsonObject x = first.value(QLatin1String("data")).toObject();
+    const QJsonObject y = second.value(QLatin1String("data")).toObject();
+    for (const char *field : {"cw_id", "cw_type", "cw_flags", "cw_netpath"}) {
+        if (x.value(QLatin1String(field)) != y.value(QLatin1String(field)))
+            return false;
+    }
+    return readInt(first.value(QLatin1String("type"))) == readInt(second.value(QLatin1String("type")));
+}
+
 RoomEvent event(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0, quint32 d = 0, quint32 e = 0)
 {
     RoomEvent ev;
@@ -559,6 +576,11 @@ int RoomCore::kvSet(quint32 from, quint32 key, const QByteArray &bytes, RoomDeli
         return -1;
     QByteArray stored;
     const bool hasStored = m_store->value(key, &stored);
+    // Every participant opens the default whiteboard and the main courseware of a room it finds
+    // without them; whoever comes second finds the same courseware there and changes nothing.
+    if (hasStored && !isManager(sender.identity) && (sender.state_bits & MultiSdk::auth) == 0
+        && (key == kMetaKeyDefaultBoard || key == kMetaKeyMainCourseware) && sameCourseware(stored, bytes))
+        return 0;
     // The writer's own keys and bytes, before and after: an overwrite of its own value replaces
     // its bytes, one of somebody else's becomes its own.
     const bool ownStored = hasStored && m_store->valueOwner(key) == from;

@@ -14,6 +14,7 @@
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
@@ -202,19 +203,34 @@ void LocalRecordControl::OnLocalRecordClicked(const QPoint &bnt_pos, const QSize
 
 void LocalRecordControl::slotStopLocalRecord() { stopLocalRecordImp(QStringLiteral("active close")); }
 
+QString LocalRecordControl::shownFolder(const QString &file)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(file).absolutePath());
+    const QString home = QDir::cleanPath(QDir::homePath());
+    // Short enough for a toast: the home as "~", as a file browser's path bar shows it.
+    if (folder == home)
+        return QStringLiteral("~");
+    if (folder.startsWith(home + QLatin1Char('/')))
+        return QDir::toNativeSeparators(QStringLiteral("~") + folder.mid(home.size()));
+    return QDir::toNativeSeparators(folder);
+}
+
 void LocalRecordControl::stopLocalRecordImp(const QString &reason)
 {
+    QString written;
     if (isRecording()) {
         const int ret = m_mediaFileRecord->StopRecord();
         LOG_INFO(QStringLiteral("StopRecord:ret=%1,reason=%2").arg(ret).arg(reason));
         QDesktopServices::openUrl(QUrl::fromLocalFile(GlobalConfig::GetInstance().GetLocalRecordDir()));
+        // Not every desktop has a file browser to open; the toast names the folder either way.
+        written = LocalRecordControl::shownFolder(m_localRecordFile);
     }
     if (m_localRecordWidget) {
         m_localRecordWidget->setRecording(false);
         m_localRecordWidget->hide();
     }
     emit recordingChanged(false);
-    emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+    emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_STOP"), written);
     postLocalRecordEvent(10037, reason);
 }
 

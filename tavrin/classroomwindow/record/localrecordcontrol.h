@@ -51,6 +51,8 @@ public:
 
     bool isRecording() const;
     QString localRecordFile() const { return m_localRecordFile; }
+    // The folder of a recording's file as the stop toast names it: under the home, from "~".
+    static QString shownFolder(const QString &file);
     MediaFileRecorder::PMediaFileRecord *recorder() const { return m_mediaFileRecord; }
     PLocalRecordWidget *timeBar() const;
 
@@ -70,8 +72,9 @@ public slots:
 signals:
     // After every click and every stop: whether a recording runs.
     void recordingChanged(bool recording);
-    // A string-table id to show as a toast of 3000 ms.
-    void toastRequested(const QString &id);
+    // A string-table id to show as a toast of 3000 ms; detail, when there is one, follows the
+    // text (the folder a stopped recording was written to, so the user can find it).
+    void toastRequested(const QString &id, const QString &detail = QString());
 
 private slots:
     void onRecordImageStilled();
