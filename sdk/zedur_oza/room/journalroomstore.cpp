@@ -8,7 +8,7 @@ namespace {
 
 const QByteArray kMagic("tavrin-room-journal-1\n");
 
-enum Op : quint8 { PutValue = 1, RemoveValue, AppendGraph, Flags, NextObjectId, NextZ };
+enum Op : quint8 { PutValue = 1, RemoveValue, AppendGraph, Flags, NextObjectId, NextZ, ObjectIds };
 
 void putNumber(QByteArray &out, quint32 n)
 {
@@ -22,7 +22,7 @@ QByteArray record(quint8 op, quint32 a, const QByteArray *data = nullptr, quint3
     QByteArray out;
     out.append(char(op));
     putNumber(out, a);
-    if (op == AppendGraph) // its sender as well
+    if (op == AppendGraph || op == PutValue || op == ObjectIds) // its sender, owner or amount as well
         putNumber(out, b);
     if (data) {
         putNumber(out, quint32(data->size()));
@@ -82,7 +82,11 @@ bool JournalRoomStore::replay(const QByteArray &journal, MemoryRoomStore *store)
             break;
         bool whole = true;
         switch (op) {
-        case PutValue: whole = in.bytes(&data); if (whole) store->MemoryRoomStore::putValue(a, data); break;
+        case PutValue:
+            whole = in.number(&b) && in.bytes(&data);
+            if (whole)
+                store->MemoryRoomStore::putValue(a, data, b);
+            break;
         case RemoveValue: store->MemoryRoomStore::removeValue(a); break;
         case AppendGraph:
             whole = in.number(&b) && in.bytes(&data);
@@ -92,6 +96,11 @@ bool JournalRoomStore::replay(const QByteArray &journal, MemoryRoomStore *store)
         case Flags: store->MemoryRoomStore::setRoomFlags(a); break;
         case NextObjectId: store->MemoryRoomStore::setNextObjectId(a); break;
         case NextZ: store->MemoryRoomStore::setNextZ(a); break;
+        case ObjectIds:
+            whole = in.number(&b);
+            if (whole)
+                store->MemoryRoomStore::addObjectIds(a, b);
+            break;
         default: whole = false; break;
         }
         // The rest was written by a process that died meanwhile, or is no journal of ours.
@@ -101,14 +110,16 @@ bool JournalRoomStore::replay(const QByteArray &journal, MemoryRoomStore *store)
     return true;
 }
 
-QByteArray JournalRoomStore::snapshot(const RoomStore &store)
+QByteArray JournalRoomStore::snapshot(const MemoryRoomStore &store)
 {
     QByteArray out = kMagic;
     out += record(Flags, store.roomFlags());
     out += record(NextObjectId, store.nextObjectId());
     out += record(NextZ, store.nextZ());
     for (const auto &entry : store.values())
-        out += record(PutValue, entry.first, &entry.second);
+        out += record(PutValue, entry.first, &entry.second, store.valueOwner(entry.first));
+    for (const auto &held : store.objectIdHolders())
+        out += record(ObjectIds, held.first, nullptr, held.second);
     for (const auto &graph : store.graphRecords())
         out += record(AppendGraph, 0, &graph.second, graph.first);
     return out;
@@ -149,10 +160,10 @@ void JournalRoomStore::append(const QByteArray &bytes)
         m_file.close(); // a journal with a gap would restore a wrong state: keep no more of it
 }
 
-void JournalRoomStore::putValue(quint32 key, const QByteArray &bytes)
+void JournalRoomStore::putValue(quint32 key, const QByteArray &bytes, quint32 owner)
 {
-    MemoryRoomStore::putValue(key, bytes);
-    append(record(PutValue, key, &bytes));
+    MemoryRoomStore::putValue(key, bytes, owner);
+    append(record(PutValue, key, &bytes, owner));
 }
 
 void JournalRoomStore::removeValue(quint32 key)
@@ -177,6 +188,12 @@ void JournalRoomStore::setNextObjectId(quint32 id)
 {
     MemoryRoomStore::setNextObjectId(id);
     append(record(NextObjectId, id));
+}
+
+void JournalRoomStore::addObjectIds(quint32 uid, quint32 amount)
+{
+    MemoryRoomStore::addObjectIds(uid, amount);
+    append(record(ObjectIds, uid, nullptr, amount));
 }
 
 void JournalRoomStore::setNextZ(quint32 z)

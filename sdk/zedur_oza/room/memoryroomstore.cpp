@@ -111,6 +111,16 @@ size_t MemoryRoomStore::graphBytesOf(quint32 sender) const
     return usage ? usage->graphBytes : 0;
 }
 
+std::vector<std::pair<quint32, quint32>> MemoryRoomStore::objectIdHolders() const
+{
+    std::vector<std::pair<quint32, quint32>> out;
+    for (const auto &usage : m_usage) {
+        if (usage.second.objectIds != 0)
+            out.emplace_back(usage.first, usage.second.objectIds);
+    }
+    return out;
+}
+
 quint32 MemoryRoomStore::objectIdsOf(quint32 uid) const
 {
     const Usage *usage = usageOf(uid);

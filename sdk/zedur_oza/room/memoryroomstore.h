@@ -39,6 +39,8 @@ public:
     void setNextObjectId(quint32 id) override { m_nextObjectId = id; }
     quint32 objectIdsOf(quint32 uid) const override;
     void addObjectIds(quint32 uid, quint32 amount) override { m_usage[uid].objectIds += amount; }
+    // (uid, ids given) for everybody who was given any.
+    std::vector<std::pair<quint32, quint32>> objectIdHolders() const;
     quint32 nextZ() const override { return m_nextZ; }
     void setNextZ(quint32 z) override { m_nextZ = z; }
 
