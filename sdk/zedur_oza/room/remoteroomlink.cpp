@@ -101,9 +101,10 @@ void RemoteRoomLink::readLoop()
             break;
         if (message->type == WireMessage::Event) {
             const RoomEvent event = message->toEvent();
-            if (event.kind == RoomEvent::Connect) {
+            if (event.kind == RoomEvent::Connect || event.kind == RoomEvent::Kickout) {
+                // Kicked or replaced by a newer connection, this one holds no seat any more.
                 std::lock_guard<std::mutex> guard(m_lock);
-                m_seated = event.a == 0;
+                m_seated = event.kind == RoomEvent::Connect && event.a == 0;
             }
             m_endpoint->postEvent(event);
         } else if (message->type == WireMessage::RemoteFrame) {

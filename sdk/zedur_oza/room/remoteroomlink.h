@@ -51,8 +51,8 @@ private:
     quint32 m_nextSeq = 1;
     bool m_open = false;
     bool m_closing = false; // close() was called: the end of the connection is no news
-    // The server took a join on this connection and no leave followed: only then is its end a
-    // lost room. A server closes a connection that does not join in time.
+    // The server took a join on this connection and no leave or kick followed: only then is its
+    // end a lost room. A server closes a connection that holds no seat for long.
     bool m_seated = false;
 };
 
