@@ -420,9 +420,11 @@ private slots:
     void pictures();
     void slowReaderLosesPicturesThenItsSeat();
     void joinsPastTheLimitAreRefused();
+    void oneSeatHoldsOnePlace();
     void connectionsThatDoNotJoinGiveWay();
     void connectionsThatDoNotJoinEnd();
     void roomObjectJoinsAfterItsIdleConnectionEnded();
+    void roomObjectWithoutASeatHearsNoLostRoom();
     void picturesBeforeAJoinAreNotKept();
     void failedAcceptKeepsTheSocket();
 
@@ -1041,6 +1043,30 @@ void TestRoomHostile::joinsPastTheLimitAreRefused()
     QVERIFY(joined);
 }
 
+// One participant joining again and again on new connections holds one place: the connections
+// it left behind wait for a join again and end after the join time; its newest keeps the seat.
+void TestRoomHostile::oneSeatHoldsOnePlace()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start(0, {QStringLiteral("--join-time"), QStringLiteral("1000")}));
+    const quint32 room = freshRoom();
+    const QByteArray ticket = RoomPuppet::roomData(room, kStudent, 6);
+    std::vector<std::unique_ptr<WireClient>> seats;
+    for (int i = 0; i < RoomServer::kMaxConnections; ++i) {
+        seats.push_back(std::make_unique<WireClient>());
+        QVERIFY(seats.back()->open(roomd.socketPath()));
+        QVERIFY2(seats.back()->join(room, kStudent, ticket) == 0, qPrintable(QString::number(i)));
+    }
+    WireClient teacher;
+    QVERIFY(teacher.open(roomd.socketPath()));
+    QCOMPARE(teacher.join(room, kTeacher, RoomPuppet::roomData(room, kTeacher, 9)), 0);
+    QVERIFY(seats.front()->closedByServer());
+    QVERIFY(seats[seats.size() - 2]->closedByServer());
+    QVERIFY(seats.back()->served());
+    QVERIFY(teacher.served());
+}
+
 // Connections that never join cost no participant a place: past their own limit the oldest
 // gives way, and the teacher's program, connecting and joining as it always does, joins.
 void TestRoomHostile::connectionsThatDoNotJoinGiveWay()
@@ -1106,6 +1132,35 @@ void TestRoomHostile::roomObjectJoinsAfterItsIdleConnectionEnded()
     QVERIFY(teacher.records("on_disconnect_notify").isEmpty());
     QCOMPARE(teacher.requestIds(MultiSdk::atomic_board_object_ids, 10000), 0);
     QVERIFY(teacher.waitFor("on_atomic_id_notify"));
+}
+
+// Kicked, or replaced by its participant's newer connection, a room object holds no seat: the
+// server ending its connection after the join time is no lost room to it.
+void TestRoomHostile::roomObjectWithoutASeatHearsNoLostRoom()
+{
+    needsOwnServer();
+    Roomd roomd;
+    QVERIFY(roomd.start(0, {QStringLiteral("--join-time"), QStringLiteral("300")}));
+    ServerScope scope(roomd.socketPath());
+    const quint32 room = freshRoom();
+    RoomPuppet first(room, kTeacher, 9);
+    QVERIFY(first.join());
+    RoomPuppet student(room, kStudent, 6);
+    QVERIFY(student.join());
+    RoomPuppet again(room, kTeacher, 9);
+    QVERIFY(again.join());
+    QVERIFY(first.waitFor("on_kickout_notify"));
+    QCOMPARE(again.setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::kick), 0);
+    QVERIFY(student.waitFor("on_kickout_notify"));
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += roomd.process().readAllStandardError()).count("did not join within 300 ms") == 2,
+                             10000);
+    QVERIFY(first.settle());
+    QVERIFY(student.settle());
+    QVERIFY(first.records("on_disconnect_notify").isEmpty());
+    QVERIFY(student.records("on_disconnect_notify").isEmpty());
+    QCOMPARE(again.requestIds(MultiSdk::atomic_board_object_ids, 1), 0);
+    QVERIFY(again.waitFor("on_atomic_id_notify"));
 }
 
 // Pictures announced before a join: each connection ends on the frame's header, and the server

@@ -119,8 +119,13 @@ void RemoteRoomLink::onEvent(const RoomEvent &event)
             m_seated = event.a == 0;
             m_seatTaken = m_seatTaken || m_seated;
             break;
-        // After these the room has no seat for this participant to come back to.
+        // Kicked or replaced by a newer connection, this one holds no seat any more, and the
+        // server closing it is no news.
         case RoomEvent::Kickout:
+            m_seated = false;
+            m_seatTaken = false;
+            break;
+        // After these the room has no seat for this participant to come back to.
         case RoomEvent::Lock:
         case RoomEvent::ClassOver:
             m_seated = false;

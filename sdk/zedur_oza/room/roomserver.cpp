@@ -30,6 +30,8 @@ constexpr const char *kSocketName = "tavrin-room.sock";
 // What one connection reads at a time, and what may wait in its socket before the queue gives way.
 constexpr qint64 kReadChunk = 256 * 1024;
 constexpr qint64 kWriteWatermark = 256 * 1024;
+// Before its join a connection can send nothing larger than a join: no more waits here.
+constexpr qint64 kMaxWaitingRead = WireMessage::kMaxCommandMessage + 4;
 
 void note(const QString &text) { std::fprintf(stderr, "roomd: %s\n", qPrintable(text)); }
 
@@ -94,8 +96,8 @@ public:
 
     RoomServer *server;
     QPointer<QLocalSocket> socket;
-    QPointer<QTimer> joinTimer; // runs until the connection's join is taken
-    bool joined = false;         // a join was taken on it once: a participant's connection
+    QPointer<QTimer> joinTimer; // runs while the connection holds no seat
+    bool joined = false;         // it holds a seat in a room: a participant's connection
     QByteArray buffer;
     std::deque<Pending> queue;
     qint64 queued = 0;
@@ -238,6 +240,7 @@ void RoomServer::adopt(int fd)
         return;
     }
     // Connections that have not joined never keep out one that would: the oldest gives way.
+    checkSeats();
     if (pendingCount() >= kMaxPendingConnections) {
         for (const auto &known : m_connections) {
             if (!known->joined && !known->closing) {
@@ -254,8 +257,7 @@ void RoomServer::adopt(int fd)
         delete socket;
         return;
     }
-    // Before its join a connection can send nothing larger than a join: no more waits here.
-    socket->setReadBufferSize(WireMessage::kMaxCommandMessage + 4);
+    socket->setReadBufferSize(kMaxWaitingRead);
     auto connection = std::make_unique<Connection>(this, socket);
     Connection *c = connection.get();
     m_connections.push_back(std::move(connection));
@@ -278,6 +280,9 @@ void RoomServer::readFrom(Connection *c)
     c->buffer.append(c->socket->readAll());
     while (!c->closing && c->buffer.size() >= 4) {
         const int length = WireMessage::frameLength(reinterpret_cast<const unsigned char *>(c->buffer.constData()));
+        // A seat given to another connection or taken by a kick leaves this one waiting for a join.
+        if (c->joined && length > WireMessage::kMaxCommandMessage)
+            checkSeat(c);
         // Before a join the header alone says whether the frame may be a join.
         if (length < 0 || (!c->joined && length > WireMessage::kMaxCommandMessage)) {
             drop(c);
@@ -342,10 +347,13 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         drop(c);
         return;
     }
-    if (!c->joined && message->type == WireMessage::Join && joinedCount() >= kMaxConnections) {
-        note(QStringLiteral("join refused: %1 participants' connections already").arg(kMaxConnections));
-        drop(c);
-        return;
+    if (message->type == WireMessage::Join) {
+        checkSeats();
+        if (!c->joined && joinedCount() >= kMaxConnections) {
+            note(QStringLiteral("join refused: %1 participants' connections already").arg(kMaxConnections));
+            drop(c);
+            return;
+        }
     }
     bool close = false;
     const std::optional<RoomAnswer> answer =
@@ -354,22 +362,36 @@ void RoomServer::handle(Connection *c, const QByteArray &bytes)
         drop(c);
         return;
     }
-    // A join's result says only that it was answered; a seat in a room says it was taken.
-    if (!c->joined && message->type == WireMessage::Join && m_hub.query(c, [](const RoomCore &, quint32) {}))
-        admit(c);
+    checkSeat(c);
     if (answer)
         c->send(WireMessage::fromAnswer(message->seq, *answer).toFrame(), false);
 }
 
-// A join was taken: the connection is a participant's from now on, whatever rooms it joins or
-// leaves later, with a participant's bounds.
-void RoomServer::admit(Connection *c)
+// A connection with a seat has a participant's bounds; one without (not joined yet, refused,
+// left, kicked or replaced by the same participant's newer connection) waits for a join again.
+void RoomServer::checkSeat(Connection *c)
 {
-    c->joined = true;
-    if (c->joinTimer)
-        c->joinTimer->stop();
+    if (c->closing)
+        return;
+    // A join's result says only that it was answered; the seat says it was taken.
+    const bool seated = m_hub.query(c, [](const RoomCore &, quint32) {});
+    if (seated == c->joined)
+        return;
+    c->joined = seated;
     if (c->socket)
-        c->socket->setReadBufferSize(kReadChunk);
+        c->socket->setReadBufferSize(seated ? kReadChunk : kMaxWaitingRead);
+    if (!c->joinTimer)
+        return;
+    if (seated)
+        c->joinTimer->stop();
+    else
+        c->joinTimer->start(m_joinTimeMs);
+}
+
+void RoomServer::checkSeats()
+{
+    for (const auto &c : m_connections)
+        checkSeat(c.get());
 }
 
 int RoomServer::joinedCount() const

@@ -21,7 +21,8 @@ namespace zedur {
 // service's end notice signed with the same key (roomendnotice.h).
 //
 // Bounds: a connection must join within the join time (kJoinTimeMs unless set), sending nothing
-// but its join (or the service's end notice) before, or it is closed. At most
+// but its join (or the service's end notice) before, or it is closed; so must one that lost its
+// seat (left, kicked, or replaced by its participant's newer connection). At most
 // kMaxPendingConnections wait for their join, the oldest giving way to a newer one, and apart
 // from them at most kMaxConnections have joined: a join past that closes its connection. Per
 // connection, what is queued for it to read stays under kMaxSendQueueBytes: pictures give way
@@ -91,7 +92,8 @@ private:
     void dropLater(Connection *connection);
     void readFrom(Connection *connection);
     void handle(Connection *connection, const QByteArray &message);
-    void admit(Connection *connection);
+    void checkSeat(Connection *connection);
+    void checkSeats();
 
     RoomHub m_hub;
     QByteArray m_ticketKey; // for the reason a refused join is logged with
