@@ -62,7 +62,7 @@ private slots:
     void init()
     {
         // The first test runs on the channel's own timings; the others shorten them.
-        if (qstrcmp(QTest::currentTestFunction(), "defaultTimingsFiveAttemptsOneSecondApart") != 0)
+        if (qstrcmp(QTest::currentTestFunction(), "defaultTimingsFiveAttemptsBackingOff") != 0)
             reliable_set_timing(50, 3, 30, 2000);
         m_sink = new RecordingSink;
     }
@@ -74,8 +74,9 @@ private slots:
         m_sink = nullptr;
     }
 
-    // Once with the defaults: five connect attempts, a second apart, then the channel gives up.
-    void defaultTimingsFiveAttemptsOneSecondApart()
+    // Once with the defaults: five connect attempts, the pauses between them doubling from a
+    // second, then the channel gives up.
+    void defaultTimingsFiveAttemptsBackingOff()
     {
         RecordingSink &sink = *m_sink;
         PushTestServer server(TestCertificates::Untrusted); // every handshake fails at once
@@ -83,10 +84,10 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
-        QTRY_COMPARE_WITH_TIMEOUT(sink.count(QStringLiteral("error:1")), 1, 15000);
+        QTRY_COMPARE_WITH_TIMEOUT(sink.count(QStringLiteral("error:1")), 1, 40000);
         QCOMPARE(sink.count(QStringLiteral("error:5")), 5);
-        // Four pauses between them; a coarse timer may fire up to 5 % early.
-        QVERIFY2(clock.elapsed() >= 4 * 950, qPrintable(QString::number(clock.elapsed())));
+        // Pauses of 1, 2, 4 and 8 s; a coarse timer may fire up to 5 % early.
+        QVERIFY2(clock.elapsed() >= 15 * 950, qPrintable(QString::number(clock.elapsed())));
     }
 
     void argumentsAndDoubleStart()
