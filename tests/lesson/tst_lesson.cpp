@@ -1096,23 +1096,42 @@ void TestLesson::step7_localRecording()
     const ShotAtEnd last([this] { shoot(QStringLiteral("07_end")); });
     QVERIFY(classroomsOpen());
     const QStringList before = recordings(m_program[0]->home());
-    // A circle in the middle of the board, drawn with the pen, for the recording to keep round.
-    const QPoint circleCentre = boardArea().center();
-    const int circleRadius = 120;
+    // A circle drawn with the pen on the board, for the recording to keep round: on a plain part
+    // of it, clear of what the earlier steps left (a timer, a race's result) and of the pen's
+    // box, which opens beside the tool bar.
+    QVERIFY(m_toolRows.size() >= 3);
+    const int circleRadius = 100;
+    const int margin = 12;
+    const QImage board = grab(m_window[0]);
+    QRect circleArea;
+    QRgb paper = 0;
+    for (int y = m_toolRows.first() + circleRadius; circleArea.isNull() && y <= m_toolRows.last() - circleRadius; y += 20)
+        for (int x = m_toolX - 150 - circleRadius - margin; circleArea.isNull() && x >= circleRadius + margin; x -= 20) {
+            const QRect area(x - circleRadius - margin, y - circleRadius - margin, 2 * (circleRadius + margin),
+                             2 * (circleRadius + margin));
+            const QRgb centre = board.pixel(x, y);
+            if (countInk(board, area, [&](QRgb p) { return !near(QColor(centre), 24)(p); }) == 0) {
+                circleArea = area;
+                paper = centre;
+            }
+        }
+    QVERIFY2(!circleArea.isNull(), "no plain place on the board for the circle");
+    // Whatever the pen's colour, its ink stands out of the plain board.
+    const auto ink = [&](QRgb p) {
+        return std::abs(qRed(p) - qRed(paper)) + std::abs(qGreen(p) - qGreen(paper)) + std::abs(qBlue(p) - qBlue(paper)) > 90;
+    };
+    const QPoint circleCentre = circleArea.center();
     QList<QPoint> circle;
     for (int i = 0; i <= 72; ++i) {
         const double a = 2 * M_PI * i / 72;
         circle << circleCentre + QPoint(int(std::lround(circleRadius * std::cos(a))), int(std::lround(circleRadius * std::sin(a))));
     }
-    QVERIFY(m_toolRows.size() >= 3);
-    const QRect circleArea(circleCentre - QPoint(circleRadius + 30, circleRadius + 30),
-                           QSize(2 * circleRadius + 60, 2 * circleRadius + 60));
-    QVERIFY2(countInk(grab(m_window[0]), circleArea, red) == 0, "red ink where the circle goes");
     click(m_window[0], QPoint(m_toolX, m_toolRows.at(2)));
     drag(m_window[0], circle);
     click(m_window[0], QPoint(m_toolX, m_toolRows.at(0)));
-    QVERIFY2(waitFor([&] { return countInk(grab(m_window[0]), circleArea, red) > 300; }, kStepWait),
+    QVERIFY2(waitFor([&] { return countInk(grab(m_window[0]), circleArea, ink) > 300; }, kStepWait),
              "no circle on the teacher's board");
+    shoot(QStringLiteral("07_circle"));
     // The record button: the title bar's last button, 120 pixels from its right end.
     const QSize size = m_window[0].rect.size();
     QRect button;
@@ -1193,7 +1212,7 @@ void TestLesson::step7_localRecording()
     QRect ring;
     for (int y = inFrame.top(); y <= inFrame.bottom(); ++y)
         for (int x = inFrame.left(); x <= inFrame.right(); ++x)
-            if (frame.rect().contains(x, y) && red(frame.pixel(x, y)))
+            if (frame.rect().contains(x, y) && ink(frame.pixel(x, y)))
                 ring |= QRect(x, y, 1, 1);
     QVERIFY2(!ring.isEmpty(), "the circle is not in the recorded frame");
     QVERIFY2(std::abs(double(ring.width()) / ring.height() - 1) <= 0.02,
