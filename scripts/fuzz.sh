@@ -36,11 +36,15 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$root/scripts/sanitizers/lsan.s
 export QT_QPA_PLATFORM=offscreen
 
 # One target: new inputs go to its own folder, the seed corpus is only read.
+# Its temporary files go to a folder of its own, removed after it even when a crash ended the
+# target before its own cleanup.
 fuzz_one() {
-  local name=$1 corpus=$2 dir=$run/$1
-  mkdir -p "$dir/new"
-  (cd "$dir" && "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" "$corpus") >"$dir/log" 2>&1
+  local name=$1 corpus=$2 dir=$run/$1 rc=0
+  mkdir -p "$dir/new" "$dir/tmp"
+  (cd "$dir" && TMPDIR="$dir/tmp" "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" "$corpus") >"$dir/log" 2>&1 || rc=$?
+  rm -rf "$dir/tmp"
+  return "$rc"
 }
 
 declare -A names=()

@@ -42,13 +42,13 @@ constexpr int kMaskFadeMs = 250;
 constexpr uint kBoardAuthorisation = 0x10;
 
 template <typename T>
-const T *as(const CmdPtr &cmd, qint32 type)
+const T *as(const CmdPtr &cmd, SyncCmdType type)
 {
     return cmd && cmd->type == type ? dynamic_cast<const T *>(cmd.get()) : nullptr;
 }
 
 template <typename T>
-const T *as(const BaseCmd &cmd, qint32 type)
+const T *as(const BaseCmd &cmd, SyncCmdType type)
 {
     return cmd.type == type ? dynamic_cast<const T *>(&cmd) : nullptr;
 }
@@ -71,11 +71,11 @@ bool isManager(int identity) { return identity == 9 || identity == 12; }
 bool namesSender(const BaseCmd &cmd, uint sender_id)
 {
     qint32 uid = -1;
-    if (const auto *handup = as<HandupCmd>(cmd, 2))
+    if (const auto *handup = as<HandupCmd>(cmd, SyncCmdType::HandupCmd))
         uid = handup->uid;
-    else if (const auto *afk = as<UserAFKStateChangedCmd>(cmd, 43))
+    else if (const auto *afk = as<UserAFKStateChangedCmd>(cmd, SyncCmdType::UserAFKStateChangedCmd))
         uid = afk->uid;
-    else if (const auto *race = as<RaceGadgetStartCmd>(cmd, 22))
+    else if (const auto *race = as<RaceGadgetStartCmd>(cmd, SyncCmdType::RaceGadgetStartCmd))
         uid = race->uid;
     return uid >= 0 && quint32(uid) == sender_id;
 }
@@ -87,29 +87,29 @@ bool ClassroomWindow::AcceptsCtrlSender(uint sender_id, const BaseCmd &cmd)
     MultiSdk::UserInfo sender;
     const bool known = ZoneFrameWrapper::instance()->GetUserInfo(sender_id, &sender);
     const bool manager = known && isManager(sender.identity);
-    switch (cmd.type) {
-    case 7:
-    case 8:
-    case 13:
-    case 20:
-    case 21:
-    case 23:
-    case 24:
-    case 46: return manager;
-    case 12: {
+    switch (syncCmdType(cmd.type)) {
+    case SyncCmdType::PraiseCmd:
+    case SyncCmdType::ReportEchoCmd:
+    case SyncCmdType::ScoreSyncCmd:
+    case SyncCmdType::GadgetDestroyCmd:
+    case SyncCmdType::DiceGadgetPlayCmd:
+    case SyncCmdType::RaceGadgetFinishCmd:
+    case SyncCmdType::TimerGadgetStartCmd:
+    case SyncCmdType::PreOpenCameraCmd: return manager;
+    case SyncCmdType::AnswerCardSyncCmd: {
         // Anyone may say the card was committed; everything else is the teacher's.
-        const auto *card = as<AnswerCardSyncCmd>(cmd, 12);
+        const auto *card = as<AnswerCardSyncCmd>(cmd, SyncCmdType::AnswerCardSyncCmd);
         return manager || (card && card->state == 1);
     }
-    case 22: {
-        const auto *race = as<RaceGadgetStartCmd>(cmd, 22);
+    case SyncCmdType::RaceGadgetStartCmd: {
+        const auto *race = as<RaceGadgetStartCmd>(cmd, SyncCmdType::RaceGadgetStartCmd);
         if (!race)
             return false;
         return race->student ? namesSender(cmd, sender_id) : manager;
     }
-    case 30: return manager || (known && (sender.state_bits & kBoardAuthorisation));
-    case 2:
-    case 43: return namesSender(cmd, sender_id);
+    case SyncCmdType::PPTTriggerSyncCommand: return manager || (known && (sender.state_bits & kBoardAuthorisation));
+    case SyncCmdType::HandupCmd:
+    case SyncCmdType::UserAFKStateChangedCmd: return namesSender(cmd, sender_id);
     default: return true;
     }
 }
@@ -135,17 +135,17 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
             LOG_ERROR_LIMITED(QStringLiteral("parse kv sync json data failed: ") + WYX::payloadText(it.value()));
             continue;
         }
-        switch (cmd->type) {
-        case 4: metas.push_back(cmd); break;
-        case 5: states.push_back(cmd); break;
-        case 6: total = cmd; break;
-        case 9: camera = cmd; break;
-        case 10: rotation = cmd; break;
-        case 11: ranking = cmd; break;
-        case 40: sheetUsers.push_back(cmd); break;
-        case 41: sheetBoard = cmd; break;
-        case 42: sheetAction = cmd; break;
-        case 44: pkMeta = cmd; break;
+        switch (syncCmdType(cmd->type)) {
+        case SyncCmdType::CWMetaSyncCmd: metas.push_back(cmd); break;
+        case SyncCmdType::CWStateSyncCmd: states.push_back(cmd); break;
+        case SyncCmdType::CWTotalStateSyncCmd: total = cmd; break;
+        case SyncCmdType::UserCameraStateCmd: camera = cmd; break;
+        case SyncCmdType::RotateStageData: rotation = cmd; break;
+        case SyncCmdType::PraiseRankingData: ranking = cmd; break;
+        case SyncCmdType::AnswerSheetUserCmd: sheetUsers.push_back(cmd); break;
+        case SyncCmdType::AnswerSheetBoardCmd: sheetBoard = cmd; break;
+        case SyncCmdType::AnswerSheetActionCmd: sheetAction = cmd; break;
+        case SyncCmdType::PKMetaSyncCmd: pkMeta = cmd; break;
         default: break;
         }
     }
@@ -153,13 +153,13 @@ void ClassroomWindow::OnKVSyncNotify(QMap<uint, QByteArray> kv_data)
     if (m_canvas)
         m_canvas->HandleCWSyncBatch(metas, states, total);
     else
-        notYetHandled(QStringLiteral("courseware batch"), 4);
+        notYetHandled(QStringLiteral("courseware batch"), wireType(SyncCmdType::CWMetaSyncCmd));
     // Also without any: a room with no sheet board starts its sheets at the first id again.
     if (m_canvas)
         m_canvas->HandleAnswerSheetBatch(sheetUsers, sheetBoard, sheetAction);
     if (camera)
         HandleUserCameraStateCmd(camera);
-    if (const auto *data = as<RotateStageData>(rotation, 10)) {
+    if (const auto *data = as<RotateStageData>(rotation, SyncCmdType::RotateStageData)) {
         logRotation(*data);
         PStageManager::getInstance()->setRotating(data->is_on, false);
     }
@@ -212,7 +212,7 @@ void ClassroomWindow::FadeOutRebuildMask()
 
 void ClassroomWindow::HandleUserCameraStateCmd(const std::shared_ptr<BaseCmd> &cmd)
 {
-    if (m_canvas && as<UserCameraStateCmd>(cmd, 9))
+    if (m_canvas && as<UserCameraStateCmd>(cmd, SyncCmdType::UserCameraStateCmd))
         m_canvas->HandleUserCameraStateCmd(cmd);
 }
 
@@ -229,26 +229,26 @@ void ClassroomWindow::OnKVOpNotify(uint op, uint key, QByteArray data)
             LOG_ERROR_LIMITED(QStringLiteral("parse kv json failed: ") + WYX::payloadText(data));
             return;
         }
-        if (!m_canvas && cmd->type != 10) {
+        if (!m_canvas && cmd->type != SyncCmdType::RotateStageData) {
             notYetHandled(QStringLiteral("canvas"), cmd->type);
             return;
         }
-        switch (cmd->type) {
-        case 4:
-        case 5: m_canvas->HandleCWCmd(cmd); break;
-        case 6: m_canvas->HandleCWTotalStateCmd(cmd); break;
-        case 9: HandleUserCameraStateCmd(cmd); break;
-        case 10:
-            if (const auto *rotation = as<RotateStageData>(cmd, 10)) {
+        switch (syncCmdType(cmd->type)) {
+        case SyncCmdType::CWMetaSyncCmd:
+        case SyncCmdType::CWStateSyncCmd: m_canvas->HandleCWCmd(cmd); break;
+        case SyncCmdType::CWTotalStateSyncCmd: m_canvas->HandleCWTotalStateCmd(cmd); break;
+        case SyncCmdType::UserCameraStateCmd: HandleUserCameraStateCmd(cmd); break;
+        case SyncCmdType::RotateStageData:
+            if (const auto *rotation = as<RotateStageData>(cmd, SyncCmdType::RotateStageData)) {
                 logRotation(*rotation);
                 PStageManager::getInstance()->setRotating(rotation->is_on, false);
             }
             break;
-        case 11: m_canvas->HandlePraiseRankingData(cmd); break;
-        case 40:
-        case 41:
-        case 42: m_canvas->HandleAnswerSheetCmd(cmd); break;
-        case 44: m_canvas->HandlePKMetaCmd(cmd); break;
+        case SyncCmdType::PraiseRankingData: m_canvas->HandlePraiseRankingData(cmd); break;
+        case SyncCmdType::AnswerSheetUserCmd:
+        case SyncCmdType::AnswerSheetBoardCmd:
+        case SyncCmdType::AnswerSheetActionCmd: m_canvas->HandleAnswerSheetCmd(cmd); break;
+        case SyncCmdType::PKMetaSyncCmd: m_canvas->HandlePKMetaCmd(cmd); break;
         default: break;
         }
     } else if (op == MultiSdk::kv_op_delete) {
@@ -275,17 +275,17 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
         return;
     }
     ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
-    switch (cmd->type) {
-    case 2:
-        if (const auto *handup = as<HandupCmd>(cmd, 2))
+    switch (syncCmdType(cmd->type)) {
+    case SyncCmdType::HandupCmd:
+        if (const auto *handup = as<HandupCmd>(cmd, SyncCmdType::HandupCmd))
             room->OnUserHandup(uint(handup->uid));
         break;
-    case 7:
-        if (const auto *praise = as<PraiseCmd>(cmd, 7))
+    case SyncCmdType::PraiseCmd:
+        if (const auto *praise = as<PraiseCmd>(cmd, SyncCmdType::PraiseCmd))
             room->OnUserPraised(uint(praise->uid));
         break;
-    case 8:
-        if (const auto *echo = as<ReportEchoCmd>(cmd, 8)) {
+    case SyncCmdType::ReportEchoCmd:
+        if (const auto *echo = as<ReportEchoCmd>(cmd, SyncCmdType::ReportEchoCmd)) {
             const qint32 local = PLoginManager::getInstance()->getInfo().uid;
             if (isReplay() || echo->uid != local)
                 break;
@@ -295,36 +295,36 @@ void ClassroomWindow::OnCtrlMessage(uint sender_id, uint reciver_id, uchar pri, 
             showToastWidget(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_REPORT_ECHO_TIP")), 3000);
         }
         break;
-    case 12:
-        if (const auto *card = as<AnswerCardSyncCmd>(cmd, 12))
+    case SyncCmdType::AnswerCardSyncCmd:
+        if (const auto *card = as<AnswerCardSyncCmd>(cmd, SyncCmdType::AnswerCardSyncCmd))
             emit room->signal_sync_answer_card(*card);
         break;
-    case 13:
-        if (const auto *score = as<ScoreSyncCmd>(cmd, 13))
+    case SyncCmdType::ScoreSyncCmd:
+        if (const auto *score = as<ScoreSyncCmd>(cmd, SyncCmdType::ScoreSyncCmd))
             emit room->signal_sync_score(*score);
         break;
-    case 20:
-    case 21:
-    case 22:
-    case 23:
-    case 24: GadgetsManager::getInstance()->handleCommand(cmd.get()); break;
-    case 30:
+    case SyncCmdType::GadgetDestroyCmd:
+    case SyncCmdType::DiceGadgetPlayCmd:
+    case SyncCmdType::RaceGadgetStartCmd:
+    case SyncCmdType::RaceGadgetFinishCmd:
+    case SyncCmdType::TimerGadgetStartCmd: GadgetsManager::getInstance()->handleCommand(cmd.get()); break;
+    case SyncCmdType::PPTTriggerSyncCommand:
         if (m_canvas)
             m_canvas->HandlePPTTriggerCmd(cmd);
         break;
-    case 43:
-        if (const auto *afk = as<UserAFKStateChangedCmd>(cmd, 43)) {
+    case SyncCmdType::UserAFKStateChangedCmd:
+        if (const auto *afk = as<UserAFKStateChangedCmd>(cmd, SyncCmdType::UserAFKStateChangedCmd)) {
             LOG_DEBUG(QStringLiteral("cmd->afkState=%1").arg(afk->state) + QLatin1Char(',')
                       + QStringLiteral("sender_id=%1").arg(sender_id));
             emit room->signal_on_user_afk_state_changed(uint(afk->uid), uint(afk->state));
         }
         break;
-    case 45:
+    case SyncCmdType::UserDeviceAuthorizationStateCmd:
         // The state belongs to whoever sent the message, not to a uid the body could claim.
-        if (const auto *auth = as<UserDeviceAuthorizationStateCmd>(cmd, 45))
+        if (const auto *auth = as<UserDeviceAuthorizationStateCmd>(cmd, SyncCmdType::UserDeviceAuthorizationStateCmd))
             emit room->signal_on_user_dev_auth_state_changed(sender_id, auth->state_bits);
         break;
-    case 46: room->PreOpenCamera(); break;
+    case SyncCmdType::PreOpenCameraCmd: room->PreOpenCamera(); break;
     default: break;
     }
 }

@@ -322,8 +322,8 @@ std::shared_ptr<CWStateSyncCmd> readCWState(const QJsonObject &data, const QByte
 
 std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QByteArray &raw)
 {
-    switch (type) {
-    case 1: {
+    switch (syncCmdType(type)) {
+    case SyncCmdType::ChatEvent: {
         auto c = std::make_shared<ChatEvent>();
         c->uid = readInt(d, L("uid"));
         const QByteArray text = readString(d, L("msg")).toUtf8();
@@ -332,17 +332,17 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         std::memcpy(c->msg, text.constData(), static_cast<size_t>(n));
         return c;
     }
-    case 2: {
+    case SyncCmdType::HandupCmd: {
         auto c = std::make_shared<HandupCmd>();
         c->uid = readInt(d, L("uid"));
         return c;
     }
-    case 3: {
+    case SyncCmdType::WindowStateSyncCmd: {
         auto c = std::make_shared<WindowStateSyncCmd>();
         c->state = readInt(d, L("state"));
         return c;
     }
-    case 4: {
+    case SyncCmdType::CWMetaSyncCmd: {
         auto c = std::make_shared<CWMetaSyncCmd>();
         c->cw_id = readInt(d, L("cw_id"));
         c->cw_zorder = readInt(d, L("cw_zorder"));
@@ -360,44 +360,44 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         replaceUrl(c->cw_package_url);
         return c;
     }
-    case 5:
+    case SyncCmdType::CWStateSyncCmd:
         return readCWState(d, raw);
-    case 6: {
+    case SyncCmdType::CWTotalStateSyncCmd: {
         auto c = std::make_shared<CWTotalStateSyncCmd>();
         c->max_id = readInt(d, L("max_id"));
         return c;
     }
-    case 7: {
+    case SyncCmdType::PraiseCmd: {
         auto c = std::make_shared<PraiseCmd>();
         c->uid = readInt(d, L("uid"));
         return c;
     }
-    case 8: {
+    case SyncCmdType::ReportEchoCmd: {
         auto c = std::make_shared<ReportEchoCmd>();
         c->uid = readInt(d, L("uid"));
         return c;
     }
-    case 9: {
+    case SyncCmdType::UserCameraStateCmd: {
         auto c = std::make_shared<UserCameraStateCmd>();
         c->data = readRecords<BigViewState>(d, L("data"), readBigView);
         return c;
     }
-    case 10: {
+    case SyncCmdType::RotateStageData: {
         auto c = std::make_shared<RotateStageData>();
         c->is_on = readBool(d, L("is_on"));
         c->time = readInt(d, L("time"));
         return c;
     }
-    case 11:
+    case SyncCmdType::PraiseRankingData:
         return std::make_shared<PraiseRankingData>();
-    case 12: {
+    case SyncCmdType::AnswerCardSyncCmd: {
         auto c = std::make_shared<AnswerCardSyncCmd>();
         c->options = readStrings(d, L("options"));
         c->results = readStrings(d, L("results"));
         c->state = readInt(d, L("type"));
         return c;
     }
-    case 13: {
+    case SyncCmdType::ScoreSyncCmd: {
         auto c = std::make_shared<ScoreSyncCmd>();
         c->uid = readU32(d, L("uid"));
         c->user_name = readString(d, L("user_name"));
@@ -405,33 +405,33 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         replaceUrl(c->item_url);
         return c;
     }
-    case 20: {
+    case SyncCmdType::GadgetDestroyCmd: {
         auto c = std::make_shared<GadgetDestroyCmd>();
         c->type = readInt(d, L("type"));
         return c;
     }
-    case 21: {
+    case SyncCmdType::DiceGadgetPlayCmd: {
         auto c = std::make_shared<DiceGadgetPlayCmd>();
         c->number = readU8(d, L("number"));
         return c;
     }
-    case 22: {
+    case SyncCmdType::RaceGadgetStartCmd: {
         auto c = std::make_shared<RaceGadgetStartCmd>();
         c->uid = readInt(d, L("uid"));
         c->student = readU8(d, L("student"));
         return c;
     }
-    case 23: {
+    case SyncCmdType::RaceGadgetFinishCmd: {
         auto c = std::make_shared<RaceGadgetFinishCmd>();
         c->uid = readInt(d, L("uid"));
         return c;
     }
-    case 24: {
+    case SyncCmdType::TimerGadgetStartCmd: {
         auto c = std::make_shared<TimerGadgetStartCmd>();
         c->time = readInt(d, L("time"));
         return c;
     }
-    case 30: {
+    case SyncCmdType::PPTTriggerSyncCommand: {
         auto c = std::make_shared<PPTTriggerSyncCommand>();
         c->cw_id = readInt(d, L("cw_id"));
         c->element_id = readString(d, L("element_id"));
@@ -439,7 +439,7 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         c->value = readInt(d, L("value"));
         return c;
     }
-    case 40: {
+    case SyncCmdType::AnswerSheetUserCmd: {
         auto c = std::make_shared<AnswerSheetUserCmd>();
         c->id = readInt(d, L("id"));
         c->page = readInt(d, L("page"));
@@ -447,24 +447,24 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         c->group_name = readString(d, L("group_name"));
         return c;
     }
-    case 41: {
+    case SyncCmdType::AnswerSheetBoardCmd: {
         auto c = std::make_shared<AnswerSheetBoardCmd>();
         c->boardId = readInt(d, L("boardId"));
         return c;
     }
-    case 42: {
+    case SyncCmdType::AnswerSheetActionCmd: {
         auto c = std::make_shared<AnswerSheetActionCmd>();
         c->page = readInt(d, L("page"));
         c->action = readInt(d, L("action"));
         return c;
     }
-    case 43: {
+    case SyncCmdType::UserAFKStateChangedCmd: {
         auto c = std::make_shared<UserAFKStateChangedCmd>();
         c->uid = readInt(d, L("uid"));
         c->state = readInt(d, L("state"));
         return c;
     }
-    case 44: {
+    case SyncCmdType::PKMetaSyncCmd: {
         auto c = std::make_shared<PKMetaSyncCmd>();
         const QJsonValue available = d.value(L("available"));
         c->available = available.isBool() ? available.toBool() : true;
@@ -472,13 +472,13 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
         c->user_info_length = readInt(d, L("user_info_length"));
         return c;
     }
-    case 45: {
+    case SyncCmdType::UserDeviceAuthorizationStateCmd: {
         auto c = std::make_shared<UserDeviceAuthorizationStateCmd>();
         // Peers send numbers above the signed range and numeric strings here.
         c->state_bits = d.value(L("state_bits")).toVariant().toUInt();
         return c;
     }
-    case 46:
+    case SyncCmdType::PreOpenCameraCmd:
         return std::make_shared<PreOpenCameraCmd>();
     default:
         return nullptr;
@@ -654,22 +654,22 @@ QJsonArray stringArray(const QVector<QString> &list)
 QJsonObject writeData(const BaseCmd &cmd)
 {
     QJsonObject d;
-    switch (cmd.type) {
-    case 1:
+    switch (syncCmdType(cmd.type)) {
+    case SyncCmdType::ChatEvent:
         if (const auto *c = dynamic_cast<const ChatEvent *>(&cmd)) {
             d.insert(L("uid"), c->uid);
             d.insert(L("msg"), QString::fromUtf8(c->msg, static_cast<int>(qstrnlen(c->msg, sizeof(c->msg)))));
         }
         break;
-    case 2:
+    case SyncCmdType::HandupCmd:
         if (const auto *c = dynamic_cast<const HandupCmd *>(&cmd))
             d.insert(L("uid"), c->uid);
         break;
-    case 3:
+    case SyncCmdType::WindowStateSyncCmd:
         if (const auto *c = dynamic_cast<const WindowStateSyncCmd *>(&cmd))
             d.insert(L("state"), c->state);
         break;
-    case 4:
+    case SyncCmdType::CWMetaSyncCmd:
         if (const auto *c = dynamic_cast<const CWMetaSyncCmd *>(&cmd)) {
             d.insert(L("cw_id"), c->cw_id);
             d.insert(L("cw_zorder"), c->cw_zorder);
@@ -691,7 +691,7 @@ QJsonObject writeData(const BaseCmd &cmd)
             d.insert(L("bookmark"), marks);
         }
         break;
-    case 5:
+    case SyncCmdType::CWStateSyncCmd:
         if (const auto *c = dynamic_cast<const CWStateSyncCmd *>(&cmd)) {
             d.insert(L("cw_id"), c->cw_id);
             d.insert(L("cw_cmd_type"), c->cw_cmd_type);
@@ -700,19 +700,19 @@ QJsonObject writeData(const BaseCmd &cmd)
             d.insert(L("detail"), writeCWDetail(*c));
         }
         break;
-    case 6:
+    case SyncCmdType::CWTotalStateSyncCmd:
         if (const auto *c = dynamic_cast<const CWTotalStateSyncCmd *>(&cmd))
             d.insert(L("max_id"), c->max_id);
         break;
-    case 7:
+    case SyncCmdType::PraiseCmd:
         if (const auto *c = dynamic_cast<const PraiseCmd *>(&cmd))
             d.insert(L("uid"), c->uid);
         break;
-    case 8:
+    case SyncCmdType::ReportEchoCmd:
         if (const auto *c = dynamic_cast<const ReportEchoCmd *>(&cmd))
             d.insert(L("uid"), c->uid);
         break;
-    case 9:
+    case SyncCmdType::UserCameraStateCmd:
         if (const auto *c = dynamic_cast<const UserCameraStateCmd *>(&cmd)) {
             QJsonArray views;
             for (const BigViewState &s : c->data) {
@@ -730,49 +730,49 @@ QJsonObject writeData(const BaseCmd &cmd)
             d.insert(L("data"), views);
         }
         break;
-    case 10:
+    case SyncCmdType::RotateStageData:
         if (const auto *c = dynamic_cast<const RotateStageData *>(&cmd)) {
             d.insert(L("is_on"), c->is_on);
             d.insert(L("time"), c->time);
         }
         break;
-    case 12:
+    case SyncCmdType::AnswerCardSyncCmd:
         if (const auto *c = dynamic_cast<const AnswerCardSyncCmd *>(&cmd)) {
             d.insert(L("options"), stringArray(c->options));
             d.insert(L("results"), stringArray(c->results));
             d.insert(L("type"), c->state);
         }
         break;
-    case 13:
+    case SyncCmdType::ScoreSyncCmd:
         if (const auto *c = dynamic_cast<const ScoreSyncCmd *>(&cmd)) {
             d.insert(L("uid"), static_cast<qint64>(c->uid));
             d.insert(L("user_name"), c->user_name);
             d.insert(L("item_url"), c->item_url);
         }
         break;
-    case 20:
+    case SyncCmdType::GadgetDestroyCmd:
         if (const auto *c = dynamic_cast<const GadgetDestroyCmd *>(&cmd))
             d.insert(L("type"), c->type);
         break;
-    case 21:
+    case SyncCmdType::DiceGadgetPlayCmd:
         if (const auto *c = dynamic_cast<const DiceGadgetPlayCmd *>(&cmd))
             d.insert(L("number"), c->number);
         break;
-    case 22:
+    case SyncCmdType::RaceGadgetStartCmd:
         if (const auto *c = dynamic_cast<const RaceGadgetStartCmd *>(&cmd)) {
             d.insert(L("uid"), c->uid);
             d.insert(L("student"), c->student);
         }
         break;
-    case 23:
+    case SyncCmdType::RaceGadgetFinishCmd:
         if (const auto *c = dynamic_cast<const RaceGadgetFinishCmd *>(&cmd))
             d.insert(L("uid"), c->uid);
         break;
-    case 24:
+    case SyncCmdType::TimerGadgetStartCmd:
         if (const auto *c = dynamic_cast<const TimerGadgetStartCmd *>(&cmd))
             d.insert(L("time"), c->time);
         break;
-    case 30:
+    case SyncCmdType::PPTTriggerSyncCommand:
         if (const auto *c = dynamic_cast<const PPTTriggerSyncCommand *>(&cmd)) {
             d.insert(L("cw_id"), c->cw_id);
             d.insert(L("element_id"), c->element_id);
@@ -780,7 +780,7 @@ QJsonObject writeData(const BaseCmd &cmd)
             d.insert(L("value"), c->value);
         }
         break;
-    case 40:
+    case SyncCmdType::AnswerSheetUserCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetUserCmd *>(&cmd)) {
             d.insert(L("id"), c->id);
             d.insert(L("page"), c->page);
@@ -788,17 +788,17 @@ QJsonObject writeData(const BaseCmd &cmd)
             d.insert(L("group_name"), c->group_name);
         }
         break;
-    case 41:
+    case SyncCmdType::AnswerSheetBoardCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetBoardCmd *>(&cmd))
             d.insert(L("boardId"), c->boardId);
         break;
-    case 42:
+    case SyncCmdType::AnswerSheetActionCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetActionCmd *>(&cmd)) {
             d.insert(L("page"), c->page);
             d.insert(L("action"), c->action);
         }
         break;
-    case 44:
+    case SyncCmdType::PKMetaSyncCmd:
         if (const auto *c = dynamic_cast<const PKMetaSyncCmd *>(&cmd)) {
             d.insert(L("available"), c->available);
             QJsonArray groups;
@@ -813,7 +813,8 @@ QJsonObject writeData(const BaseCmd &cmd)
         }
         break;
     default:
-        // 11 and 46 have no fields; 43 and 45 are only received; other numbers name no class.
+        // Praise ranking and pre-open camera have no fields; AFK and device authorisation are
+        // only received; other numbers name no class.
         break;
     }
     return d;

@@ -6,6 +6,8 @@
 #include <QVector>
 #include <QtGlobal>
 
+#include "synccmdtype.h"
+
 #include <memory>
 
 // The room's sync commands: small typed records that travel as one compact JSON document
@@ -17,6 +19,7 @@ namespace KX {
 struct BaseCmd
 {
     explicit BaseCmd(qint32 cmdType = 0) : type(cmdType) {}
+    explicit BaseCmd(SyncCmdType cmdType) : type(wireType(cmdType)) {}
     virtual ~BaseCmd() = default;
 
     qint32 to_uid = 0;
@@ -59,26 +62,26 @@ struct ShapeSyncPoint
 // Type 1. The text is kept as UTF-8 in a fixed NUL-terminated buffer: at most 255 bytes.
 struct ChatEvent : BaseCmd
 {
-    ChatEvent() : BaseCmd(1) {}
+    ChatEvent() : BaseCmd(SyncCmdType::ChatEvent) {}
     qint32 uid = 0;
     char msg[256] = {};
 };
 
 struct HandupCmd : BaseCmd
 {
-    HandupCmd() : BaseCmd(2) {}
+    HandupCmd() : BaseCmd(SyncCmdType::HandupCmd) {}
     qint32 uid = 0;
 };
 
 struct WindowStateSyncCmd : BaseCmd
 {
-    WindowStateSyncCmd() : BaseCmd(3) {}
+    WindowStateSyncCmd() : BaseCmd(SyncCmdType::WindowStateSyncCmd) {}
     qint32 state = 0;
 };
 
 struct CWMetaSyncCmd : BaseCmd
 {
-    CWMetaSyncCmd() : BaseCmd(4) {}
+    CWMetaSyncCmd() : BaseCmd(SyncCmdType::CWMetaSyncCmd) {}
     qint32 cw_id = 0;
     qint32 cw_zorder = 0;
     qint32 cw_type = 0;
@@ -95,7 +98,7 @@ struct CWMetaSyncCmd : BaseCmd
 // Type 5: the state of one open courseware; cw_cmd_type names the subclass.
 struct CWStateSyncCmd : BaseCmd
 {
-    explicit CWStateSyncCmd(qint32 cmdType = 0) : BaseCmd(5), cw_cmd_type(cmdType) {}
+    explicit CWStateSyncCmd(qint32 cmdType = 0) : BaseCmd(SyncCmdType::CWStateSyncCmd), cw_cmd_type(cmdType) {}
     qint32 cw_cmd_type = 0;
     qint32 cw_id = 0;
     qint32 cw_zorder = 0;
@@ -247,45 +250,45 @@ struct BoardStickerSyncEvent : BoardSyncEvent
 
 struct CWTotalStateSyncCmd : BaseCmd
 {
-    CWTotalStateSyncCmd() : BaseCmd(6) {}
+    CWTotalStateSyncCmd() : BaseCmd(SyncCmdType::CWTotalStateSyncCmd) {}
     qint32 max_id = 0;
 };
 
 struct PraiseCmd : BaseCmd
 {
-    PraiseCmd() : BaseCmd(7) {}
+    PraiseCmd() : BaseCmd(SyncCmdType::PraiseCmd) {}
     qint32 uid = 0;
 };
 
 struct ReportEchoCmd : BaseCmd
 {
-    ReportEchoCmd() : BaseCmd(8) {}
+    ReportEchoCmd() : BaseCmd(SyncCmdType::ReportEchoCmd) {}
     qint32 uid = 0;
 };
 
 // Its list travels under "data" inside the data object.
 struct UserCameraStateCmd : BaseCmd
 {
-    UserCameraStateCmd() : BaseCmd(9) {}
+    UserCameraStateCmd() : BaseCmd(SyncCmdType::UserCameraStateCmd) {}
     QVector<BigViewState> data;
 };
 
 struct RotateStageData : BaseCmd
 {
-    RotateStageData() : BaseCmd(10) {}
+    RotateStageData() : BaseCmd(SyncCmdType::RotateStageData) {}
     bool is_on = false;
     qint32 time = 0; // seconds
 };
 
 struct PraiseRankingData : BaseCmd
 {
-    PraiseRankingData() : BaseCmd(11) {}
+    PraiseRankingData() : BaseCmd(SyncCmdType::PraiseRankingData) {}
 };
 
 // The card's state travels under the data key "type"; BaseCmd::type stays the type number 12.
 struct AnswerCardSyncCmd : BaseCmd
 {
-    AnswerCardSyncCmd() : BaseCmd(12) {}
+    AnswerCardSyncCmd() : BaseCmd(SyncCmdType::AnswerCardSyncCmd) {}
     QVector<QString> options;
     QVector<QString> results;
     qint32 state = 0;
@@ -293,7 +296,7 @@ struct AnswerCardSyncCmd : BaseCmd
 
 struct ScoreSyncCmd : BaseCmd
 {
-    ScoreSyncCmd() : BaseCmd(13) {}
+    ScoreSyncCmd() : BaseCmd(SyncCmdType::ScoreSyncCmd) {}
     quint32 uid = 0;
     QString user_name;
     QString item_url;
@@ -302,38 +305,38 @@ struct ScoreSyncCmd : BaseCmd
 // "type" here is the gadget's id, not the command's type number.
 struct GadgetDestroyCmd : BaseCmd
 {
-    GadgetDestroyCmd() : BaseCmd(20) {}
+    GadgetDestroyCmd() : BaseCmd(SyncCmdType::GadgetDestroyCmd) {}
     qint32 type = 0;
 };
 
 struct DiceGadgetPlayCmd : BaseCmd
 {
-    DiceGadgetPlayCmd() : BaseCmd(21) {}
+    DiceGadgetPlayCmd() : BaseCmd(SyncCmdType::DiceGadgetPlayCmd) {}
     quint8 number = 0;
 };
 
 struct RaceGadgetStartCmd : BaseCmd
 {
-    RaceGadgetStartCmd() : BaseCmd(22) {}
+    RaceGadgetStartCmd() : BaseCmd(SyncCmdType::RaceGadgetStartCmd) {}
     qint32 uid = 0;
     quint8 student = 0;
 };
 
 struct RaceGadgetFinishCmd : BaseCmd
 {
-    RaceGadgetFinishCmd() : BaseCmd(23) {}
+    RaceGadgetFinishCmd() : BaseCmd(SyncCmdType::RaceGadgetFinishCmd) {}
     qint32 uid = 0;
 };
 
 struct TimerGadgetStartCmd : BaseCmd
 {
-    TimerGadgetStartCmd() : BaseCmd(24) {}
+    TimerGadgetStartCmd() : BaseCmd(SyncCmdType::TimerGadgetStartCmd) {}
     qint32 time = 0;
 };
 
 struct PPTTriggerSyncCommand : BaseCmd
 {
-    PPTTriggerSyncCommand() : BaseCmd(30) {}
+    PPTTriggerSyncCommand() : BaseCmd(SyncCmdType::PPTTriggerSyncCommand) {}
     qint32 cw_id = -1;
     QString element_id;
     qint32 flag = 0;
@@ -342,7 +345,7 @@ struct PPTTriggerSyncCommand : BaseCmd
 
 struct AnswerSheetUserCmd : BaseCmd
 {
-    AnswerSheetUserCmd() : BaseCmd(40) {}
+    AnswerSheetUserCmd() : BaseCmd(SyncCmdType::AnswerSheetUserCmd) {}
     qint32 id = 0;
     qint32 page = 0;
     QString nick_name;
@@ -351,13 +354,13 @@ struct AnswerSheetUserCmd : BaseCmd
 
 struct AnswerSheetBoardCmd : BaseCmd
 {
-    AnswerSheetBoardCmd() : BaseCmd(41) {}
+    AnswerSheetBoardCmd() : BaseCmd(SyncCmdType::AnswerSheetBoardCmd) {}
     qint32 boardId = 0;
 };
 
 struct AnswerSheetActionCmd : BaseCmd
 {
-    AnswerSheetActionCmd() : BaseCmd(42) {}
+    AnswerSheetActionCmd() : BaseCmd(SyncCmdType::AnswerSheetActionCmd) {}
     qint32 page = 0;
     qint32 action = 0;
 };
@@ -365,14 +368,14 @@ struct AnswerSheetActionCmd : BaseCmd
 // Only received: the writer gives it an empty data object.
 struct UserAFKStateChangedCmd : BaseCmd
 {
-    UserAFKStateChangedCmd() : BaseCmd(43) {}
+    UserAFKStateChangedCmd() : BaseCmd(SyncCmdType::UserAFKStateChangedCmd) {}
     qint32 uid = 0;
     qint32 state = 0;
 };
 
 struct PKMetaSyncCmd : BaseCmd
 {
-    PKMetaSyncCmd() : BaseCmd(44) {}
+    PKMetaSyncCmd() : BaseCmd(SyncCmdType::PKMetaSyncCmd) {}
     bool available = true;
     QVector<PKGroupScore> groups;
     qint32 user_info_length = 7;
@@ -381,13 +384,13 @@ struct PKMetaSyncCmd : BaseCmd
 // Only received: the writer gives it an empty data object.
 struct UserDeviceAuthorizationStateCmd : BaseCmd
 {
-    UserDeviceAuthorizationStateCmd() : BaseCmd(45) {}
+    UserDeviceAuthorizationStateCmd() : BaseCmd(SyncCmdType::UserDeviceAuthorizationStateCmd) {}
     quint32 state_bits = 0;
 };
 
 struct PreOpenCameraCmd : BaseCmd
 {
-    PreOpenCameraCmd() : BaseCmd(46) {}
+    PreOpenCameraCmd() : BaseCmd(SyncCmdType::PreOpenCameraCmd) {}
 };
 
 // The command read from one JSON document, or null when the bytes are no command.

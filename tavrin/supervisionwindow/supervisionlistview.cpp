@@ -318,7 +318,7 @@ void SupervisionListView::queueImage(uint uid, uint roomId, const QImage &image)
     if (m_deliveryPosted)
         return;
     m_deliveryPosted = true;
-    QMetaObject::invokeMethod(this, "scheduleDelivery", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &SupervisionListView::scheduleDelivery, Qt::QueuedConnection);
 }
 
 void SupervisionListView::scheduleDelivery()

@@ -11,6 +11,9 @@
 using ZipFixture::Entry;
 using Entries = QList<Entry>;
 Q_DECLARE_METATYPE(Entries)
+using ZipFixture::RawEntry;
+using RawEntries = QList<RawEntry>;
+Q_DECLARE_METATYPE(RawEntries)
 
 namespace {
 Entry file(const QByteArray &name, const QByteArray &data, unsigned long attr = 0) { return Entry{name, data, attr, false}; }
@@ -36,6 +39,8 @@ class TestUncompressZip : public QObject
 private slots:
     void unpack_data();
     void unpack();
+    void zip64Sizes_data();
+    void zip64Sizes();
     void missingArchiveFails();
     void packageOfZipRecursive();
     void entryNames_data();
@@ -76,11 +81,15 @@ void TestUncompressZip::unpack_data()
     // Data that ends before the size its entry declares is a damaged entry.
     QTest::newRow("entry shorter than declared")
         << Entries{file("one.txt", "1"), Entry{"short.bin", QByteArray(1000, 's'), 0, false, 5000}, file("three.txt", "3")}
-        << QString() << false << QStringList{"one.txt", "short.bin"} << QStringList{"one.txt=1"};
+        << QString() << false << QStringList{"one.txt"} << QStringList{"one.txt=1"};
+    // The reader stops at the declared size; what it gave is not the entry, so it goes.
+    QTest::newRow("data inflating past its declared size leaves nothing")
+        << Entries{Entry{"lie.bin", QByteArray(100000, 'z'), 0, false, 1000}} << QString() << false << QStringList{}
+        << QStringList{};
     QTest::newRow("damaged middle entry stops the run")
         << Entries{file("one.txt", "first entry"), Entry{"two.txt", "DAMAGED-ENTRY-DATA-0123456789", 0, true},
                    file("three.txt", "never written")}
-        << QString() << false << QStringList{"one.txt", "two.txt"} << QStringList{"one.txt=first entry"};
+        << QString() << false << QStringList{"one.txt"} << QStringList{"one.txt=first entry"};
     QTest::newRow("parent-folder part")
         << Entries{file("ok.txt", "ok"), file("../x", "escaped")} << QString() << false << QStringList{"ok.txt"}
         << QStringList{"ok.txt=ok"};
@@ -177,6 +186,75 @@ void TestUncompressZip::packageOfZipRecursive()
         QVERIFY(in.open(QIODevice::ReadOnly));
         QCOMPARE(QString::fromUtf8(in.readAll()), f.section(QLatin1Char('='), 1));
     }
+}
+
+// Sizes of 4 GiB and more live in the zip64 field; the 32-bit fields then hold all ones, which
+// is no size, and the zip reader hands it on as if it were one.
+void TestUncompressZip::zip64Sizes_data()
+{
+    QTest::addColumn<RawEntries>("entries");
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QStringList>("contents"); // every file the destination holds afterwards
+
+    const quint64 tenGiB = quint64(10) << 30;
+    QTest::newRow("10 GiB claimed: refused before the first entry is written")
+        << RawEntries{RawEntry{"first.txt", "1", false, 0, false},
+                      RawEntry{"zeros.bin", QByteArray(65536, '\0'), true, tenGiB, false}}
+        << false << QStringList{};
+    QTest::newRow("placeholder with no zip64 field: size unknown")
+        << RawEntries{RawEntry{"x.bin", "abcd", false, 4, true}} << false << QStringList{};
+    QTest::newRow("stored, honest zip64 size") << RawEntries{RawEntry{"a.txt", "hello", false, 5, false}} << true
+                                               << QStringList{"a.txt=hello"};
+    QTest::newRow("deflated, honest zip64 size, beside a plain entry")
+        << RawEntries{RawEntry{"plain.txt", "plain", true, 0, false},
+                      RawEntry{"b.txt", QByteArray(3000, 'b'), true, 3000, false}}
+        << true << QStringList{"b.txt=" + QString(3000, QLatin1Char('b')), "plain.txt=plain"};
+    // Packed data over several reads of the archive: text that deflate barely shrinks.
+    QByteArray text(60000, Qt::Uninitialized);
+    quint32 seed = 7;
+    for (char &c : text) {
+        seed = seed * 1103515245u + 12345u;
+        c = char('a' + (seed >> 16) % 26);
+    }
+    QTest::newRow("deflated zip64 entry of many pieces")
+        << RawEntries{RawEntry{"text.txt", text, true, quint64(text.size()), false}} << true
+        << QStringList{"text.txt=" + QString::fromLatin1(text)};
+    // The reader, seeing the placeholder, would go on inflating to the end of the stream.
+    QTest::newRow("deflate stream longer than its zip64 size: stops there, leaves nothing")
+        << RawEntries{RawEntry{"lie.bin", QByteArray(100000, 'z'), true, 1000, false}} << false << QStringList{};
+}
+
+void TestUncompressZip::zip64Sizes()
+{
+    QFETCH(RawEntries, entries);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, contents);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    const QString zipPath = root.filePath(QStringLiteral("pack.zip"));
+    QFile zip(zipPath);
+    QVERIFY(zip.open(QIODevice::WriteOnly));
+    QVERIFY(zip.write(ZipFixture::rawArchive(entries)) > 0);
+    zip.close();
+    const QString dest = root.filePath(QStringLiteral("dest"));
+    QVERIFY(QDir().mkpath(dest));
+
+    KX::UncompressZipTask task(zipPath, dest);
+    task.setAutoDelete(false);
+    QSignalSpy finished(&task, &KX::UncompressZipTask::taskFinished);
+    if (!ok)
+        QTest::ignoreMessage(QtCriticalMsg, "Uncompress Course Cache Failed");
+    task.run();
+    QCOMPARE(finished.count(), ok ? 1 : 0);
+
+    QStringList found;
+    for (const QString &path : tree(dest)) {
+        QFile f(dest + QLatin1Char('/') + path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        found << path + QLatin1Char('=') + QString::fromUtf8(f.readAll());
+    }
+    QCOMPARE(found, contents);
 }
 
 void TestUncompressZip::missingArchiveFails()

@@ -25,7 +25,85 @@ QByteArray deflated(const QByteArray &data)
     deflateEnd(&z);
     return ret == Z_STREAM_END ? out : QByteArray();
 }
+void put16(QByteArray &out, quint32 v)
+{
+    out.append(char(v & 0xFF));
+    out.append(char((v >> 8) & 0xFF));
+}
+
+void put32(QByteArray &out, quint32 v)
+{
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+void put64(QByteArray &out, quint64 v)
+{
+    put32(out, quint32(v));
+    put32(out, quint32(v >> 32));
+}
 } // namespace
+
+QByteArray rawArchive(const QList<RawEntry> &entries)
+{
+    QByteArray body;
+    QByteArray central;
+    for (const RawEntry &e : entries) {
+        const QByteArray packed = e.deflate ? deflated(e.data) : e.data;
+        const quint32 crc = quint32(crc32(0, reinterpret_cast<const Bytef *>(e.data.constData()), uInt(e.data.size())));
+        const bool big = e.claimedSize != 0;
+        QByteArray zip64;
+        if (big && !e.noZip64Field) {
+            put16(zip64, 0x0001);
+            put16(zip64, 16);
+            put64(zip64, e.claimedSize);
+            put64(zip64, quint64(packed.size()));
+        }
+        const quint32 packedSize = big ? 0xFFFFFFFFu : quint32(packed.size());
+        const quint32 size = big ? 0xFFFFFFFFu : quint32(e.data.size());
+        const quint32 method = e.deflate ? 8 : 0;
+        const quint32 offset = quint32(body.size());
+        put32(body, 0x04034b50);
+        put16(body, 45);
+        put16(body, 0);
+        put16(body, method);
+        put32(body, 0); // time and date
+        put32(body, crc);
+        put32(body, packedSize);
+        put32(body, size);
+        put16(body, quint32(e.name.size()));
+        put16(body, quint32(zip64.size()));
+        body += e.name + zip64 + packed;
+
+        put32(central, 0x02014b50);
+        put16(central, 45);
+        put16(central, 45);
+        put16(central, 0);
+        put16(central, method);
+        put32(central, 0);
+        put32(central, crc);
+        put32(central, packedSize);
+        put32(central, size);
+        put16(central, quint32(e.name.size()));
+        put16(central, quint32(zip64.size()));
+        put16(central, 0); // comment
+        put16(central, 0); // disk
+        put16(central, 0); // internal attributes
+        put32(central, 0); // external attributes
+        put32(central, offset);
+        central += e.name + zip64;
+    }
+    QByteArray out = body + central;
+    put32(out, 0x06054b50);
+    put16(out, 0);
+    put16(out, 0);
+    put16(out, quint32(entries.size()));
+    put16(out, quint32(entries.size()));
+    put32(out, quint32(central.size()));
+    put32(out, quint32(body.size()));
+    put16(out, 0);
+    return out;
+}
 
 bool write(const QString &path, const QList<Entry> &entries)
 {

@@ -28,6 +28,20 @@ constexpr unsigned long kLinkAttr = 0120777ul << 16;
 bool write(const QString &path, const QList<Entry> &entries);
 QByteArray bytes(const QList<Entry> &entries);
 
+// An entry laid out byte by byte, for the size fields the zip writer will not set: with a
+// claimed size, both 32-bit sizes hold the zip64 placeholder and (unless noZip64Field) a zip64
+// field gives the claim and the stored length. No zip64 end record is written.
+struct RawEntry
+{
+    QByteArray name;
+    QByteArray data;
+    bool deflate = false;
+    quint64 claimedSize = 0; // 0: an honest entry with plain 32-bit sizes
+    bool noZip64Field = false;
+};
+
+QByteArray rawArchive(const QList<RawEntry> &entries);
+
 } // namespace ZipFixture
 
 Q_DECLARE_METATYPE(ZipFixture::Entry)

@@ -242,6 +242,11 @@ private slots:
         preview.resize(710, 400);
         preview.setImage(path);
         QCOMPARE(!preview.image().isNull(), shown);
+        // A refused picture says so rather than leaving the viewer blank.
+        const auto *message = preview.findChild<QLabel *>(QStringLiteral("PImagePreviewMessage"));
+        QVERIFY(message);
+        QCOMPARE(message->isVisibleTo(&preview), !shown);
+        QCOMPARE(message->text(), QStringLiteral("图片加载失败"));
         if (shown)
             QVERIFY(qint64(preview.image().width()) * preview.image().height() <= KX::kImagePixelBudget);
         QVERIFY(!preview.grab().isNull());
@@ -254,7 +259,18 @@ private slots:
         preview.setImage(m_home->path() + QStringLiteral("/missing.png"));
         QVERIFY(preview.image().isNull());
         QVERIFY(!preview.tool()->isHidden());
+        const auto *message = preview.findChild<QLabel *>(QStringLiteral("PImagePreviewMessage"));
+        QVERIFY(message && message->isVisibleTo(&preview));
         QVERIFY(!preview.grab().isNull());
+        QCOMPARE(message->geometry(), preview.rect());
+        // The next picture that reads takes the text away again.
+        const QString good = m_home->path() + QStringLiteral("/good.png");
+        QImage picture(40, 30, QImage::Format_RGB32);
+        picture.fill(Qt::red);
+        QVERIFY(picture.save(good));
+        preview.setImage(good);
+        QVERIFY(!preview.image().isNull());
+        QVERIFY(!message->isVisibleTo(&preview));
     }
 
     void cacheNames_data()

@@ -3,6 +3,7 @@
 #include "wyxlog.h"
 
 #include <QByteArray>
+#include <QTemporaryDir>
 #include <QtGlobal>
 
 #include <cstdint>
@@ -30,6 +31,14 @@ inline void check(bool condition, const char *what)
         std::fprintf(stderr, "check failed: %s\n", what);
         std::abort();
     }
+}
+
+// The run's own folder for the files a target writes. A static object, so that it goes with its
+// files when libFuzzer ends the run through exit(); made on first use.
+inline const QTemporaryDir &scratchDir()
+{
+    static QTemporaryDir dir;
+    return dir;
 }
 
 } // namespace fuzz

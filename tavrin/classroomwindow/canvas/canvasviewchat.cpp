@@ -26,7 +26,7 @@ void CanvasView::ReceiveChatMessage(uint senderId, const QByteArray &txt, uint s
         LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
-    const auto *event = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
+    const auto *event = cmd->type == SyncCmdType::ChatEvent ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
     if (!event || !m_chatView)
         return;
     if (uint(event->uid) != senderId)

@@ -38,7 +38,7 @@ constexpr quint32 kAnswerSheetViewKey = 0x3E9;
 constexpr int kPKButton = 601;
 
 template <typename T>
-const T *as(const CanvasView::CmdPtr &cmd, qint32 type)
+const T *as(const CanvasView::CmdPtr &cmd, SyncCmdType type)
 {
     return cmd && cmd->type == type ? dynamic_cast<const T *>(cmd.get()) : nullptr;
 }
@@ -63,7 +63,7 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
 {
     if (!cmd)
         return;
-    if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4)) {
+    if (const auto *meta = as<CWMetaSyncCmd>(cmd, SyncCmdType::CWMetaSyncCmd)) {
         if (!HasSafeUrls(*meta)) {
             LOG_WARNING_LIMITED(QStringLiteral("cw meta refused, not a web url:cw_id=%1").arg(meta->cw_id));
             return;
@@ -100,7 +100,7 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
         }
         return;
     }
-    const auto *state = as<CWStateSyncCmd>(cmd, 5);
+    const auto *state = as<CWStateSyncCmd>(cmd, SyncCmdType::CWStateSyncCmd);
     if (!state)
         return;
     CoursewareBaseWidget *view = state->cw_id >= 0 && state->cw_id <= 0xFFFF ? GetCourseware(quint16(state->cw_id)) : nullptr;
@@ -127,7 +127,7 @@ void CanvasView::HandleCWCmd(const CmdPtr &cmd)
 
 void CanvasView::HandleCWTotalStateCmd(const CmdPtr &cmd)
 {
-    const auto *total = as<CWTotalStateSyncCmd>(cmd, 6);
+    const auto *total = as<CWTotalStateSyncCmd>(cmd, SyncCmdType::CWTotalStateSyncCmd);
     if (total && total->max_id >= 0 && total->max_id <= 0xFFFF && quint16(total->max_id) >= GetMaxCoursewareId())
         SetMaxCoursewareId(quint16(total->max_id));
 }
@@ -136,7 +136,7 @@ void CanvasView::CreateCoursewaresFromMeta(const std::vector<CmdPtr> &metas)
 {
     std::vector<const CWMetaSyncCmd *> sorted;
     for (const CmdPtr &cmd : metas) {
-        if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4))
+        if (const auto *meta = as<CWMetaSyncCmd>(cmd, SyncCmdType::CWMetaSyncCmd))
             sorted.push_back(meta);
     }
     std::stable_sort(sorted.begin(), sorted.end(),
@@ -164,7 +164,7 @@ void CanvasView::ApplyCWStateBatch(const std::vector<CmdPtr> &states)
     int maxLimit = -1;
     std::map<quint16, std::vector<CmdPtr>> boards;
     for (const CmdPtr &cmd : states) {
-        const auto *state = as<CWStateSyncCmd>(cmd, 5);
+        const auto *state = as<CWStateSyncCmd>(cmd, SyncCmdType::CWStateSyncCmd);
         if (!state || state->cw_id < 0 || state->cw_id > 0xFFFF)
             continue;
         const quint16 id = quint16(state->cw_id);
@@ -215,7 +215,7 @@ void CanvasView::HandleCWSyncBatch(const std::vector<CmdPtr> &metas, const std::
     bool haveBoard = false;
     bool haveMain = false;
     for (const CmdPtr &cmd : metas) {
-        if (const auto *meta = as<CWMetaSyncCmd>(cmd, 4)) {
+        if (const auto *meta = as<CWMetaSyncCmd>(cmd, SyncCmdType::CWMetaSyncCmd)) {
             haveBoard = haveBoard || (meta->cw_flags & 0x1);
             haveMain = haveMain || (meta->cw_flags & 0x2);
         }
@@ -267,7 +267,7 @@ void CanvasView::OnKVDelete(uint key)
 
 void CanvasView::HandlePPTTriggerCmd(const CmdPtr &cmd)
 {
-    const auto *trigger = as<PPTTriggerSyncCommand>(cmd, 30);
+    const auto *trigger = as<PPTTriggerSyncCommand>(cmd, SyncCmdType::PPTTriggerSyncCommand);
     if (!trigger)
         return;
     CoursewareBaseWidget *view = trigger->cw_id >= 0 && trigger->cw_id <= 0xFFFF ? GetCourseware(quint16(trigger->cw_id)) : nullptr;
@@ -282,7 +282,7 @@ void CanvasView::HandlePPTTriggerCmd(const CmdPtr &cmd)
 
 void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)
 {
-    const auto *layout = as<UserCameraStateCmd>(cmd, 9);
+    const auto *layout = as<UserCameraStateCmd>(cmd, SyncCmdType::UserCameraStateCmd);
     if (!layout)
         return;
     auto entries = QSharedPointer<PBigViewLayout>::create();
@@ -296,7 +296,7 @@ void CanvasView::HandleUserCameraStateCmd(const CmdPtr &cmd)
 
 void CanvasView::HandlePraiseRankingData(const CmdPtr &cmd)
 {
-    if (cmd && cmd->type == 11)
+    if (cmd && cmd->type == SyncCmdType::PraiseRankingData)
         ShowPraiseRanking();
 }
 
@@ -355,7 +355,7 @@ void CanvasView::UpdatePKButton(bool on)
 
 void CanvasView::HandlePKMetaCmd(const CmdPtr &cmd)
 {
-    const auto *meta = as<PKMetaSyncCmd>(cmd, 44);
+    const auto *meta = as<PKMetaSyncCmd>(cmd, SyncCmdType::PKMetaSyncCmd);
     if (!meta || mode_ == ClassModeReplay)
         return;
     EnsurePKObject();

@@ -22,7 +22,7 @@ namespace KX {
 
 namespace {
 template <typename T>
-const T *as(const CanvasView::CmdPtr &cmd, qint32 type)
+const T *as(const CanvasView::CmdPtr &cmd, SyncCmdType type)
 {
     return cmd && cmd->type == type ? dynamic_cast<const T *>(cmd.get()) : nullptr;
 }
@@ -100,9 +100,9 @@ void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
 {
     if (!cmd)
         return;
-    switch (cmd->type) {
-    case 40:
-        if (const auto *user = as<AnswerSheetUserCmd>(cmd, 40)) {
+    switch (syncCmdType(cmd->type)) {
+    case SyncCmdType::AnswerSheetUserCmd:
+        if (const auto *user = as<AnswerSheetUserCmd>(cmd, SyncCmdType::AnswerSheetUserCmd)) {
             if (!KX::AnswerSheetView::isSheetPage(user->page)) {
                 LOG_WARNING(QStringLiteral("answer sheet user refused, page out of range:page=%1").arg(user->page));
                 return;
@@ -110,8 +110,8 @@ void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
             m_answerSheetUsers.append(AnswerSheetUser{quint32(user->id), user->page, user->nick_name, user->group_name});
         }
         break;
-    case 41:
-        if (const auto *board = as<AnswerSheetBoardCmd>(cmd, 41)) {
+    case SyncCmdType::AnswerSheetBoardCmd:
+        if (const auto *board = as<AnswerSheetBoardCmd>(cmd, SyncCmdType::AnswerSheetBoardCmd)) {
             // A sheet's board never takes over a courseware's.
             if (!KX::AnswerSheetView::isSheetBoardId(board->boardId)) {
                 LOG_WARNING(QStringLiteral("answer sheet board refused, id out of range:boardId=%1").arg(board->boardId));
@@ -123,8 +123,8 @@ void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
                 ZoneFrameWrapper::instance()->RequestBoardObjectIdBlock();
         }
         break;
-    case 42:
-        if (const auto *action = as<AnswerSheetActionCmd>(cmd, 42)) {
+    case SyncCmdType::AnswerSheetActionCmd:
+        if (const auto *action = as<AnswerSheetActionCmd>(cmd, SyncCmdType::AnswerSheetActionCmd)) {
             if (KX::AnswerSheetView *sheet = GetAnswerSheet())
                 sheet->setAction(action->page, action->action);
         }
@@ -135,7 +135,7 @@ void CanvasView::HandleAnswerSheetCmd(const CmdPtr &cmd)
 
 void CanvasView::HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const CmdPtr &board, const CmdPtr &action)
 {
-    const auto *boardCmd = as<AnswerSheetBoardCmd>(board, 41);
+    const auto *boardCmd = as<AnswerSheetBoardCmd>(board, SyncCmdType::AnswerSheetBoardCmd);
     if (!boardCmd || !KX::AnswerSheetView::isSheetBoardId(boardCmd->boardId)) {
         if (boardCmd)
             LOG_WARNING(QStringLiteral("answer sheet board refused, id out of range:boardId=%1").arg(boardCmd->boardId));
@@ -143,7 +143,7 @@ void CanvasView::HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const 
         return;
     }
     KX::AnswerSheetView::setLastBoardId(boardCmd->boardId);
-    const auto *actionCmd = as<AnswerSheetActionCmd>(action, 42);
+    const auto *actionCmd = as<AnswerSheetActionCmd>(action, SyncCmdType::AnswerSheetActionCmd);
     if (!actionCmd)
         return;
     for (const CmdPtr &cmd : users)
@@ -161,7 +161,7 @@ void CanvasView::HandleAnswerSheetBatch(const std::vector<CmdPtr> &users, const 
 bool CanvasView::RouteToAnswerSheet(const CmdPtr &cmd)
 {
     KX::AnswerSheetView *sheet = GetAnswerSheet();
-    const auto *state = as<CWStateSyncCmd>(cmd, 5);
+    const auto *state = as<CWStateSyncCmd>(cmd, SyncCmdType::CWStateSyncCmd);
     if (!sheet || !state || state->cw_cmd_type != 1 || state->cw_id != sheet->boardId())
         return false;
     if (state->cw_id >= 0 && state->cw_id <= 0xFFFF && GetCourseware(quint16(state->cw_id)))

@@ -314,7 +314,7 @@ void CanvasView::OnChatMessage(uint sender_id, uint reciver_id, uchar pri, QByte
         LOG_ERROR_LIMITED(QStringLiteral("parse chat json msg failed: ") + WYX::payloadText(txt));
         return;
     }
-    const auto *chat = cmd->type == 1 ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
+    const auto *chat = cmd->type == SyncCmdType::ChatEvent ? dynamic_cast<const ChatEvent *>(cmd.get()) : nullptr;
     if (!chat)
         return;
     const QString message = QString::fromUtf8(chat->msg, int(strnlen(chat->msg, sizeof chat->msg)));

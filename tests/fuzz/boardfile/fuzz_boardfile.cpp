@@ -10,13 +10,11 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <memory>
 
 namespace {
 QApplication *g_app = nullptr;
-QTemporaryDir *g_dir = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
@@ -24,14 +22,14 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     fuzz::quietLogs();
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_app = new QApplication(*argc, *argv);
-    g_dir = new QTemporaryDir;
+    fuzz::scratchDir(); // made before the first input, removed at exit
     KX::SetLocalViewSize(1920, 1080);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    const QString path = g_dir->filePath("input.bs");
+    const QString path = fuzz::scratchDir().filePath("input.bs");
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -5,12 +5,10 @@
 #include "prangedata.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <climits>
 
 namespace {
-QTemporaryDir *g_dir = nullptr;
 
 // Hands out a bounded number of chunks, writes some back and releases the others.
 void exercise(PRangeData &ranges)
@@ -36,7 +34,7 @@ void exercise(PRangeData &ranges)
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::quietLogs();
-    g_dir = new QTemporaryDir; // lives for the whole run
+    fuzz::scratchDir(); // made before the first input, removed at exit
     return 0;
 }
 
@@ -52,7 +50,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(PRangeData(direct.toString()).toString() == direct.toString(), "range text does not read back");
     exercise(direct);
 
-    const QString target = g_dir->filePath(QStringLiteral("file.bin"));
+    const QString target = fuzz::scratchDir().filePath(QStringLiteral("file.bin"));
     QFile side(target + QStringLiteral(".cfg.ini"));
     if (!side.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

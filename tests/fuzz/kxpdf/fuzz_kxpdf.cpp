@@ -17,11 +17,14 @@ void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static QTemporaryDir *folder = [] {
+    static const bool quieted = [] {
         qInstallMessageHandler(quiet);
-        return new QTemporaryDir;
+        return true;
     }();
-    const QString path = folder->filePath(QStringLiteral("input.pdf"));
+    Q_UNUSED(quieted)
+    // A static object: removed with its file when libFuzzer ends the run through exit().
+    static QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("input.pdf"));
     {
         QFile file(path);
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))

@@ -4,16 +4,11 @@
 
 #include <QFile>
 #include <QHash>
-#include <QTemporaryDir>
-
-namespace {
-QTemporaryDir *g_dir = nullptr;
-}
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     fuzz::quietLogs();
-    g_dir = new QTemporaryDir; // lives for the whole run
+    fuzz::scratchDir(); // made before the first input, removed at exit
     return 0;
 }
 
@@ -29,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
     }
 
-    const QString path = g_dir->filePath(QStringLiteral("table.txt"));
+    const QString path = fuzz::scratchDir().filePath(QStringLiteral("table.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return 0;

@@ -45,12 +45,12 @@ bool isLocalTeacher() { return ZoneFrameWrapper::instance()->IsLocalTeacher(); }
 
 const CWStateSyncCmd *asState(const std::shared_ptr<BaseCmd> &cmd)
 {
-    return cmd && cmd->type == 5 ? dynamic_cast<const CWStateSyncCmd *>(cmd.get()) : nullptr;
+    return cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const CWStateSyncCmd *>(cmd.get()) : nullptr;
 }
 
 BoardSyncEvent *asBoardEvent(const std::shared_ptr<BaseCmd> &cmd)
 {
-    auto *state = cmd && cmd->type == 5 ? dynamic_cast<BoardSyncEvent *>(cmd.get()) : nullptr;
+    auto *state = cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<BoardSyncEvent *>(cmd.get()) : nullptr;
     return state && state->cw_cmd_type == 1 ? state : nullptr;
 }
 

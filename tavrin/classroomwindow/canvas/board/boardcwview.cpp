@@ -56,7 +56,7 @@ void BoardCWView::onMainBoardPositionChanged(int position)
 void BoardCWView::applyState(const CmdPtr &cmd)
 {
     applying_ = true;
-    const auto *main = cmd && cmd->type == 5 ? dynamic_cast<const MainViewSyncCommand *>(cmd.get()) : nullptr;
+    const auto *main = cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const MainViewSyncCommand *>(cmd.get()) : nullptr;
     if (main && main->cw_cmd_type == 2 && plain_board_ && IsFollowingScroll())
         plain_board_->scrollTo(ToLocalY(main->pos));
     applying_ = false;

@@ -265,12 +265,12 @@ void GadgetsMessageHandler::handleCommand(const BaseCmd *cmd)
 {
     if (!cmd)
         return;
-    switch (cmd->type) {
-    case 20:
+    switch (syncCmdType(cmd->type)) {
+    case SyncCmdType::GadgetDestroyCmd:
         if (const auto *destroy = as<GadgetDestroyCmd>(cmd))
             m_manager->closeGadget(GadgetsId(destroy->type));
         break;
-    case 21:
+    case SyncCmdType::DiceGadgetPlayCmd:
         if (const auto *dice = as<DiceGadgetPlayCmd>(cmd)) {
             if (dice->number == 0)
                 m_manager->createGadget(GadgetsId::Dice);
@@ -280,7 +280,7 @@ void GadgetsMessageHandler::handleCommand(const BaseCmd *cmd)
                 view->playDice(dice->number);
         }
         break;
-    case 22:
+    case SyncCmdType::RaceGadgetStartCmd:
         if (const auto *start = as<RaceGadgetStartCmd>(cmd)) {
             if (!start->student) {
                 if (m_manager->isTeacher())
@@ -303,7 +303,7 @@ void GadgetsMessageHandler::handleCommand(const BaseCmd *cmd)
                 race->increaseCurrentPeople();
         }
         break;
-    case 23:
+    case SyncCmdType::RaceGadgetFinishCmd:
         if (const auto *finish = as<RaceGadgetFinishCmd>(cmd)) {
             if (auto *race = qobject_cast<RaceGadgetsView *>(m_manager->findGadget(GadgetsId::Race))) {
                 race->setWinnerId(finish->uid);
@@ -312,7 +312,7 @@ void GadgetsMessageHandler::handleCommand(const BaseCmd *cmd)
             }
         }
         break;
-    case 24:
+    case SyncCmdType::TimerGadgetStartCmd:
         if (const auto *start = as<TimerGadgetStartCmd>(cmd)) {
             if (auto *timer = qobject_cast<TimerGadgetsView *>(m_manager->createGadget(GadgetsId::Timer))) {
                 timer->setValue(qBound(0, start->time, kMaxTimerSeconds));

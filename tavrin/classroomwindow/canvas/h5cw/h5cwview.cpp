@@ -242,7 +242,7 @@ void H5CWView::ApplyPageCommand(const H5CWSyncCommand &cmd)
 
 void H5CWView::ApplyStateCmd(const CmdPtr &cmd)
 {
-    const auto *state = cmd && cmd->type == 5 ? dynamic_cast<const CWStateSyncCmd *>(cmd.get()) : nullptr;
+    const auto *state = cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const CWStateSyncCmd *>(cmd.get()) : nullptr;
     if (!state)
         return;
     if (const auto *page = dynamic_cast<const H5CWSyncCommand *>(state))

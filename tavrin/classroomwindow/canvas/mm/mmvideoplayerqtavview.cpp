@@ -24,7 +24,7 @@ bool isLocalTeacher() { return ZoneFrameWrapper::instance()->IsLocalTeacher(); }
 
 const MediaSyncCommand *asMedia(const std::shared_ptr<BaseCmd> &cmd)
 {
-    auto *media = cmd && cmd->type == 5 ? dynamic_cast<const MediaSyncCommand *>(cmd.get()) : nullptr;
+    auto *media = cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const MediaSyncCommand *>(cmd.get()) : nullptr;
     return media && media->cw_cmd_type == 5 ? media : nullptr;
 }
 } // namespace
@@ -33,7 +33,7 @@ MMVideoPlayerQtAVView::MMVideoPlayerQtAVView(ClassMode mode, const CoursewareInf
     : CoursewareBaseWidget(mode, info, parent)
 {
     last_sync_cmd_.ver = 1;
-    last_sync_cmd_.type = 5;
+    last_sync_cmd_.type = wireType(SyncCmdType::CWStateSyncCmd);
     last_sync_cmd_.cw_cmd_type = 5;
     last_sync_cmd_.flag = 0;
     last_sync_cmd_.necessary = true;
@@ -185,7 +185,7 @@ void MMVideoPlayerQtAVView::writeState(int flag, int posMs, bool necessary)
     MediaSyncCommand cmd;
     cmd.to_uid = 0;
     cmd.ver = 1;
-    cmd.type = 5;
+    cmd.type = wireType(SyncCmdType::CWStateSyncCmd);
     cmd.cw_cmd_type = 5;
     cmd.cw_id = GetId();
     cmd.cw_zorder = GetZOrder();

@@ -22,7 +22,7 @@ namespace KX {
 namespace {
 const PDFSyncCommand *asPdfSync(const std::shared_ptr<BaseCmd> &cmd)
 {
-    auto *state = cmd && cmd->type == 5 ? dynamic_cast<const PDFSyncCommand *>(cmd.get()) : nullptr;
+    auto *state = cmd && cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const PDFSyncCommand *>(cmd.get()) : nullptr;
     return state && state->cw_cmd_type == 4 ? state : nullptr;
 }
 } // namespace

@@ -27,7 +27,7 @@ PKMetaSyncCmd PKKVHandler::resetMeta()
     PKMetaSyncCmd meta;
     meta.to_uid = 0;
     meta.ver = 1;
-    meta.type = 44;
+    meta.type = wireType(SyncCmdType::PKMetaSyncCmd);
     meta.available = true;
     meta.groups = {PKGroupScore{0, 0}, PKGroupScore{1, 0}};
     meta.user_info_length = PKKVPackage::kRecordSize;

@@ -116,7 +116,7 @@ void PPTWebEngineView::HandleInitStateCmd(CmdPtr cmd)
 {
     if (preview_ || !cmd)
         return;
-    if (const auto *ppt = cmd->type == 5 ? dynamic_cast<const PPTSyncCommand *>(cmd.get()) : nullptr) {
+    if (const auto *ppt = cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const PPTSyncCommand *>(cmd.get()) : nullptr) {
         keepPending(*ppt);
         if (loading_end_ && isValid(pending_cmd_) && !(pending_cmd_.slide == 1 && pending_cmd_.step == 0)) {
             applying_sync_cmd_ = true;
@@ -130,7 +130,7 @@ void PPTWebEngineView::HandleStateCmd(CmdPtr cmd)
 {
     if (preview_ || !cmd)
         return;
-    if (const auto *ppt = cmd->type == 5 ? dynamic_cast<const PPTSyncCommand *>(cmd.get()) : nullptr) {
+    if (const auto *ppt = cmd->type == SyncCmdType::CWStateSyncCmd ? dynamic_cast<const PPTSyncCommand *>(cmd.get()) : nullptr) {
         if (loading_end_)
             HandlePPTSyncCmd(ppt);
         else

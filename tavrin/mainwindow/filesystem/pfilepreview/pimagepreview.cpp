@@ -1,5 +1,6 @@
 #include "pimagepreview.h"
 
+#include "klocale.h"
 #include "pplatformutils.h"
 #include "puclickewidget.h"
 #include "puengine.h"
@@ -7,6 +8,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPropertyAnimation>
@@ -126,6 +128,12 @@ void PImagePreviewTool::leaveEvent(QEvent *event)
 PImagePreview::PImagePreview(QWidget *parent) : QWidget(parent)
 {
     setMinimumSize(710, 400);
+    m_message = new QLabel(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_IMAGE_LOAD_FAILED")), this);
+    m_message->setObjectName(QStringLiteral("PImagePreviewMessage"));
+    m_message->setAlignment(Qt::AlignCenter);
+    // Dragging and the tool bar stay the viewer's own.
+    m_message->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_message->hide();
     m_tool = new PImagePreviewTool(this);
     connect(m_tool, &PImagePreviewTool::sigImageZoom, this, &PImagePreview::slotImageZoom);
     connect(m_tool, &PImagePreviewTool::sigImageRotate, this, &PImagePreview::slotmageRotate);
@@ -142,6 +150,7 @@ void PImagePreview::setImage(const QString &filePath)
     m_tool->reset();
     m_image = PPlatformUtils::loadImage(filePath, true, QSize());
     m_image.setDevicePixelRatio(qApp->devicePixelRatio());
+    m_message->setVisible(m_image.isNull());
     if (!m_image.isNull())
         update();
     m_tool->show();
@@ -230,6 +239,7 @@ void PImagePreview::mouseReleaseEvent(QMouseEvent *event)
 
 void PImagePreview::resizeEvent(QResizeEvent *event)
 {
+    m_message->setGeometry(rect());
     m_tool->raise();
     m_tool->move((width() - m_tool->width()) / 2, height() - m_tool->height() - 10);
     QWidget::resizeEvent(event);

@@ -6,6 +6,7 @@
 
 class PImagePreview;
 class PUClickeWidget;
+class QLabel;
 class QGraphicsOpacityEffect;
 class QPropertyAnimation;
 
@@ -84,4 +85,6 @@ private:
     bool m_dragging = false;
     int m_rotation = 0;
     PImagePreviewTool *m_tool = nullptr;
+    // Says why nothing is shown when the picture could not be read or was refused.
+    QLabel *m_message = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "pptscriptcommand.h"
 
 #include "pptpageprotocol.h"
+#include "pptwebengineview.h"
 #include "wyxlog.h"
 
 #include <QWebEnginePage>
@@ -10,8 +11,8 @@ namespace KX {
 
 PPTScriptCommand::PPTScriptCommand(QObject *parent) : QObject(parent)
 {
-    if (parent && parent->metaObject()->indexOfSlot("onScriptCommandFinished()") >= 0)
-        connect(this, SIGNAL(finished()), parent, SLOT(onScriptCommandFinished()));
+    if (auto *view = qobject_cast<PPTWebEngineView *>(parent))
+        connect(this, &PPTScriptCommand::finished, view, &PPTWebEngineView::onScriptCommandFinished);
 }
 
 void PPTScriptCommand::checkFinished(int, int, bool report_progress)

@@ -11,7 +11,7 @@ class PPTScriptCommand : public QObject
 {
     Q_OBJECT
 public:
-    // Tells the owner's onScriptCommandFinished slot, when it has one, that the move is done.
+    // Tells the owning deck view's onScriptCommandFinished, when the owner is one, that the move is done.
     explicit PPTScriptCommand(QObject *parent);
 
     virtual void run(QWebEngineView *view) = 0;

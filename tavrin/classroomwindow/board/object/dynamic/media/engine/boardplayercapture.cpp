@@ -78,7 +78,7 @@ bool BoardPlayerCapture::receiveFrame(const QtAV::VideoFrame &frame)
         return true;
     // QPixmap and the log belong to the GUI thread; the frame is taken as an image here.
     const QImage image = frame.toImage();
-    QMetaObject::invokeMethod(this, "takeFrame", Qt::QueuedConnection, Q_ARG(QImage, image));
+    QMetaObject::invokeMethod(this, [this, image] { takeFrame(image); }, Qt::QueuedConnection);
     return true;
 }
 

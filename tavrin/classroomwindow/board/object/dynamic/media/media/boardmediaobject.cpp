@@ -303,7 +303,7 @@ QVariant BoardMediaObject::itemChange(GraphicsItemChange change, const QVariant 
 BoardAVMediaObject::BoardAVMediaObject(bool deferred, BoardLayer *layer, BoardMediaWidget *widget)
     : BoardMediaObject(deferred, layer, widget), m_avWidget(widget)
 {
-    QMetaObject::invokeMethod(this, "buildBoundingBox", Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &BoardAVMediaObject::buildBoundingBox, Qt::QueuedConnection);
 }
 
 QRectF BoardAVMediaObject::rect() const { return m_avWidget ? m_avWidget->boundingRect() : QRectF(); }
