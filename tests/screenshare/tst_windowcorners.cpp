@@ -1,6 +1,7 @@
 // On a desktop without a compositing manager (the shared Xvfb) the program's see-through windows
 // must reach the screen in their own colours: the screen's pixels at the corners of a pop-up, a
 // dialog and the share bar are those colours, never black; the region window shows the screen.
+#include "customchatbtn.h"
 #include "custommsgbox.h"
 #include "deviceseletionwidget.h"
 #include "klocale.h"
@@ -107,7 +108,8 @@ private slots:
         const QColor grey = PUTranslucency::fillOf(wnd);
         QVERIFY(grey.isValid());
         QImage shot;
-        for (QWidget *part : {static_cast<QWidget *>(wnd->timeLabel()), static_cast<QWidget *>(wnd->cancelButton())}) {
+        for (QWidget *part : {static_cast<QWidget *>(wnd->timeLabel()), static_cast<QWidget *>(wnd->cancelButton()),
+                              static_cast<QWidget *>(wnd->chatButton()->backView())}) {
             const QRect area(part->mapToGlobal(QPoint(0, 0)), part->size());
             // The part's own colour: its left edge half-way down, inside any rounding.
             const auto own = [&](const QImage &s) { return QColor(s.pixel(area.left() + 1, area.center().y())); };
@@ -117,6 +119,10 @@ private slots:
                      }),
                      qPrintable(part->objectName() + QLatin1Char(' ') + describe(shot, area)));
         }
+        // The chat button's frame is larger than its back: around the back the window leaves the
+        // screen as it is, no box of its grey.
+        const QPoint frameCorner = wnd->chatButton()->mapToGlobal(QPoint(0, 0));
+        QVERIFY2(QColor(shot.pixel(frameCorner)) != grey, qPrintable(QColor(shot.pixel(frameCorner)).name()));
         if (!qEnvironmentVariableIsEmpty("TAVRIN_SCREENSHOT_DIR"))
             shot.copy(QRect(150, 120, 900, 600)).save(qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR") + QStringLiteral("/corners_sharebar.png"));
         wnd->stopShare();

@@ -1,5 +1,6 @@
 #include "screenshareselectwnd.h"
 
+#include "chatcountview.h"
 #include "customchatbtn.h"
 #include "klocale.h"
 #include "pgivelikesview.h"
@@ -112,6 +113,9 @@ ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent) : QDialog(parent)
     chat->setText(QStringLiteral(" ") + text("IDS_CHAT"));
     chat->setIcon(QIcon(QStringLiteral(":/Image/ScreenShare/icon_chat.png")));
     chat_btn_->setFixedWidth(chat_btn_->width() + 40);
+    // The window's mask follows the badge, which shows with the first unread message.
+    if (QWidget *badge = chat_btn_->badge())
+        badge->installEventFilter(this);
 
     computeHandles();
     showBarState();
@@ -278,8 +282,18 @@ void ScreenShareSelectWnd::updateMask()
     }
     QRegion region = QRegion(share_rect_.adjusted(-2, -2, 2, 2)).subtracted(QRegion(share_rect_.adjusted(2, 2, -2, -2)));
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->isHidden() && !child->isWindow())
-            region += child->geometry();
+        if (child->isHidden() || child->isWindow())
+            continue;
+        if (child == chat_btn_) {
+            // Its frame is larger than what it draws (the button's back and the badge): without a
+            // compositor the rest would show as a box of the window's own colour.
+            for (QWidget *part : {static_cast<QWidget *>(chat_btn_->backView()), static_cast<QWidget *>(chat_btn_->badge())}) {
+                if (part && !part->isHidden())
+                    region += part->geometry().translated(chat_btn_->pos());
+            }
+            continue;
+        }
+        region += child->geometry();
     }
     setMask(region);
 }
