@@ -1,6 +1,7 @@
 // On a desktop without a compositing manager (the shared Xvfb) the program's see-through windows
 // must reach the screen in their own colours: the screen's pixels at the corners of a pop-up, a
 // dialog and the share bar are those colours, never black; the region window shows the screen.
+#include "chatcountview.h"
 #include "customchatbtn.h"
 #include "custommsgbox.h"
 #include "deviceseletionwidget.h"
@@ -123,6 +124,15 @@ private slots:
         // screen as it is, no box of its grey.
         const QPoint frameCorner = wnd->chatButton()->mapToGlobal(QPoint(0, 0));
         QVERIFY2(QColor(shot.pixel(frameCorner)) != grey, qPrintable(QColor(shot.pixel(frameCorner)).name()));
+        // The badge shows once it counts a message for the hidden chat.
+        ChatCountView *badge = wnd->chatButton()->badge();
+        const QPoint badgeMiddle = badge->mapToGlobal(badge->rect().center());
+        const QRgb empty = shot.pixel(badgeMiddle);
+        QWidget chat;
+        wnd->setChatWidget(&chat);
+        wnd->notifyChatMessage();
+        QTRY_VERIFY(screen().pixel(badgeMiddle) != empty);
+        wnd->setChatWidget(nullptr);
         if (!qEnvironmentVariableIsEmpty("TAVRIN_SCREENSHOT_DIR"))
             shot.copy(QRect(150, 120, 900, 600)).save(qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR") + QStringLiteral("/corners_sharebar.png"));
         wnd->stopShare();

@@ -113,9 +113,6 @@ ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent) : QDialog(parent)
     chat->setText(QStringLiteral(" ") + text("IDS_CHAT"));
     chat->setIcon(QIcon(QStringLiteral(":/Image/ScreenShare/icon_chat.png")));
     chat_btn_->setFixedWidth(chat_btn_->width() + 40);
-    // The window's mask follows the badge, which shows with the first unread message.
-    if (QWidget *badge = chat_btn_->badge())
-        badge->installEventFilter(this);
 
     computeHandles();
     showBarState();
@@ -182,8 +179,10 @@ void ScreenShareSelectWnd::setUserListWidget(QWidget *users) { user_list_widget_
 
 void ScreenShareSelectWnd::notifyChatMessage()
 {
-    if (chat_widget_ && chat_widget_->isHidden())
+    if (chat_widget_ && chat_widget_->isHidden()) {
         chat_btn_->increaseUnreadCount();
+        updateMask();
+    }
 }
 
 void ScreenShareSelectWnd::showLikesTip(QPointer<PGiveLikesView> likes)
@@ -285,12 +284,13 @@ void ScreenShareSelectWnd::updateMask()
         if (child->isHidden() || child->isWindow())
             continue;
         if (child == chat_btn_) {
-            // Its frame is larger than what it draws (the button's back and the badge): without a
-            // compositor the rest would show as a box of the window's own colour.
-            for (QWidget *part : {static_cast<QWidget *>(chat_btn_->backView()), static_cast<QWidget *>(chat_btn_->badge())}) {
-                if (part && !part->isHidden())
-                    region += part->geometry().translated(chat_btn_->pos());
-            }
+            // Its frame is larger than what it draws (the button's back, and the badge while it
+            // counts): without a compositor the rest would show as a box of the window's colour.
+            if (QWidget *back = chat_btn_->backView())
+                region += back->geometry().translated(chat_btn_->pos());
+            ChatCountView *badge = chat_btn_->badge();
+            if (badge && !badge->isHidden() && !badge->countText().isEmpty())
+                region += badge->geometry().translated(chat_btn_->pos());
             continue;
         }
         region += child->geometry();
@@ -354,6 +354,8 @@ void ScreenShareSelectWnd::OnClickUserBtn()
 
 void ScreenShareSelectWnd::OnClickChatBtn()
 {
+    // The badge was cleared by the click.
+    updateMask();
     if (!chat_widget_)
         return;
     if (!chat_widget_->isHidden()) {
