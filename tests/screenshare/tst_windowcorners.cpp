@@ -109,8 +109,13 @@ private slots:
         const QColor grey = PUTranslucency::fillOf(wnd);
         QVERIFY(grey.isValid());
         QImage shot;
+        // A tip placed on the window as the hand-up list is, with rounded rows of see-through black.
+        auto *tip = new QLabel(QStringLiteral("tip"));
+        tip->setStyleSheet(QStringLiteral("QLabel{background:#B2000000;border-radius:4px;color:#FFFFFF;}"));
+        tip->resize(200, 40);
+        wnd->showTopTip(tip);
         for (QWidget *part : {static_cast<QWidget *>(wnd->timeLabel()), static_cast<QWidget *>(wnd->cancelButton()),
-                              static_cast<QWidget *>(wnd->chatButton()->backView())}) {
+                              static_cast<QWidget *>(wnd->chatButton()->backView()), static_cast<QWidget *>(tip)}) {
             const QRect area(part->mapToGlobal(QPoint(0, 0)), part->size());
             // The part's own colour: its left edge half-way down, inside any rounding.
             const auto own = [&](const QImage &s) { return QColor(s.pixel(area.left() + 1, area.center().y())); };
