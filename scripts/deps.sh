@@ -31,6 +31,8 @@ PACKAGES=(
   # The reparenting window manager of the display tests that place windows, and xprop, which
   # tells when it has taken the display.
   openbox x11-utils
+  # A compositing manager: the display tests of translucent windows run once with one.
+  xcompmgr
 )
 
 missing=()

@@ -1,11 +1,13 @@
 #include "pudialog.h"
 
 #include "pushadow.h"
+#include "putranslucency.h"
 #include "puutils.h"
 #include "wyxlog.h"
 
 #include <QCloseEvent>
 #include <QKeyEvent>
+#include <QLayout>
 #include <QPainter>
 #include <QScreen>
 
@@ -13,12 +15,33 @@ PUDialog::PUDialog(QWidget *parent, Qt::WindowFlags f) : QDialog(parent, f), PUE
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowMinimizeButtonHint
                    | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#FFFFFF")));
+    applyShadowMargin();
+    connect(PUTranslucency::instance(), &PUTranslucency::compositedChanged, this, &PUDialog::applyShadowMargin);
 }
 
 void PUDialog::setDialogFixedSize(const QSize &size)
 {
+    m_contentSize = size;
     setFixedSize(size + QSize(m_shadowWidth, m_shadowWidth));
+}
+
+void PUDialog::applyShadowMargin()
+{
+    const int width = PUTranslucency::isComposited() ? kShadowWidth : 0;
+    if (width == m_shadowWidth)
+        return;
+    const int old = m_shadowWidth;
+    m_shadowWidth = width;
+    if (m_contentSize.isValid())
+        setFixedSize(m_contentSize + QSize(width, width));
+    // A layout that kept the margin free for the shadow follows it.
+    if (QLayout *outer = layout()) {
+        const QMargins margins = outer->contentsMargins();
+        if (margins == QMargins(old, old, old, old))
+            outer->setContentsMargins(width, width, width, width);
+    }
+    update();
 }
 
 void PUDialog::setDialogFixedSize(int width, int height) { setDialogFixedSize(QSize(width, height)); }
@@ -118,5 +141,10 @@ void PUDialog::paintEvent(QPaintEvent *event)
     QBrush brush(background);
     if (!m_scaledBackground.isNull())
         brush.setTextureImage(m_scaledBackground);
+    if (m_shadowWidth == 0) {
+        // No compositor: no shadow, and the background reaches the window's square edges.
+        painter.fillRect(rect(), brush);
+        return;
+    }
     PUShadow::drawShadow(&painter, QRect(0, 0, width(), height()), m_shadowWidth, m_radius, brush);
 }

@@ -6,7 +6,8 @@
 #include <QImage>
 
 // Base of the top-level windows: frameless, translucent, a rounded background inside a soft
-// shadow margin, a full toggle that fills the screen's available area, and Esc, Enter and
+// shadow margin (only where a compositing manager runs: elsewhere the window is opaque and has no
+// margin), a full toggle that fills the screen's available area, and Esc, Enter and
 // Space swallowed unless a dialog lets them through.
 class PUDialog : public QDialog, public PUEventHandler
 {
@@ -14,7 +15,8 @@ class PUDialog : public QDialog, public PUEventHandler
 public:
     explicit PUDialog(QWidget *parent = nullptr, Qt::WindowFlags f = Qt::WindowFlags());
 
-    // The size of the content; the shadow margin is added once to each dimension.
+    // The size of the content; the shadow margin is added once to each dimension, and again
+    // when the margin comes or goes with a compositor.
     void setDialogFixedSize(const QSize &size);
     void setDialogFixedSize(int width, int height);
     void setBackgroundImage(const QString &path);
@@ -47,10 +49,15 @@ protected:
     void doubleClicked(const QPoint &pos) override;
     bool isEventEnabled() override;
 
+    static constexpr int kShadowWidth = 5;
     int m_radius = 8;
-    int m_shadowWidth = 5;
+    // The margin now drawn: kShadowWidth with a compositor, else 0.
+    int m_shadowWidth = kShadowWidth;
 
 private:
+    void applyShadowMargin();
+
+    QSize m_contentSize;
     QImage m_backgroundImage;
     QImage m_scaledBackground;
     bool m_ignoreEsc = true;

@@ -1,6 +1,7 @@
 #include "shadowdlg.h"
 
 #include "puengine.h"
+#include "putranslucency.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -11,15 +12,15 @@ namespace KX {
 
 ShadowDlg::ShadowDlg(QWidget *parent) : MovableFramelessDlg(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setTitleButtonRight(titleButtonRight() + m_shadowWidth);
-    setTitleButtonTop(titleButtonTop() + m_shadowWidth);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
 
     m_innerFrame = new QFrame(this);
     auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(m_shadowWidth, m_shadowWidth, m_shadowWidth, m_shadowWidth);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(m_innerFrame);
+    applyShadowMargin();
+    connect(PUTranslucency::instance(), &PUTranslucency::compositedChanged, this, &ShadowDlg::applyShadowMargin);
 
     // A window that fills the screen (the classroom's full screen) stays on top of the others,
     // and shows itself again with that flag: this dialog follows it so it is not hidden under it.
@@ -28,6 +29,19 @@ ShadowDlg::ShadowDlg(QWidget *parent) : MovableFramelessDlg(parent)
         m_hostOnTop = m_host->windowFlags().testFlag(Qt::WindowStaysOnTopHint);
         m_host->installEventFilter(this);
     }
+}
+
+void ShadowDlg::applyShadowMargin()
+{
+    const int width = PUTranslucency::isComposited() ? 5 : 0;
+    if (width == m_shadowWidth)
+        return;
+    const int delta = width - m_shadowWidth;
+    m_shadowWidth = width;
+    setTitleButtonRight(titleButtonRight() + delta);
+    setTitleButtonTop(titleButtonTop() + delta);
+    layout()->setContentsMargins(width, width, width, width);
+    update();
 }
 
 bool ShadowDlg::eventFilter(QObject *watched, QEvent *event)

@@ -11,7 +11,8 @@ class QFrame;
 namespace KX {
 
 // A movable frameless dialog with a soft painted shadow in a translucent 5-px border, a white
-// area inside it and an inner frame over that area for the content. Over a window that goes
+// area inside it and an inner frame over that area for the content. Without a compositing
+// manager there is no border: the white area reaches the window's edges. Over a window that goes
 // full screen (the classroom window) it stays on top while that window fills the screen.
 class ShadowDlg : public MovableFramelessDlg
 {
@@ -35,12 +36,13 @@ protected:
 
 private:
     void setStaysOnTop(bool on);
+    void applyShadowMargin();
 
     QPointer<QWidget> m_host;
     bool m_hostOnTop = false;
 
     QFrame *m_innerFrame = nullptr;
-    int m_shadowWidth = 5;
+    int m_shadowWidth = 0;
 };
 
 } // namespace KX

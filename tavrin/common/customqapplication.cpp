@@ -1,4 +1,6 @@
 #include "customqapplication.h"
+#include "puengine.h"
+#include "putranslucency.h"
 
 #include "chatdisplayview.h"
 #include "customproxystyle.h"
@@ -80,7 +82,7 @@ void CustomQApplication::showLineEditContextMenu(QLineEdit *lineEdit, QContextMe
     QPointer<QMenu> menu = lineEdit->createStandardContextMenu();
     menu->setObjectName(QStringLiteral("CustomLineEdit_menu"));
     menu->setWindowFlags(menu->windowFlags() | Qt::Popup | Qt::FramelessWindowHint);
-    menu->setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(menu, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
 
     const QList<QAction *> actions = menu->actions();
     for (QAction *action : actions) {

@@ -121,7 +121,6 @@ void MainWindow::setupUi()
     setObjectName(QStringLiteral("MainWindow"));
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     setWindowTitle(text("IDS_APP_NAME"));
-    setAttribute(Qt::WA_TranslucentBackground);
     setMoveable(true);
     setResizable(true);
     const int margin = shadowWidth();

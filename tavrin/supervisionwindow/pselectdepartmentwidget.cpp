@@ -1,4 +1,5 @@
 #include "pselectdepartmentwidget.h"
+#include "putranslucency.h"
 
 #include "klocale.h"
 #include "pcolumnmodel.h"
@@ -43,7 +44,7 @@ PSelectDepartmentWidget::PSelectDepartmentWidget(const QList<WYXHttp::DeptInfo> 
     m_widgetBg->layout()->addWidget(m_view);
 
     adjustSize();
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#FFFFFF")));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral("QWidget{background:transparent}") + KX::supervisionStyleSheet());
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);

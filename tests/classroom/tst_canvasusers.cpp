@@ -346,7 +346,8 @@ private slots:
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
         ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
-        QVERIFY(wnd->isVisible());
+        // Without a compositor it opens a moment later, over its still picture of the screen.
+        QTRY_VERIFY(wnd->isVisible());
         QVERIFY(!window->isVisible());
         QVERIFY(PCourseManager::getInstance()->isLocalScreenSharing());
         QCOMPARE(canvas->VisibleShareSelectWnd(), wnd);

@@ -584,8 +584,8 @@ private slots:
         // While the local screen is shared the select window takes them, 20 px below its own top.
         CanvasView *canvas = window->GetCanvasView();
         canvas->OnVchStartRecord(1);
-        QWidget *share = canvas->VisibleShareSelectWnd();
-        QVERIFY(share);
+        QWidget *share = nullptr;
+        QTRY_VERIFY((share = canvas->VisibleShareSelectWnd()));
         window->showToastWidget(QStringLiteral("shared"), 3000);
         ToastWidget *onShare = nullptr;
         for (ToastWidget *t : share->findChildren<ToastWidget *>()) {

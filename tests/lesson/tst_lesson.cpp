@@ -7,6 +7,7 @@
 // same class; each waits by polling with a long bound, so a loaded machine only makes it slower.
 #include "demoserviceprocess.h"
 #include "desk.h"
+#include "pixelcheck.h"
 #include "roompuppet.h"
 #include "temphome.h"
 
@@ -18,7 +19,9 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPainter>
 #include <QProcess>
+#include <QRasterWindow>
 #include <QScreen>
 #include <QtTest>
 
@@ -936,6 +939,40 @@ void TestLesson::step6_screenShare()
     QVERIFY(classroomsOpen());
     const QRect canvas = boardArea();
     const QImage before = grab(m_window[1]);
+    // Known colours on the screen where the teacher's window stands: one inside the region the
+    // teacher will choose, two just outside it (left of it and below). They stay above the
+    // programs' windows, and below the region window that opens later.
+    struct Patch : QRasterWindow
+    {
+        QColor colour;
+        void paintEvent(QPaintEvent *) override { QPainter(this).fillRect(QRect(QPoint(), size()), colour); }
+    };
+    const QColor inside(255, 200, 0), outside(255, 0, 255);
+    const QRect chosen(41, 252, 760, 400);
+    const QRect patchIn(200, 300, 300, 300), patchLeft(0, 300, 30, 300), patchBelow(100, 660, 400, 60);
+    std::vector<std::unique_ptr<Patch>> patches;
+    for (const auto &[area, colour] : {std::make_pair(patchIn, inside), std::make_pair(patchLeft, outside),
+                                       std::make_pair(patchBelow, outside)}) {
+        auto patch = std::make_unique<Patch>();
+        patch->colour = colour;
+        patch->setFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus);
+        patch->setGeometry(area);
+        patch->show();
+        patches.push_back(std::move(patch));
+    }
+    const auto screenAt = [](const QRect &area) {
+        return QGuiApplication::primaryScreen()->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    // The middle of an area is of the colour (every pixel of a 20 x 20 square).
+    const auto shows = [](const QImage &shot, const QRect &area, const QColor &colour) {
+        const QRect middle(area.center() - QPoint(10, 10), QSize(20, 20));
+        return countInk(shot, middle, near(colour, 10)) == 400;
+    };
+    QVERIFY2(waitFor([&] {
+                 const QImage shot = screenAt(QRect(0, 0, 960, 1080));
+                 return shows(shot, patchIn, inside) && shows(shot, patchLeft, outside) && shows(shot, patchBelow, outside);
+             }, kStepWait),
+             "the test's colour patches do not show");
     // The region window: a window of the teacher over the whole screen.
     Window region;
     QElapsedTimer clock;
@@ -951,13 +988,44 @@ void TestLesson::step6_screenShare()
     }
     QVERIFY2(!region.isNull(), "the screen share's region window does not open");
     shoot(QStringLiteral("06a_region"));
-    // The region dragged out over the student's half, then its start button at the top right.
-    drag(region, {{1000, 150}, {1400, 400}, {1800, 700}});
-    const QPoint start(region.rect.width() - 179, 32);
-    const QPoint stop(region.rect.width() - 60, 32);
+    // The region starts as the whole screen: its top-left corner dragged in, then its bottom-right
+    // corner, each as far as the smallest region allows.
+    drag(region, {{4, 4}, {40, 251}});
+    drag(region, {{1914, 1074}, {800, 651}});
+    // The region window shows the screen under it, as it is inside the region and dimmed to
+    // three fifths outside it.
+    const QColor dimmed(outside.red() * 3 / 5, 0, outside.blue() * 3 / 5);
+    QImage picker;
+    QVERIFY2(waitFor([&] {
+                 picker = grab(region);
+                 return shows(picker, patchIn, inside) && shows(picker, patchLeft, dimmed) && shows(picker, patchBelow, dimmed);
+             }, kStepWait),
+             qPrintable(QStringLiteral("the region window does not show the screen under it: inside %1, outside %2")
+                            .arg(QColor(picker.pixel(patchIn.center())).name(), QColor(picker.pixel(patchBelow.center())).name())));
+    shoot(QStringLiteral("06a_region_chosen"));
+    // The bar above the region: start, then cancel at its right end.
+    const QPoint start(chosen.right() - 2 * 110 - 10 + 55, chosen.top() - 40 + 17);
+    const QPoint stop(chosen.right() - 110 + 55, chosen.top() - 40 + 17);
+    const auto inked = [](const QImage &shot, const QColor &colour) { return countInk(shot, shot.rect(), near(colour, 30)); };
     QVERIFY2(clickUntil(region, start, [&] { return changed(before, grab(m_window[1]), canvas) > canvas.width() * canvas.height() / 5; },
                         kStepWait, 10000),
              "the student's window does not show the shared screen");
+    // What the student sees is the region: the patch inside it whole and at its size (the
+    // student's own pop-ups may cover part of it), nothing of those outside.
+    QImage seen;
+    QRect seenPatch;
+    QVERIFY2(waitFor([&] {
+                 seen = grab(m_window[1]);
+                 seenPatch = PixelCheck::boundsNear(seen, seen.rect(), inside, 30);
+                 return qAbs(seenPatch.width() - patchIn.width()) <= 2 && qAbs(seenPatch.height() - patchIn.height()) <= 2
+                        && inked(seen, inside) > patchIn.width() * patchIn.height() / 2;
+             }, kStepWait),
+             qPrintable(QStringLiteral("the student does not see the region's content: %1 pixels in %2 x %3")
+                            .arg(inked(seen, inside))
+                            .arg(seenPatch.width())
+                            .arg(seenPatch.height())));
+    QVERIFY2(inked(seen, outside) < 20,
+             qPrintable(QStringLiteral("the student sees the screen outside the region: %1 pixels").arg(inked(seen, outside))));
     shoot(QStringLiteral("06b_shared"));
     // The sharer's bar ends it: the student's canvas comes back, the teacher's window too.
     xdotool({"mousemove", QString::number(stop.x()), QString::number(stop.y()), "click", "1"});
@@ -969,6 +1037,7 @@ void TestLesson::step6_screenShare()
                         && std::none_of(open.begin(), open.end(), [&](const Window &w) { return w.id == region.id; });
              }, kStepWait),
              "the teacher's classroom window does not come back after the share");
+    patches.clear();
     shoot(QStringLiteral("06c_ended"));
 }
 

@@ -33,6 +33,9 @@ ScreenShareSelectWnd *bigWindow()
     wnd->setGeometry(0, 0, 1920, 1080);
     wnd->setShareRegion(QRect(0, 0, 1920, 1080));
     wnd->show();
+    // Without a compositor it opens a moment later, over its still picture of the screen.
+    if (!QTest::qWaitForWindowExposed(wnd))
+        qWarning("the region window did not open");
     return wnd;
 }
 

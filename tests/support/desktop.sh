@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# start FILE: starts an Xvfb of its own with a reparenting window manager (openbox) on it, as a
-# user's desktop is, and writes the display, the server's and the manager's process ids to FILE;
-# stop FILE: ends both. For the tests that drive whole programs through their windows.
+# start FILE [compositor]: starts an Xvfb of its own with a reparenting window manager (openbox)
+# on it, as a user's desktop is, and writes the display, the server's and the manager's process
+# ids to FILE; with "compositor" a compositing manager (xcompmgr) runs on it too, as on desktops
+# that draw translucent windows. stop FILE: ends them. For the tests that drive whole programs
+# through their windows.
 set -u
 file=$2
 case "$1" in
@@ -23,11 +25,25 @@ case "$1" in
       kill -0 "$wm" 2>/dev/null || { kill "$xvfb"; echo "openbox did not start"; exit 1; }
       sleep 0.1
     done
-    printf ':%s\n%s\n%s\n%s\n' "$num" "$xvfb" "$wm" "$config" >"$file"
-    echo "desktop on :$num (Xvfb $xvfb, openbox $wm)"
+    cm=""
+    if [ "${3:-}" = "compositor" ]; then
+      command -v xcompmgr >/dev/null || { kill "$wm" "$xvfb"; echo "no xcompmgr: scripts/deps.sh installs it"; exit 1; }
+      DISPLAY=:$num setsid xcompmgr >/dev/null 2>&1 &
+      cm=$!
+      # It composites once it owns the compositing selection, through a window it names.
+      for _ in $(seq 100); do
+        if DISPLAY=:$num xwininfo -root -tree 2>/dev/null | grep -q '"xcompmgr"'; then break; fi
+        kill -0 "$cm" 2>/dev/null || { kill "$wm" "$xvfb"; echo "xcompmgr did not start"; exit 1; }
+        sleep 0.1
+      done
+    fi
+    printf ':%s\n%s\n%s\n%s\n%s\n' "$num" "$xvfb" "$wm" "$config" "$cm" >"$file"
+    echo "desktop on :$num (Xvfb $xvfb, openbox $wm${cm:+, xcompmgr $cm})"
     ;;
   stop)
     [ -f "$file" ] || exit 0
+    cm=$(sed -n 5p "$file")
+    [ -n "$cm" ] && kill "$cm" 2>/dev/null
     kill "$(sed -n 3p "$file")" 2>/dev/null
     kill "$(sed -n 2p "$file")" 2>/dev/null
     rm -rf "$(sed -n 4p "$file")"

@@ -1,4 +1,5 @@
 #include "canvasview.h"
+#include "windoworigin.h"
 
 #include "gadgetsmanager.h"
 #include "handupview.h"
@@ -432,8 +433,13 @@ void CanvasView::onShareStart(const ScreenShareSelectWnd::ShareRect &r)
 {
     // The region is in the window's points; the room grabs the screen's own pixels.
     const qreal ratio = m_shareSelectWnd ? m_shareSelectWnd->devicePixelRatioF() : devicePixelRatioF();
-    const int x = qRound(r.x * ratio);
-    const int y = qRound(r.y * ratio);
+    // The region is in the window's own coordinates: where the window really stands on the screen
+    // (a window manager may not have put it at the screen's corner) is asked of the server.
+    QPoint origin;
+    if (!m_shareSelectWnd || !Platform::WindowOrigin::clientOrigin(m_shareSelectWnd->winId(), &origin))
+        origin = m_shareSelectWnd ? m_shareSelectWnd->mapToGlobal(QPoint(0, 0)) * ratio : QPoint();
+    const int x = origin.x() + qRound(r.x * ratio);
+    const int y = origin.y() + qRound(r.y * ratio);
     const int w = roundUpTo4(qRound(r.width * ratio));
     const int h = roundUpTo4(qRound(r.height * ratio));
     LOG_INFO(QStringLiteral("capture_rect.x=%1,capture_rect.y=%2,capture_rect.width=%3,capture_rect.height=%4")

@@ -1,4 +1,5 @@
 #include "deviceseletionwidget.h"
+#include "putranslucency.h"
 
 #include "cameraselectionwidget.h"
 #include "micselectionwidget.h"
@@ -15,7 +16,8 @@ DeviceSeletionWidget::DeviceSeletionWidget(QWidget *parent) : QFrame(parent)
     setObjectName(QStringLiteral("DeviceSelectionWidget"));
     setFixedSize(290, 345);
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Its panel is 80 % black over the light classroom: opaque, it is drawn over white.
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#FFFFFF")));
 
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);

@@ -1,4 +1,5 @@
 #include "plocalrecordwidget.h"
+#include "putranslucency.h"
 
 #include "klocale.h"
 #include "puclickewidget.h"
@@ -34,7 +35,8 @@ PLocalRecordWidget::PLocalRecordWidget(QWidget *parent)
 {
     setupForm();
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Its frame is 90 % black over the light classroom: opaque, it is drawn over white.
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#FFFFFF")));
 
     const KX::Locale &locale = KX::Locale::GetInstance();
     m_ui.labelRecordStr->setText(locale.GetStringFromID(QStringLiteral("IDS_LOCAL_RECORDING")));

@@ -1,4 +1,5 @@
 #include "filtergrouplistwidget.h"
+#include "putranslucency.h"
 
 #include "filtergrouplistitemwidget.h"
 #include "klocale.h"
@@ -75,7 +76,7 @@ FilterGroupListWidget::FilterGroupListWidget(const QList<WYXFilter::Data> &items
     adjustSize();
     m_cancel->setText(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_CANCEL")));
     m_ok->setText(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_CONFIRM")));
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#FFFFFF")));
     setAttribute(Qt::WA_StyledBackground);
     setStyleSheet(QStringLiteral(".QWidget{background:transparent;}"));
 }

@@ -1,4 +1,6 @@
 #include "filesystemtooltip.h"
+#include "puengine.h"
+#include "putranslucency.h"
 
 #include "filesystemstyle.h"
 
@@ -12,7 +14,7 @@ namespace KX {
 FileSystemToolTip::FileSystemToolTip(QWidget *parent) : QWidget(parent)
 {
     setWindowFlags(Qt::ToolTip | Qt::FramelessWindowHint | Qt::BypassGraphicsProxyWidget);
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
     setStyleSheet(fileSystemStyleSheet());
 
     auto *left = new QFrame(this);

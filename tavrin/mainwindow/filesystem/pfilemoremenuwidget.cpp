@@ -1,4 +1,6 @@
 #include "pfilemoremenuwidget.h"
+#include "puengine.h"
+#include "putranslucency.h"
 
 #include "filesystemstyle.h"
 #include "klocale.h"
@@ -10,7 +12,7 @@
 
 PFileMoreMenuWidget::PFileMoreMenuWidget(QWidget *parent) : QWidget(parent)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
     setStyleSheet(KX::fileSystemStyleSheet());
 

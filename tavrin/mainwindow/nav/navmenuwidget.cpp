@@ -1,4 +1,5 @@
 #include "navmenuwidget.h"
+#include "putranslucency.h"
 
 #include "klocale.h"
 #include "puengine.h"
@@ -21,7 +22,7 @@ NavMenuWidget::NavMenuWidget(QWidget *parent) : QFrame(parent)
 {
     m_hoverStyle = styleOf(QStringLiteral("#F5F5F5"), QStringLiteral("#03C6AD"));
     m_normalStyle = styleOf(QStringLiteral("#FFFFFF"), QStringLiteral("#2E3D4B"));
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
 
     auto *internal = new QFrame(this);
     internal->setObjectName(QStringLiteral("NavMenuWidget_internal"));

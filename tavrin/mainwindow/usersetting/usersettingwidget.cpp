@@ -1,4 +1,5 @@
 #include "usersettingwidget.h"
+#include "putranslucency.h"
 
 #include "avatarcachename.h"
 #include "downloadstatusdata.h"
@@ -34,7 +35,7 @@ const char kDefaultAvatar[] = ":/Image/Content/Nav/default_avatar.png";
 UserSettingWidget::UserSettingWidget(QWidget *parent) : QFrame(parent)
 {
     setWindowFlags(Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
     const PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
 
     m_background = new QFrame(this);

@@ -1,4 +1,5 @@
 #include "publicchatview.h"
+#include "putranslucency.h"
 
 #include "chatcommand.h"
 #include "chatdisplayview.h"
@@ -30,7 +31,7 @@ QString tr_(const char *id) { return Locale::GetInstance().GetStringFromID(QLati
 
 PublicChatView::PublicChatView(QWidget *parent) : QWidget(parent, Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint)
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(PUEngine::getThemeColor(QStringLiteral("#FFFFFF"))));
     setWindowTitle(tr_("IDS_CHAT"));
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
 

@@ -1,4 +1,5 @@
 #include "phandupsettingwidget.h"
+#include "putranslucency.h"
 
 #include "klocale.h"
 #include "pclientmanager.h"
@@ -24,7 +25,7 @@ PHandupSettingWidget::PHandupSettingWidget(QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::NoDropShadowWindowHint),
       m_panel(new QWidget(this))
 {
-    setAttribute(Qt::WA_TranslucentBackground);
+    PUTranslucency::setTranslucentWindow(this, QColor(darkBoard() ? QStringLiteral("#555555") : QStringLiteral("#FFFFFF")));
     setWindowTitle(KX::Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_APP_NAME")));
     const bool dark = darkBoard();
     m_panel->setObjectName(QStringLiteral("HandupSettingPanel"));

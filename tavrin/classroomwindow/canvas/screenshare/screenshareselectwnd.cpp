@@ -1,5 +1,6 @@
 #include "screenshareselectwnd.h"
 
+#include "chatcountview.h"
 #include "customchatbtn.h"
 #include "klocale.h"
 #include "pgivelikesview.h"
@@ -8,12 +9,14 @@
 #include "puengine.h"
 #include "puiconbutton.h"
 #include "pusermanager.h"
+#include "putranslucency.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPushButton>
 #include <QScreen>
 
@@ -72,7 +75,9 @@ ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent) : QDialog(parent)
 {
     qRegisterMetaType<ShareRect>("ShareRect");
     setWindowFlags(Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAttribute(Qt::WA_TranslucentBackground);
+    // Without a compositor the bar's see-through parts sit on this grey: their dark shades stay
+    // apart from black.
+    PUTranslucency::setTranslucentWindow(this, QColor(QStringLiteral("#7F7F7F")));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowIcon(QIcon(QStringLiteral(":/Icon/logo.ico")));
     setObjectName(QStringLiteral("ScreenShareSelectWnd"));
@@ -119,14 +124,43 @@ ScreenShareSelectWnd::ScreenShareSelectWnd(QWidget *parent) : QDialog(parent)
     connect(chat_btn_, &CustomChatBtn::signal_clicked, this, &ScreenShareSelectWnd::OnClickChatBtn);
     share_timer_.setInterval(1000);
     connect(&share_timer_, &QTimer::timeout, this, &ScreenShareSelectWnd::OnShareTimer);
+    open_timer_.setSingleShot(true);
+    open_timer_.setInterval(kStillDelayMs);
+    connect(&open_timer_, &QTimer::timeout, this, &ScreenShareSelectWnd::openOverStill);
 }
 
 ScreenShareSelectWnd::~ScreenShareSelectWnd()
 {
     share_timer_.stop();
+    open_timer_.stop();
     // Lent widgets go back to nobody's watch; their owners take them back on signal_closed.
     if (chat_widget_)
         chat_widget_->removeEventFilter(this);
+}
+
+void ScreenShareSelectWnd::setVisible(bool visible)
+{
+    if (!visible) {
+        open_timer_.stop();
+    } else if (!isVisible() && !PUTranslucency::isComposited()) {
+        // The picture is taken before the window covers the screen, once the windows that the
+        // classroom window uncovered when it hid have painted again (without a compositor they
+        // keep its stale pixels until they do).
+        if (!open_timer_.isActive()) {
+            // The native window exists meanwhile, as it would once shown: callers may wait on it.
+            winId();
+            open_timer_.start();
+        }
+        return;
+    }
+    QDialog::setVisible(visible);
+}
+
+void ScreenShareSelectWnd::openOverStill()
+{
+    if (QScreen *screen = QGuiApplication::primaryScreen())
+        screen_picture_ = screen->grabWindow(0).toImage();
+    QDialog::setVisible(true);
 }
 
 void ScreenShareSelectWnd::setChatWidget(QWidget *chat)
@@ -145,8 +179,10 @@ void ScreenShareSelectWnd::setUserListWidget(QWidget *users) { user_list_widget_
 
 void ScreenShareSelectWnd::notifyChatMessage()
 {
-    if (chat_widget_ && chat_widget_->isHidden())
+    if (chat_widget_ && chat_widget_->isHidden()) {
         chat_btn_->increaseUnreadCount();
+        updateMask();
+    }
 }
 
 void ScreenShareSelectWnd::showLikesTip(QPointer<PGiveLikesView> likes)
@@ -245,8 +281,19 @@ void ScreenShareSelectWnd::updateMask()
     }
     QRegion region = QRegion(share_rect_.adjusted(-2, -2, 2, 2)).subtracted(QRegion(share_rect_.adjusted(2, 2, -2, -2)));
     for (QWidget *child : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
-        if (!child->isHidden() && !child->isWindow())
-            region += child->geometry();
+        if (child->isHidden() || child->isWindow())
+            continue;
+        if (child == chat_btn_) {
+            // Its frame is larger than what it draws (the button's back, and the badge while it
+            // counts): without a compositor the rest would show as a box of the window's colour.
+            if (QWidget *back = chat_btn_->backView())
+                region += back->geometry().translated(chat_btn_->pos());
+            ChatCountView *badge = chat_btn_->badge();
+            if (badge && !badge->isHidden() && !badge->countText().isEmpty())
+                region += badge->geometry().translated(chat_btn_->pos());
+            continue;
+        }
+        region += child->geometry();
     }
     setMask(region);
 }
@@ -307,6 +354,8 @@ void ScreenShareSelectWnd::OnClickUserBtn()
 
 void ScreenShareSelectWnd::OnClickChatBtn()
 {
+    // The badge was cleared by the click.
+    updateMask();
     if (!chat_widget_)
         return;
     if (!chat_widget_->isHidden()) {
@@ -382,19 +431,58 @@ void ScreenShareSelectWnd::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(rect(), Qt::transparent);
+    // No compositor shows what is under the window: the still picture stands in for it.
+    const bool still = !sharing_ && !PUTranslucency::isComposited() && !screen_picture_.isNull();
+    if (still)
+        painter.drawImage(rect(), screen_picture_);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    const QColor dim = theme(sharing_ ? "#00000000" : "#66000000");
     painter.setPen(Qt::NoPen);
-    painter.setBrush(theme(sharing_ ? "#00000000" : "#66000000"));
-    painter.drawRect(rect());
+    if (still) {
+        // Dimmed outside the selection only, so the region shows the screen as it will be shared.
+        painter.setBrush(dim);
+        painter.drawPath([this] {
+            QPainterPath outside;
+            outside.addRect(rect());
+            QPainterPath region;
+            region.addRect(share_rect_);
+            return outside.subtracted(region);
+        }());
+    } else {
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.setBrush(dim);
+        painter.drawRect(rect());
+    }
     if (share_rect_.isEmpty())
         return;
     const QColor blue = theme("#1AA5FF");
-    painter.setBrush(theme(sharing_ ? "#00000000" : "#01000000"));
+    painter.setBrush(still ? QBrush(Qt::NoBrush) : QBrush(theme(sharing_ ? "#00000000" : "#01000000")));
     painter.setPen(QPen(blue, 3, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     painter.drawRect(share_rect_);
     if (!sharing_) {
         for (int i = 0; i < 4; ++i)
             painter.fillRect(handles_[size_t(i)], blue);
+        if (still)
+            paintRegionSize(&painter);
     }
+}
+
+void ScreenShareSelectWnd::paintRegionSize(QPainter *painter)
+{
+    // The size that will be shared, in the screen's own pixels, just inside the region's corner.
+    const qreal ratio = devicePixelRatioF();
+    const QString size = QStringLiteral("%1 x %2").arg(qRound(share_rect_.width() * ratio)).arg(qRound(share_rect_.height() * ratio));
+    QFont font = painter->font();
+    font.setPixelSize(14);
+    painter->setFont(font);
+    const QRect box = painter->fontMetrics().boundingRect(size).adjusted(-6, -3, 6, 3);
+    const QRect place(share_rect_.topLeft() + QPoint(14, 14), box.size());
+    painter->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter->setPen(Qt::NoPen);
+    painter->setBrush(theme("#B2000000"));
+    painter->drawRect(place);
+    painter->setPen(theme("#FFFFFF"));
+    painter->drawText(place, Qt::AlignCenter, size);
 }
 
 void ScreenShareSelectWnd::mousePressEvent(QMouseEvent *event)

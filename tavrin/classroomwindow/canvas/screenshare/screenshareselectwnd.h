@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QImage>
 #include <QPointer>
 #include <QRect>
 #include <QTimer>
@@ -11,6 +12,7 @@ class PGiveLikesView;
 class PPeerListViewV;
 class PUIconButton;
 class QLabel;
+class QPainter;
 class QPushButton;
 
 namespace KX {
@@ -21,6 +23,10 @@ class CustomChatBtn;
 // share region over the darkened screen; while sharing only the region's outline and a small bar
 // (elapsed time, the lent user list and chat, cancel) remain, with the participants' cameras in a
 // foldable column on the right.
+//
+// Without a compositing manager nothing can be seen through the window: it then shows a still
+// grab of the screen taken just before it opens, with the region's size on the region, and while
+// sharing it is cut down to the outline and the bar, which are drawn opaque.
 class ScreenShareSelectWnd : public QDialog
 {
     Q_OBJECT
@@ -70,6 +76,15 @@ public:
     DragMode dragMode() const { return drag_mode_; }
     qint64 elapsedSeconds() const { return elapsed_seconds_; }
 
+    // The still picture shown under the selection without a compositor (device pixels); null
+    // where one runs.
+    QImage screenPicture() const { return screen_picture_; }
+    // Without a compositor the window opens this long after it is shown, over the picture taken
+    // then.
+    static constexpr int kStillDelayMs = 250;
+
+    void setVisible(bool visible) override;
+
     QPushButton *startButton() const { return start_btn_; }
     QPushButton *cancelButton() const { return cancel_btn_; }
     QPushButton *userListButton() const { return user_btn_; }
@@ -111,6 +126,8 @@ private:
     void dragTo(const QPoint &point);
     void updateMask();
     void endShare();
+    void paintRegionSize(QPainter *painter);
+    void openOverStill();
 
     bool sharing_ = false;
     bool closed_reported_ = false;
@@ -125,6 +142,7 @@ private:
     QPushButton *user_btn_ = nullptr;
     CustomChatBtn *chat_btn_ = nullptr;
     QTimer share_timer_;
+    QTimer open_timer_;
     qint64 elapsed_seconds_ = 0;
     QPointer<QWidget> user_list_widget_;
     PPeerListViewV *camera_list_ = nullptr;
@@ -133,6 +151,7 @@ private:
     int camera_list_right_ = 40;
     int camera_list_width_ = 256;
     QPointer<QWidget> chat_widget_;
+    QImage screen_picture_;
 };
 
 } // namespace KX
