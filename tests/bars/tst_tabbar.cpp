@@ -14,14 +14,6 @@
 using namespace KX;
 
 namespace {
-int expectedWidth(const QList<int> &flags)
-{
-    int width = 6;
-    for (int f : flags)
-        width += ((f & 1) ? 60 : 142) + 10;
-    return width + 26 + 6;
-}
-
 void finishAnimations(MainTabbarView &bar)
 {
     QTRY_VERIFY_WITH_TIMEOUT(
@@ -49,19 +41,21 @@ private slots:
     void widthAndTabKinds_data()
     {
         QTest::addColumn<QList<int>>("flags");
-        QTest::newRow("none") << QList<int>{};
-        QTest::newRow("board and main courseware") << QList<int>{0x1, 0x2};
-        QTest::newRow("wide closable") << QList<int>{0, 0, 0};
-        QTest::newRow("mixed") << QList<int>{0x1, 0, 0x2, 0x3};
+        QTest::addColumn<int>("width"); // margins, tabs of 60 or 142 each with its gap, the add button
+        QTest::newRow("none") << QList<int>{} << 38;
+        QTest::newRow("board and main courseware") << QList<int>{0x1, 0x2} << 260;
+        QTest::newRow("wide closable") << QList<int>{0, 0, 0} << 494;
+        QTest::newRow("mixed") << QList<int>{0x1, 0, 0x2, 0x3} << 482;
     }
 
     void widthAndTabKinds()
     {
         QFETCH(QList<int>, flags);
+        QFETCH(int, width);
         MainTabbarView bar;
         for (int i = 0; i < flags.size(); ++i)
             bar.insertTab(short(i + 1), QStringLiteral("cw %1").arg(i), flags[i]);
-        QCOMPARE(bar.width(), expectedWidth(flags));
+        QCOMPARE(bar.width(), width);
         finishAnimations(bar);
         for (int i = 0; i < flags.size(); ++i) {
             MainTabView *tab = bar.tab(short(i + 1));
@@ -98,7 +92,7 @@ private slots:
         // Closed to the end: gone; shown again and re-inserted, the id still counts as closed.
         bar.closeTab(11);
         QTRY_VERIFY(!bar.tab(11));
-        QCOMPARE(bar.width(), expectedWidth({}));
+        QCOMPARE(bar.width(), 38); // the empty bar
         bar.insertTab(11, QStringLiteral("back"), 0);
         MainTabView *back = bar.tab(11);
         bar.insertTab(11, QStringLiteral("replaced"), 0);
@@ -133,7 +127,7 @@ private slots:
         bar.clearTabs();
         QCOMPARE(bar.tabCount(), 0);
         QCOMPARE(bar.currentTabId(), short(0));
-        QCOMPARE(bar.width(), expectedWidth({}));
+        QCOMPARE(bar.width(), 38); // the empty bar
     }
 
     void currentTabAndClicks()
