@@ -58,6 +58,8 @@ class TestCanvasView : public QObject
     TestService &m_service = m_room.service();
     RoomPuppet *m_teacher = nullptr;
 
+    void settle() { m_room.settle(); }
+
     // The default whiteboard's meta, so that the full state opens no board of its own.
     bool leaveBoard(RoomPuppet *who, int zorder = 1)
     {
@@ -145,7 +147,7 @@ private slots:
 
     // The local teacher closes the shown courseware from its tab: the top one of the rest shows,
     // raised above every z-order, and the others learn of the close. A web page closes without
-    // the close event; an unknown id changes nothing.
+    // the close event.
     void closingTheShownCoursewareShowsTheTopOne()
     {
         RoomPuppet *assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
@@ -186,6 +188,21 @@ private slots:
         const QJsonObject body = QJsonDocument::fromJson(m_service.requests("/event/report").first().body).object();
         QCOMPARE(body.value("event_id").toInt(), 10021);
         QCOMPARE(body.value("param1").toString(), s_deckUrl + QStringLiteral("#12"));
+
+        // A web page closes without the event: the next close's event is the only one more.
+        QCOMPARE(assistant->kvSet(RoomKey::coursewareMetaKey(14), metaJson(14, 1, CoursewareWeb)), 0);
+        QTRY_VERIFY(canvas->Tabbar()->tab(14) && canvas->Tabbar()->tab(14)->closeButton());
+        QTRY_VERIFY(canvas->Tabbar()->tab(14)->closeButton()->isVisible());
+        QVERIFY(click(canvas->Tabbar()->tab(14)->closeButton()));
+        QTRY_VERIFY(!canvas->GetCourseware(14));
+        QCOMPARE(canvas->GetCurrDisplayWidget(), mid);
+        QTRY_VERIFY(canvas->Tabbar()->tab(11) && canvas->Tabbar()->tab(11)->closeButton()->isVisible());
+        QVERIFY(click(canvas->Tabbar()->tab(11)->closeButton()));
+        QTRY_COMPARE(m_service.requests("/event/report").size(), 2);
+        const QJsonObject next = QJsonDocument::fromJson(m_service.requests("/event/report").last().body).object();
+        QCOMPARE(next.value("param1").toString(), s_deckUrl + QStringLiteral("#11"));
+        settle();
+        QCOMPARE(m_service.requests("/event/report").size(), 2);
     }
 
     // A replay plays the class back: whatever rights the recording holds, neither the canvas nor
