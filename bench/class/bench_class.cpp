@@ -10,7 +10,9 @@
 //  - the program's CPU and its GUI thread's share, against the bare receiver's CPU;
 //  - memory at the start and after each round;
 //  - that nothing was lost: one panel change per chat line, every line at the receiver in order,
-//    every student's stroke on the teacher's screen.
+//    every student's stroke on the teacher's screen;
+//  - the thirtieth join: the demo's student, a second program, entering onto a board of 5,000
+//    strokes, from the room's word of its join to the board on its screen.
 // The goals and whether this run met them come last.
 //   bench_class [--seconds N] [--students N] [--picture WxH] [--shots DIR]
 
@@ -549,8 +551,9 @@ int main(int argc, char **argv)
     // left part for the teacher, the right for the students.
     const QRect canvas(0, size.height() * 17 / 100, size.width() * 90 / 100, size.height() * 66 / 100);
     const QRect inkArea(canvas.left() + 40, canvas.top() + 40, canvas.width() / 2 - 60, canvas.height() / 2 - 40);
-    const QRect studentArea(canvas.left() + canvas.width() / 2 + 20, canvas.top() + 40, canvas.width() / 2 - 60,
-                            canvas.height() / 2 - 40);
+    // Right of the raised hands' list (the canvas's top middle) and above the chat panel.
+    const QRect studentArea(canvas.left() + canvas.width() * 6 / 10, canvas.top() + 40, canvas.width() * 4 / 10 - 40,
+                            canvas.height() / 2 - 60);
     Desk::click(window, pen);
     QTest::qWait(500);
     BoardMapping mapping;
