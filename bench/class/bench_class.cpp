@@ -10,7 +10,9 @@
 //  - the program's CPU and its GUI thread's share, against the bare receiver's CPU;
 //  - memory at the start and after each round;
 //  - that nothing was lost: one panel change per chat line, every line at the receiver in order,
-//    every student's stroke on the teacher's screen.
+//    every student's stroke on the teacher's screen;
+//  - the thirtieth join: the demo's student, a second program, entering onto a board of 5,000
+//    strokes, from the room's word of its join to the board on its screen.
 // The goals and whether this run met them come last.
 //   bench_class [--seconds N] [--students N] [--picture WxH] [--shots DIR]
 
@@ -62,7 +64,7 @@ constexpr int kInkRate = 120;         // pointer moves a second while the teache
 constexpr int kInkMoves = 120;        // a stroke of one second
 constexpr int kInkPauseMs = 2000;     // between the teacher's strokes
 constexpr int kChatEveryMs = 10000;
-constexpr int kChatBurstMs = 60;
+constexpr int kChatBurstMs = 260; // the panel's add animation and a paint
 constexpr int kHandEveryMs = 3000;
 constexpr int kLeaveEveryMs = 15000;
 constexpr int kAwayMs = 4000;
@@ -188,15 +190,16 @@ public:
     void run(std::vector<ChatLine> *lines, std::mutex *linesLock, const std::atomic<bool> &stop)
     {
         QImage last = m_x.grab(m_strip);
-        qint64 lastChange = 0;
+        qint64 lineStart = 0;
         while (!stop.load()) {
             const QImage now = m_x.grab(m_strip);
             const qint64 at = monotonicNs();
             const bool changed = !now.isNull() && !last.isNull() && differs(last, now);
-            // A line scrolls in over a few paints: changes close after another are one line's.
-            const bool sameLine = changed && at - lastChange < kChatBurstMs * 1000000LL;
-            if (changed)
-                lastChange = at;
+            // A line comes in with the list's jump to its end and then grows for a quarter of a
+            // second: the changes that soon after the first are that line's.
+            const bool sameLine = changed && at - lineStart < kChatBurstMs * 1000000LL;
+            if (changed && !sameLine)
+                lineStart = at;
             if (changed && !sameLine) {
                 std::lock_guard<std::mutex> guard(m_lock);
                 if (m_pending.empty()) {
@@ -548,8 +551,9 @@ int main(int argc, char **argv)
     // left part for the teacher, the right for the students.
     const QRect canvas(0, size.height() * 17 / 100, size.width() * 90 / 100, size.height() * 66 / 100);
     const QRect inkArea(canvas.left() + 40, canvas.top() + 40, canvas.width() / 2 - 60, canvas.height() / 2 - 40);
-    const QRect studentArea(canvas.left() + canvas.width() / 2 + 20, canvas.top() + 40, canvas.width() / 2 - 60,
-                            canvas.height() / 2 - 40);
+    // Right of the raised hands' list (the canvas's top middle) and above the chat panel.
+    const QRect studentArea(canvas.left() + canvas.width() * 6 / 10, canvas.top() + 40, canvas.width() * 4 / 10 - 40,
+                            canvas.height() / 2 - 60);
     Desk::click(window, pen);
     QTest::qWait(500);
     BoardMapping mapping;
@@ -903,7 +907,7 @@ int main(int argc, char **argv)
                 static_cast<long long>(frames.load()), chat.size(), hands.load(), leaves.load(), rejoinFailures.load(),
                 studentStrokes.size());
     for (int r = 0; r < 2; ++r)
-        std::printf("ink round %d:  p50 %6.2f ms  p99 %6.2f ms  (%zu moves, %d never shown)\n", r + 1, percentile(ink[r], 0.5),
+        std::printf("ink round %d:  p50 %6.2f ms  p99 %6.2f ms  (%zu moves, %d not shown within 250 ms)\n", r + 1, percentile(ink[r], 0.5),
                     percentile(ink[r], 0.99), ink[r].size(), inkLost[r]);
     std::printf("ink floor:    p50 %6.2f ms  p99 %6.2f ms  (%zu moves, %d never shown; bare path item, same display)\n",
                 floorP50, floorP99, floorInk.size(), floorLost);
