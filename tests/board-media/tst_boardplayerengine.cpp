@@ -103,10 +103,11 @@ void TestBoardPlayerEngine::audioStreamsThenPlaysItsCache()
             reply.delayMs = 2500;
     });
     const QString address = url("/media/tone.mp3");
+    QCOMPARE(BoardPlayerEngine::audioCachePath(QStringLiteral("https://media.example/tone.mp3")),
+             QDir(PPathManager::getInstance()->getCachePath())
+                 .filePath(QStringLiteral("media/94f88c1a6ae647883dc6578675ef65ac.media")));
     const QString cache = BoardPlayerEngine::audioCachePath(address);
-    QVERIFY(cache.endsWith(QStringLiteral("/media/")
-                           + QString::fromLatin1(QCryptographicHash::hash(address.toLocal8Bit(), QCryptographicHash::Md5).toHex())
-                           + QStringLiteral(".media")));
+    QCOMPARE(QFileInfo(cache).absolutePath(), QDir(PPathManager::getInstance()->getCachePath()).filePath("media"));
     {
         BoardPlayerEngine engine;
         engine.setId(1);
