@@ -538,20 +538,21 @@ private slots:
 
     void sourcePanelHoldsTheTabbarOpaque()
     {
-        CanvasView::SetSourcePanelFactory([](CanvasView *canvas) { return new QWidget(canvas); });
         Live live;
         live.background.show();
         MainTabbarView *bar = live.canvas->Tabbar();
         live.canvas->onTabbarAdded();
-        QWidget *panel = live.canvas->SourcePanel();
+        QPointer<QWidget> panel = live.canvas->SourcePanel();
         QVERIFY(panel && panel->isVisible());
         QVERIFY(bar->isHeld());
         panel->close();
         QVERIFY(!live.canvas->SourcePanel());
         QVERIFY(!bar->isHeld());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!panel);
         live.canvas->onTabbarAdded();
-        QVERIFY(live.canvas->SourcePanel() && live.canvas->SourcePanel() != panel);
-        CanvasView::SetSourcePanelFactory({});
+        QVERIFY(live.canvas->SourcePanel() && live.canvas->SourcePanel()->isVisible());
+        QVERIFY(bar->isHeld());
     }
 
     void addButtonOpensTheRealPicker()
