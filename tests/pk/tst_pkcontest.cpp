@@ -4,6 +4,7 @@
 // the member tables' leavers. Screenshots go to TAVRIN_SCREENSHOT_DIR.
 #include "appinit.h"
 #include "canvasview.h"
+#include "maintoolbarview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
@@ -198,7 +199,7 @@ private slots:
         CanvasView *canvas = window->GetCanvasView();
         RoomPuppet &student = *puppet(kFirstStudent);
         RoomPuppet &observer = *puppet(kObserver);
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         auto *object = qobject_cast<PKTeacherObject *>(canvas->GetPKObject());
         QVERIFY(object);
         QVERIFY(canvas->IsPKButtonOn());
@@ -257,7 +258,7 @@ private slots:
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropDown"));
 
         LogCapture log;
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         QVERIFY(!canvas->GetPKObject());
         QVERIFY(!canvas->IsPKButtonOn());
         const QString line = log.lines().filter(QStringLiteral("uids_bule=")).value(0);
@@ -442,7 +443,7 @@ private slots:
         emit panel->signalOnToggleOut();
         QVERIFY(above(panel, canvas->Tabbar()));
 
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         QVERIFY(!canvas->GetPKObject());
         QTRY_COMPARE(m_service.requests("/course/tool/pk").size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(m_service.requests("/course/tool/pk").first().body).object();
