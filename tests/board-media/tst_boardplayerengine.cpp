@@ -271,6 +271,7 @@ void TestBoardPlayerEngine::captureMakesOneRoundedThumbnail()
     BoardPlayerEngine engine;
     auto *capture = new BoardPlayerCapture(&engine);
     QSignalSpy finished(capture, &BoardPlayerCapture::finished);
+    QSignalSpy positions(&engine, &BoardPlayerEngine::posChanged);
     engine.setFile(m_video);
     engine.setCaptureOutput(capture);
     QVERIFY(engine.player()->audio()->isMute());
@@ -286,7 +287,9 @@ void TestBoardPlayerEngine::captureMakesOneRoundedThumbnail()
     QCOMPARE(qAlpha(image.pixel(511, 287)), 0);
     QCOMPARE(qAlpha(image.pixel(256, 144)), 255);
     QCOMPARE(qAlpha(image.pixel(10, 144)), 255);
-    QTest::qWait(300); // more frames pass; the file was reported once
+    // A later second of the clip has played: the file was reported once.
+    const int seen = positions.count();
+    QTRY_VERIFY_WITH_TIMEOUT(positions.count() > seen && positions.last().at(0).toInt() >= 1, 10000);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -303,6 +306,7 @@ void TestBoardPlayerEngine::failedSaveRetriedAndReportedOnce()
     BoardPlayerEngine engine;
     auto *capture = new BoardPlayerCapture(&engine);
     QSignalSpy finished(capture, &BoardPlayerCapture::finished);
+    QSignalSpy positions(&engine, &BoardPlayerEngine::posChanged);
     engine.setFile(m_video);
     engine.setCaptureOutput(capture);
     engine.play();
@@ -312,7 +316,8 @@ void TestBoardPlayerEngine::failedSaveRetriedAndReportedOnce()
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(finished.wait(10000));
-    QTest::qWait(300);
+    const int seen = positions.count();
+    QTRY_VERIFY_WITH_TIMEOUT(positions.count() > seen, 10000); // a later report of the clip
     QCOMPARE(finished.count(), 1);
     QVERIFY(QImage(finished.first().at(0).toString()).size() == QSize(512, 288));
 }

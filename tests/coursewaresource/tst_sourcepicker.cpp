@@ -323,14 +323,14 @@ void TestSourcePicker::rows()
 void TestSourcePicker::chooserColumnAndFolders()
 {
     clickRow("report.pdf", 0);
-    QTest::qWait(50);
     QVERIFY(m_picker && m_picker->isVisible());
-    QVERIFY(m_canvas->GetCoursewares().isEmpty());
 
+    // The folder opened after it, through the service, proves that click handled: it opened nothing.
     m_service.setReply("/netdisk/dir/cd", listing("/lessons/"));
     QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
     clickRow("lessons");
     QVERIFY(listed.wait(10000));
+    QVERIFY(m_canvas->GetCoursewares().isEmpty());
     QCOMPARE(model()->currentPath(), QStringLiteral("/lessons/"));
     QVERIFY(rowOf("inner.pdf") >= 0);
     QVERIFY(m_picker->isVisible());
