@@ -311,8 +311,10 @@ void TestSourcePicker::rows()
         QVERIFY(m_canvas->GetCoursewares().isEmpty());
     }
     // A failed answer may be asked for again by the network layer. A deck the teacher opened
-    // asks for its own status once more.
-    if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides))
+    // asks for its own status once more, and again and again while a public one converts.
+    if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides) && infoTrans == 1)
+        QTRY_VERIFY(m_service.requests("/netdisk/file/info").size() >= infoRequests + 2);
+    else if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides))
         QTRY_COMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests + 1);
     else if (infoStatus == 200)
         QCOMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests);
