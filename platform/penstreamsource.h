@@ -2,8 +2,10 @@
 
 // A paper-pen streaming service: it announces pens, streams their positions to one sink and
 // takes a per-pen streaming request. This platform has no such service: createPenStreamSource
-// returns null with its result code.
+// returns null with its result code, unless a service of its own (a test kit's scripted pens)
+// was installed with SetPenStreamServiceMaker.
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,5 +39,9 @@ public:
 constexpr int kPenStreamUnavailable = -2147221164;
 
 std::unique_ptr<PenStreamSource> createPenStreamSource(int *result);
+
+// Makes the source of the next createPenStreamSource; empty for no service.
+using PenStreamServiceMaker = std::function<std::unique_ptr<PenStreamSource>(int *result)>;
+void SetPenStreamServiceMaker(PenStreamServiceMaker maker);
 
 } // namespace Platform

@@ -1,7 +1,7 @@
 // Board media objects with two participants: the local program and a puppet of the room
 // stand-in. The board is a courseware's on the classroom window's canvas: its event handler
-// sends the key records and applies the received ones. Engines are scripted: playback is the
-// engine tests' part.
+// sends the key records and applies the received ones. The program's own engines play a tone the
+// service serves; playback itself is the engine tests' part.
 #include "guispy.h"
 #include "boardaudiomediawidget.h"
 #include "boardeventhandler.h"
@@ -13,6 +13,7 @@
 #include "synctypeconvert.h"
 #include "zoneframewrapper.h"
 #include "boardmultimedialayer.h"
+#include "boardplayerengine.h"
 #include "boardplayermediawidget.h"
 #include "boardplayerrenderer.h"
 #include "graphicsitemrenderer.h"
@@ -34,13 +35,14 @@
 #include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
-#include "scriptedplayerengine.h"
+#include "boardmediasamples.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QPushButton>
@@ -119,7 +121,8 @@ private:
     std::unique_ptr<ClassroomWindow> m_window;
     PlainBoardView *m_view = nullptr; // the board of the canvas's courseware 1
     int m_seen = -1;
-    QList<QPointer<ScriptedPlayerEngine>> m_engines;
+    QTemporaryDir m_files;
+    QByteArray m_tone;
 };
 
 void TestBoardMediaObjects::initTestCase()
@@ -132,28 +135,32 @@ void TestBoardMediaObjects::initTestCase()
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     m_home = std::make_unique<TempHome>();
     PDownloadManager::install();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
-    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9, QStringLiteral("teacher"));
-    QVERIFY(m_teacher->join());
-    QTRY_VERIFY(BoardTest::localKnows(kTeacher));
+    QVERIFY(m_files.isValid());
+    QString error;
+    // Longer than every position the cases seek to.
+    const QString tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 40, &error);
+    QVERIFY2(!tone.isEmpty(), qPrintable(error));
+    m_tone = readBytes(tone);
     PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(QJsonObject{
         {"course_base_info", QJsonObject{{"course_id", QString::number(kRoom)}, {"room_id", int(kRoom)}}}});
     SetLocalViewSize(1920, 1080);
-    BoardMultimediaLayer::setEngineFactory([this](QObject *parent) {
-        auto *engine = new ScriptedPlayerEngine(parent);
-        m_engines << engine;
-        return engine;
-    });
+    QVERIFY(BoardTest::initRoom());
+    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(m_teacher->join());
+    // The window is there before the local user joins: the join's full state readies its boards.
+    // The teacher gives the student the board, so the student asks for object ids of its own.
+    m_window = std::make_unique<ClassroomWindow>(ClassModeLive);
+    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
+    QTRY_VERIFY(BoardTest::localKnows(kTeacher));
+    QTRY_VERIFY(BoardEventHandler::isSyncReady());
+    QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
 }
 
 void TestBoardMediaObjects::init()
 {
     m_service.clear();
     m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-    BoardGlobalData::getInstance()->reset();
-    BoardGlobalData::getInstance()->setIdRange(100, 300);
-    BoardEventHandler::setSyncReady(true);
-    m_window = std::make_unique<ClassroomWindow>(ClassModeLive);
     m_window->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
@@ -171,7 +178,6 @@ void TestBoardMediaObjects::init()
     m_view = board->GetPlainBoardView();
     QCOMPARE(m_view->boardId(), qint16(1));
     QTRY_COMPARE(m_view->size(), QSize(1920, 1080));
-    m_engines.clear();
     QVERIFY(m_teacher->settle());
     const QList<RoomRecord> kv = m_teacher->records(QStringLiteral("on_kv_op_notify"));
     m_seen = kv.isEmpty() ? -1 : kv.last().seq;
@@ -180,7 +186,7 @@ void TestBoardMediaObjects::init()
 void TestBoardMediaObjects::cleanup()
 {
     m_view = nullptr;
-    m_window.reset();
+    m_window->GetCanvasView()->ClearCanvas();
     BoardViewManager::getInstance()->clear();
 }
 
@@ -190,6 +196,8 @@ T *TestBoardMediaObjects::add(quint32 creator, quint16 id, const QString &url)
     auto *media = new T(scene()->multimediaLayer());
     media->setObjectId(id);
     media->setCreator(int(creator));
+    if (url.isEmpty())
+        m_service.setFile(QStringLiteral("/media/%1.mp3").arg(id).toLatin1(), m_tone);
     media->setUrl(url.isEmpty() ? m_service.httpsUrl() + QStringLiteral("media/%1.mp3").arg(id) : url);
     media->setName(QStringLiteral("medium %1").arg(id));
     media->setBoardPos(QPointF(300, 200));
@@ -260,12 +268,15 @@ void TestBoardMediaObjects::creatorPlayReachesEverybody()
     QTRY_COMPARE(reports().size(), 1);
     QCOMPARE(reports().first().value("event_id").toInt(), 10049);
     QCOMPARE(reports().first().value("param1").toString(), audio->url());
-    QVERIFY(scene()->multimediaLayer()->currentEngine()->isRunning());
+    BoardPlayerEngine *engine = scene()->multimediaLayer()->currentEngine();
+    QVERIFY(engine);
+    QCOMPARE(engine->file(), audio->url());
+    QTRY_VERIFY_WITH_TIMEOUT(engine->isRunning(), 10000);
 
+    // Playing, the creator's copy reports its position as it goes; the pause is a play change.
     widget->pauseButton()->click();
-    record = nextRecord(101);
+    record = nextRecord(101, [](const BoardMultimediaSyncEvent &e) { return e.key == 2; });
     QVERIFY(record);
-    QCOMPARE(record->key, 2);
     QVERIFY(!record->play);
     QTRY_COMPARE(reports().size(), 2);
     QCOMPARE(reports().last().value("event_id").toInt(), 10050);
@@ -285,14 +296,21 @@ void TestBoardMediaObjects::followerClicksChangeNothing()
     QVERIFY(!audio->isPlaying());
     QCOMPARE(played.count() + changed.count() + seeked.count() + modified.count(), 0);
     QVERIFY(!audio->isMovable());
-    QVERIFY(m_engines.isEmpty());
-    // Nothing is on its way either: a round trip through the room and the service proves it.
-    QVERIFY(m_teacher->settle());
-    QCOMPARE(m_teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty() ? -1
-                 : m_teacher->records(QStringLiteral("on_kv_op_notify")).last().seq,
-             m_seen);
-    QTest::qWait(200);
-    QVERIFY(reports().isEmpty());
+    QCOMPARE(scene()->multimediaLayer()->engineCount(), 0);
+    // Nothing is on its way either: the local user's own play after them reaches the room and
+    // the service, and is the only thing that does.
+    auto *mine = add<BoardAudioMediaObject>(kLocal, 112);
+    qobject_cast<BoardAudioMediaWidget *>(mine->mediaWidget())->playButton()->click();
+    auto record = nextRecord(112);
+    QVERIFY(record);
+    QVERIFY(record->play);
+    for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify")))
+        QVERIFY(quint32(r.args.value(1)) != BoardEventSender::objectKey(102));
+    QTRY_VERIFY(!reports().isEmpty());
+    QStringList reported;
+    for (const QJsonObject &r : reports())
+        reported << QString::number(r.value("event_id").toInt()) + ' ' + r.value("param1").toString();
+    QCOMPARE(reported, QStringList{QStringLiteral("10049 ") + mine->url()});
 }
 
 void TestBoardMediaObjects::followerTakesPositions_data()
@@ -456,19 +474,20 @@ void TestBoardMediaObjects::othersAddressesOnlyHttp()
 void TestBoardMediaObjects::thumbnailCacheName_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("tail");
-    QTest::newRow("extension") << "https://h.invalid/t/x.png" << ".png";
-    QTest::newRow("no dot") << "https://h.invalid/t/thumb" << "thumb";
-    QTest::newRow("escaped separators") << "https://h.invalid/t/x.%2F..%2Fy" << ".2Fy";
-    QTest::newRow("query kept out") << "https://h.invalid/t/x.jpg?a=../../b" << ".jpg";
+    QTest::addColumn<QString>("name");
+    QTest::newRow("extension") << "https://h.invalid/t/x.png" << "c7e7a6782003d43f2c67e768ec717300.png";
+    QTest::newRow("no dot") << "https://h.invalid/t/thumb" << "e77a86357bf5d75c996aaf381683e181thumb";
+    QTest::newRow("escaped separators") << "https://h.invalid/t/x.%2F..%2Fy"
+                                        << "ecb858a3049ffc6a3110ebae1552d0ea.2Fy";
+    QTest::newRow("query kept out") << "https://h.invalid/t/x.jpg?a=../../b"
+                                    << "e4249397a389eb06fc7de68e9f74698f.jpg";
 }
 
 void TestBoardMediaObjects::thumbnailCacheName()
 {
     QFETCH(QString, address);
-    QFETCH(QString, tail);
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Md5).toHex());
-    QCOMPARE(BoardVideoMediaObject::iconCacheName(address), md5 + tail);
+    QFETCH(QString, name);
+    QCOMPARE(BoardVideoMediaObject::iconCacheName(address), name);
 }
 
 void TestBoardMediaObjects::thumbnailDownloadedOnce()

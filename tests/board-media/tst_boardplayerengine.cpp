@@ -103,10 +103,11 @@ void TestBoardPlayerEngine::audioStreamsThenPlaysItsCache()
             reply.delayMs = 2500;
     });
     const QString address = url("/media/tone.mp3");
+    QCOMPARE(BoardPlayerEngine::audioCachePath(QStringLiteral("https://media.example/tone.mp3")),
+             QDir(PPathManager::getInstance()->getCachePath())
+                 .filePath(QStringLiteral("media/94f88c1a6ae647883dc6578675ef65ac.media")));
     const QString cache = BoardPlayerEngine::audioCachePath(address);
-    QVERIFY(cache.endsWith(QStringLiteral("/media/")
-                           + QString::fromLatin1(QCryptographicHash::hash(address.toLocal8Bit(), QCryptographicHash::Md5).toHex())
-                           + QStringLiteral(".media")));
+    QCOMPARE(QFileInfo(cache).absolutePath(), QDir(PPathManager::getInstance()->getCachePath()).filePath("media"));
     {
         BoardPlayerEngine engine;
         engine.setId(1);
@@ -270,6 +271,7 @@ void TestBoardPlayerEngine::captureMakesOneRoundedThumbnail()
     BoardPlayerEngine engine;
     auto *capture = new BoardPlayerCapture(&engine);
     QSignalSpy finished(capture, &BoardPlayerCapture::finished);
+    QSignalSpy positions(&engine, &BoardPlayerEngine::posChanged);
     engine.setFile(m_video);
     engine.setCaptureOutput(capture);
     QVERIFY(engine.player()->audio()->isMute());
@@ -285,7 +287,9 @@ void TestBoardPlayerEngine::captureMakesOneRoundedThumbnail()
     QCOMPARE(qAlpha(image.pixel(511, 287)), 0);
     QCOMPARE(qAlpha(image.pixel(256, 144)), 255);
     QCOMPARE(qAlpha(image.pixel(10, 144)), 255);
-    QTest::qWait(300); // more frames pass; the file was reported once
+    // A later second of the clip has played: the file was reported once.
+    const int seen = positions.count();
+    QTRY_VERIFY_WITH_TIMEOUT(positions.count() > seen && positions.last().at(0).toInt() >= 1, 10000);
     QCOMPARE(finished.count(), 1);
 }
 
@@ -302,6 +306,7 @@ void TestBoardPlayerEngine::failedSaveRetriedAndReportedOnce()
     BoardPlayerEngine engine;
     auto *capture = new BoardPlayerCapture(&engine);
     QSignalSpy finished(capture, &BoardPlayerCapture::finished);
+    QSignalSpy positions(&engine, &BoardPlayerEngine::posChanged);
     engine.setFile(m_video);
     engine.setCaptureOutput(capture);
     engine.play();
@@ -311,7 +316,8 @@ void TestBoardPlayerEngine::failedSaveRetriedAndReportedOnce()
     QVERIFY(QFile::remove(folder));
     QVERIFY(QDir().mkpath(folder));
     QVERIFY(finished.wait(10000));
-    QTest::qWait(300);
+    const int seen = positions.count();
+    QTRY_VERIFY_WITH_TIMEOUT(positions.count() > seen, 10000); // a later report of the clip
     QCOMPARE(finished.count(), 1);
     QVERIFY(QImage(finished.first().at(0).toString()).size() == QSize(512, 288));
 }

@@ -1,17 +1,26 @@
-// The media layer with scripted engines: one medium at a time, engines per media id, snapshots.
+// The media layer with the program's own engines playing media made at test time: one medium
+// at a time, engines per media id, snapshots.
+#include "../qtav/mediasamples.h"
 #include "boardglobaldata.h"
 #include "boardmediaobject.h"
 #include "boardmultimedialayer.h"
+#include "audiooutput.h"
+#include "boardplayercapture.h"
+#include "boardplayerengine.h"
 #include "boardplayermediaobject.h"
 #include "boardplayerrenderer.h"
 #include "graphicsitemrenderer.h"
 #include "boardtestsupport.h"
-#include "scriptedplayerengine.h"
+#include "pdownloadmanager.h"
+#include "temphome.h"
+#include "testservice.h"
 
+#include <QFileInfo>
 #include <QGraphicsRectItem>
 #include <QGraphicsScene>
 #include <QPainter>
 #include <QPointer>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace KX;
@@ -19,6 +28,19 @@ using namespace KX;
 namespace {
 constexpr int kLocal = 9101;
 constexpr int kOther = 9102;
+constexpr int kWait = 15000; // a player opening and playing a file under the sanitizers
+
+// A tone in a container the audio cache leaves alone, so the engine plays the file itself.
+QString makeTone(const QDir &dir, const QString &name, int seconds, QString *error)
+{
+    const QString path = dir.filePath(name);
+    const bool ok = MediaSamples::runFfmpeg(
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=frequency=660:sample_rate=44100:duration=%1").arg(seconds),
+         QStringLiteral("-c:a"), QStringLiteral("libmp3lame"), path},
+        error);
+    return ok ? path : QString();
+}
 } // namespace
 
 class TestBoardMediaLayer : public QObject
@@ -29,6 +51,7 @@ private slots:
     void init();
     void cleanup();
     void oneAudioAtATime();
+    void playWhileTheFirstStillOpens();
     void destroyingCurrentMedium();
     void seekStartsPlayback();
     void otherMediaIdIgnored();
@@ -47,11 +70,25 @@ private slots:
 private:
     template <typename T>
     T *add(quint16 id, int creator = kLocal, const QString &url = QString());
-    ScriptedPlayerEngine *engine(int i) const { return m_made.value(i).data(); }
+    // A copy of the long tone of its own for that medium.
+    QString audioFile(quint16 id) const;
+    QString videoFile(quint16 id) const;
+    // Another user's media come from the room's addresses only: that file, served over HTTPS.
+    QString served(const QString &path);
+    // Every engine the layer made and still has, playing or capturing, in the order made.
+    QList<BoardPlayerEngine *> engines() const
+    {
+        return m_layer->findChildren<BoardPlayerEngine *>(QString(), Qt::FindDirectChildrenOnly);
+    }
 
+    QTemporaryDir m_files;
+    TestService m_service;
+    std::unique_ptr<TempHome> m_home;
+    QString m_longTone;
+    QString m_shortTone;
+    QString m_video;
     QGraphicsScene m_scene;
     BoardMultimediaLayer *m_layer = nullptr;
-    QList<QPointer<ScriptedPlayerEngine>> m_made;
 };
 
 void TestBoardMediaLayer::initTestCase()
@@ -59,18 +96,47 @@ void TestBoardMediaLayer::initTestCase()
     PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.uid = kLocal;
     PLoginManager::getInstance()->setInfo(info);
-    BoardMultimediaLayer::setEngineFactory([this](QObject *parent) {
-        auto *e = new ScriptedPlayerEngine(parent);
-        m_made << e;
-        return e;
-    });
+    m_home = std::make_unique<TempHome>();
+    PDownloadManager::install();
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    QVERIFY(m_files.isValid());
+    QString error;
+    m_longTone = makeTone(QDir(m_files.path()), QStringLiteral("long.mka"), 40, &error);
+    QVERIFY2(!m_longTone.isEmpty(), qPrintable(error));
+    m_shortTone = makeTone(QDir(m_files.path()), QStringLiteral("short.mka"), 3, &error);
+    QVERIFY2(!m_shortTone.isEmpty(), qPrintable(error));
+    m_video = MediaSamples::makeVideo(QDir(m_files.path()), &error);
+    QVERIFY2(!m_video.isEmpty(), qPrintable(error));
 }
 
-void TestBoardMediaLayer::init()
+QString TestBoardMediaLayer::audioFile(quint16 id) const
 {
-    m_made.clear();
-    m_layer = new BoardMultimediaLayer(&m_scene);
+    const QString path = m_files.filePath(QStringLiteral("%1.mka").arg(id));
+    if (!QFileInfo::exists(path))
+        QFile::copy(m_longTone, path);
+    return path;
 }
+
+QString TestBoardMediaLayer::videoFile(quint16 id) const
+{
+    const QString path = m_files.filePath(QStringLiteral("%1.mp4").arg(id));
+    if (!QFileInfo::exists(path))
+        QFile::copy(m_video, path);
+    return path;
+}
+
+QString TestBoardMediaLayer::served(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QString name = QFileInfo(path).fileName();
+    m_service.setFile(("/" + name).toUtf8(), file.readAll());
+    return m_service.httpsUrl() + name;
+}
+
+void TestBoardMediaLayer::init() { m_layer = new BoardMultimediaLayer(&m_scene); }
 
 void TestBoardMediaLayer::cleanup()
 {
@@ -84,7 +150,7 @@ T *TestBoardMediaLayer::add(quint16 id, int creator, const QString &url)
     auto *media = new T(m_layer);
     media->setObjectId(id);
     media->setCreator(creator);
-    media->setUrl(url.isEmpty() ? QStringLiteral("https://media.example/%1.mp3").arg(id) : url);
+    media->setUrl(url.isEmpty() ? audioFile(id) : url);
     media->show();
     QCoreApplication::processEvents(); // the layer takes new children from the event loop
     return media;
@@ -96,29 +162,48 @@ void TestBoardMediaLayer::oneAudioAtATime()
     auto *b = add<BoardAudioMediaObject>(2);
     a->setPlayPosition(12);
     a->setPlaying(true);
-    QCOMPARE(m_made.size(), 1);
-    ScriptedPlayerEngine *ea = engine(0);
-    QCOMPARE(ea->id(), quint16(1));
-    QCOMPARE(ea->calls, (QStringList {"seek 12", "file https://media.example/1.mp3", "start"}));
+    QCOMPARE(engines().size(), 1);
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    QVERIFY(ea);
     QCOMPARE(m_layer->currentEngine(), ea);
+    QCOMPARE(ea->id(), quint16(1));
+    QCOMPARE(ea->file(), a->url());
+    // Playback starts where the medium stood.
+    QTRY_VERIFY_WITH_TIMEOUT(ea->isRunning() && ea->player()->position() >= 12000, kWait);
 
     b->setPlaying(true);
-    QCOMPARE(m_made.size(), 2);
-    ScriptedPlayerEngine *eb = engine(1);
+    QCOMPARE(engines().size(), 2);
+    BoardPlayerEngine *eb = m_layer->engineFor(2);
+    QVERIFY(eb && eb != ea);
     QVERIFY(!a->isPlaying()); // told that playback stopped
-    QVERIFY(ea->calls.endsWith("pause"));
     QVERIFY(!ea->isRunning());
-    QVERIFY(eb->isRunning());
     QCOMPARE(m_layer->currentEngine(), eb);
     QCOMPARE(m_layer->engineCount(), 2);
     QCOMPARE(ea->activeId(), quint16(2));
+    QTRY_VERIFY_WITH_TIMEOUT(eb->isRunning(), kWait);
 
     a->setPlaying(true);
-    QCOMPARE(m_made.size(), 2); // A's engine again
+    QCOMPARE(engines().size(), 2); // A's engine again
     QCOMPARE(m_layer->currentEngine(), ea);
-    QVERIFY(ea->calls.endsWith("resume"));
+    QVERIFY(ea->isRunning()); // resumed, not opened again
     QVERIFY(!b->isPlaying());
     QVERIFY(!eb->isRunning());
+    QVERIFY(ea->player()->position() >= 12000);
+}
+
+// A second medium played while the first is still opening: the first never gets to play.
+void TestBoardMediaLayer::playWhileTheFirstStillOpens()
+{
+    auto *a = add<BoardAudioMediaObject>(1);
+    auto *b = add<BoardAudioMediaObject>(2);
+    a->setPlaying(true);
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    QVERIFY(ea && !ea->isRunning());
+    b->setPlaying(true);
+    BoardPlayerEngine *eb = m_layer->engineFor(2);
+    QTRY_VERIFY_WITH_TIMEOUT(eb->isRunning() && eb->player()->position() >= 1000, kWait);
+    QVERIFY(!ea->isRunning());
+    QVERIFY(!a->isPlaying());
 }
 
 void TestBoardMediaLayer::destroyingCurrentMedium()
@@ -127,7 +212,8 @@ void TestBoardMediaLayer::destroyingCurrentMedium()
     auto *b = add<BoardAudioMediaObject>(2);
     b->setPlaying(true);
     a->setPlaying(true);
-    QPointer<ScriptedPlayerEngine> ea = engine(1);
+    QPointer<BoardPlayerEngine> ea = m_layer->engineFor(1);
+    QVERIFY(ea);
     a->destroy();
     QVERIFY(!m_layer->currentEngine());
     QVERIFY(!ea);
@@ -137,18 +223,21 @@ void TestBoardMediaLayer::destroyingCurrentMedium()
 
 void TestBoardMediaLayer::seekStartsPlayback()
 {
-    auto *a = add<BoardAudioMediaObject>(1, kOther);
+    auto *a = add<BoardAudioMediaObject>(1, kOther, served(m_shortTone));
     a->setPlaying(true);
-    ScriptedPlayerEngine *ea = engine(0);
-    ea->finish();
-    ea->calls.clear();
-    a->setPlayPosition(30); // a follower's copy seeks
-    QCOMPARE(ea->calls, (QStringList {"seek 30", "start"}));
-    QVERIFY(ea->isRunning());
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    QVERIFY(ea);
+    QSignalSpy finished(ea, &BoardPlayerEngine::finished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QVERIFY(!ea->isStarted());
+    a->setPlayPosition(1); // a follower's copy seeks
+    QCOMPARE(ea->startPosition(), 1);
+    QTRY_VERIFY_WITH_TIMEOUT(ea->isRunning(), kWait);
     // While playing a seek only moves the position.
-    ea->calls.clear();
-    a->setPlayPosition(40);
-    QCOMPARE(ea->calls, (QStringList {"seek 40"}));
+    a->setPlayPosition(2);
+    QVERIFY(ea->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(ea->player()->position() >= 2000, kWait);
+    QCOMPARE(finished.count(), 1);
 }
 
 void TestBoardMediaLayer::otherMediaIdIgnored()
@@ -156,15 +245,18 @@ void TestBoardMediaLayer::otherMediaIdIgnored()
     auto *a = add<BoardAudioMediaObject>(1);
     auto *b = add<BoardAudioMediaObject>(2, kOther);
     a->setPlaying(true);
-    ScriptedPlayerEngine *ea = engine(0);
-    ea->calls.clear();
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    QVERIFY(ea);
+    QTRY_VERIFY_WITH_TIMEOUT(ea->isRunning(), kWait);
     emit b->paused();
     emit b->speedChanged(2.0f);
-    b->setPlayPosition(55);
-    QVERIFY(ea->calls.isEmpty());
+    b->setPlayPosition(30);
     QVERIFY(ea->isRunning());
+    QCOMPARE(ea->player()->speed(), 1.0);
+    QVERIFY(ea->player()->position() < 30000);
+    QCOMPARE(engines().size(), 1);
     emit a->speedChanged(1.5f);
-    QCOMPARE(ea->calls, (QStringList {"speed 1.5"}));
+    QCOMPARE(ea->player()->speed(), 1.5);
 }
 
 void TestBoardMediaLayer::backgroundAndForeground_data()
@@ -181,24 +273,23 @@ void TestBoardMediaLayer::backgroundAndForeground()
     QFETCH(QString, state);
     QFETCH(bool, resumed);
     auto *a = add<BoardAudioMediaObject>(1);
-    if (state != QLatin1String("none"))
+    if (state != QLatin1String("none")) {
         a->setPlaying(true);
+        QTRY_VERIFY_WITH_TIMEOUT(m_layer->currentEngine()->isRunning(), kWait);
+    }
     if (state == QLatin1String("paused"))
         a->setPlaying(false);
     m_layer->onBackground();
-    ScriptedPlayerEngine *ea = engine(0);
-    if (ea) {
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    if (ea)
         QVERIFY(!ea->isRunning());
-        ea->calls.clear();
-    }
     m_layer->onForeground();
-    QCOMPARE(ea && ea->calls == QStringList {"resume"}, resumed);
+    QCOMPARE(ea && ea->isRunning(), resumed);
     // The memory is gone after one return.
     if (ea) {
         ea->pause();
-        ea->calls.clear();
         m_layer->onForeground();
-        QVERIFY(ea->calls.isEmpty());
+        QVERIFY(!ea->isRunning());
     }
 }
 
@@ -220,22 +311,23 @@ void TestBoardMediaLayer::snapshotCapture()
     auto *video = new BoardVideoMediaObject(m_layer);
     video->setObjectId(5);
     video->setCreator(creator);
-    video->setUrl(QStringLiteral("https://media.example/5.mp4"));
+    video->setUrl(videoFile(5));
     video->setIcon(icon);
+    QSignalSpy snapshotted(video, &BoardVideoMediaObject::snapshotted);
     QCoreApplication::processEvents();
-    QCOMPARE(m_made.size(), captured ? 1 : 0);
-    if (captured) {
-        QCOMPARE(engine(0)->calls, (QStringList {"file https://media.example/5.mp4", "capture", "start"}));
-        QCOMPARE(m_layer->engineCount(), 0); // a capture engine is not a playing engine
-        // The capture's file becomes the icon, which then waits for upload.
-        auto *capture = m_layer->findChild<BoardPlayerCapture *>();
-        QVERIFY(capture);
-        QSignalSpy snapshotted(video, &BoardVideoMediaObject::snapshotted);
-        emit capture->finished(QStringLiteral("/tmp/shot.png"));
-        QCOMPARE(video->icon(), QStringLiteral("/tmp/shot.png"));
-        QCOMPARE(snapshotted.count(), 1);
-        QTRY_VERIFY(!engine(0));
-    }
+    QCOMPARE(engines().size(), captured ? 1 : 0);
+    QCOMPARE(m_layer->engineCount(), 0); // a capture engine is not a playing engine
+    if (!captured)
+        return;
+    QPointer<BoardPlayerEngine> engine = engines().first();
+    QCOMPARE(engine->file(), video->url());
+    QVERIFY(engine->player()->audio()->isMute());
+    // The capture's picture becomes the icon, which then waits for upload; the engine goes.
+    QTRY_COMPARE_WITH_TIMEOUT(snapshotted.count(), 1, kWait);
+    QVERIFY(video->icon().endsWith(QStringLiteral(".png")));
+    QVERIFY(QFileInfo(video->icon()).isFile());
+    QTRY_VERIFY(!engine);
+    QVERIFY(!m_layer->findChild<BoardPlayerCapture *>());
 }
 
 void TestBoardMediaLayer::activateReplaysFirstAudio()
@@ -248,10 +340,12 @@ void TestBoardMediaLayer::activateReplaysFirstAudio()
     quint16 id = 1;
     for (BoardMediaObject *media : {static_cast<BoardMediaObject *>(video), static_cast<BoardMediaObject *>(first),
                                     static_cast<BoardMediaObject *>(second), static_cast<BoardMediaObject *>(idle)}) {
-        media->setObjectId(id++);
+        media->setObjectId(id);
         media->setCreator(kOther);
+        media->setUrl(served(media == video ? videoFile(id) : audioFile(id)));
         if (media != idle)
             media->setPlaying(true);
+        ++id;
     }
     QCoreApplication::processEvents();
     QSignalSpy videoPlayed(video, &BoardMediaObject::played);
@@ -263,15 +357,18 @@ void TestBoardMediaLayer::activateReplaysFirstAudio()
     QCOMPARE(videoPlayed.count(), 0);
     QCOMPARE(idlePlayed.count(), 0);
     QCOMPARE(secondPlayed.count(), 0);
+    QCOMPARE(engines().size(), 1);
     QCOMPARE(m_layer->currentEngine()->id(), quint16(2));
-    QVERIFY(m_layer->currentEngine()->isRunning());
+    QTRY_VERIFY_WITH_TIMEOUT(m_layer->currentEngine()->isRunning(), kWait);
 }
 
 void TestBoardMediaLayer::replayPauseAndSpeed()
 {
     auto *a = add<BoardAudioMediaObject>(1);
     a->setPlaying(true);
-    ScriptedPlayerEngine *ea = engine(0);
+    BoardPlayerEngine *ea = m_layer->engineFor(1);
+    QVERIFY(ea);
+    QTRY_VERIFY_WITH_TIMEOUT(ea->isRunning(), kWait);
     QSignalSpy paused(a, &BoardMediaObject::paused);
     QSignalSpy changed(a, &BoardMediaObject::changed);
     m_layer->setReplayPaused(true);
@@ -282,28 +379,26 @@ void TestBoardMediaLayer::replayPauseAndSpeed()
     m_layer->setReplayPaused(false);
     QVERIFY(a->isPlaying());
     QVERIFY(ea->isRunning());
-    ea->calls.clear();
     m_layer->setSpeed(2.0f);
-    QCOMPARE(ea->calls, (QStringList {"speed 2"}));
+    QCOMPARE(ea->player()->speed(), 2.0);
 }
 
 void TestBoardMediaLayer::videoGetsPlayerWindow()
 {
     BoardGlobalData::getInstance()->reset();
-    auto *v1 = add<BoardVideoMediaObject>(6, kLocal, QStringLiteral("https://media.example/6.mp4"));
+    auto *v1 = add<BoardVideoMediaObject>(6, kLocal, videoFile(6));
     v1->setIcon(QStringLiteral("icon")); // no capture engine in the way
-    auto *v2 = add<BoardVideoMediaObject>(7, kLocal, QStringLiteral("https://media.example/7.mp4"));
+    auto *v2 = add<BoardVideoMediaObject>(7, kLocal, videoFile(7));
     v2->setIcon(QStringLiteral("icon"));
-    const int before = m_made.size();
-    QSignalSpy created(m_layer, &BoardMultimediaLayer::newMediaItem);
+    const int before = engines().size();
     v1->setPlaying(true);
     QPointer<BoardPlayerMediaObject> window = m_layer->playerObject();
     QVERIFY(window);
     QCOMPARE(window->sourceId(), quint16(6));
     QCOMPARE(window->mediaId(), quint16(6));
     QCOMPARE(window->z(), 1000000);
-    QCOMPARE(window->url(), QStringLiteral("https://media.example/6.mp4"));
-    QCOMPARE(m_made.size(), before + 1);
+    QCOMPARE(window->url(), v1->url());
+    QCOMPARE(engines().size(), before + 1);
     QCoreApplication::processEvents();
     v2->setPlaying(true);
     QTRY_VERIFY(!window);
@@ -328,7 +423,7 @@ void TestBoardMediaLayer::windowHearsItsEngineOnce()
 {
     QFETCH(int, plays);
     BoardGlobalData::getInstance()->reset();
-    auto *video = add<BoardVideoMediaObject>(6, kLocal, QStringLiteral("https://media.example/6.mp4"));
+    auto *video = add<BoardVideoMediaObject>(6, kLocal, videoFile(6));
     video->setIcon(QStringLiteral("icon"));
     for (int i = 0; i < plays; ++i) {
         if (i > 0)
@@ -337,11 +432,14 @@ void TestBoardMediaLayer::windowHearsItsEngineOnce()
     }
     QPointer<BoardPlayerMediaObject> window = m_layer->playerObject();
     QVERIFY(window);
-    ScriptedPlayerEngine *played = engine(m_made.size() - 1);
+    BoardPlayerEngine *played = m_layer->engineFor(6);
     QCOMPARE(m_layer->currentEngine(), played);
     QSignalSpy modified(window.data(), &BoardStandardObject::modified);
-    played->finish();
-    QCOMPARE(modified.count(), 1);
+    QSignalSpy positions(played, &BoardPlayerEngine::posChanged);
+    QSignalSpy finished(played, &BoardPlayerEngine::finished);
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, kWait);
+    QVERIFY(!positions.isEmpty());
+    QCOMPARE(modified.count(), positions.count() + 1);
     QVERIFY(!window->isPlaying());
 }
 
@@ -350,7 +448,7 @@ void TestBoardMediaLayer::windowHearsItsEngineOnce()
 void TestBoardMediaLayer::windowShadowWithoutEffect()
 {
     BoardGlobalData::getInstance()->reset();
-    auto *video = add<BoardVideoMediaObject>(6, kLocal, QStringLiteral("https://media.example/6.mp4"));
+    auto *video = add<BoardVideoMediaObject>(6, kLocal, videoFile(6));
     video->setIcon(QStringLiteral("icon"));
     video->setPlaying(true);
     BoardPlayerMediaObject *window = m_layer->playerObject();
@@ -381,7 +479,7 @@ void TestBoardMediaLayer::otherChildrenIgnored()
     QCoreApplication::processEvents();
     auto *a = add<BoardAudioMediaObject>(1);
     a->setPlaying(true);
-    QCOMPARE(m_made.size(), 1);
+    QCOMPARE(engines().size(), 1);
     delete standard;
     delete plain;
     QCOMPARE(m_layer->engineCount(), 1);

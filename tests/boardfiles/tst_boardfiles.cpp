@@ -28,11 +28,6 @@ constexpr quint32 kRoom = 4702;
 constexpr quint32 kLocal = 710;
 constexpr quint32 kStudent = 711;
 
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
-
 QList<BoardPictureObject *> pictures(BoardView *view)
 {
     QList<BoardPictureObject *> found;
@@ -109,8 +104,6 @@ private slots:
         m_student = new RoomPuppet(kRoom, kStudent, 6);
         QVERIFY(m_student->join());
         QTRY_VERIFY(BoardTest::localKnows(kStudent));
-        for (int type : {int(CoursewarePdf), int(CoursewareWeb)})
-            CanvasView::SetViewFactory(type, plainView);
         qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
     }
     void cleanupTestCase()
@@ -138,16 +131,17 @@ private slots:
 
     void withoutCoursewareNothingIsAsked()
     {
-        QWidget background;
-        background.resize(800, 450);
-        auto *canvas = new CanvasView(ClassModeLive, &background);
-        canvas->resize(800, 450);
-        background.show();
+        // A window made after the join: the room's state never opened a board on its canvas.
+        ClassroomWindow window;
+        CanvasView *canvas = window.GetCanvasView();
+        QVERIFY(canvas);
+        window.show();
+        QVERIFY(canvas->GetCoursewares().isEmpty());
         FileDialogAnswers answers({boardFile("a.bs", 3000)});
         canvas->doLoadDataRequested();
         QCOMPARE(answers.asked(), 0);
         canvas->doLoadDataFromFile(m_files.filePath("a.bs"));
-        QVERIFY(!questionBox(&background));
+        QVERIFY(!questionBox(&window));
     }
 
     void cancelledLoadKeepsTheBoard()
@@ -219,10 +213,13 @@ private slots:
         item.path = QStringLiteral("/板书/cloud.bs");
         item.url = m_service.httpsUrl() + QStringLiteral("/files/cloud.bs");
         item.sizeText = QStringLiteral("2KB");
+        // Named by the address and the size the disk shows.
+        QCOMPARE(QFileInfo(CanvasView::BoardFileCachePath(QStringLiteral("https://files.example/cloud.bs"),
+                                                           QStringLiteral("2KB")))
+                     .fileName(),
+                 QStringLiteral("1a02cbd2010aafd0c6deafedc0dda2e2.bs"));
         const QString cached = CanvasView::BoardFileCachePath(item.url, item.sizeText);
-        const QByteArray md5 = QCryptographicHash::hash(("V1_" + item.url + item.sizeText).toLatin1(),
-                                                        QCryptographicHash::Md5).toHex();
-        QCOMPARE(QFileInfo(cached).fileName(), QString::fromLatin1(md5) + ".bs");
+        QVERIFY(cached != CanvasView::BoardFileCachePath(item.url, QStringLiteral("3KB")));
         QCOMPARE(QFileInfo(cached).absolutePath(),
                  QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath());
 

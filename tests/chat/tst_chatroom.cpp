@@ -209,17 +209,15 @@ private slots:
         // The panel was hidden: the bottom bar counts it.
         QCOMPARE(unread.size(), 1);
 
-        // A body that names another uid (the room refuses it; here it is handed to the canvas
-        // as if it had come through): shown under the channel's sender.
-        CanvasView *canvas = ClassroomWindow::currentWindow()->GetCanvasView();
-        canvas->ReceiveChatMessage(kPeer, chatBody(kLocal, QStringLiteral("forged")), 0);
-        row = chatfixture::shownRows(chat->displayView()).last();
-        QCOMPARE(row.value("id").toUInt(), kPeer);
-        QCOMPARE(row.value("name").toString(), QStringLiteral("<i>Stu</i> dent"));
-        QCOMPARE(row.value("message").toString(), QStringLiteral("forged"));
-        // Bytes that are no command add nothing.
-        canvas->ReceiveChatMessage(kPeer, QByteArray("{not json"), 0);
+        // A body that names another uid is refused by the room and never shown; bytes that are
+        // no command pass the room and add nothing. The next line proves both were handled.
+        QCOMPARE(m_puppet->sendChat(0, 0, chatBody(kLocal, QStringLiteral("forged")), 0), 0);
+        QVERIFY(m_puppet->waitFor(QStringLiteral("on_error")));
+        QCOMPARE(m_puppet->sendChat(0, 0, QByteArray("{not json"), 0), 0);
+        QCOMPARE(m_puppet->sendChat(0, 0, chatBody(kPeer, QStringLiteral("after")), 0), 0);
+        QTRY_COMPARE(chatfixture::shownMessages(chat->displayView()).value(1), QStringLiteral("after"));
         QCOMPARE(chatfixture::shownRows(chat->displayView()).size(), 2);
+        CanvasView *canvas = ClassroomWindow::currentWindow()->GetCanvasView();
 
         // Shown: no more counting.
         canvas->ToggleChatView();

@@ -1,6 +1,7 @@
 // The chat's pieces on their own: message text and display forms, the input's rules, the
 // message store, the group filter, the badge and the panel's ban rule.
 #include "canvasview.h"
+#include "classroomwindow.h"
 #include "chatcountview.h"
 #include "chatdisplayview.h"
 #include "chatemotionview.h"
@@ -591,24 +592,30 @@ private slots:
 
     void canvasMakesThePanelLiveOnly()
     {
-        QWidget window;
-        window.show();
-        auto *live = new CanvasView(ClassModeLive, &window);
-        QVERIFY(live->ChatView());
-        QCOMPARE(live->ChatView()->parentWidget(), &window);
-        QVERIFY(live->ChatView()->isHidden());
-        live->ToggleChatView();
-        QVERIFY(!live->ChatView()->isHidden());
-        live->ToggleChatView();
-        QVERIFY(live->ChatView()->isHidden());
-        QPointer<PublicChatView> panel = live->ChatView();
-        delete live;
+        QPointer<PublicChatView> panel;
+        {
+            ClassroomWindow window(ClassModeLive);
+            window.show();
+            CanvasView *live = window.GetCanvasView();
+            QVERIFY(live && live->ChatView());
+            // On the window, above the canvas and its bars.
+            QCOMPARE(live->ChatView()->parentWidget(), &window);
+            QVERIFY(live->ChatView()->isHidden());
+            live->ToggleChatView();
+            QVERIFY(!live->ChatView()->isHidden());
+            live->ToggleChatView();
+            QVERIFY(live->ChatView()->isHidden());
+            panel = live->ChatView();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         QVERIFY(panel.isNull());
 
-        CanvasView replay(ClassModeReplay, &window);
-        QVERIFY(!replay.ChatView());
-        QSignalSpy unread(&replay, &CanvasView::chatMessageUnread);
-        replay.ReceiveChatMessage(5, QByteArray("{\"type\":1,\"data\":{\"uid\":5,\"msg\":\"x\"}}"), 0);
+        ClassroomWindow window(ClassModeReplay);
+        CanvasView *replay = window.GetCanvasView();
+        QVERIFY(replay);
+        QVERIFY(!replay->ChatView());
+        QSignalSpy unread(replay, &CanvasView::chatMessageUnread);
+        replay->ReceiveChatMessage(5, QByteArray("{\"type\":1,\"data\":{\"uid\":5,\"msg\":\"x\"}}"), 0);
         QCOMPARE(unread.size(), 0);
     }
 

@@ -311,8 +311,10 @@ void TestSourcePicker::rows()
         QVERIFY(m_canvas->GetCoursewares().isEmpty());
     }
     // A failed answer may be asked for again by the network layer. A deck the teacher opened
-    // asks for its own status once more.
-    if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides))
+    // asks for its own status once more, and again and again while a public one converts.
+    if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides) && infoTrans == 1)
+        QTRY_VERIFY(m_service.requests("/netdisk/file/info").size() >= infoRequests + 2);
+    else if (infoStatus == 200 && kTeacher && openedType == int(CoursewareSlides))
         QTRY_COMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests + 1);
     else if (infoStatus == 200)
         QCOMPARE(m_service.requests("/netdisk/file/info").size(), infoRequests);
@@ -323,14 +325,14 @@ void TestSourcePicker::rows()
 void TestSourcePicker::chooserColumnAndFolders()
 {
     clickRow("report.pdf", 0);
-    QTest::qWait(50);
     QVERIFY(m_picker && m_picker->isVisible());
-    QVERIFY(m_canvas->GetCoursewares().isEmpty());
 
+    // The folder opened after it, through the service, proves that click handled: it opened nothing.
     m_service.setReply("/netdisk/dir/cd", listing("/lessons/"));
     QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
     clickRow("lessons");
     QVERIFY(listed.wait(10000));
+    QVERIFY(m_canvas->GetCoursewares().isEmpty());
     QCOMPARE(model()->currentPath(), QStringLiteral("/lessons/"));
     QVERIFY(rowOf("inner.pdf") >= 0);
     QVERIFY(m_picker->isVisible());

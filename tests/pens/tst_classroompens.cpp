@@ -18,6 +18,7 @@
 #include "plainboardview.h"
 #include "robotpenscript.h"
 #include "robotpenwindows.h"
+#include "scriptedpenstreamsource.h"
 #include "spcdpenengine.h"
 #include "temphome.h"
 #include "viewsize.h"
@@ -32,6 +33,7 @@
 
 using namespace KX;
 using RobotUsb::ScriptStep;
+using PenStep = Platform::ScriptedPenStreamSource::Step;
 
 namespace {
 constexpr quint32 kRoom = 7438;
@@ -118,6 +120,8 @@ private:
 void TestClassroomPens::initTestCase()
 {
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    // The paper-pen service of this machine is the kit's scripted one.
+    Platform::ScriptedPenStreamSource::install();
     QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
     QVERIFY(m_student->join());
@@ -233,19 +237,18 @@ void TestClassroomPens::penEngineWritesThroughTheWindow()
     openClassroom();
     SPCDPenEngine &engine = SPCDPenEngine::getInstance();
     QCOMPARE(engine.listener(), static_cast<ISPCDPenEngineListener *>(m_window.get()));
+    Platform::ScriptedPenStreamSource *source = Platform::ScriptedPenStreamSource::installed();
+    QVERIFY(source);
     QSignalSpy connected(m_window.get(), &ClassroomWindow::signal_spcdPenConnected);
     QSignalSpy disconnected(m_window.get(), &ClassroomWindow::signal_spcdPenDisconnected);
-    m_window->onSPCDPenConnected("pen", 0, 0, 0, "", 0);
-    m_window->onSPCDPenDisconnected("pen", 0, 0, 0);
-    QCOMPARE(connected.count(), 1);
-    QCOMPARE(disconnected.count(), 1);
-
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
-    // The engine's own events, as its source would deliver them.
-    engine.onPenDown();
-    engine.onWritingSample(2000, 3000);
-    engine.onWritingSample(2100, 3000);
-    engine.onPenUp();
+    // The service's own events, from its thread.
+    source->play({PenStep::connected(u"pen"), PenStep::disconnected(u"pen"), PenStep::down(),
+                  PenStep::writing(2000, 3000), PenStep::writing(2100, 3000), PenStep::up()});
+    source->waitPlayed();
+    QCOMPARE(source->requestedPens(), std::vector<std::u16string>{u"pen"});
+    QTRY_COMPARE(connected.count(), 1);
+    QCOMPARE(disconnected.count(), 1);
     QTRY_COMPARE(writed.count(), 1);
     const auto part = writed.first().first().value<BoardWritingData>();
     QCOMPARE(part.flags, 1);
@@ -272,11 +275,11 @@ void TestClassroomPens::strokeStartsAtItsFirstPoint()
     openClassroom();
     board()->setScrollPosition(scroll);
     QCOMPARE(board()->scrollPosition(), scroll);
-    SPCDPenEngine &engine = SPCDPenEngine::getInstance();
+    Platform::ScriptedPenStreamSource *source = Platform::ScriptedPenStreamSource::installed();
+    QVERIFY(source);
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
-    engine.onPenDown();
-    engine.onWritingSample(2000, 3000);
-    engine.onWritingSample(2100, 3000);
+    source->play({PenStep::down(), PenStep::writing(2000, 3000), PenStep::writing(2100, 3000)});
+    source->waitPlayed();
     QTRY_COMPARE(writed.count(), 1);
     BoardPlainWritingUnit *unit = scene()->writingLayer()->currentPenUnit();
     QVERIFY(unit);
@@ -286,7 +289,8 @@ void TestClassroomPens::strokeStartsAtItsFirstPoint()
         sent << QLineF(part.from, part.to);
     }
     QCOMPARE(unit->lines(), sent);
-    engine.onPenUp();
+    source->play({PenStep::up()});
+    source->waitPlayed();
     QTRY_VERIFY(!scene()->writingLayer()->currentPenUnit());
 }
 
@@ -301,7 +305,9 @@ void TestClassroomPens::changedStatusOneConnectsTheFirstPen()
     const QSize first(pen->mappedWidth(), pen->mappedHeight());
     QVERIFY(pen->connect(1));
     QVERIFY(QSize(pen->mappedWidth(), pen->mappedHeight()) != first);
-    m_window->onRobotPenChanged(1);
+    // The driver's device status 0: the pens changed.
+    QVERIFY(RobotUsb::Play({ScriptStep::deviceStatus(0)}));
+    RobotUsb::WaitPlayed();
     QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), first);
     QVERIFY(pen->isConnected());
     // The title bar's pen state follows only the connection events, not the status.

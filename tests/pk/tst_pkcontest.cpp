@@ -4,6 +4,7 @@
 // the member tables' leavers. Screenshots go to TAVRIN_SCREENSHOT_DIR.
 #include "appinit.h"
 #include "canvasview.h"
+#include "maintoolbarview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
@@ -59,11 +60,6 @@ const quint32 kObserver = 250;
 const quint32 kFirstStudent = 300;
 quint32 s_room = 9700;
 const char kCourse[] = "c-contest";
-
-CoursewareBaseWidget *plainView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
-{
-    return new CoursewareBaseWidget(mode, info, parent);
-}
 
 QByteArray record(quint32 uid, qint8 team, quint16 likes)
 {
@@ -186,16 +182,12 @@ private slots:
         m_room.begin(kLocal);
         m_service.setReply("/course/tool/pk", ok({}));
         m_service.setReply("/course/praise/info", ok(QJsonObject{{"total_cnt", 10}, {"praise_list", QJsonArray()}}));
-        CanvasView::SetViewFactory(CoursewarePdf, plainView);
-        CanvasView::SetViewFactory(CoursewareWeb, plainView);
         m_room.course.room = ++s_room;
     }
 
     void cleanup()
     {
         m_room.end();
-        CanvasView::SetViewFactory(CoursewarePdf, {});
-        CanvasView::SetViewFactory(CoursewareWeb, {});
     }
 
     // The teacher starts, five students get their teams, likes move the score, the end reports
@@ -207,7 +199,7 @@ private slots:
         CanvasView *canvas = window->GetCanvasView();
         RoomPuppet &student = *puppet(kFirstStudent);
         RoomPuppet &observer = *puppet(kObserver);
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         auto *object = qobject_cast<PKTeacherObject *>(canvas->GetPKObject());
         QVERIFY(object);
         QVERIFY(canvas->IsPKButtonOn());
@@ -266,7 +258,7 @@ private slots:
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropDown"));
 
         LogCapture log;
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         QVERIFY(!canvas->GetPKObject());
         QVERIFY(!canvas->IsPKButtonOn());
         const QString line = log.lines().filter(QStringLiteral("uids_bule=")).value(0);
@@ -421,13 +413,20 @@ private slots:
     // to a running contest ends it with no start time.
     void stackingAndRejoin()
     {
+        // The contest an assistant keeps running in the room: the teacher's join finds it and
+        // builds the teacher's object.
+        RoomPuppet *assistant = m_room.addPuppet(kTeacher + 1, 12, QStringLiteral("assistant"));
+        QVERIFY(assistant);
+        QCOMPARE(assistant->kvSet(RoomKey::pkPackageKey(0), record(kFirstStudent, 0, 2) + record(kFirstStudent + 1, 1, 0)),
+                 0);
+        QCOMPARE(assistant->kvSet(RoomKey::kPKMetaKey, metaJson(2, 0)), 0);
+        QVERIFY(assistant->settle());
+        QVERIFY(assistant->records(QStringLiteral("on_error")).isEmpty());
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         CanvasView *canvas = window->GetCanvasView();
         QVERIFY(canvas->Tabbar());
-        // As after a rejoin: the room's state builds the teacher's object.
-        canvas->HandlePKPackage(0, record(kFirstStudent, 0, 2) + record(kFirstStudent + 1, 1, 0));
-        canvas->HandlePKMetaCmd(ConvertJsonToSyncCmd(metaJson(2, 0)));
+        QVERIFY(canvas->GetPKObject());
         PKMainWidget *panel = canvas->GetPKObject()->mainWidget();
         QVERIFY(qobject_cast<PKTeacherObject *>(canvas->GetPKObject()));
         QVERIFY(canvas->IsPKButtonOn());
@@ -444,7 +443,7 @@ private slots:
         emit panel->signalOnToggleOut();
         QVERIFY(above(panel, canvas->Tabbar()));
 
-        canvas->onToolbarButtonClicked(601);
+        canvas->Toolbar()->pkButton()->click();
         QVERIFY(!canvas->GetPKObject());
         QTRY_COMPARE(m_service.requests("/course/tool/pk").size(), 1);
         const QJsonObject body = QJsonDocument::fromJson(m_service.requests("/course/tool/pk").first().body).object();

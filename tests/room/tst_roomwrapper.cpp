@@ -756,14 +756,20 @@ void TestRoomWrapper::queries()
 
 void TestRoomWrapper::fullStateThroughTheWindow()
 {
+    // The state a teacher left in the room, found by the local user on joining.
+    m_peer = std::make_unique<RoomPuppet>(m_room, kPeer, 9);
+    QVERIFY(m_peer->join());
+    QCOMPARE(m_peer->kvSet(KX::RoomKey::coursewareStateKey(1), "broken"), 0);
+    QCOMPARE(m_peer->kvSet(KX::RoomKey::kRotateStageKey,
+                           R"({"data":{"is_on":true,"time":12},"to_uid":0,"type":10,"ver":1})"),
+             0);
+    QCOMPARE(m_peer->kvSet(KX::RoomKey::pkPackageKey(5), "{\"type\":10}"), 0);
+    QCOMPARE(m_peer->kvSet(KX::RoomKey::pkPackageKey(3), QByteArray("\x00\x01", 2)), 0);
+    QVERIFY(m_peer->settle());
+    QVERIFY(m_peer->records("on_error").isEmpty());
     KX::ClassroomWindow window;
     LogCapture capture;
-    QMap<uint, QByteArray> state;
-    state.insert(KX::RoomKey::coursewareStateKey(1), "broken");
-    state.insert(KX::RoomKey::kRotateStageKey, R"({"data":{"is_on":true,"time":12},"to_uid":0,"type":10,"ver":1})");
-    state.insert(KX::RoomKey::pkPackageKey(5), "{\"type\":10}");
-    state.insert(KX::RoomKey::pkPackageKey(3), QByteArray("\x00\x01", 2));
-    window.OnKVSyncNotify(state);
+    QVERIFY(joinLocal(m_room, 6));
 
     const QStringList lines = capture.lines();
     auto lineOf = [&](const QString &text) {

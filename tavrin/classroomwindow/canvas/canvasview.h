@@ -425,10 +425,8 @@ public:
     ClassRoomUploadWidget *UploadWidget() const { return m_uploadWidget; }
     HandupView *GetHandupView() const { return m_handupView; }
     PUserListDialog *UserListView() const { return user_list_view_; }
+    // The panel the tab bar's add button opened: the courseware source picker.
     QWidget *SourcePanel() const { return m_sourceWidget.data(); }
-    // The panel the tab bar's add button opens: the courseware source picker unless one is installed.
-    using SourcePanelFactory = std::function<QWidget *(CanvasView *canvas)>;
-    static void SetSourcePanelFactory(SourcePanelFactory factory);
     // While an answer sheet is open, drops, pastes into it and the sheet tool are refused.
     void SetAnswerSheetView(QWidget *sheet) { m_answerSheetView = sheet; }
     QWidget *AnswerSheetView() const { return m_answerSheetView.data(); }

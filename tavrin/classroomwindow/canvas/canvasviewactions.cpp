@@ -52,12 +52,6 @@ constexpr int kScreenshotDelayMs = 300;
 constexpr int kMinScreenshotSide = 15;
 constexpr int kMaxDroppedFiles = 10;
 
-CanvasView::SourcePanelFactory &sourcePanelFactory()
-{
-    static CanvasView::SourcePanelFactory factory;
-    return factory;
-}
-
 QString text(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
 void toast(QWidget *parent, const char *id) { ToastWidget::showToast(parent, text(id), kToastMs); }
@@ -86,8 +80,6 @@ QString debugText(const QImage &image)
 } // namespace
 
 MainTabbarView *CanvasView::Tabbar() const { return m_tabbar.data(); }
-
-void CanvasView::SetSourcePanelFactory(SourcePanelFactory factory) { sourcePanelFactory() = std::move(factory); }
 
 void CanvasView::CreateBars()
 {
@@ -312,7 +304,7 @@ void CanvasView::EnsureCoursewareSourceWidget()
 {
     if (m_sourceWidget)
         return;
-    m_sourceWidget = sourcePanelFactory() ? sourcePanelFactory()(this) : static_cast<QWidget *>(ShowCoursewareSource());
+    m_sourceWidget = ShowCoursewareSource();
     if (!m_sourceWidget)
         return;
     m_sourceWidget->installEventFilter(this);

@@ -66,6 +66,31 @@ Step Step::run(std::function<void()> call)
     return s;
 }
 
+namespace {
+std::mutex g_installedMutex;
+ScriptedPenStreamSource *g_installed = nullptr;
+} // namespace
+
+void ScriptedPenStreamSource::install(int subscribeResult, int requestResult)
+{
+    SetPenStreamServiceMaker([subscribeResult, requestResult](int *result) -> std::unique_ptr<PenStreamSource> {
+        auto source = std::make_unique<ScriptedPenStreamSource>(subscribeResult, requestResult);
+        {
+            std::lock_guard<std::mutex> lock(g_installedMutex);
+            g_installed = source.get();
+        }
+        if (result)
+            *result = 0;
+        return source;
+    });
+}
+
+ScriptedPenStreamSource *ScriptedPenStreamSource::installed()
+{
+    std::lock_guard<std::mutex> lock(g_installedMutex);
+    return g_installed;
+}
+
 ScriptedPenStreamSource::ScriptedPenStreamSource(int subscribeResult, int requestResult)
     : m_subscribeResult(subscribeResult), m_requestResult(requestResult), m_thread([this] { loop(); })
 {
@@ -73,6 +98,11 @@ ScriptedPenStreamSource::ScriptedPenStreamSource(int subscribeResult, int reques
 
 ScriptedPenStreamSource::~ScriptedPenStreamSource()
 {
+    {
+        std::lock_guard<std::mutex> lock(g_installedMutex);
+        if (g_installed == this)
+            g_installed = nullptr;
+    }
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);
         m_stopping = true;

@@ -43,6 +43,12 @@ public:
     void unsubscribe() override;
     int requestPenStream(const std::u16string &penId, int value) override;
 
+    // Installs scripted sources as the platform's pen-stream service: the next source the
+    // program makes is one of these, with the given results. installed() is the last one made
+    // (null before), owned by whoever asked for it.
+    static void install(int subscribeResult = 0, int requestResult = 0);
+    static ScriptedPenStreamSource *installed();
+
     void play(std::vector<Step> steps);
     void waitPlayed();
     std::vector<std::u16string> requestedPens() const;

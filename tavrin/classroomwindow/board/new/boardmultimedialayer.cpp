@@ -14,12 +14,6 @@ namespace KX {
 
 namespace {
 
-BoardMultimediaLayer::EngineFactory &engineFactory()
-{
-    static BoardMultimediaLayer::EngineFactory factory;
-    return factory;
-}
-
 BoardMediaObject *mediaOf(QObject *object) { return qobject_cast<BoardMediaObject *>(object); }
 
 BoardMediaObject *mediaOf(QGraphicsItem *item)
@@ -37,12 +31,7 @@ BoardMultimediaLayer::BoardMultimediaLayer(QGraphicsScene *scene) : BoardLayer(t
             Qt::QueuedConnection);
 }
 
-void BoardMultimediaLayer::setEngineFactory(const EngineFactory &factory) { engineFactory() = factory; }
-
-BoardPlayerEngine *BoardMultimediaLayer::createEngine()
-{
-    return engineFactory() ? engineFactory()(this) : new BoardPlayerEngine(this);
-}
+BoardPlayerEngine *BoardMultimediaLayer::createEngine() { return new BoardPlayerEngine(this); }
 
 QVariant BoardMultimediaLayer::itemChange(GraphicsItemChange change, const QVariant &value)
 {

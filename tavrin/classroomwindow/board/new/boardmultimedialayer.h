@@ -5,8 +5,6 @@
 #include <QHash>
 #include <QPointer>
 
-#include <functional>
-
 class QGraphicsItem;
 
 namespace KX {
@@ -20,12 +18,7 @@ class BoardMultimediaLayer : public BoardLayer
 {
     Q_OBJECT
 public:
-    using EngineFactory = std::function<BoardPlayerEngine *(QObject *parent)>;
-
     explicit BoardMultimediaLayer(QGraphicsScene *scene);
-
-    // Every engine of every layer is made here; an empty factory restores the built-in engine.
-    static void setEngineFactory(const EngineFactory &factory);
 
     BoardPlayerEngine *currentEngine() const { return m_current; }
     BoardPlayerEngine *engineFor(quint16 mediaId) const { return m_engines.value(mediaId); }
