@@ -19,6 +19,7 @@
 #include "viewsize.h"
 
 #include <QApplication>
+#include <QFile>
 #include <QMap>
 #include <QPointer>
 #include <QUrl>
@@ -55,6 +56,9 @@ extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     g_app = new QApplication(*argc, *argv);
     KX::SetLocalViewSize(1920, 1080);
+    // The classroom lives for the whole run: its homes and served files go in the run's own
+    // folder, which goes at exit.
+    qputenv("TMPDIR", QFile::encodeName(fuzz::scratchDir().path()));
     g_room = new classroomfixture::Classroom;
     if (!g_room->start())
         qFatal("the classroom's service did not start");
