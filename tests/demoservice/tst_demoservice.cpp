@@ -657,7 +657,8 @@ private slots:
 
         const QJsonObject finished = data(post("course/list", {{"type", 2}, {"offset", 0}}));
         const QJsonObject top = finished.value(QStringLiteral("category_list")).toArray().at(0).toObject();
-        const QDate today = QDateTime::fromSecsSinceEpoch(after).date();
+        // The day in the organisation's time zone, UTC+08:00.
+        const QDate today = QDateTime::fromSecsSinceEpoch(after).toUTC().addSecs(8 * 3600).date();
         QCOMPARE(top.value(QStringLiteral("display_name")).toString(),
                  QStringLiteral("%1月%2日").arg(today.month()).arg(today.day()));
         const QJsonObject listed = top.value(QStringLiteral("course_list")).toArray().at(0).toObject()

@@ -220,7 +220,9 @@ void TestScheduleDemo::courseOverPushLeavesTheList()
     QSignalSpy historyDone(&history, &CourseListBaseWidget::sigTreeRefreshDone);
     history.refresh();
     QVERIFY(historyDone.wait(15000));
-    QCOMPARE(sections(history.tree()).first(), QStringLiteral("12月19日:2"));
+    // The ended meeting is listed under the day it ended, in the organisation's time zone.
+    const QDate today = QDateTime::currentDateTimeUtc().addSecs(8 * 3600).date();
+    QCOMPARE(sections(history.tree()).first(), QStringLiteral("%1月%2日:1").arg(today.month()).arg(today.day()));
 }
 
 // Pushes 165 and 101 from the service: the shown list reloads, the hidden one waits for its tab.

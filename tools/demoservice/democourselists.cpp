@@ -46,6 +46,8 @@ QJsonArray categories(const DemoScenario &scenario, const QJsonArray &groups)
 constexpr int kRunning = 1;
 constexpr int kOver = 3;
 constexpr quint16 kCourseUpdateMessage = 164;
+// Courses are shown in the organisation's time zone, UTC+08:00.
+constexpr int kOrganisationUtcOffset = 8 * 3600;
 
 QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
 
@@ -192,9 +194,9 @@ bool control(const QByteArray &op, const QJsonObject &body, DemoScenario &scenar
     if (removeFromGroups(upcoming, id)) {
         QJsonArray pages = schedule.value(QStringLiteral("finished_pages")).toArray();
         QJsonArray first = pages.isEmpty() ? QJsonArray() : pages.at(0).toArray();
-        // Finished courses are grouped by the day they were held: today's group, made when the
-        // first page does not begin with it.
-        const QDate today = QDateTime::fromSecsSinceEpoch(now).date();
+        // Finished courses are grouped by the day they were held (in the organisation's time zone,
+        // as the program shows times): today's group, made when the first page does not begin with it.
+        const QDate today = QDateTime::fromSecsSinceEpoch(now, Qt::OffsetFromUTC, kOrganisationUtcOffset).date();
         const QString todayName = QStringLiteral("d") + today.toString(QStringLiteral("MMdd"));
         const bool haveToday = !first.isEmpty()
                                && first.at(0).toObject().value(QStringLiteral("category_name")).toString() == todayName;
