@@ -36,12 +36,6 @@
 namespace KX {
 
 namespace {
-QMap<int, CanvasView::ViewFactory> &factories()
-{
-    static QMap<int, CanvasView::ViewFactory> table;
-    return table;
-}
-
 constexpr quint16 kFirstFreeCoursewareId = 10;
 constexpr quint16 kFirstZOrder = 1;
 
@@ -102,13 +96,8 @@ CanvasView::~CanvasView()
     PCourseManager::getInstance()->setLocalScreenSharing(false);
 }
 
-void CanvasView::SetViewFactory(int type, ViewFactory factory) { factories().insert(type, std::move(factory)); }
-
 CoursewareBaseWidget *CanvasView::CreateCoursewareView(ClassMode mode, const CoursewareInfo &info, QWidget *parent)
 {
-    const auto it = factories().constFind(info.type);
-    if (it != factories().constEnd() && *it)
-        return (*it)(mode, info, parent);
     if (info.type == CoursewareBoard)
         return new BoardCWView(mode, info, parent);
     if (info.type == CoursewarePdf || info.type == CoursewareDocument)

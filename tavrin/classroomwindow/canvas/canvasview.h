@@ -62,13 +62,11 @@ class CanvasView : public QWidget, public MultiSdk::IRemoteVideoFilter
     Q_OBJECT
 public:
     using CmdPtr = std::shared_ptr<BaseCmd>;
-    using ViewFactory = std::function<CoursewareBaseWidget *(ClassMode, const CoursewareInfo &, QWidget *)>;
 
     explicit CanvasView(ClassMode mode, QWidget *parent = nullptr);
     ~CanvasView() override;
 
-    // The views of the types other parts of the program bring; a type without one opens nothing.
-    static void SetViewFactory(int type, ViewFactory factory);
+    // The view of a courseware's type; a type without one opens nothing.
     static CoursewareBaseWidget *CreateCoursewareView(ClassMode mode, const CoursewareInfo &info, QWidget *parent);
 
     ClassMode GetMode() const { return mode_; }
