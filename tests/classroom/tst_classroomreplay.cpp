@@ -129,6 +129,16 @@ QByteArray longRecording(quint32 durationMs = 600000)
     return zedur::encodeReplay(t);
 }
 
+// The user drags the progress slider's handle to that second and lets it go.
+void dragSliderTo(ClassroomWindow *window, int seconds)
+{
+    QSlider *slider = window->replayMask()->toolbar()->findChild<QSlider *>();
+    QVERIFY(slider);
+    slider->setSliderDown(true);
+    slider->setValue(seconds);
+    slider->setSliderDown(false);
+}
+
 CustomMsgBox *visibleBox(QWidget *window)
 {
     for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
@@ -265,7 +275,7 @@ private slots:
 
         // Back to the start: the board is built again from the state at 0, then played again.
         GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
-        window->OnReplayMaskPosChanged(0);
+        dragSliderTo(window, 0);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QVERIFY(!window->replayMask()->ControlsEnabled());
         screenshot(window, QStringLiteral("replay-loading"), false);
@@ -406,45 +416,50 @@ private slots:
 
         // During a seek positions are ignored and a second slider move sends nothing.
         const int before = window->replayPosition();
-        window->OnReplayMaskPosChanged(30);
+        dragSliderTo(window, 30);
         QVERIFY(window->replaySeeking());
         window->OnReplayPlaying(400000);
         QCOMPARE(window->replayPosition(), before);
-        window->OnReplayMaskPosChanged(40);
+        dragSliderTo(window, 40);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QTRY_COMPARE(answers.size(), 2);
         QTRY_VERIFY(!window->replaySeeking());
-        QTest::qWait(200);
+        // A second after the answer the reader still plays on from 30 s: no seek to 40 went out.
+        QTRY_COMPARE(window->replayPosition(), 31);
         QCOMPARE(answers.size(), 2);
 
         // A refused seek gives the controls back; the next seek goes out.
-        window->OnReplayMaskPosChanged(50);
+        dragSliderTo(window, 50);
         window->OnReplaySeekNotify(1);
         QVERIFY(!window->replaySeeking());
         QVERIFY(window->replayMask()->ControlsEnabled());
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
         QTRY_COMPARE(answers.size(), 3); // the reader's own answer of that seek
         QTRY_VERIFY(!window->replaySeeking());
-        window->OnReplayMaskPosChanged(60);
+        dragSliderTo(window, 60);
         QVERIFY(window->replaySeeking());
         QTRY_COMPARE(answers.size(), 4);
         QTRY_VERIFY(!window->replaySeeking());
 
         // Reports: at most one every 300 s of the report clock.
         const int reports = courseReports(m_service, QStringLiteral("pos-1")).size();
-        window->OnReplayPlaying(70000);
-        window->OnReplayPlaying(71000);
+        dragSliderTo(window, 70);
+        QTRY_COMPARE(window->replayPosition(), 71);
         QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports);
+        // The next position after this seek is its target, 72 s; the one after it is throttled again.
         window->setReplayReportTime(QDateTime::currentDateTime().addSecs(-301));
-        window->OnReplayPlaying(72000);
-        window->OnReplayPlaying(73000);
-        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 1);
+        dragSliderTo(window, 72);
+        QTRY_COMPARE(window->replayPosition(), 73);
+        QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 1);
         QJsonObject later = courseReports(m_service, QStringLiteral("pos-1")).last();
         QCOMPARE(later.value("replay_id").toInt(), 77);
         QCOMPARE(later.value("replay_progress").toInt(), 72);
 
         // Closing before the end keeps the position in seconds, and reports once more.
-        window->OnReplayPlaying(81999);
+        dragSliderTo(window, 81);
+        QTRY_COMPARE(window->replayPosition(), 81);
+        QTest::keyRelease(window, Qt::Key_Space);
+        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Paused);
         window->close();
         QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 2);
         QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).last().value("replay_progress").toInt(), 81);
