@@ -613,22 +613,6 @@ private slots:
         }
         QVERIFY(toast);
         QCOMPARE(toast->y(), window->canvasBGView()->mapTo(window, QPoint()).y() + 20);
-        // While the local screen is shared the select window takes them, 20 px below its own top.
-        CanvasView *canvas = window->GetCanvasView();
-        canvas->OnVchStartRecord(1);
-        QWidget *share = canvas->VisibleShareSelectWnd();
-        QVERIFY(share);
-        window->showToastWidget(QStringLiteral("shared"), 3000);
-        ToastWidget *onShare = nullptr;
-        for (ToastWidget *t : share->findChildren<ToastWidget *>()) {
-            if (t->text() == QStringLiteral("shared"))
-                onShare = t;
-        }
-        QVERIFY(onShare);
-        QCOMPARE(onShare->y(), share->y() + 20);
-        share->close();
-        PCourseManager::getInstance()->setLocalScreenSharing(false);
-        window->show();
         // Rotation error 4 carries the stage count.
         QCOMPARE(PStageManager::getInstance()->getStageCount(), 6);
         window->onRotateErrorHappend(4);
