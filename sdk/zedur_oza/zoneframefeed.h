@@ -34,6 +34,8 @@ bool raise_error(quint32 roomId, quint32 uid, quint32 code);
 // The participant's video channel reports an error with the code, or is lost.
 bool raise_video_error(quint32 roomId, quint32 uid, int code);
 bool drop_video_channel(quint32 roomId, quint32 uid);
+// The room tells the participant it closed the channel of that picture id, whatever the id.
+bool close_video_channel(quint32 roomId, quint32 uid, quint8 picId);
 // The video channel calls the room object got, as "name arg,arg" texts, oldest first.
 std::vector<std::string> video_calls(MultiSdk::IZoneFrame *frame);
 // Every participant of the room gets the notice.

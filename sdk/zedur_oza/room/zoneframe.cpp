@@ -762,6 +762,14 @@ bool raise_video_error(quint32 roomId, quint32 uid, int code)
     return RoomHub::instance().post(roomId, uid, e);
 }
 
+bool close_video_channel(quint32 roomId, quint32 uid, quint8 picId)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::VchStopRecord;
+    e.a = picId;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
 bool drop_video_channel(quint32 roomId, quint32 uid)
 {
     RoomEvent e;
