@@ -338,8 +338,14 @@ void TestRoomReplay::heldClockAndRefusedSeek()
 
     // Held, the clock moves by the test's steps alone: from a seek to 0, one notice per step.
     QVERIFY(zedur::hold_replay_clock(viewer.frame(), true));
+    viewer.clear();
     QCOMPARE(reader->seek(0), 0);
-    QVERIFY(viewer.waitFor("on_rep_playing", [](const RoomRecord &r) { return r.args.value(0) == 0; }));
+    const auto atZero = viewer.waitFor("on_rep_seek_notify");
+    QVERIFY(atZero);
+    // The start's own notices may come before the answer; the seek's notice at 0 comes after it.
+    QVERIFY(viewer.waitFor("on_rep_playing", [&atZero](const RoomRecord &r) {
+        return r.seq > atZero->seq && r.args.value(0) == 0;
+    }));
     QVERIFY(zedur::drain_callbacks(viewer.frame()));
     viewer.clear();
     const auto positions = [&viewer] {
