@@ -34,6 +34,8 @@ bool raise_error(quint32 roomId, quint32 uid, quint32 code);
 // The participant's video channel reports an error with the code, or is lost.
 bool raise_video_error(quint32 roomId, quint32 uid, int code);
 bool drop_video_channel(quint32 roomId, quint32 uid);
+// The room tells the participant it closed the channel of that picture id, whatever the id.
+bool close_video_channel(quint32 roomId, quint32 uid, quint8 picId);
 // The video channel calls the room object got, as "name arg,arg" texts, oldest first.
 std::vector<std::string> video_calls(MultiSdk::IZoneFrame *frame);
 // Every participant of the room gets the notice.
@@ -69,6 +71,14 @@ bool set_statistics_interval(MultiSdk::IZoneFrame *frame, int ms);
 // Another network than this machine's loopback: the statistics report that round trip (ms) and
 // loss (tenths of a percent) instead of what they measure; -1 measures again.
 bool set_link_condition(MultiSdk::IZoneFrame *frame, int rttMs, int lossTenths);
+
+// The room object's open replay (false when none is open). Its clock held stands still and
+// moves only by advance_replay_clock, which is back once the replay has posted what fell due;
+// released, it runs on from where it stood.
+bool hold_replay_clock(MultiSdk::IZoneFrame *frame, bool held);
+bool advance_replay_clock(MultiSdk::IZoneFrame *frame, quint32 ms);
+// The replay answers its next seek with that result (not 0) and plays on where it was.
+bool refuse_next_seek(MultiSdk::IZoneFrame *frame, quint32 result);
 
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);

@@ -294,14 +294,16 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(card->settingPage(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(statesSeen(*m_student), (QList<int>{0, 2, 3}), 10000);
-        settle();
-        QTest::qWait(200); // a second close request would be on its way by now
-        settle();
-        QCOMPARE(m_cards->destroyedTools(), (QList<int>{3, 4}));
-        QCOMPARE(statesSeen(*m_student), (QList<int>{0, 2, 3}));
-        QCOMPARE(statesSeen(*m_second), (QList<int>{0, 2, 3}));
-        QCOMPARE(card->settingPage()->pages()->count(), 1);
+        AnswerSettingWidget *fresh = card->settingPage();
+        QCOMPARE(fresh->pages()->count(), 1);
         QVERIFY(!card->statisticsPage());
+        // A second close would go out before what the teacher does next: the next card, started
+        // from the fresh page, reaches both students after the one close.
+        clickLetter(fresh->topicPage(0), "A");
+        fresh->startButton()->click();
+        for (RoomPuppet *p : {m_student, m_second})
+            QTRY_COMPARE_WITH_TIMEOUT(statesSeen(*p), (QList<int>{0, 2, 3, 0}), 10000);
+        QCOMPARE(m_cards->destroyedTools(), (QList<int>{3, 4}));
     }
 
     // A rejoin closes nothing on the server and shows the running card again.

@@ -365,6 +365,11 @@ private slots:
         // Notices go to the share window meanwhile.
         canvas->ShowNotice(QStringLiteral("on the share window"));
         QCOMPARE(toastsWith(wnd, QStringLiteral("on the share window")).size(), 1);
+        // The window's toasts too, 20 px below the share window's top.
+        window->showToastWidget(QStringLiteral("shared"), 3000);
+        const QList<ToastWidget *> onShare = toastsWith(wnd, QStringLiteral("shared"));
+        QCOMPARE(onShare.size(), 1);
+        QCOMPARE(onShare.first()->y(), wnd->y() + 20);
 
         // A chat line meanwhile raises the share window's badge once.
         QSignalSpy chats(canvas, &CanvasView::chatMessageReceived);

@@ -126,13 +126,35 @@ private slots:
         QCOMPARE(m_student->frame()->stop_camera_video(), 0);
         QTRY_VERIFY(newCalls().contains(QStringLiteral("stop_video_play %1,0").arg(kStudent)));
 
-        // The screen's channel is the canvas's; picture 2 is nobody's.
+        // Picture 2 is nobody's: its close makes no call. The camera's close, told after it,
+        // stops the camera, and that is all.
         const int before = videoCalls().size();
-        window->OnVchStartRecord(1);
-        window->OnVchStopRecord(2);
-        QCOMPARE(videoCalls().size(), before);
-        window->OnVchStopRecord(0);
+        QVERIFY(zedur::close_video_channel(kRoom, kLocal, 2));
+        QVERIFY(zedur::close_video_channel(kRoom, kLocal, 0));
+        QTRY_VERIFY(!videoCalls().mid(before).isEmpty());
+        QVERIFY(zedur::drain_callbacks(frame()));
+        QCoreApplication::processEvents();
         QCOMPARE(videoCalls().mid(before), QStringList({"stop_camera_video"}));
+    }
+
+    // The room's grant of the screen's channel is the canvas's: its share window opens and no
+    // camera starts.
+    void screenGrantIsTheCanvas()
+    {
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        const auto cameraStarts = [this] {
+            return newCalls().filter(QRegularExpression(QStringLiteral("^start_camera_video "))).size();
+        };
+        QTRY_COMPARE(cameraStarts(), 1);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("ScreenShare")));
+        QTRY_VERIFY(canvas->VisibleShareSelectWnd());
+        QVERIFY(zedur::drain_callbacks(frame()));
+        QCoreApplication::processEvents();
+        QCOMPARE(cameraStarts(), 1);
     }
 
     void channelErrors_data()

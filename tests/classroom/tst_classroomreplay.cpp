@@ -129,6 +129,16 @@ QByteArray longRecording(quint32 durationMs = 600000)
     return zedur::encodeReplay(t);
 }
 
+// The user drags the progress slider's handle to that second and lets it go.
+void dragSliderTo(ClassroomWindow *window, int seconds)
+{
+    QSlider *slider = window->replayMask()->toolbar()->findChild<QSlider *>();
+    QVERIFY(slider);
+    slider->setSliderDown(true);
+    slider->setValue(seconds);
+    slider->setSliderDown(false);
+}
+
 CustomMsgBox *visibleBox(QWidget *window)
 {
     for (CustomMsgBox *box : window->findChildren<CustomMsgBox *>()) {
@@ -265,7 +275,7 @@ private slots:
 
         // Back to the start: the board is built again from the state at 0, then played again.
         GuiSpy answers(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_rep_seek_notify);
-        window->OnReplayMaskPosChanged(0);
+        dragSliderTo(window, 0);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QVERIFY(!window->replayMask()->ControlsEnabled());
         screenshot(window, QStringLiteral("replay-loading"), false);
@@ -404,50 +414,72 @@ private slots:
         QCOMPARE(first.value("course_id").toString(), QStringLiteral("pos-1"));
         QTRY_COMPARE(window->replayId(), 77);
 
-        // During a seek positions are ignored and a second slider move sends nothing.
-        const int before = window->replayPosition();
-        window->OnReplayMaskPosChanged(30);
+        // From here the reader's clock is the test's.
+        QVERIFY(zedur::hold_replay_clock(frame(), true));
+        const auto playFor = [this](quint32 ms) {
+            if (!zedur::advance_replay_clock(frame(), ms) || !zedur::drain_callbacks(frame()))
+                return false;
+            QCoreApplication::processEvents();
+            return true;
+        };
+        const auto reported = [this] { return courseReports(m_service, QStringLiteral("pos-1")); };
+        const int reports = reported().size();
+
+        // A position the reader reached is on its way when the user seeks: during the seek it is
+        // neither taken nor reported, and a second slider move sends nothing.
+        QVERIFY(zedur::advance_replay_clock(frame(), 5000));
+        QVERIFY(zedur::drain_callbacks(frame()));
+        window->setReplayReportTime(QDateTime::currentDateTime().addSecs(-301));
+        dragSliderTo(window, 30);
         QVERIFY(window->replaySeeking());
-        window->OnReplayPlaying(400000);
-        QCOMPARE(window->replayPosition(), before);
-        window->OnReplayMaskPosChanged(40);
+        dragSliderTo(window, 40);
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Loading);
         QTRY_COMPARE(answers.size(), 2);
-        QTRY_VERIFY(!window->replaySeeking());
-        QTest::qWait(200);
+        QTRY_COMPARE(window->replayPosition(), 30);
+        QVERIFY(!window->replaySeeking());
+        QTRY_COMPARE(reported().size(), reports + 1);
+        QCOMPARE(reported().last().value("replay_progress").toInt(), 30);
+        // A second on, the reader still plays from 30 s: no seek to 40 went out.
+        QVERIFY(playFor(1000));
+        QCOMPARE(window->replayPosition(), 31);
         QCOMPARE(answers.size(), 2);
 
-        // A refused seek gives the controls back; the next seek goes out.
-        window->OnReplayMaskPosChanged(50);
-        window->OnReplaySeekNotify(1);
+        // A refused seek gives the controls back and the replay plays on; the next seek goes out.
+        QVERIFY(zedur::refuse_next_seek(frame(), 1));
+        dragSliderTo(window, 50);
+        QVERIFY(window->replaySeeking());
+        QTRY_COMPARE(answers.size(), 3);
+        QCOMPARE(answers.last().value(0).toUInt(), 1u);
         QVERIFY(!window->replaySeeking());
         QVERIFY(window->replayMask()->ControlsEnabled());
         QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
-        QTRY_COMPARE(answers.size(), 3); // the reader's own answer of that seek
-        QTRY_VERIFY(!window->replaySeeking());
-        window->OnReplayMaskPosChanged(60);
+        QVERIFY(playFor(1000));
+        QCOMPARE(window->replayPosition(), 32);
+        dragSliderTo(window, 60);
         QVERIFY(window->replaySeeking());
         QTRY_COMPARE(answers.size(), 4);
-        QTRY_VERIFY(!window->replaySeeking());
+        QTRY_COMPARE(window->replayPosition(), 60);
+        QVERIFY(!window->replaySeeking());
 
         // Reports: at most one every 300 s of the report clock.
-        const int reports = courseReports(m_service, QStringLiteral("pos-1")).size();
-        window->OnReplayPlaying(70000);
-        window->OnReplayPlaying(71000);
-        QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports);
+        QVERIFY(playFor(10000));
+        QCOMPARE(window->replayPosition(), 70);
+        QVERIFY(playFor(1000));
+        QCOMPARE(reported().size(), reports + 1);
         window->setReplayReportTime(QDateTime::currentDateTime().addSecs(-301));
-        window->OnReplayPlaying(72000);
-        window->OnReplayPlaying(73000);
-        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 1);
-        QJsonObject later = courseReports(m_service, QStringLiteral("pos-1")).last();
+        QVERIFY(playFor(1000));
+        QVERIFY(playFor(1000));
+        QTRY_COMPARE(reported().size(), reports + 2);
+        QJsonObject later = reported().last();
         QCOMPARE(later.value("replay_id").toInt(), 77);
         QCOMPARE(later.value("replay_progress").toInt(), 72);
 
         // Closing before the end keeps the position in seconds, and reports once more.
-        window->OnReplayPlaying(81999);
+        QVERIFY(playFor(8999));
+        QCOMPARE(window->replayPosition(), 81);
         window->close();
-        QTRY_COMPARE(courseReports(m_service, QStringLiteral("pos-1")).size(), reports + 2);
-        QCOMPARE(courseReports(m_service, QStringLiteral("pos-1")).last().value("replay_progress").toInt(), 81);
+        QTRY_COMPARE(reported().size(), reports + 3);
+        QCOMPARE(reported().last().value("replay_progress").toInt(), 81);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ReplayRecord record;
         QVERIFY(record.Init());
@@ -581,22 +613,6 @@ private slots:
         }
         QVERIFY(toast);
         QCOMPARE(toast->y(), window->canvasBGView()->mapTo(window, QPoint()).y() + 20);
-        // While the local screen is shared the select window takes them, 20 px below its own top.
-        CanvasView *canvas = window->GetCanvasView();
-        canvas->OnVchStartRecord(1);
-        QWidget *share = nullptr;
-        QTRY_VERIFY((share = canvas->VisibleShareSelectWnd()));
-        window->showToastWidget(QStringLiteral("shared"), 3000);
-        ToastWidget *onShare = nullptr;
-        for (ToastWidget *t : share->findChildren<ToastWidget *>()) {
-            if (t->text() == QStringLiteral("shared"))
-                onShare = t;
-        }
-        QVERIFY(onShare);
-        QCOMPARE(onShare->y(), share->y() + 20);
-        share->close();
-        PCourseManager::getInstance()->setLocalScreenSharing(false);
-        window->show();
         // Rotation error 4 carries the stage count.
         QCOMPARE(PStageManager::getInstance()->getStageCount(), 6);
         window->onRotateErrorHappend(4);

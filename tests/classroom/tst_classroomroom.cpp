@@ -511,14 +511,15 @@ private slots:
         QCOMPARE(over.size(), 2);
         QCOMPARE(steps().count(3), 1);
 
-        // A replay window reports no step.
-        const int reported = m_service.requests("/event/report").size();
+        // A replay window reports no step: the live window's step asked after it comes alone.
+        const int reported = steps().size();
         {
             ClassroomWindow replay(ClassModeReplay);
             replay.reportClassroomEvent(1, QStringLiteral("c-replay"));
         }
-        QTest::qWait(50);
-        QCOMPARE(m_service.requests("/event/report").size(), reported);
+        window->reportClassroomEvent(9, QStringLiteral("c-after"));
+        QTRY_VERIFY(steps().mid(reported).contains(9));
+        QCOMPARE(steps().mid(reported), QList<int>{9});
     }
 
     void teacherCourseUpdateReplacesTheMainCourseware()

@@ -98,6 +98,7 @@ private slots:
     void recordedClassPlaysBackInOrder();
     void seekGivesTheStateAtThePosition();
     void positionsPauseAndSpeed();
+    void heldClockAndRefusedSeek();
     void unreadableFilesGiveNoReader_data();
     void unreadableFilesGiveNoReader();
     void recordingControls();
@@ -320,6 +321,69 @@ void TestRoomReplay::positionsPauseAndSpeed()
         QVERIFY(std::any_of(positions.begin(), positions.end(), [s](qint64 p) { return p / 1000 == s; }));
     QCOMPARE(viewer.records("on_chat_message").size(), 1);
     QVERIFY(viewer.records("on_chat_message").first().seq < viewer.records("on_rep_finished_notify").first().seq);
+}
+
+void TestRoomReplay::heldClockAndRefusedSeek()
+{
+    QTemporaryDir dir;
+    const QString path = writeHandMade(dir, handMade(10000));
+    RoomPuppet viewer(0, kViewer, 3);
+    QVERIFY(!zedur::hold_replay_clock(viewer.frame(), true));
+    QVERIFY(!zedur::refuse_next_seek(viewer.frame(), 7));
+    MultiSdk::ReplayParameters params = replayParams(path);
+    MultiSdk::IReplayReader *reader = viewer.frame()->open_replay_file(&params);
+    QVERIFY(reader);
+    QVERIFY(viewer.waitFor("on_rep_read_notify"));
+    QVERIFY(!zedur::advance_replay_clock(viewer.frame(), 1000));
+
+    // Held, the clock moves by the test's steps alone: from a seek to 0, one notice per step.
+    QVERIFY(zedur::hold_replay_clock(viewer.frame(), true));
+    viewer.clear();
+    QCOMPARE(reader->seek(0), 0);
+    const auto atZero = viewer.waitFor("on_rep_seek_notify");
+    QVERIFY(atZero);
+    // The start's own notices may come before the answer; the seek's notice at 0 comes after it.
+    QVERIFY(viewer.waitFor("on_rep_playing", [&atZero](const RoomRecord &r) {
+        return r.seq > atZero->seq && r.args.value(0) == 0;
+    }));
+    QVERIFY(zedur::drain_callbacks(viewer.frame()));
+    viewer.clear();
+    const auto positions = [&viewer] {
+        QList<qint64> out;
+        for (const RoomRecord &r : viewer.records("on_rep_playing"))
+            out << r.args.value(0);
+        return out;
+    };
+    QVERIFY(zedur::advance_replay_clock(viewer.frame(), 2500));
+    QVERIFY(zedur::drain_callbacks(viewer.frame()));
+    QCOMPARE(positions(), QList<qint64>{2500});
+    QVERIFY(viewer.records("on_chat_message").isEmpty());
+    QVERIFY(zedur::advance_replay_clock(viewer.frame(), 2500));
+    QVERIFY(zedur::drain_callbacks(viewer.frame()));
+    QCOMPARE(positions(), (QList<qint64>{2500, 5000}));
+    QCOMPARE(viewer.records("on_chat_message").size(), 1);
+
+    // A refused seek is answered with its result alone, and the reader plays on where it was.
+    QVERIFY(!zedur::refuse_next_seek(viewer.frame(), 0));
+    QVERIFY(zedur::refuse_next_seek(viewer.frame(), 7));
+    viewer.clear();
+    QCOMPARE(reader->seek(9000), 0);
+    const auto answer = viewer.waitFor("on_rep_seek_notify");
+    QVERIFY(answer);
+    QCOMPARE(answer->args.value(0), 7);
+    QVERIFY(zedur::advance_replay_clock(viewer.frame(), 1000));
+    QVERIFY(zedur::drain_callbacks(viewer.frame()));
+    QCOMPARE(positions(), QList<qint64>{6000});
+    QVERIFY(viewer.records("on_kv_sync_notify").isEmpty());
+    QVERIFY(viewer.records("on_rep_seeking").isEmpty());
+    // Only that one seek: the next is taken.
+    QCOMPARE(reader->seek(9000), 0);
+    const auto taken = viewer.waitFor("on_rep_seek_notify", [](const RoomRecord &r) { return r.args.value(0) == 0; });
+    QVERIFY(taken);
+
+    // Released, it runs on by itself to the end.
+    QVERIFY(zedur::hold_replay_clock(viewer.frame(), false));
+    QVERIFY(viewer.waitFor("on_rep_finished_notify", {}, 10000));
 }
 
 void TestRoomReplay::unreadableFilesGiveNoReader_data()

@@ -50,7 +50,7 @@ int ReplayReader::pause()
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_state != state_playing)
         return -1;
-    rebaseLocked(Clock::now());
+    rebaseLocked(nowLocked());
     m_state = state_paused;
     ++m_changes;
     m_wake.notify_all();
@@ -62,7 +62,7 @@ int ReplayReader::resume()
     std::lock_guard<std::mutex> guard(m_lock);
     if (m_state != state_paused)
         return -1;
-    m_baseTime = Clock::now();
+    m_baseTime = nowLocked();
     m_state = state_playing;
     ++m_changes;
     m_wake.notify_all();
@@ -81,11 +81,49 @@ int ReplayReader::set_speed(float speed)
     if (!(speed > 0.0f && speed <= kMaxSpeed))
         return -1;
     std::lock_guard<std::mutex> guard(m_lock);
-    rebaseLocked(Clock::now());
+    rebaseLocked(nowLocked());
     m_speed = speed;
     ++m_changes;
     m_wake.notify_all();
     return 0;
+}
+
+void ReplayReader::holdClock(bool held)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    if (held == m_clockHeld)
+        return;
+    const Clock::time_point now = Clock::now();
+    if (held) {
+        m_heldNow = now;
+    } else {
+        // The position stays where the held clock left it.
+        rebaseLocked(m_heldNow);
+        m_baseTime = now;
+    }
+    m_clockHeld = held;
+    ++m_changes;
+    m_wake.notify_all();
+}
+
+bool ReplayReader::advanceClock(quint32 ms)
+{
+    std::unique_lock<std::mutex> guard(m_lock);
+    if (!m_clockHeld)
+        return false;
+    m_heldNow += std::chrono::milliseconds(ms);
+    const unsigned target = ++m_changes;
+    m_wake.notify_all();
+    // A paused or finished reader has nothing that falls due.
+    return m_caughtUp.wait_for(guard, std::chrono::seconds(5), [this, target] {
+        return m_stop || int(m_handled - target) >= 0 || m_state != state_playing;
+    });
+}
+
+void ReplayReader::refuseNextSeek(quint32 result)
+{
+    std::lock_guard<std::mutex> guard(m_lock);
+    m_refuseNextSeek = result;
 }
 
 quint32 ReplayReader::positionLocked(Clock::time_point now) const
@@ -156,12 +194,17 @@ void ReplayReader::run()
     postState(m_timeline.users, m_timeline.values, m_timeline.graphs);
     m_next = 0;
     m_basePosition = 0;
-    m_baseTime = Clock::now();
+    m_baseTime = nowLocked();
     if (m_state == state_reading)
         m_state = state_playing;
 
     while (!m_stop) {
-        const Clock::time_point now = Clock::now();
+        const Clock::time_point now = nowLocked();
+        if (m_seekPending && m_refuseNextSeek != 0) {
+            m_seekPending = false;
+            post(RoomEvent::RepSeekNotify, m_refuseNextSeek);
+            m_refuseNextSeek = 0;
+        }
         if (m_seekPending) {
             m_seekPending = false;
             // Folding the timeline up to the target is one step here: begun, then done.
@@ -191,6 +234,8 @@ void ReplayReader::run()
             m_state = state_finished;
             post(RoomEvent::RepFinished);
         }
+        m_handled = m_changes;
+        m_caughtUp.notify_all();
         if (m_state != state_playing) {
             m_wake.wait(guard, [this] { return m_stop || m_seekPending || m_state == state_playing; });
             continue;
@@ -201,7 +246,11 @@ void ReplayReader::run()
         const double waitMs = std::max(0.0, double(wakeAt) - double(position)) / double(m_speed);
         const auto until = now + std::chrono::microseconds(qint64(std::ceil(waitMs * 1000.0)) + 1);
         const unsigned seen = m_changes;
-        m_wake.wait_until(guard, until, [this, seen] { return m_stop || m_seekPending || m_changes != seen; });
+        const auto woken = [this, seen] { return m_stop || m_seekPending || m_changes != seen; };
+        if (m_clockHeld)
+            m_wake.wait(guard, woken);
+        else
+            m_wake.wait_until(guard, until, woken);
     }
 }
 

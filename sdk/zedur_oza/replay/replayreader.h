@@ -35,6 +35,14 @@ public:
     int state() override;
     int set_speed(float speed) override;
 
+    // The reader's clock stands still while held and moves only by advanceClock, which comes back
+    // once the reader played what fell due (false when the clock is not held). Released, it
+    // runs on from where it stood.
+    void holdClock(bool held);
+    bool advanceClock(quint32 ms);
+    // The next seek is answered with that result (not 0) and the reader plays on where it was.
+    void refuseNextSeek(quint32 result);
+
     static constexpr float kMaxSpeed = 16.0f;
     static constexpr quint32 kPositionStepMs = 1000;
 
@@ -42,6 +50,7 @@ private:
     using Clock = std::chrono::steady_clock;
 
     void run();
+    Clock::time_point nowLocked() const { return m_clockHeld ? m_heldNow : Clock::now(); }
     quint32 positionLocked(Clock::time_point now) const;
     void rebaseLocked(Clock::time_point now);
     void deliverStateLocked(quint32 positionMs);
@@ -68,6 +77,11 @@ private:
     unsigned m_changes = 0; // wakes the player for a pause, resume or speed change
     bool m_seekPending = false;
     quint32 m_seekTarget = 0;
+    quint32 m_refuseNextSeek = 0;
+    bool m_clockHeld = false;
+    Clock::time_point m_heldNow;
+    unsigned m_handled = 0; // the last m_changes the player has acted on
+    std::condition_variable m_caughtUp;
 };
 
 } // namespace zedur

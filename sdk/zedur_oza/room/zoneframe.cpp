@@ -769,6 +769,14 @@ bool raise_video_error(quint32 roomId, quint32 uid, int code)
     return RoomHub::instance().post(roomId, uid, e);
 }
 
+bool close_video_channel(quint32 roomId, quint32 uid, quint8 picId)
+{
+    RoomEvent e;
+    e.kind = RoomEvent::VchStopRecord;
+    e.a = picId;
+    return RoomHub::instance().post(roomId, uid, e);
+}
+
 bool drop_video_channel(quint32 roomId, quint32 uid)
 {
     RoomEvent e;
@@ -856,6 +864,35 @@ bool drain_callbacks(MultiSdk::IZoneFrame *frame)
 {
     auto *ours = dynamic_cast<ZoneFrame *>(frame);
     return ours && ours->drainCallbacks();
+}
+
+static ReplayReader *openReplay(MultiSdk::IZoneFrame *frame)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours ? ours->replayReader() : nullptr;
+}
+
+bool hold_replay_clock(MultiSdk::IZoneFrame *frame, bool held)
+{
+    ReplayReader *reader = openReplay(frame);
+    if (reader)
+        reader->holdClock(held);
+    return reader != nullptr;
+}
+
+bool advance_replay_clock(MultiSdk::IZoneFrame *frame, quint32 ms)
+{
+    ReplayReader *reader = openReplay(frame);
+    return reader && reader->advanceClock(ms);
+}
+
+bool refuse_next_seek(MultiSdk::IZoneFrame *frame, quint32 result)
+{
+    ReplayReader *reader = openReplay(frame);
+    if (!reader || result == 0)
+        return false;
+    reader->refuseNextSeek(result);
+    return true;
 }
 
 } // namespace zedur

@@ -121,6 +121,7 @@ public:
     int feedLocalCamera(quint8 picId, const MultiSdk::VideoFrame &picture);
     int setLocalMicLevel(quint16 level);
     bool drainCallbacks();
+    ReplayReader *replayReader() const { return m_reader.get(); }
     ZoneDevices &devices() { return *m_devices; }
 
     // One statistics report (on_state_info, on_vch_state) now, besides the periodic ones.
