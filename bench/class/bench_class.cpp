@@ -350,7 +350,7 @@ int main(int argc, char **argv)
     bool help = false;
     for (int i = 1; i < argc; ++i)
         help = help || qstrcmp(argv[i], "--help") == 0 || qstrcmp(argv[i], "-h") == 0;
-    Xvfb xvfb;
+    BenchXvfb xvfb;
     if (!help) {
         if (!xvfb.start(kScreen))
             return fail("Xvfb did not start");

@@ -3,6 +3,8 @@
 // What the class benchmark does on its X display from outside the program: an Xvfb of its own,
 // pointer input through the XTest extension (as a real pointer reaches the program) and reads of
 // what the screen shows, each on a connection of its own so that threads can share the display.
+#include "benchxvfb.h"
+
 #include <QImage>
 #include <QRect>
 #include <QString>
@@ -12,19 +14,6 @@
 struct xcb_connection_t;
 
 namespace ClassBench {
-
-// An Xvfb on a free display, found through -displayfd; ended with this object.
-class Xvfb
-{
-public:
-    ~Xvfb();
-    bool start(const QSize &screen);
-    QString display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    QString m_display;
-};
 
 class XProbe
 {

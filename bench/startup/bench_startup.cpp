@@ -4,6 +4,7 @@
 //   bench_startup [runs, default 5]
 //   bench_startup --help
 
+#include "benchxvfb.h"
 #include "singleapplication.h"
 
 #include <QCoreApplication>
@@ -56,55 +57,6 @@ pid_t spawn(const std::vector<std::string> &args)
     return pid;
 }
 
-// An Xvfb of our own on a free display; its number through -displayfd.
-class Xvfb
-{
-public:
-    bool start()
-    {
-        int fds[2];
-        if (pipe(fds) != 0)
-            return false;
-        m_pid = fork();
-        if (m_pid == 0) {
-            ::close(fds[0]);
-            const int null = ::open("/dev/null", O_WRONLY);
-            if (null >= 0) {
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-            }
-            const std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1280x800x24", "-nolisten", "tcp",
-                   static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        ::close(fds[1]);
-        std::string number;
-        char c;
-        pollfd p{fds[0], POLLIN, 0};
-        while (poll(&p, 1, 10000) > 0 && ::read(fds[0], &c, 1) == 1 && c != '\n')
-            number += c;
-        ::close(fds[0]);
-        if (number.empty())
-            return false;
-        m_display = ":" + number;
-        return true;
-    }
-    ~Xvfb()
-    {
-        if (m_pid > 0) {
-            kill(m_pid, SIGTERM);
-            waitpid(m_pid, nullptr, 0);
-        }
-    }
-    const std::string &display() const { return m_display; }
-
-private:
-    pid_t m_pid = -1;
-    std::string m_display;
-};
-
-// Watches the root window for top-level windows being mapped.
 class MapWatcher
 {
 public:
@@ -257,16 +209,17 @@ int main(int argc, char **argv)
         unsetenv(name);
     setenv("QT_QPA_PLATFORM", "xcb", 1);
 
-    Xvfb xvfb;
-    if (!xvfb.start()) {
+    BenchXvfb xvfb;
+    if (!xvfb.start(QSize(1280, 800), 10000)) {
         std::fprintf(stderr, "Xvfb did not start\n");
         return 1;
     }
-    setenv("DISPLAY", xvfb.display().c_str(), 1);
+    const std::string display = xvfb.display().toStdString();
+    setenv("DISPLAY", display.c_str(), 1);
     QCoreApplication app(argc, argv);
     MapWatcher watcher;
-    if (!watcher.connect(xvfb.display())) {
-        std::fprintf(stderr, "cannot watch display %s\n", xvfb.display().c_str());
+    if (!watcher.connect(display)) {
+        std::fprintf(stderr, "cannot watch display %s\n", display.c_str());
         return 1;
     }
 
@@ -274,7 +227,7 @@ int main(int argc, char **argv)
     runProgram(watcher);
     runBare(watcher);
 
-    std::printf("start-up under Xvfb %s, %d runs of each, taken in turn\n", xvfb.display().c_str(), runs);
+    std::printf("start-up under Xvfb %s, %d runs of each, taken in turn\n", display.c_str(), runs);
     std::vector<double> programWindow, programWhole, bareWindow, bareWhole;
     bool allOk = true;
     for (int i = 0; i < runs; ++i) {
