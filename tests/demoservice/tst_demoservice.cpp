@@ -634,8 +634,15 @@ private slots:
         const auto post = [&](const char *path, const QJsonObject &body) {
             return m_demo.post(QLatin1String(path), body, {{"kx-token", host}});
         };
-        QCOMPARE(post("course/room/connect", {{"course_id", "c-1002"}, {"invitation_code", ""}})
-                     .value(QStringLiteral("code")).toInt(-1), 0);
+        const QJsonObject entered = post("course/room/connect", {{"course_id", "c-1002"}, {"invitation_code", ""}});
+        QCOMPARE(entered.value(QStringLiteral("code")).toInt(-1), 0);
+        // The host's own answer already has the class begun, with the service's clock beside it:
+        // the title bar counts the class time from the two.
+        const QJsonObject enteredBase = data(entered).value(QStringLiteral("course_info")).toObject()
+                                            .value(QStringLiteral("course_base_info")).toObject();
+        const qint64 clock = qint64(enteredBase.value(QStringLiteral("server_time")).toDouble());
+        QVERIFY(qint64(enteredBase.value(QStringLiteral("course_real_time")).toDouble()) >= before);
+        QVERIFY(clock >= before && clock <= QDateTime::currentSecsSinceEpoch());
         // Coming in again does not restart the class.
         const auto baseInfo = [&] {
             return data(post("course/info", {{"course_id", "c-1002"}})).value(QStringLiteral("course_info")).toObject()

@@ -3,6 +3,7 @@
 #include "demoapi.h"
 #include "demoroomticket.h"
 
+#include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -18,6 +19,20 @@ constexpr int kStudent = 6;
 constexpr int kTeacher = 9;
 
 QJsonObject baseOf(const QJsonObject &course) { return course.value(QStringLiteral("course_base_info")).toObject(); }
+
+// A course as the service answers it: with its clock, from which the classroom counts the class's
+// time since its start. The demo's courses have no planned start, so a class its host has not
+// begun yet goes without (its time then counts from the entry).
+QJsonObject withServerTime(QJsonObject course)
+{
+    QJsonObject base = baseOf(course);
+    if (base.value(QStringLiteral("course_time")).toDouble() <= 0
+        && base.value(QStringLiteral("course_real_time")).toDouble() <= 0)
+        return course;
+    base.insert(QStringLiteral("server_time"), double(QDateTime::currentSecsSinceEpoch()));
+    course.insert(QStringLiteral("course_base_info"), base);
+    return course;
+}
 } // namespace
 
 void DemoApi::addCourse()
@@ -31,7 +46,7 @@ void DemoApi::addCourse()
             const bool match = id.isEmpty() ? (!code.isEmpty() && base.value(QStringLiteral("course_invitation_code")).toString() == code)
                                             : base.value(QStringLiteral("course_id")).toString() == id;
             if (match) {
-                *found = value.toObject();
+                *found = withServerTime(value.toObject());
                 if (monitored)
                     *monitored = false;
                 return true;
@@ -45,7 +60,7 @@ void DemoApi::addCourse()
             base.insert(QStringLiteral("course_status"), kRunningStatus);
             if (!base.contains(QStringLiteral("course_name")))
                 base.insert(QStringLiteral("course_name"), base.value(QStringLiteral("host_name")).toString() + QStringLiteral("的会议"));
-            *found = QJsonObject{{QStringLiteral("course_base_info"), base}};
+            *found = withServerTime(QJsonObject{{QStringLiteral("course_base_info"), base}});
             if (monitored)
                 *monitored = true;
             return true;

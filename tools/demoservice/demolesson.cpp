@@ -181,10 +181,15 @@ void addRoutes(DemoApi &api, DemoScenario &scenario, DemoPush &push, DemoRoomSer
                                      .value(QStringLiteral("course_info")).toObject()
                                      .value(QStringLiteral("course_base_info")).toObject()
                                      .value(QStringLiteral("course_id")).toString();
-        // The class begins when its host first comes in.
+        // The class begins when its host first comes in, and the host's answer says so.
         const QJsonObject base = baseOf(*s, courseId);
-        if (!base.isEmpty() && base.value(QStringLiteral("host_uid")).toInt() == uidOf(c))
+        if (!base.isEmpty() && base.value(QStringLiteral("host_uid")).toInt() == uidOf(c)
+            && base.value(QStringLiteral("course_real_time")).toDouble() <= 0) {
             DemoCourseLists::markHeld(*s, courseId, QDateTime::currentSecsSinceEpoch());
+            r = connect(c);
+            if (r.code != 0)
+                return r;
+        }
         QJsonArray present = presentOf(*s, courseId);
         if (!courseId.isEmpty() && !present.contains(uidOf(c))) {
             present.append(uidOf(c));
