@@ -938,7 +938,20 @@ void TestLesson::step6_screenShare()
     const ShotAtEnd last([this] { shoot(QStringLiteral("06_end")); });
     QVERIFY(classroomsOpen());
     const QRect canvas = boardArea();
-    const QImage before = grab(m_window[1]);
+    // The student's picture to come back to once the share ends. Run alone (on the desktop with a
+    // compositor) the step may start while the student's courseware still loads: that picture is
+    // a plain grey canvas, so wait for one that shows something and holds still.
+    QImage before;
+    QVERIFY2(waitFor([&] {
+                 const QImage first = grab(m_window[1]);
+                 QTest::qWait(500);
+                 before = grab(m_window[1]);
+                 const QRgb ground = before.pixel(canvas.topLeft());
+                 return changed(first, before, canvas) < canvas.width() * canvas.height() / 1000
+                        && countInk(before, canvas, [ground](QRgb p) { return p != ground; })
+                               > canvas.width() * canvas.height() / 20;
+             }, kLongWait),
+             "the student's canvas does not settle before the share");
     // Known colours on the screen where the teacher's window stands: one inside the region the
     // teacher will choose, two just outside it (left of it and below). They stay above the
     // programs' windows, and below the region window that opens later.

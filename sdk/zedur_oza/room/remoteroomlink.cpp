@@ -369,9 +369,11 @@ int RemoteRoomLink::join(RoomEndpoint *, quint32 roomId, const JoinRequest &requ
 bool RemoteRoomLink::leave(RoomEndpoint *)
 {
     {
-        // Nothing to come back to after a leave, also while a reconnection waits.
+        // Nothing to come back to after a leave, also while a reconnection waits; and the server
+        // may close a connection that holds no seat, which then is no lost room.
         std::lock_guard<std::mutex> guard(m_lock);
         m_seated = false;
+        m_seatTaken = false;
         m_wake.notify_all();
     }
     WireMessage m;
