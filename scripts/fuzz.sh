@@ -38,11 +38,13 @@ export QT_QPA_PLATFORM=offscreen
 # One target: new inputs go to its own folder, the seed corpus is only read.
 # Its temporary files go to a folder of its own, removed after it even when a crash ended the
 # target before its own cleanup.
+# A target may name libFuzzer options of its own in a file "libfuzzer-options" beside its corpus.
 fuzz_one() {
-  local name=$1 corpus=$2 dir=$run/$1 rc=0
+  local name=$1 corpus=$2 dir=$run/$1 rc=0 own=()
+  if [ -f "$corpus/../libfuzzer-options" ]; then read -ra own <"$corpus/../libfuzzer-options"; fi
   mkdir -p "$dir/new" "$dir/tmp"
   (cd "$dir" && TMPDIR="$dir/tmp" "$build/bin/$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
-     -print_final_stats=1 -artifact_prefix="$dir/" "$dir/new" "$corpus") >"$dir/log" 2>&1 || rc=$?
+     -print_final_stats=1 "${own[@]}" -artifact_prefix="$dir/" "$dir/new" "$corpus") >"$dir/log" 2>&1 || rc=$?
   rm -rf "$dir/tmp"
   return "$rc"
 }

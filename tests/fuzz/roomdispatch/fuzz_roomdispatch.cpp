@@ -8,6 +8,10 @@
 // input the teacher takes back what it set (a key delete, and for a courseware's keys the delete
 // that closes it) and puts back the board and main courseware an input closed, so that the next
 // input meets the room and the canvas as the first did.
+//
+// The live classroom keeps caches and queues from one input to the next, so libFuzzer's leak
+// check after an input would scan the whole heap after nearly every one; libfuzzer-options turns
+// that check off (the leak check at the end of the run stays).
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
