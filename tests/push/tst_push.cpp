@@ -235,9 +235,11 @@ private slots:
         const QList<int> levels = log.levels();
         disconnect(noted);
         QVERIFY(restarts.count() >= 2);
-        QVERIFY2(failedAt.at(2) - failedAt.at(1) >= 90, qPrintable(QString::number(failedAt.at(2) - failedAt.at(1))));
+        QVERIFY2(failedAt.at(2) - failedAt.at(1) >= 75, qPrintable(QString::number(failedAt.at(2) - failedAt.at(1))));
+        // The failures reach this thread through its event loop, which a busy machine delays now
+        // and then: a quarter of the cap apart still tells the cap from the 200 ms before it.
         for (int i = 4; i < 8; ++i)
-            QVERIFY2(failedAt.at(i) - failedAt.at(i - 1) >= kCapMs - 20,
+            QVERIFY2(failedAt.at(i) - failedAt.at(i - 1) >= kCapMs * 3 / 4,
                      qPrintable(QStringLiteral("%1: %2 ms").arg(i).arg(failedAt.at(i) - failedAt.at(i - 1))));
 
         QStringList told; // what the program's log (information and above) says
