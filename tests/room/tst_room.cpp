@@ -1,5 +1,6 @@
 #include "roomendnotice.h"
 #include "roompuppet.h"
+#include "roomrecords.h"
 #include "zoneframefeed.h"
 
 #include <QJsonDocument>
@@ -46,17 +47,6 @@ QByteArray eraseRecord(quint32 author, qint32 unit = 7)
     qToLittleEndian(uniqueId, r.data() + 4);
     return r;
 }
-
-QByteArray segment(char marker)
-{
-    QByteArray r(30, '\0');
-    r[0] = 11;
-    r[1] = 2;
-    r[29] = marker;
-    return r;
-}
-
-bool isEnd(const RoomRecord &r) { return r.args.value(0) == MultiSdk::sync_end; }
 
 class FrameCatcher : public MultiSdk::ILocalVideoFilter, public MultiSdk::IRemoteVideoFilter
 {

@@ -4,6 +4,7 @@
 
 #include "remoteroomlink.h"
 #include "roompuppet.h"
+#include "roomrecords.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -24,18 +25,6 @@ QByteArray courseware()
     return QJsonDocument(QJsonObject{{"ver", 1}, {"type", 4}, {"to_uid", 0}, {"data", QJsonObject{{"cw_id", 1}}}})
         .toJson(QJsonDocument::Compact);
 }
-
-// A pen segment record; the marker tells records apart.
-QByteArray segment(char marker)
-{
-    QByteArray r(30, '\0');
-    r[0] = 11;
-    r[1] = 2;
-    r[29] = marker;
-    return r;
-}
-
-bool isEnd(const RoomRecord &r) { return r.args.value(0) == MultiSdk::sync_end; }
 
 std::function<bool(const RoomRecord &)> withCode(qint64 code)
 {

@@ -1,5 +1,6 @@
 #include "replayfile.h"
 #include "roompuppet.h"
+#include "roomrecords.h"
 #include "zoneframefeed.h"
 
 #include <QDateTime>
@@ -30,15 +31,6 @@ QByteArray cmd(int type, const QJsonObject &data = {})
 {
     return QJsonDocument(QJsonObject{{"ver", 1}, {"type", type}, {"to_uid", 0}, {"data", data}})
         .toJson(QJsonDocument::Compact);
-}
-
-QByteArray segment(char marker)
-{
-    QByteArray r(30, '\0');
-    r[0] = 11;
-    r[1] = 2;
-    r[29] = marker;
-    return r;
 }
 
 MultiSdk::ReplayParameters replayParams(const QString &path)
