@@ -29,7 +29,6 @@ public:
         });
     }
 
-    QColor fill() const { return m_fill; }
     void setFill(const QColor &fill)
     {
         m_fill = fill;
@@ -89,12 +88,4 @@ void PUTranslucency::setTranslucentWindow(QWidget *window, const QColor &fill)
         keeper->setFill(fill);
     else
         new TranslucencyKeeper(window, fill);
-}
-
-QColor PUTranslucency::fillOf(const QWidget *window)
-{
-    if (!window)
-        return QColor();
-    auto *keeper = window->findChild<TranslucencyKeeper *>(QLatin1String(kKeeperName), Qt::FindDirectChildrenOnly);
-    return keeper ? keeper->fill() : QColor();
 }

@@ -27,9 +27,6 @@ public:
     // `fill` (its own background colour) where none does. Use this instead of setting
     // Qt::WA_TranslucentBackground on a window. A child widget gains nothing from it.
     static void setTranslucentWindow(QWidget *window, const QColor &fill);
-    // The colour a window made translucent here paints under itself without a compositor;
-    // invalid for any other widget.
-    static QColor fillOf(const QWidget *window);
 
 signals:
     void compositedChanged(bool composited);

@@ -67,13 +67,15 @@ private slots:
     void popupAndDialogCorners_data()
     {
         QTest::addColumn<int>("which");
-        QTest::newRow("device pop-up") << 0;
-        QTest::newRow("message box") << 1;
+        QTest::addColumn<QColor>("own"); // the colour the window is drawn in without a compositor
+        QTest::newRow("device pop-up") << 0 << QColor(0xFF, 0xFF, 0xFF);
+        QTest::newRow("message box") << 1 << QColor(0xFF, 0xFF, 0xFF);
     }
 
     void popupAndDialogCorners()
     {
         QFETCH(int, which);
+        QFETCH(QColor, own);
         std::unique_ptr<QWidget> w;
         if (which == 0)
             w = std::make_unique<DeviceSeletionWidget>();
@@ -83,9 +85,6 @@ private slots:
         w->move(300, 200);
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
-        const QColor own = PUTranslucency::fillOf(w.get());
-        QVERIFY(own.isValid());
-        QVERIFY(own != QColor(Qt::black));
         const QRect area = w->frameGeometry();
         QImage shot;
         QVERIFY2(QTest::qWaitFor([&] { return cornersAre(shot = screen(), area, {own}); }),
@@ -106,8 +105,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(wnd));
         wnd->startButton()->click();
         QVERIFY(wnd->isSharing());
-        const QColor grey = PUTranslucency::fillOf(wnd);
-        QVERIFY(grey.isValid());
+        const QColor grey(0x7F, 0x7F, 0x7F); // the window's own colour
         QImage shot;
         // A tip placed on the window as the hand-up list is, with rounded rows of see-through black.
         auto *tip = new QLabel(QStringLiteral("tip"));
