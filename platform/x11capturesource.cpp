@@ -2,12 +2,10 @@
 
 #include "wyxlog.h"
 
+#include <xcb/composite.h>
 #include <xcb/shm.h>
 #include <xcb/xcb.h>
-#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
-
-#include <sys/uio.h>
 
 #include <sys/ipc.h>
 #include <sys/shm.h>
@@ -89,82 +87,23 @@ void swapPixels(uint8_t *pixels, size_t count)
     }
 }
 
-// The three Composite requests the capture needs, sent through xcb's extension interface: the
-// extension's own client library is not installed everywhere libxcb is.
-xcb_extension_t compositeExtension = {"Composite", 0};
-
-enum CompositeOpcode : uint8_t { kCompositeQueryVersion = 0, kCompositeRedirectWindow = 1, kCompositeUnredirectWindow = 3 };
-constexpr uint8_t kCompositeRedirectAutomatic = 0;
-
-struct CompositeQueryVersionRequest
-{
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
-    uint16_t length;
-    uint32_t clientMajor;
-    uint32_t clientMinor;
-};
-
-struct CompositeQueryVersionReply
-{
-    uint8_t responseType;
-    uint8_t pad0;
-    uint16_t sequence;
-    uint32_t length;
-    uint32_t majorVersion;
-    uint32_t minorVersion;
-    uint8_t pad1[16];
-};
-
-struct CompositeWindowRequest
-{
-    uint8_t majorOpcode;
-    uint8_t minorOpcode;
-    uint16_t length;
-    uint32_t window;
-    uint8_t update;
-    uint8_t pad[3];
-};
-
-// xcb_send_request wants two spare slots before the request and a slot for its padding after.
-template <typename Request>
-unsigned int sendComposite(xcb_connection_t *conn, uint8_t opcode, bool isVoid, int flags, Request &request)
-{
-    xcb_protocol_request_t protocol = {2, &compositeExtension, opcode, uint8_t(isVoid ? 1 : 0)};
-    struct iovec parts[4];
-    parts[2].iov_base = &request;
-    parts[2].iov_len = sizeof(request);
-    parts[3].iov_base = nullptr;
-    parts[3].iov_len = -parts[2].iov_len & 3;
-    return xcb_send_request(conn, flags, parts + 2, &protocol);
-}
-
 // The version the server speaks, as {major, minor}; {0, 0} when it does not answer.
 std::pair<uint32_t, uint32_t> compositeVersion(xcb_connection_t *conn)
 {
-    CompositeQueryVersionRequest request{};
-    request.clientMajor = 0;
-    request.clientMinor = 4;
-    const unsigned int sequence = sendComposite(conn, kCompositeQueryVersion, false, XCB_REQUEST_CHECKED, request);
-    xcb_generic_error_t *error = nullptr;
-    Reply<CompositeQueryVersionReply> reply(
-        static_cast<CompositeQueryVersionReply *>(xcb_wait_for_reply(conn, sequence, &error)));
-    std::free(error);
-    return reply ? std::make_pair(reply->majorVersion, reply->minorVersion) : std::make_pair(0u, 0u);
+    Reply<xcb_composite_query_version_reply_t> reply(
+        xcb_composite_query_version_reply(conn, xcb_composite_query_version(conn, 0, 4), nullptr));
+    return reply ? std::make_pair(reply->major_version, reply->minor_version) : std::make_pair(0u, 0u);
 }
 
 // Redirects or lets go of the window; a redirect is checked and answers its X error code (0: done).
 uint8_t compositeRedirect(xcb_connection_t *conn, uint32_t window, bool redirect)
 {
-    CompositeWindowRequest request{};
-    request.window = window;
-    request.update = kCompositeRedirectAutomatic;
     if (!redirect) {
-        sendComposite(conn, kCompositeUnredirectWindow, true, 0, request);
+        xcb_composite_unredirect_window(conn, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC);
         return 0;
     }
-    const xcb_void_cookie_t cookie{sendComposite(conn, kCompositeRedirectWindow, true, XCB_REQUEST_CHECKED, request)};
-    xcb_generic_error_t *error = xcb_request_check(conn, cookie);
+    xcb_generic_error_t *error =
+        xcb_request_check(conn, xcb_composite_redirect_window_checked(conn, window, XCB_COMPOSITE_REDIRECT_AUTOMATIC));
     const uint8_t code = error ? error->error_code : 0;
     std::free(error);
     return code;
@@ -225,7 +164,7 @@ bool X11CaptureSource::connectDisplay()
             m_conn, xcb_xfixes_query_version(m_conn, 4, 0), nullptr));
         m_xfixesAvailable = bool(version);
     }
-    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(m_conn, &compositeExtension);
+    const xcb_query_extension_reply_t *composite = xcb_get_extension_data(m_conn, &xcb_composite_id);
     if (composite && composite->present) {
         // Redirection needs 0.2 at least.
         const std::pair<uint32_t, uint32_t> version = compositeVersion(m_conn);

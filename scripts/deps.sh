@@ -13,7 +13,7 @@ PACKAGES=(
   qml-module-qtwebengine
   libcurl4-openssl-dev zlib1g-dev libminizip-dev libyuv-dev libpoppler-qt5-dev
   libmpv-dev libssl-dev librlottie-dev libnss3-tools
-  libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev
+  libxcb1-dev libxcb-shm0-dev libxcb-xfixes0-dev libxcb-composite0-dev libxcb-xtest0-dev
   # The local recorder: FFmpeg's encoders and muxers, sound capture through the sound server.
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev libpulse-dev
   gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
