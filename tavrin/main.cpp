@@ -23,6 +23,7 @@
 #include <QMap>
 #include <QMessageBox>
 #include <QPixmapCache>
+#include <QPointer>
 #include <QQuickWindow>
 #include <QSGRendererInterface>
 #include <QTime>
@@ -159,6 +160,17 @@ int main(int argc, char *argv[])
     // The event loop's exit code is not used: every way out returns 0.
     app.exec();
     LOG_INFO(QStringLiteral("event loop ended:shutting down"));
+
+    // Windows still open go before the application object: a widget left past it is never
+    // destroyed, and its item views answer Qt's exit-time clean-up by starting timers that no
+    // event loop can run any more.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *widget : QApplication::topLevelWidgets()) {
+        if (!widget->parentWidget())
+            windows.append(widget);
+    }
+    for (const QPointer<QWidget> &window : windows)
+        delete window.data();
 
     // The room goes before the log closes, so its last lines are still written.
     KX::ZoneFrameWrapper::instance()->Uninit();

@@ -347,8 +347,12 @@ void TestClassroomDuo::twoProgramsShareTheClass()
              "no line on the teacher's chat panel");
     saveShot(teacherShot, QStringLiteral("teacher_sees_line"));
 
-    for (Program *p : programs)
+    // Told to stop in class, each program takes its windows down before Qt's own exit-time
+    // clean-up, which otherwise wakes views that no event loop can serve any more.
+    for (Program *p : programs) {
         p->stop();
+        QVERIFY2(!p->output().contains("QBasicTimer"), p->output().right(2000).constData());
+    }
     QVERIFY(demo.terminate());
 }
 
