@@ -309,6 +309,42 @@ private slots:
         QCOMPARE(tile->parentWidget(), slot);
     }
 
+    // A tile let go on the canvas stays where it was let go; let go past the canvas's corner, it
+    // is pulled back inside.
+    void aDroppedTileKeepsItsPlace_data()
+    {
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<bool>("pastTheCorner");
+        QTest::newRow("on the canvas") << QPoint(200, 400) << false;
+        QTest::newRow("past the canvas's corner") << QPoint(4000, 4000) << true;
+    }
+    void aDroppedTileKeepsItsPlace()
+    {
+        QFETCH(QPoint, drag);
+        QFETCH(bool, pastTheCorner);
+        RoomPuppet *student = addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(student);
+        ClassroomWindow *window = openLive(9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
+        PPeerView *slot = onStage(window, kStudent);
+        QVERIFY(slot);
+        PPeerVideoView *tile = slot->videoView();
+        const QPoint start = slot->rect().center();
+        mouse(slot, QEvent::MouseButtonPress, start, Qt::LeftButton);
+        mouse(slot, QEvent::MouseMove, start + QPoint(0, 5), Qt::LeftButton);
+        mouse(slot, QEvent::MouseMove, start + drag, Qt::LeftButton);
+        const QPoint dropped = canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0)));
+        mouse(slot, QEvent::MouseButtonRelease, start + drag, Qt::NoButton);
+        QVERIFY(student->waitFor(QStringLiteral("on_kv_op_notify"), isCameraKey));
+        QTRY_COMPARE(tile->showType(), PPeerVideoViewHandler::ShowBig);
+        const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
+        if (pastTheCorner)
+            QCOMPARE(onCanvas.bottomRight(), canvas->rect().bottomRight());
+        else
+            QCOMPARE(onCanvas.topLeft(), dropped);
+    }
+
     // A teacher puppet's record moves the local student's big tile; a student puppet's record is
     // refused by the room.
     void recordsFromTheRoom()
