@@ -28,6 +28,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -297,19 +298,21 @@ void TestClassroomPens::strokeStartsAtItsFirstPoint()
 // A pen driver's status 1 reads the pens again and connects the first, whichever was connected.
 void TestClassroomPens::changedStatusOneConnectsTheFirstPen()
 {
-    m_script->addDevice({"wide", 0x600D, 1920, 1080, 0});
-    m_script->addDevice({"square", 0x600D, 1000, 1000, 0});
+    const RobotUsb::ScriptedDevice square{"square", 0x600D, 1000, 1000, 0};
+    m_script->addDevice(square);
     openClassroom();
     RobotPenWindows *pen = m_window->robotPen();
     QTRY_VERIFY(pen->isConnected());
-    const QSize first(pen->mappedWidth(), pen->mappedHeight());
-    QVERIFY(pen->connect(1));
-    QVERIFY(QSize(pen->mappedWidth(), pen->mappedHeight()) != first);
-    // The driver's device status 0: the pens changed.
+    QCOMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), QSize(19200, 19200));
+    // A wide pen plugged in ahead of it; the driver's device status 0: the pens changed.
+    m_script->setDevices({{"wide", 0x600D, 1920, 1080, 0}, square});
     QVERIFY(RobotUsb::Play({ScriptStep::deviceStatus(0)}));
     RobotUsb::WaitPlayed();
-    QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), first);
+    QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), QSize(19200, 10800));
     QVERIFY(pen->isConnected());
+    const std::vector<std::string> calls = m_script->calls();
+    QCOMPARE(std::count(calls.begin(), calls.end(), std::string("open")), 2);
+    QCOMPARE(calls.back(), std::string("command 19"));
     // The title bar's pen state follows only the connection events, not the status.
     QTRY_COMPARE(m_window->titleBar()->penButton()->toolTip(),
              Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PEN_CONNECTED")));
