@@ -1,15 +1,20 @@
-// What reaches the canvas from other threads: pen input from the pen devices' threads and the
-// pictures of a shared screen from the room's thread, with a puppet of the room stand-in sharing.
-// No course service here, so that a thread-checking build sees only these hand-overs.
+// What reaches the classroom's canvas from other threads: pen input from the pen service's thread
+// (the test kit's scripted pens) and the pictures of a shared screen from the room's thread, in a
+// classroom the launcher opened, with puppets of the room stand-in in the class.
+#include "answersheetview.h"
 #include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
 #include "klocale.h"
+#include "maintoolbarview.h"
 #include "pcoursemanager.h"
-#include "pendata.h"
 #include "penevent.h"
-#include "ploginmanager.h"
-#include "pusermanager.h"
+#include "roomkeys.h"
 #include "roompuppet.h"
+#include "scriptedpenstreamsource.h"
 #include "screenshareview.h"
+#include "spcdpenengine.h"
+#include "synctypeconvert.h"
 #include "toastwidget.h"
 #include "videodisplayopenglwidget.h"
 #include "videodisplayopenglwidgetimpl.h"
@@ -17,7 +22,7 @@
 #include "zoneframewrapper.h"
 
 #include <QDir>
-#include <QTemporaryDir>
+#include <QPointer>
 #include <QtTest>
 
 #include <atomic>
@@ -26,11 +31,15 @@
 #include <vector>
 
 using namespace KX;
+using namespace classroomfixture;
+using PenStep = Platform::ScriptedPenStreamSource::Step;
 
 namespace {
 const quint32 kLocal = 100;
 const quint32 kTeacher = 400;
-const quint32 kRoom = 7400;
+const quint32 kAssistant = 420;
+const quint32 kStudent = 430;
+quint32 s_room = 7400;
 
 void screenshot(QWidget *widget, const QString &name)
 {
@@ -41,6 +50,8 @@ void screenshot(QWidget *widget, const QString &name)
     QCoreApplication::processEvents();
     QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
+
+QByteArray json(const BaseCmd &cmd) { return ConvertSyncCmdToJson(&cmd); }
 
 // A test pattern: vertical bars in the luma, flat chroma.
 struct Picture
@@ -81,55 +92,48 @@ class TestCanvasThreads : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    bool join(int identity)
+    QStringList videoCalls() const
     {
-        // Queued to this thread: the wrapper emits on the room's thread.
-        QObject context;
-        int result = -1;
-        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_connect_notify, &context,
-                [&result](uint r) { result = int(r); }, Qt::QueuedConnection);
-        MultiSdk::JoinParameters params = RoomPuppet::joinParameters(kRoom, kLocal, identity, QStringLiteral("local"), 0);
-        if (frame()->join_room(&params) != 0)
-            return false;
-        return QTest::qWaitFor([&] { return result != -1; }, 5000) && result == 0;
+        QStringList calls;
+        for (const std::string &c : zedur::video_calls(frame()))
+            calls << QString::fromStdString(c);
+        return calls;
     }
 
-    void settle()
+    // Shown and active: pen moves reach only a canvas in the active window.
+    static bool activate(ClassroomWindow *window)
     {
-        if (m_teacher)
-            m_teacher->settle();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
+        return QTest::qWaitFor([window] {
+            window->raise();
+            window->activateWindow();
+            return window->isActiveWindow();
+        }, 30000);
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<RoomPuppet> m_teacher;
+    Classroom m_room;
+    std::atomic<qint64> m_now{1000};
 
 private slots:
     void initTestCase()
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+        // The paper-pen service of this machine is the kit's scripted one, from the first window on.
+        Platform::ScriptedPenStreamSource::install();
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("c-threads");
+        m_room.course.name = QStringLiteral("Threads");
         // The shared screen's pictures are fed by the test.
         zedur::set_screen_capture_enabled(false);
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        PLoginManager::getInstance()->setInfo(login);
+        SPCDPenEngine::getInstance().setClock([this] { return m_now.load(); });
     }
 
     void init()
     {
-        m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9, QStringLiteral("teacher"));
-        QVERIFY(m_teacher->join());
+        m_room.begin(kLocal);
+        // Each case its own room: what one left in the room's keys is not the next one's.
+        m_room.course.room = ++s_room;
     }
 
-    void cleanup()
-    {
-        frame()->leave_room();
-        m_teacher.reset();
-        settle();
-        PUserManager::getInstance()->uninitialize();
-    }
+    void cleanup() { m_room.end(); }
 
     void penInputNeedsTheRightOrTheSheet_data()
     {
@@ -141,118 +145,154 @@ private slots:
         QTest::newRow("teacher") << 9 << false << QList<int>{2, 3, 4, 1, 2};
     }
 
+    // The pen service's thread posts to the canvas; nothing it posts is lost or added.
     void penInputNeedsTheRightOrTheSheet()
     {
         QFETCH(int, identity);
         QFETCH(bool, sheet);
         QFETCH(QList<int>, kinds);
-        CanvasView canvas{ClassModeLive};
-        QVERIFY(join(identity));
-        settle();
+        m_room.course.hostUid = int(identity == 9 ? kLocal : kTeacher);
+        RoomPuppet *teacher = identity == 9 ? nullptr : m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(identity == 9 || teacher);
+        QVERIFY(m_room.addPuppet(kStudent, 6, QStringLiteral("student")));
+        ClassroomWindow *window = m_room.openLive(identity);
+        QVERIFY(window);
+        QVERIFY(activate(window));
+        CanvasView *canvas = window->GetCanvasView();
+        Platform::ScriptedPenStreamSource *source = Platform::ScriptedPenStreamSource::installed();
+        QVERIFY(source);
+        QCOMPARE(SPCDPenEngine::getInstance().listener(), static_cast<ISPCDPenEngineListener *>(window));
+        if (sheet) {
+            AnswerSheetUserCmd user;
+            user.id = qint32(kLocal);
+            user.page = 0;
+            user.nick_name = QStringLiteral("local");
+            AnswerSheetBoardCmd board;
+            board.boardId = 1000;
+            AnswerSheetActionCmd answering;
+            answering.page = 0;
+            answering.action = 1;
+            QCOMPARE(teacher->kvSet(RoomKey::answerSheetUserKey(0), json(user)), 0);
+            QCOMPARE(teacher->kvSet(RoomKey::kAnswerSheetBoardKey, json(board)), 0);
+            QCOMPARE(teacher->kvSet(RoomKey::kAnswerSheetActionKey, json(answering)), 0);
+            QTRY_VERIFY(canvas->GetAnswerSheet() && canvas->GetAnswerSheet()->isAnswering());
+            QVERIFY(!canvas->IsPenOperable());
+        }
         PenCounter counter;
-        canvas.installEventFilter(&counter);
-        canvas.SetAnswerSheetOpen(sheet);
-        PenData moved;
-        moved.status = 1;
-        moved.flag = 7;
-        moved.x1 = 10;
-        moved.y1 = 20;
-        moved.x2 = 30;
-        moved.y2 = 40;
-        PenData hovering = moved;
-        hovering.status = 0;
-        std::thread pen([&] {
-            canvas.PostPenEventKind2();
-            canvas.PostPenData(&moved);
-            canvas.PostPenData(&hovering);
-            canvas.PostPenData(nullptr);
-            canvas.PostPenEventKind1();
-        });
-        pen.join();
-        QCoreApplication::sendPostedEvents(&canvas);
-        canvas.SetAnswerSheetOpen(false);
-        std::thread after([&] { canvas.PostPenEventKind2(); });
-        after.join();
-        QCoreApplication::sendPostedEvents(&canvas);
+        canvas->installEventFilter(&counter);
+        // Each sample a good while after the one before: the engine's thinning keeps them all.
+        const auto later = [this] { return PenStep::run([this] { m_now += 100; }); };
+        source->play({PenStep::down(), later(), PenStep::writing(2000, 3000), later(), PenStep::writing(2100, 3000),
+                      later(), PenStep::hover(2200, 3100), later(), PenStep::hover(2300, 3100), PenStep::up()});
+        // Posted on the service's thread before it is done: the GUI thread delivers them now.
+        source->waitPlayed();
+        QCoreApplication::sendPostedEvents(canvas, PenEvent::PenEventType);
+        if (sheet) {
+            QPointer<QWidget> guard(canvas->GetAnswerSheet());
+            QCOMPARE(teacher->kvDelete(RoomKey::kAnswerSheetActionKey), 0);
+            QTRY_VERIFY(guard.isNull());
+        }
+        source->play({PenStep::down()});
+        source->waitPlayed();
+        QCoreApplication::sendPostedEvents(canvas, PenEvent::PenEventType);
         QCOMPARE(counter.kinds, kinds);
+        source->play({PenStep::up()});
+        source->waitPlayed();
+        canvas->removeEventFilter(&counter);
     }
 
+    // An assistant shares the screen to the local teacher: the canvas shows picture 1 while the
+    // room's thread delivers it, and lets it go safely while pictures keep arriving.
     void receivedShareShowsPictureOne()
     {
-        QWidget window;
-        window.resize(1280, 720);
-        auto *canvas = new CanvasView(ClassModeLive, &window);
-        canvas->setGeometry(0, 0, 1280, 720);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QVERIFY(join(6));
-        QCOMPARE(m_teacher->frame()->request_screen_share(1), 0);
-        QVERIFY(m_teacher->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
-        QCOMPARE(m_teacher->frame()->start_screen_capture(0, 0, 640, 360), 0);
+        m_room.course.hostUid = int(kLocal);
+        RoomPuppet *sharer = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+        QVERIFY(sharer);
+        ClassroomWindow *window = m_room.openLive(9);
+        QVERIFY(window);
+        window->resize(1280, 760);
+        QVERIFY(activate(window));
+        CanvasView *canvas = window->GetCanvasView();
+        QCOMPARE(sharer->frame()->request_screen_share(1), 0);
+        QVERIFY(sharer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
+        QCOMPARE(sharer->frame()->start_screen_capture(0, 0, 640, 360), 0);
         QTRY_VERIFY(canvas->GetScreenShareView());
         ScreenShareView *view = canvas->GetScreenShareView();
         QCOMPARE(view->showRect(), QRect(50, 0, canvas->width() - 100, canvas->height()));
         QVERIFY(view->isVisible());
         QVERIFY(PCourseManager::getInstance()->isRemoteScreenShown());
-        // No local share while another one is shown.
-        canvas->RequestScreenShare();
-        bool told = false;
-        for (ToastWidget *toast : canvas->findChildren<ToastWidget *>())
-            told = told || toast->text() == Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHARING"));
-        QVERIFY(told);
-        settle();
+        // No local share while another one is shown: the tool bar's share is refused.
+        QVERIFY(clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("ScreenShare")));
+        const QString sharing = Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_SCREEN_SHARING"));
+        QTRY_VERIFY([&] {
+            for (ToastWidget *toast : canvas->findChildren<ToastWidget *>()) {
+                if (toast->text() == sharing)
+                    return true;
+            }
+            return false;
+        }());
+        m_room.settle();
         QVERIFY(!canvas->GetShareSelectWnd());
 
         Picture camera(32, 16), screen(64, 36);
-        QCOMPARE(m_teacher->frame()->start_camera_video(0, 0, 32, 16, 16, 9), 0);
-        QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
-        QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame), 0);
+        QCOMPARE(sharer->frame()->start_camera_video(0, 0, 32, 16, 16, 9), 0);
+        QTRY_VERIFY(videoCalls().contains(QStringLiteral("start_video_play %1,0").arg(kAssistant)));
+        QCOMPARE(zedur::feed_local_camera(sharer->frame(), 0, camera.frame), 0);
+        QCOMPARE(zedur::feed_local_camera(sharer->frame(), 1, screen.frame), 0);
         QTRY_COMPARE(view->display()->surface()->frameSize(), QSize(64, 36));
-        QCOMPARE(zedur::feed_local_camera(m_teacher->frame(), 0, camera.frame), 0);
-        settle();
+        QCOMPARE(zedur::feed_local_camera(sharer->frame(), 0, camera.frame), 0);
+        m_room.settle();
         QCOMPARE(view->display()->surface()->frameSize(), QSize(64, 36));
         // Fitted to the picture's shape inside the show rectangle, and kept there on a resize.
         QTRY_COMPARE(view->width() * 36 / 64, view->height());
         QVERIFY(view->showRect().contains(view->geometry()));
-        screenshot(&window, QStringLiteral("received-share"));
-        canvas->resize(1000, 600);
-        QCOMPARE(view->showRect(), QRect(50, 0, 900, 600));
-        QVERIFY(view->showRect().contains(view->geometry()));
+        screenshot(window, QStringLiteral("received-share"));
+        const QSize before = canvas->size();
+        window->resize(1000, 640);
+        QTRY_VERIFY(canvas->size() != before);
+        QCOMPARE(view->showRect(), QRect(50, 0, canvas->width() - 100, canvas->height()));
+        QTRY_VERIFY(view->showRect().contains(view->geometry()));
 
-        // A stop of another picture changes nothing.
-        canvas->OnVchStopPlay(kTeacher, 0);
+        // The stop of the sharer's camera changes nothing here: the window has stopped playing
+        // it (the same room event) when the share is looked at.
+        QCOMPARE(sharer->frame()->stop_camera_video(), 0);
+        QTRY_VERIFY(videoCalls().contains(QStringLiteral("stop_video_play %1,0").arg(kAssistant)));
+        QCoreApplication::processEvents();
         QCOMPARE(canvas->GetScreenShareView(), view);
 
         // The stop comes while pictures keep arriving.
         std::atomic<bool> running{true};
         std::thread feeder([&] {
             while (running)
-                zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame);
+                zedur::feed_local_camera(sharer->frame(), 1, screen.frame);
         });
         QTest::qWait(20);
-        QCOMPARE(m_teacher->frame()->stop_screen_share(), 0);
+        QCOMPARE(sharer->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
         QVERIFY(!PCourseManager::getInstance()->isRemoteScreenShown());
         QTest::qWait(20);
         running = false;
         feeder.join();
-        settle();
+        m_room.settle();
         QVERIFY(!canvas->GetScreenShareView());
 
-        // Shared again, then the canvas goes while pictures arrive.
-        QCOMPARE(m_teacher->frame()->start_screen_capture(0, 0, 640, 360), 0);
+        // Shared again, then the classroom closes while pictures arrive.
+        QCOMPARE(sharer->frame()->request_screen_share(1), 0);
+        QCOMPARE(sharer->frame()->start_screen_capture(0, 0, 640, 360), 0);
         QTRY_VERIFY(canvas->GetScreenShareView());
         running = true;
         std::thread again([&] {
             while (running)
-                zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame);
+                zedur::feed_local_camera(sharer->frame(), 1, screen.frame);
         });
         QTest::qWait(20);
-        delete canvas;
+        QPointer<CanvasView> gone(canvas);
+        closeOpenWindow();
+        QVERIFY(gone.isNull());
         QTest::qWait(20);
         running = false;
         again.join();
-        settle();
+        m_room.settle();
     }
 };
 

@@ -13,7 +13,9 @@
 #include "plocalrecordwidget.h"
 #include "ploginmanager.h"
 #include "puiconbutton.h"
+#include "robotpenscript.h"
 #include "roompuppet.h"
+#include "scriptedpenstreamsource.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
@@ -26,11 +28,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
-#include <thread>
 
 using namespace KX;
 using namespace classroomfixture;
+using PenStep = Platform::ScriptedPenStreamSource::Step;
 
 namespace {
 const quint32 kLocal = 110;
@@ -79,6 +82,7 @@ private:
 
     Classroom m_room;
     RoomPuppet *m_student = nullptr;
+    std::shared_ptr<RobotUsb::RobotPenScript> m_pens;
     int m_callsBefore = 0;
     QList<QUrl> m_opened;
 
@@ -88,6 +92,8 @@ public slots:
 private slots:
     void initTestCase()
     {
+        // The paper-pen service of this machine is the kit's scripted one.
+        Platform::ScriptedPenStreamSource::install();
         QVERIFY(m_room.start());
         m_room.course.id = QString::fromLatin1(kCourse);
         m_room.course.name = QStringLiteral("Devices");
@@ -97,6 +103,9 @@ private slots:
 
     void init()
     {
+        // The robot pens attached, as each case scripts them.
+        m_pens = std::make_shared<RobotUsb::RobotPenScript>();
+        RobotUsb::InstallScript(m_pens);
         m_room.begin(kLocal);
         m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
         QVERIFY(m_student);
@@ -107,6 +116,8 @@ private slots:
     {
         m_room.end();
         m_student = nullptr;
+        RobotUsb::InstallScript(nullptr);
+        m_pens.reset();
     }
 
     // The room grants the camera channel on joining: the camera sends at the small tile's size;
@@ -219,58 +230,88 @@ private slots:
 
     void penStates_data()
     {
-        QTest::addColumn<QString>("event");
-        QTest::addColumn<QString>("toast"); // empty: none
-        QTest::addColumn<int>("connected"); // -1: unchanged
-        QTest::newRow("connected") << "connected" << "IDS_PEN_CONNECTED" << 1;
-        QTest::newRow("connect failed") << "failed" << "IDS_PEN_CONNECT_FAILED" << 0;
-        QTest::newRow("disconnected") << "disconnected" << "IDS_PEN_LOST" << 0;
-        QTest::newRow("status 2") << "status 2" << "IDS_PEN_LOST" << 0;
-        QTest::newRow("status 3") << "status 3" << "" << -1;
-        QTest::newRow("streamer connected") << "streamer connected" << "IDS_PEN_CONNECTED" << 1;
-        QTest::newRow("streamer disconnected") << "streamer disconnected" << "IDS_PEN_LOST" << 0;
+        QTest::addColumn<int>("pen");       // the robot pen attached: 0 none, 1 one that opens, 2 one that refuses
+        QTest::addColumn<QString>("event"); // what a pen reports once the window is open; empty: nothing
+        QTest::addColumn<QString>("toast"); // the one new toast; empty: none
+        QTest::addColumn<bool>("connected");
+        QTest::newRow("pen attached") << 1 << "" << "IDS_PEN_CONNECTED" << true;
+        QTest::newRow("pen refuses to open") << 2 << "" << "" << false;
+        QTest::newRow("pen lost") << 1 << "lost" << "IDS_PEN_LOST" << false;
+        QTest::newRow("pens changed") << 1 << "changed" << "IDS_PEN_CONNECTED" << true;
+        QTest::newRow("streamer connected") << 0 << "streamer connected" << "IDS_PEN_CONNECTED" << true;
+        QTest::newRow("streamer disconnected") << 1 << "streamer disconnected" << "IDS_PEN_LOST" << false;
     }
 
-    // The pens' threads emit; the window shows the state.
+    // The pens of the machine, scripted: the robot pen connects at the window's first show, its
+    // driver's status and the pen service's events come from their own threads; the window shows
+    // the state.
     void penStates()
     {
+        QFETCH(int, pen);
         QFETCH(QString, event);
         QFETCH(QString, toast);
-        QFETCH(int, connected);
-        for (const bool initially : {false, true}) {
-            ClassroomWindow window;
-            window.titleBar()->setPenConnected(initially);
-            const QString before = window.titleBar()->penButton()->toolTip();
-            std::thread pen([&window, event] {
-                if (event == "connected")
-                    window.onRobotPenConnected("pad");
-                else if (event == "failed")
-                    window.onRobotPenConnectFailed();
-                else if (event == "disconnected")
-                    window.onRobotPenDisconnected();
-                else if (event.startsWith("status"))
-                    window.onRobotPenChanged(event.back().digitValue());
-                else if (event == "streamer connected")
-                    window.onSPCDPenConnected("p", 0, 0, 0, "v", 0);
-                else
-                    window.onSPCDPenDisconnected("p", 0, 0, 0);
-            });
-            pen.join();
-            QCoreApplication::sendPostedEvents(&window);
-            QCOMPARE(toasts(&window), toast.isEmpty() ? QStringList() : QStringList{ids(toast.toLatin1())});
-            const QString tip = connected < 0 ? before : ids(connected ? "IDS_PEN_CONNECTED" : "IDS_PEN_NOT_CONNECTED");
-            QCOMPARE(window.titleBar()->penButton()->toolTip(), tip);
+        QFETCH(bool, connected);
+        if (pen)
+            m_pens->addDevice({"pad", 0x600D, 1920, 1080, pen == 1 ? 0 : -1});
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        QWidget *penButton = window->titleBar()->penButton();
+        const auto tip = [](bool on) { return ids(on ? "IDS_PEN_CONNECTED" : "IDS_PEN_NOT_CONNECTED"); };
+        // Once the attached pen's connection is shown, what comes of the event is new.
+        QList<ToastWidget *> before;
+        if (pen == 1 && !event.isEmpty()) {
+            QTRY_COMPARE(penButton->toolTip(), tip(true));
+            before = window->findChildren<ToastWidget *>();
+        }
+        // An attached pen was asked to open with the first show.
+        const std::vector<std::string> calls = m_pens->calls();
+        QCOMPARE(std::count(calls.begin(), calls.end(), std::string("open")), pen ? 1 : 0);
+        if (event == "lost" || event == "changed") {
+            QVERIFY(RobotUsb::Play({RobotUsb::ScriptStep::deviceStatus(event == "lost" ? 1 : 0)}));
+            RobotUsb::WaitPlayed();
+        } else if (event.startsWith("streamer")) {
+            Platform::ScriptedPenStreamSource *source = Platform::ScriptedPenStreamSource::installed();
+            QVERIFY(source);
+            source->play({event.endsWith("disconnected") ? PenStep::disconnected(u"paper")
+                                                         : PenStep::connected(u"paper", u"v")});
+            source->waitPlayed();
+        }
+        const auto fresh = [&] {
+            QStringList texts;
+            for (ToastWidget *t : window->findChildren<ToastWidget *>()) {
+                if (!before.contains(t))
+                    texts << t->text();
+            }
+            return texts;
+        };
+        if (!toast.isEmpty()) {
+            QTRY_COMPARE(fresh(), QStringList{ids(toast.toLatin1())});
+        } else {
+            // The open was refused in the first show, on this thread: whatever it told is here.
+            QCoreApplication::processEvents();
+            QCOMPARE(fresh(), QStringList());
+        }
+        QTRY_COMPARE(penButton->toolTip(), tip(connected));
+        // The changed pens were read again and the first one opened.
+        if (event == "changed") {
+            const std::vector<std::string> again = m_pens->calls();
+            QCOMPARE(std::count(again.begin(), again.end(), std::string("open")), 2);
         }
     }
 
-    void foundPensAreKept()
+    // The pen button has no picker behind it: a click changes nothing, and no found pen is kept
+    // (the robot pen reports none).
+    void penButtonChangesNothing()
     {
-        ClassroomWindow window;
-        window.onRobotPenFound("pad one");
-        QCoreApplication::sendPostedEvents(&window);
-        window.OnBlePenClicked(QPoint(), QSize());
-        QCOMPARE(window.blePenList(), QStringList{"pad one"});
-        QCOMPARE(window.selectedBlePen(), -1);
+        m_pens->addDevice({"pad one", 0x600D, 1920, 1080, 0});
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        QTRY_COMPARE(window->titleBar()->penButton()->toolTip(), ids("IDS_PEN_CONNECTED"));
+        QVERIFY(click(window->titleBar()->penButton()));
+        QCoreApplication::processEvents();
+        QCOMPARE(window->blePenList(), QStringList());
+        QCOMPARE(window->selectedBlePen(), -1);
+        QCOMPARE(window->titleBar()->penButton()->toolTip(), ids("IDS_PEN_CONNECTED"));
     }
 
     // The record button starts; the end of the class stops with its reason.

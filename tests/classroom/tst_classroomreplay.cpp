@@ -113,7 +113,7 @@ int strokesOn(CanvasView *canvas)
 }
 
 // A long recording made by hand: the board and its strokes at the start, a chat in the middle.
-QByteArray longRecording(quint32 durationMs = 600000)
+zedur::ReplayTimeline longTimeline(quint32 durationMs = 600000)
 {
     zedur::ReplayTimeline t;
     t.startTs = 1700000000;
@@ -126,8 +126,10 @@ QByteArray longRecording(quint32 durationMs = 600000)
     t.values.emplace_back(RoomKey::coursewareMetaKey(kBoard), metaJson(kBoard));
     for (int j = 0; j < 10; ++j)
         t.graphs.emplace_back(kTeacher, stroke(j));
-    return zedur::encodeReplay(t);
+    return t;
 }
+
+QByteArray longRecording(quint32 durationMs = 600000) { return zedur::encodeReplay(longTimeline(durationMs)); }
 
 // The user drags the progress slider's handle to that second and lets it go.
 void dragSliderTo(ClassroomWindow *window, int seconds)
@@ -367,28 +369,64 @@ private slots:
         QTest::newRow("inside") << 600000 << qint64(1700000100) << 600 << 100;
         QTest::newRow("after the end") << 600000 << qint64(1700000700) << 600 << -1;
         QTest::newRow("before the start") << 600000 << qint64(1699999000) << 600 << -1;
-        QTest::newRow("negative duration") << -5 << qint64(1700000100) << 0 << -1;
+        QTest::newRow("no length") << 0 << qint64(1700000100) << 0 << -1;
     }
 
+    // The reader reads the downloaded file piece by piece: the window shows how far it came, then
+    // the recording's length and where the scheduled start lies in it.
     void readingDurationAndKeyTime()
     {
         QFETCH(int, times);
         QFETCH(qint64, courseTime);
         QFETCH(int, duration);
         QFETCH(int, keyTime);
-        // No file on the service: the window waits on its download, the test plays the reader.
-        m_service.setReply("/files/k-1", TestService::Reply::json("", 404));
-        ClassroomWindow *window = openReplay(QStringLiteral("k-1"), courseTime);
+        // Long enough that the reader's first piece is 537 per mille of it.
+        zedur::ReplayTimeline t = longTimeline(quint32(times));
+        const int wanted = 121900;
+        const int bare = zedur::encodeReplay(t).size();
+        QVERIFY(bare < wanted);
+        t.values.front().second.append(QByteArray(wanted - bare, ' '));
+        const QByteArray bytes = zedur::encodeReplay(t);
+        QCOMPARE(bytes.size(), wanted);
+        const QString id = QStringLiteral("k-%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(' ', '-'));
+        const QByteArray path = QByteArray("/files/") + id.toUtf8();
+        // The first download fails; the window is there, waiting for the user's reload.
+        m_service.setReply(path, TestService::Reply::json("", 404));
+        ClassroomWindow *window = openReplay(id, courseTime);
         QVERIFY(window);
-        window->OnReplayReading(537);
-        QVERIFY(window->replayDownloadPanel());
-        QVERIFY(window->replayDownloadPanel()->isVisible());
-        QCOMPARE(window->replayDownloadPanel()->findChild<QProgressBar *>()->value(), 53);
-        window->OnReplayReadNotify(times, 1700000000);
-        QVERIFY(!window->replayDownloadPanel());
-        QVERIFY(window->replayMask()->isVisible());
-        QCOMPARE(window->replayMask()->toolbar()->findChild<QSlider *>()->maximum(), duration);
-        QCOMPARE(window->replayMask()->toolbar()->keyTime(), keyTime);
+        QTRY_VERIFY_WITH_TIMEOUT(window->replayDownloadFailPanel() && window->replayDownloadFailPanel()->isVisible(),
+                                 10000);
+
+        // What the window shows at each notice, looked at right after the window took it.
+        QList<uint> reading;
+        QList<int> shown;
+        bool read = false, panelGone = false, maskShown = false;
+        int maximum = -2, key = -2;
+        QObject watcher;
+        ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
+        connect(room, &ZoneFrameWrapper::signal_on_rep_reading, &watcher, [&](uint process) {
+            reading << process;
+            ReplayDownloadPanel *panel = window->replayDownloadPanel();
+            shown << (panel && panel->isVisible() ? panel->findChild<QProgressBar *>()->value() : -1);
+        });
+        connect(room, &ZoneFrameWrapper::signal_on_rep_read_notify, &watcher, [&] {
+            read = true;
+            panelGone = !window->replayDownloadPanel();
+            maskShown = window->replayMask()->isVisible();
+            maximum = window->replayMask()->toolbar()->findChild<QSlider *>()->maximum();
+            key = window->replayMask()->toolbar()->keyTime();
+        });
+        m_service.setFile(path, bytes);
+        auto *reload = window->replayDownloadFailPanel()->findChild<QPushButton *>(QStringLiteral("CommonBtn1"));
+        QVERIFY(reload);
+        QTest::mouseClick(reload, Qt::LeftButton);
+        QTRY_VERIFY(read);
+        QCOMPARE(reading, (QList<uint>{0, 537, 1000}));
+        QCOMPARE(shown, (QList<int>{0, 53, 100}));
+        QVERIFY(panelGone);
+        QVERIFY(maskShown);
+        QCOMPARE(maximum, duration);
+        QCOMPARE(key, keyTime);
     }
 
     void positionsAndReports()

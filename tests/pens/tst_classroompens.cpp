@@ -1,6 +1,7 @@
-// A teacher's classroom with a scripted USB pen attached: what the pen plays reaches the board
-// courseware in front as strokes and as the hovering pen's indicator; without a pen nothing is
-// connected. The board with the played stroke is saved under TAVRIN_SCREENSHOT_DIR.
+// A teacher's classroom, opened by the launcher with a student puppet in the class, with a
+// scripted USB pen attached: what the pen plays reaches the board courseware in front as strokes
+// and as the hovering pen's indicator; without a pen nothing is connected. The board with the
+// played stroke is saved under TAVRIN_SCREENSHOT_DIR.
 #include "boardcwview.h"
 #include "boardindicator.h"
 #include "boardscene.h"
@@ -11,16 +12,14 @@
 #include "puiconbutton.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
-#include "../courseware/coursewaretestsupport.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "klocale.h"
-#include "pcoursemanager.h"
 #include "plainboardview.h"
 #include "robotpenscript.h"
 #include "robotpenwindows.h"
 #include "scriptedpenstreamsource.h"
 #include "spcdpenengine.h"
-#include "temphome.h"
 #include "viewsize.h"
 
 #include <QDir>
@@ -28,6 +27,7 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <memory>
 
@@ -36,21 +36,9 @@ using RobotUsb::ScriptStep;
 using PenStep = Platform::ScriptedPenStreamSource::Step;
 
 namespace {
-constexpr quint32 kRoom = 7438;
+quint32 s_room = 7438;
 constexpr quint32 kTeacher = 1438;
 constexpr quint32 kStudent = 2438;
-
-CoursewareInfo mainBoard()
-{
-    CoursewareInfo info;
-    info.id = 1;
-    info.zorder = 1;
-    info.type = CoursewareBoard;
-    info.flags = 1;
-    info.operable = true;
-    info.pen_operable = true;
-    return info;
-}
 
 std::vector<unsigned char> hover(int x, int y)
 {
@@ -108,70 +96,76 @@ private:
         return ScriptStep::run([this, ms] { m_now = ms; });
     }
 
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<TempHome> m_home;
+    bool penShownConnected() const;
+
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_student = nullptr;
     std::shared_ptr<RobotUsb::RobotPenScript> m_script;
-    std::unique_ptr<ClassroomWindow> m_window;
+    ClassroomWindow *m_window = nullptr;
     CanvasView *m_canvas = nullptr; // the window's own
-    std::unique_ptr<QSignalSpy> m_connected;
     std::atomic<qint64> m_now{1000};
 };
 
 void TestClassroomPens::initTestCase()
 {
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     // The paper-pen service of this machine is the kit's scripted one.
     Platform::ScriptedPenStreamSource::install();
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
-    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kStudent));
+    QVERIFY(m_room.start());
+    m_room.course.id = QStringLiteral("c-pens");
+    m_room.course.name = QStringLiteral("Pens");
+    m_room.course.hostUid = int(kTeacher);
 }
 
 void TestClassroomPens::init()
 {
-    m_home = std::make_unique<TempHome>();
-    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
+    // Each case its own room: the strokes of one are not on the next one's board.
+    m_room.course.room = ++s_room;
+    m_room.begin(kTeacher);
+    m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+    QVERIFY(m_student);
     m_script = std::make_shared<RobotUsb::RobotPenScript>();
     RobotUsb::InstallScript(m_script);
 }
 
 void TestClassroomPens::openClassroom()
 {
-    m_window = std::make_unique<ClassroomWindow>();
-    // The pens start with the window's first show.
-    m_connected = std::make_unique<QSignalSpy>(m_window.get(), &ClassroomWindow::signal_robotPenConnected);
-    // The fixture joined the room already; a course handed to the window would join it again.
+    // The launcher opens the teacher's classroom and shows it: the pens start with that show.
+    m_window = m_room.openLive(9);
+    QVERIFY(m_window);
     m_canvas = m_window->GetCanvasView();
     QVERIFY(m_canvas);
     // The window sized so that its letter-boxed canvas is 1920 x 1080.
-    m_window->show();
     m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
     QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
     QCOMPARE(m_canvas->size(), QSize(1920, 1080));
-    QVERIFY(m_canvas->OpenCourseware(mainBoard()));
-    m_window->show();
+    QTRY_VERIFY(board());
     // Other tests' windows come and go on the shared display: asked again until it is active.
     QTRY_VERIFY_WITH_TIMEOUT((m_canvas->raise(), m_canvas->activateWindow(), m_canvas->isActiveWindow()), 30000);
     if (RobotPenWindows *pen = m_window->robotPen())
         pen->setClock([this] { return m_now.load(); });
 }
 
+bool TestClassroomPens::penShownConnected() const
+{
+    return m_window->titleBar()->penButton()->toolTip()
+           == Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PEN_CONNECTED"));
+}
+
 void TestClassroomPens::cleanup()
 {
-    m_connected.reset();
     m_canvas = nullptr;
-    m_window.reset();
+    m_window = nullptr;
+    m_room.end();
+    m_student = nullptr;
     RobotUsb::InstallScript(nullptr);
-    m_home.reset();
 }
 
 void TestClassroomPens::playedStrokeIsWritten()
 {
     m_script->addDevice({"pad", 0x600D, 1920, 1080, 0});
     openClassroom();
-    QCOMPARE(m_connected->count(), 1);
     QVERIFY(m_window->robotPen()->isConnected());
+    QTRY_VERIFY(penShownConnected());
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
     const int before = lastSeq();
     QVERIFY(RobotUsb::Play({at(100), ScriptStep::point(4000, 3000, 0.6f, 1),
@@ -222,8 +216,8 @@ void TestClassroomPens::withoutPenNothingConnects()
 {
     const int before = lastSeq();
     openClassroom();
-    QCOMPARE(m_connected->count(), 0);
     QVERIFY(!m_window->robotPen()->isConnected());
+    QVERIFY(!penShownConnected());
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
     QVERIFY(!RobotUsb::Play({ScriptStep::point(100, 100, 1, 1)}));
     QCOMPARE(writed.count(), 0);
@@ -236,11 +230,11 @@ void TestClassroomPens::penEngineWritesThroughTheWindow()
 {
     openClassroom();
     SPCDPenEngine &engine = SPCDPenEngine::getInstance();
-    QCOMPARE(engine.listener(), static_cast<ISPCDPenEngineListener *>(m_window.get()));
+    QCOMPARE(engine.listener(), static_cast<ISPCDPenEngineListener *>(m_window));
     Platform::ScriptedPenStreamSource *source = Platform::ScriptedPenStreamSource::installed();
     QVERIFY(source);
-    QSignalSpy connected(m_window.get(), &ClassroomWindow::signal_spcdPenConnected);
-    QSignalSpy disconnected(m_window.get(), &ClassroomWindow::signal_spcdPenDisconnected);
+    QSignalSpy connected(m_window, &ClassroomWindow::signal_spcdPenConnected);
+    QSignalSpy disconnected(m_window, &ClassroomWindow::signal_spcdPenDisconnected);
     QSignalSpy writed(scene(), &BoardScene::writingWrited);
     // The service's own events, from its thread.
     source->play({PenStep::connected(u"pen"), PenStep::disconnected(u"pen"), PenStep::down(),
@@ -256,7 +250,10 @@ void TestClassroomPens::penEngineWritesThroughTheWindow()
     QVERIFY(part.to.y() > part.from.y());
     QCOMPARE(part.to.x(), part.from.x());
 
-    m_window.reset();
+    // The classroom closes: the engine no longer writes to it.
+    m_canvas = nullptr;
+    m_window = nullptr;
+    classroomfixture::closeOpenWindow();
     QVERIFY(!engine.listener());
 }
 
@@ -297,22 +294,23 @@ void TestClassroomPens::strokeStartsAtItsFirstPoint()
 // A pen driver's status 1 reads the pens again and connects the first, whichever was connected.
 void TestClassroomPens::changedStatusOneConnectsTheFirstPen()
 {
-    m_script->addDevice({"wide", 0x600D, 1920, 1080, 0});
-    m_script->addDevice({"square", 0x600D, 1000, 1000, 0});
+    const RobotUsb::ScriptedDevice square{"square", 0x600D, 1000, 1000, 0};
+    m_script->addDevice(square);
     openClassroom();
     RobotPenWindows *pen = m_window->robotPen();
     QTRY_VERIFY(pen->isConnected());
-    const QSize first(pen->mappedWidth(), pen->mappedHeight());
-    QVERIFY(pen->connect(1));
-    QVERIFY(QSize(pen->mappedWidth(), pen->mappedHeight()) != first);
-    // The driver's device status 0: the pens changed.
+    QCOMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), QSize(19200, 19200));
+    // A wide pen plugged in ahead of it; the driver's device status 0: the pens changed.
+    m_script->setDevices({{"wide", 0x600D, 1920, 1080, 0}, square});
     QVERIFY(RobotUsb::Play({ScriptStep::deviceStatus(0)}));
     RobotUsb::WaitPlayed();
-    QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), first);
+    QTRY_COMPARE(QSize(pen->mappedWidth(), pen->mappedHeight()), QSize(19200, 10800));
     QVERIFY(pen->isConnected());
+    const std::vector<std::string> calls = m_script->calls();
+    QCOMPARE(std::count(calls.begin(), calls.end(), std::string("open")), 2);
+    QCOMPARE(calls.back(), std::string("command 19"));
     // The title bar's pen state follows only the connection events, not the status.
-    QTRY_COMPARE(m_window->titleBar()->penButton()->toolTip(),
-             Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_PEN_CONNECTED")));
+    QTRY_VERIFY(penShownConnected());
 }
 
 QTEST_MAIN(TestClassroomPens)

@@ -295,17 +295,33 @@ bool writeReplayFile(const std::string &path, const ReplayTimeline &timeline, st
     return true;
 }
 
-bool readReplayFile(const std::string &path, ReplayTimeline *out, std::string *error)
+bool readReplayFile(const std::string &path, ReplayTimeline *out, std::string *error, std::vector<quint32> *reading)
 {
     QFile file(QString::fromLocal8Bit(path.c_str()));
     if (!file.open(QIODevice::ReadOnly))
         return fail(error, "cannot open the file");
-    if (file.size() > kMaxReplayFileSize)
+    const qint64 size = file.size();
+    if (size > kMaxReplayFileSize)
         return fail(error, "file too large");
-    const QByteArray bytes = file.readAll();
-    if (bytes.size() != file.size())
+    std::vector<quint32> progress{0};
+    QByteArray bytes;
+    bytes.reserve(int(size));
+    while (bytes.size() < size) {
+        const QByteArray piece = file.read(std::min(kReplayReadPiece, size - bytes.size()));
+        if (piece.isEmpty())
+            break;
+        bytes += piece;
+        progress.push_back(quint32(qint64(bytes.size()) * 1000 / size));
+    }
+    if (bytes.size() != size || !file.atEnd())
         return fail(error, "cannot read the file");
-    return decodeReplay(bytes, out, error);
+    if (progress.back() != 1000)
+        progress.push_back(1000); // an empty file
+    if (!decodeReplay(bytes, out, error))
+        return false;
+    if (reading)
+        *reading = std::move(progress);
+    return true;
 }
 
 ReplayState replayStateAt(const ReplayTimeline &t, quint32 positionMs)

@@ -75,8 +75,14 @@ QByteArray encodeReplay(const ReplayTimeline &timeline);
 // False, with the reason, for anything that is not a whole recording as described above.
 bool decodeReplay(const QByteArray &bytes, ReplayTimeline *out, std::string *error = nullptr);
 
+// Files are read in pieces of this many bytes.
+constexpr qint64 kReplayReadPiece = 64 * 1024;
+
 bool writeReplayFile(const std::string &path, const ReplayTimeline &timeline, std::string *error = nullptr);
-bool readReplayFile(const std::string &path, ReplayTimeline *out, std::string *error = nullptr);
+// reading, when given, gets how far the reading had come: 0 before the first piece, then the per
+// mille of the file's bytes read after each piece, 1000 at the end.
+bool readReplayFile(const std::string &path, ReplayTimeline *out, std::string *error = nullptr,
+                    std::vector<quint32> *reading = nullptr);
 
 // The state after the initial one and every event at or before the position.
 ReplayState replayStateAt(const ReplayTimeline &timeline, quint32 positionMs);

@@ -5,7 +5,8 @@
 
 namespace zedur {
 
-ReplayReader::ReplayReader(ReplayTimeline timeline, Post post) : m_timeline(std::move(timeline)), m_post(std::move(post))
+ReplayReader::ReplayReader(ReplayTimeline timeline, std::vector<quint32> reading, Post post)
+    : m_timeline(std::move(timeline)), m_reading(std::move(reading)), m_post(std::move(post))
 {
 }
 
@@ -184,8 +185,8 @@ void ReplayReader::deliverStateLocked(quint32 positionMs)
 void ReplayReader::run()
 {
     std::unique_lock<std::mutex> guard(m_lock);
-    // The whole file was read when the reader was made; the notices tell the window as a reading would.
-    for (quint32 perMille : {0u, 500u, 1000u})
+    // The file was read when the reader was made: its notices tell how that reading went.
+    for (quint32 perMille : m_reading)
         post(RoomEvent::RepReading, perMille);
     const quint64 start = quint64(m_timeline.startTs);
     post(RoomEvent::RepRead, quint32(std::min<quint64>(m_timeline.durationMs, quint32(INT32_MAX))), quint32(start),

@@ -12,17 +12,18 @@
 namespace zedur {
 
 // Plays one recording on its own thread and hands every callback, in order, to the room object's
-// worker (post). First the reading (per mille, then the duration and start time), then the
-// recording's state at its start, then its events at their times scaled by the speed, a position
-// notice every second, and the end. A seek answers 0 and gives the state at the target as a full
-// state (users, key-value entries and stored graph records with their end markers); the reader
-// then plays from there.
+// worker (post). First the reading (the per mille the file's reading reached, piece by piece,
+// then the duration and start time), then the recording's state at its start, then its events
+// at their times scaled by the speed, a position notice every second, and the end. A seek
+// answers 0 and gives the state at the target as a full state (users, key-value entries and
+// stored graph records with their end markers); the reader then plays from there.
 class ReplayReader : public MultiSdk::IReplayReader
 {
 public:
     using Post = std::function<void(const RoomEvent &)>;
 
-    ReplayReader(ReplayTimeline timeline, Post post);
+    // reading: the per mille after each piece of the file's reading (0 first, 1000 last).
+    ReplayReader(ReplayTimeline timeline, std::vector<quint32> reading, Post post);
     ~ReplayReader() override;
     ReplayReader(const ReplayReader &) = delete;
     ReplayReader &operator=(const ReplayReader &) = delete;
@@ -61,6 +62,7 @@ private:
     void post(RoomEvent::Kind kind, quint32 a = 0, quint32 b = 0, quint32 c = 0);
 
     const ReplayTimeline m_timeline;
+    const std::vector<quint32> m_reading;
     const Post m_post;
 
     mutable std::mutex m_lock;

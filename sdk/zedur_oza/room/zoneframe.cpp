@@ -175,14 +175,16 @@ MultiSdk::IReplayReader *ZoneFrame::open_replay_file(MultiSdk::ReplayParameters 
     }
     m_reader.reset();
     ReplayTimeline timeline;
+    std::vector<quint32> reading;
     std::string error;
-    if (!readReplayFile(params->replay_file_path, &timeline, &error)) {
+    if (!readReplayFile(params->replay_file_path, &timeline, &error, &reading)) {
         log(3, "open_replay_file:path=" + params->replay_file_path + ",error=" + error);
         return nullptr;
     }
     log(1, "open_replay_file:path=" + params->replay_file_path + ",events=" + std::to_string(timeline.events.size())
                + ",duration_ms=" + std::to_string(timeline.durationMs));
-    m_reader = std::make_unique<ReplayReader>(std::move(timeline), [this](const RoomEvent &ev) { postEvent(ev); });
+    m_reader = std::make_unique<ReplayReader>(std::move(timeline), std::move(reading),
+                                              [this](const RoomEvent &ev) { postEvent(ev); });
     m_reader->start();
     return m_reader.get();
 }

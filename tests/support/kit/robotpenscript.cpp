@@ -59,6 +59,12 @@ void RobotPenScript::addDevice(const ScriptedDevice &device)
     m_devices.push_back(device);
 }
 
+void RobotPenScript::setDevices(std::vector<ScriptedDevice> devices)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_devices = std::move(devices);
+}
+
 std::vector<ScriptedDevice> RobotPenScript::devices() const
 {
     std::lock_guard<std::mutex> lock(m_mutex);

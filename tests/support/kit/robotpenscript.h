@@ -43,6 +43,8 @@ class RobotPenScript
 {
 public:
     void addDevice(const ScriptedDevice &device);
+    // The devices listed from the driver's next count on, as when pens are plugged in or out.
+    void setDevices(std::vector<ScriptedDevice> devices);
     std::vector<ScriptedDevice> devices() const;
 
     // What the program handed the driver, one line a call ("type 13", "output 19200x10800", ...).
