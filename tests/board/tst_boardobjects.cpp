@@ -446,11 +446,15 @@ void TestBoardObjects::receivedTextAtTheBoardsScale_data()
     QTest::addColumn<QSize>("arrivesAt"); // the canvas when the record comes
     QTest::addColumn<QSize>("shownAt");
     QTest::addColumn<QPointF>("at"); // where 2000, 3000 of 19200 x 10800 is on that board
-    QTest::newRow("as large as the sender's") << 341 << QSize(1920, 1080) << QSize(1920, 1080) << QPointF(200, 300);
+    QTest::addColumn<qreal>("scale"); // of the sender's 1920 pixels wide board
+    QTest::newRow("as large as the sender's") << 341 << QSize(1920, 1080) << QSize(1920, 1080) << QPointF(200, 300)
+                                              << 1.0;
     QTest::newRow("smaller than the sender's") << 342 << QSize(1000, 562) << QSize(1000, 562)
-                                               << QPointF(104.17, 156.11);
-    QTest::newRow("shrunk while shown") << 343 << QSize(1920, 1080) << QSize(1000, 562) << QPointF(104.17, 156.11);
-    QTest::newRow("grown while shown") << 344 << QSize(1280, 720) << QSize(1600, 900) << QPointF(166.67, 250);
+                                               << QPointF(104.17, 156.11) << 0.5208;
+    QTest::newRow("shrunk while shown") << 343 << QSize(1920, 1080) << QSize(1000, 562) << QPointF(104.17, 156.11)
+                                        << 0.5208;
+    QTest::newRow("grown while shown") << 344 << QSize(1280, 720) << QSize(1600, 900) << QPointF(166.67, 250)
+                                       << 0.8333;
 }
 
 void TestBoardObjects::receivedTextAtTheBoardsScale()
@@ -459,6 +463,7 @@ void TestBoardObjects::receivedTextAtTheBoardsScale()
     QFETCH(QSize, arrivesAt);
     QFETCH(QSize, shownAt);
     QFETCH(QPointF, at);
+    QFETCH(qreal, scale);
     // The window resized as a user or the window manager does: the canvas and its board follow.
     const auto canvasTo = [this](const QSize &size) {
         m_window->resize(size + m_window->size() - m_window->canvasBGView()->size());
@@ -486,7 +491,6 @@ void TestBoardObjects::receivedTextAtTheBoardsScale()
     QCOMPARE(text->fontPixelSize(), 50);
 
     // The board is 1920 units wide on every canvas: the text keeps its share of it both ways.
-    const qreal scale = shownAt.width() / 1920.0;
     const QSizeF own = text->editor()->boundingRect().size();
     const QRectF shown = text->editor()->sceneBoundingRect();
     QVERIFY2(qAbs(shown.width() - own.width() * scale) <= 1 && qAbs(shown.height() - own.height() * scale) <= 1,
@@ -786,10 +790,10 @@ void TestBoardObjects::boardFileWithObjects()
     QVERIFY(liveRecord(shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent))));
     QCOMPARE(handler()->undoStack()->count(), 7);
     const QString path = dir.filePath("objects.bs");
-    QCOMPARE(m_view->saveDataToFile(path), 10800 + 3000); // the polyline's lowest point on page 1
+    QCOMPARE(m_view->saveDataToFile(path), 13800); // the polyline's lowest point on page 1
 
     const int since = lastSeq();
-    QCOMPARE(m_view->loadDataFromFile(path, true), 10800 + 3000);
+    QCOMPARE(m_view->loadDataFromFile(path, true), 13800);
     QCOMPARE(handler()->undoStack()->count(), 7);
     QVERIFY(flush());
     // The old copies left the room, the new ones are stored under new ids as the local user's.
@@ -831,7 +835,7 @@ void TestBoardObjects::boardFileWithObjects()
     for (qint16 id : fresh)
         copies << handler()->object(id);
     const int again = lastSeq();
-    QCOMPARE(m_view->loadDataFromFile(path, false), 10800 + 3000);
+    QCOMPARE(m_view->loadDataFromFile(path, false), 13800);
     QVERIFY(flush());
     int sets = 0;
     int deletes = 0;
