@@ -312,8 +312,14 @@ void TestBoardMediaObjects::followerClicksChangeNothing()
     QSignalSpy seeked(audio, &BoardMediaObject::seeked);
     QSignalSpy modified(audio, &BoardStandardObject::modified);
     widget->playButton()->click();
-    emit widget->progressSliderDragged(20);
-    emit widget->pauseButtonClicked();
+    QSlider *slider = widget->slider();
+    QVERIFY(slider);
+    QSignalSpy dragged(widget, &BoardMediaWidget::progressSliderDragged);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 5, slider->height() / 2));
+    // The press reached the widget, which passed it on: the object did nothing with it, nor
+    // with the play, which left no pause to press.
+    QCOMPARE(dragged.count(), 1);
+    QVERIFY(widget->pauseButton()->isHidden());
     QVERIFY(!audio->isPlaying());
     QCOMPARE(played.count() + changed.count() + seeked.count() + modified.count(), 0);
     QVERIFY(!audio->isMovable());
