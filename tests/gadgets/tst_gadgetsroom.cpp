@@ -125,6 +125,25 @@ private:
         return true;
     }
 
+    // The pointer comes to rest on the timer, its start button shows, and the user clicks it.
+    bool clickTimerStart(TimerGadgetsView *timer)
+    {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(timer, &enter);
+        QQuickItem *buttons = boxItem(timer->rootObject(), QStringLiteral("buttons"));
+        if (!buttons || buttons->childItems().isEmpty())
+            return false;
+        QQuickItem *button = buttons->childItems().first();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return buttons->property("shownMode").toInt() == 1 && buttons->opacity() == 1.0
+                           && button->isVisible() && button->y() == 0;
+                },
+                5000))
+            return false;
+        return clickGadget(timer, QStringLiteral("buttons"));
+    }
+
     // Waits until the course's tool answer has been applied.
     bool toolsReady() { return QTest::qWaitFor([] { return gadgets()->isInitialized(); }, 10000); }
 
@@ -450,7 +469,7 @@ private slots:
         QVERIFY(timer);
         QTRY_COMPARE(timer->currentTime(), 60);
         timer->setValue(90);
-        emit timer->startButtonClicked();
+        QVERIFY(clickTimerStart(timer));
         const auto started = waitRequests("/course/tool/counter/start", 1);
         QCOMPARE(started.size(), 1);
         QCOMPARE(bodyOf(started.at(0)).value("counter_value").toInt(), 90);
