@@ -353,6 +353,10 @@ private slots:
     // Nobody pressed: the choice asks for uid 0, the finish carries -1, the screen says so.
     void raceWithoutPresses()
     {
+        // The course's race is short: a second's countdown, a second to answer.
+        QJsonObject tools = idleTools();
+        tools.insert("buzzer", QJsonObject{{"remain_duration", -1}, {"countdown_duration", 1}, {"total_duration", 1}});
+        m_service.setReply("/course/tool", ok(tools));
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         QVERIFY(toolsReady());
@@ -363,7 +367,7 @@ private slots:
         QVERIFY(clickGadget(race));
         QVERIFY(waitCtrl<RaceGadgetStartCmd>(*m_student, 22));
         QTRY_VERIFY(gadgets()->handler()->raceResponders());
-        emit race->raceFinished();
+        // The answering time runs out by itself.
         const auto choices = waitRequests("/course/tool/buzzer/choice", 1);
         QCOMPARE(choices.size(), 1);
         QCOMPARE(bodyOf(choices.at(0)).value("uid").toInt(), 0);
