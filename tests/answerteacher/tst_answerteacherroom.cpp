@@ -359,7 +359,7 @@ private slots:
         QPointer<AnswerCardTeacher> old = card;
         QPointer<AnswerStatisticsWidget> oldPage = card->statisticsPage();
 
-        emit ZoneFrameWrapper::instance()->signal_on_disconnect_notify();
+        QVERIFY(m_room.dropLocalConnection());
         QTRY_VERIFY_WITH_TIMEOUT(old.isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(oldPage.isNull(), 10000);
         QTRY_VERIFY_WITH_TIMEOUT(window->GetCanvasView()->GetAnswerCard(), 15000);
@@ -424,8 +424,9 @@ private slots:
         QVERIFY(m_teacher->sendCtrl(0, 0, cardCmd(3)) != -1);
         QTRY_VERIFY_WITH_TIMEOUT(watched.isNull(), 10000);
         QVERIFY(!card->statisticsPage());
-        settle();
-        QTest::qWait(200);
+        // The teacher's next word came through after the close: had the close asked anything, it
+        // would have been asked by now.
+        QVERIFY(m_room.passedThrough(m_teacher));
         settle();
         QCOMPARE(destroyRequests(), 0);
         QVERIFY(m_service.requests("/course/tool/card/prepare").isEmpty());

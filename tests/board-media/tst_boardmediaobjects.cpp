@@ -239,8 +239,29 @@ void TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyncEvent &recor
         QTRY_VERIFY(!received.isEmpty());
         QCoreApplication::processEvents();
     } else {
-        // Part of the room's state at a join: the canvas hands the courseware its board records.
-        m_window->GetCanvasView()->GetCourseware(1)->HandleInitBoardCmds({event});
+        // Part of the room's state at a join: the teacher stores it while the local user is away,
+        // beside the board's own record, and the local user comes back.
+        const QList<RoomRecord> before = m_teacher->records();
+        const int since = before.isEmpty() ? -1 : before.last().seq;
+        QCOMPARE(ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room(), 0);
+        QVERIFY(m_teacher->waitFor(QStringLiteral("on_del_user"), [since](const RoomRecord &r) {
+            return r.seq > since && r.user.uid == kLocal;
+        }));
+        CWMetaSyncCmd board;
+        board.cw_id = 1;
+        board.cw_zorder = 2;
+        board.cw_type = CoursewareBoard;
+        board.cw_flags = 1; // the class's board
+        board.uid = int(kTeacher);
+        board.cw_name = QStringLiteral("board");
+        QCOMPARE(m_teacher->kvSet(0x01000001u, ConvertSyncCmdToJson(&board)), 0);
+        QCOMPARE(m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())), 0);
+        GuiSpy state(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify);
+        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
+        QTRY_VERIFY(!state.isEmpty());
+        // Given the board again, as when the class began.
+        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
     }
 }
 
@@ -291,8 +312,14 @@ void TestBoardMediaObjects::followerClicksChangeNothing()
     QSignalSpy seeked(audio, &BoardMediaObject::seeked);
     QSignalSpy modified(audio, &BoardStandardObject::modified);
     widget->playButton()->click();
-    emit widget->progressSliderDragged(20);
-    emit widget->pauseButtonClicked();
+    QSlider *slider = widget->slider();
+    QVERIFY(slider);
+    QSignalSpy dragged(widget, &BoardMediaWidget::progressSliderDragged);
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() / 5, slider->height() / 2));
+    // The press reached the widget, which passed it on: the object did nothing with it, nor
+    // with the play, which left no pause to press.
+    QCOMPARE(dragged.count(), 1);
+    QVERIFY(widget->pauseButton()->isHidden());
     QVERIFY(!audio->isPlaying());
     QCOMPARE(played.count() + changed.count() + seeked.count() + modified.count(), 0);
     QVERIFY(!audio->isMovable());

@@ -1,6 +1,7 @@
 // Board objects and the room: the local objects are stored under their keys as another
-// participant sees them, that participant's records build objects here, and undo and board
-// files bring objects back under new ids. The local user is the teacher, beside a student puppet.
+// participant sees them, the others' records build objects here, and undo and board
+// files bring objects back under new ids. The local user is the teacher, beside a student and an
+// assistant puppet.
 #include "guispy.h"
 #include "boardcolor.h"
 #include "boardeventhandler.h"
@@ -41,6 +42,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 
 using namespace KX;
@@ -49,6 +51,7 @@ namespace {
 constexpr quint32 kRoom = 7326;
 constexpr quint32 kLocal = 1326;
 constexpr quint32 kStudent = 2326;
+constexpr quint32 kAssistant = 3326;
 constexpr qint16 kBoard = 7;
 constexpr quint32 kKeyBase = 0x64000000u;
 
@@ -128,29 +131,33 @@ private:
     BoardEventHandler *handler() const { return m_view->eventHandler(); }
     CanvasView *canvas() const { return m_window->GetCanvasView(); }
     CoursewareBaseWidget *courseware() const { return canvas()->GetCourseware(quint16(kBoard)); }
-    // A live record of the room, as the window hands it to the canvas.
-    template <typename T> void liveRecord(const std::shared_ptr<T> &record)
+    // A participant's record of an object on the board, stored in the room under the object's
+    // key: the student's own through the student, the others' through the assistant, whom the
+    // room lets store any. Back once the window has handed it to the board.
+    template <typename T> bool liveRecord(const std::shared_ptr<T> &record)
     {
         record->cw_id = kBoard;
-        canvas()->HandleCWCmd(record);
+        RoomPuppet *sender = record->creator_id == int(kStudent) ? m_student.get() : m_assistant.get();
+        const quint32 key = kKeyBase + quint16(record->object_id);
+        GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+        if (sender->kvSet(key, ConvertSyncCmdToJson(record.get())) != 0)
+            return false;
+        // The window took the same signal first: its slot has run once the spy has it.
+        return QTest::qWaitFor(
+            [&] {
+                return std::any_of(received.begin(), received.end(),
+                                   [key](const QVariantList &call) { return call.value(1).toUInt() == key; });
+            },
+            5000);
     }
-    // A record of the room's full state after a join.
-    // As a rejoin finds the room, with the tag of the id block the local user claimed in it.
-    template <typename T> void fullState(const std::shared_ptr<T> &record)
-    {
-        record->cw_id = kBoard;
-        std::vector<CmdPtr> states{record};
-        if (CmdPtr tag = claimedBlock())
-            states.push_back(tag);
-        canvas()->HandleCWSyncBatch({boardMeta()}, states, nullptr);
-    }
-    // The tag of the local user's last granted block, as the room stores it.
-    CmdPtr claimedBlock() const;
-    static CmdPtr boardMeta();
+    // The room's full state as the local user finds it on joining again: the student stored the
+    // record while the local user was away, beside the class's board.
+    template <typename T> bool fullState(const std::shared_ptr<T> &record);
     BoardScene *scene() const { return m_view->boardScene(); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
     std::unique_ptr<RoomPuppet> m_student;
+    std::unique_ptr<RoomPuppet> m_assistant;
     std::unique_ptr<ClassroomWindow> m_window;
     PlainBoardView *m_view = nullptr; // the board of the canvas's courseware
     quint32 m_marker = 0x6400F000u;
@@ -163,6 +170,8 @@ void TestBoardObjects::initTestCase()
     QVERIFY(BoardTest::initRoom());
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
+    m_assistant = std::make_unique<RoomPuppet>(kRoom, kAssistant, 12, QStringLiteral("Mo"));
+    QVERIFY(m_assistant->join());
     // The classroom window is there before the teacher joins: the join's full state readies its
     // boards and the teacher claims a block of object ids, which the room grants.
     m_window = std::make_unique<ClassroomWindow>();
@@ -203,8 +212,18 @@ void TestBoardObjects::cleanup()
     BoardViewManager::getInstance()->clear();
 }
 
-CmdPtr TestBoardObjects::boardMeta()
+template <typename T> bool TestBoardObjects::fullState(const std::shared_ptr<T> &record)
 {
+    record->cw_id = kBoard;
+    const int since = lastSeq();
+    if (ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room() != 0)
+        return false;
+    const auto gone = m_student->waitFor(QStringLiteral("on_del_user"), [since](const RoomRecord &r) {
+        return r.seq > since && r.user.uid == kLocal;
+    });
+    if (!gone)
+        return false;
+    // The class's board as its teacher opened it: the assistant keeps it in the room for them.
     auto meta = std::make_shared<CWMetaSyncCmd>();
     meta->cw_id = kBoard;
     meta->cw_zorder = 2;
@@ -212,21 +231,16 @@ CmdPtr TestBoardObjects::boardMeta()
     meta->cw_flags = 1; // the class's board: no other is made
     meta->uid = int(kLocal);
     meta->cw_name = QStringLiteral("board");
-    return meta;
-}
-
-CmdPtr TestBoardObjects::claimedBlock() const
-{
-    CmdPtr found;
-    for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
-        if (r.args.value(0) != MultiSdk::kv_op_set)
-            continue;
-        CmdPtr cmd = ConvertJsonToSyncCmd(r.data);
-        const auto *tag = dynamic_cast<const BoardTagSyncEvent *>(cmd.get());
-        if (tag && tag->creator_id == int(kLocal))
-            found = cmd;
-    }
-    return found;
+    const quint32 key = kKeyBase + quint16(record->object_id);
+    constexpr quint32 metaKey = 0x01000007u;
+    // The room takes each before the call returns.
+    if (m_assistant->kvSet(metaKey, ConvertSyncCmdToJson(meta.get())) != 0
+        || m_student->kvSet(key, ConvertSyncCmdToJson(record.get())) != 0)
+        return false;
+    GuiSpy state(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify);
+    if (!BoardTest::joinLocal(kRoom, kLocal, 9))
+        return false;
+    return QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000);
 }
 
 QList<RoomRecord> TestBoardObjects::keyRecords(quint32 key, int since) const
@@ -294,7 +308,9 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(event->z, text->z());
     QCOMPARE(event->cw_id, qint32(kBoard));
     QCOMPARE(event->value, QString("hi"));
-    QCOMPARE(event->pos_x, toWirePoint(text->toScene(text->boardPos())).x());
+    // Where the click put it on a board 1920 pixels wide: ten units a pixel.
+    QCOMPARE(event->pos_x, 3010);
+    QCOMPARE(event->pos_y, 5105);
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
     // Moved afterwards: the same step keeps the newer state.
@@ -303,8 +319,8 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(handler()->undoStack()->count(), 1);
     const PUndoWbCmd *step = handler()->command(PUndoWbCmd::ItemId(id, PUndoWbCmd::Object, true));
     QVERIFY(step);
-    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x,
-             toWirePoint(text->toScene(text->boardPos())).x());
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4100);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5500);
 }
 
 void TestBoardObjects::pictureStoredOnceUploaded()
@@ -429,10 +445,16 @@ void TestBoardObjects::receivedTextAtTheBoardsScale_data()
     QTest::addColumn<int>("id");
     QTest::addColumn<QSize>("arrivesAt"); // the canvas when the record comes
     QTest::addColumn<QSize>("shownAt");
-    QTest::newRow("as large as the sender's") << 341 << QSize(1920, 1080) << QSize(1920, 1080);
-    QTest::newRow("smaller than the sender's") << 342 << QSize(1000, 562) << QSize(1000, 562);
-    QTest::newRow("shrunk while shown") << 343 << QSize(1920, 1080) << QSize(1000, 562);
-    QTest::newRow("grown while shown") << 344 << QSize(1280, 720) << QSize(1600, 900);
+    QTest::addColumn<QPointF>("at"); // where 2000, 3000 of 19200 x 10800 is on that board
+    QTest::addColumn<qreal>("scale"); // of the sender's 1920 pixels wide board
+    QTest::newRow("as large as the sender's") << 341 << QSize(1920, 1080) << QSize(1920, 1080) << QPointF(200, 300)
+                                              << 1.0;
+    QTest::newRow("smaller than the sender's") << 342 << QSize(1000, 562) << QSize(1000, 562)
+                                               << QPointF(104.17, 156.11) << 0.5208;
+    QTest::newRow("shrunk while shown") << 343 << QSize(1920, 1080) << QSize(1000, 562) << QPointF(104.17, 156.11)
+                                        << 0.5208;
+    QTest::newRow("grown while shown") << 344 << QSize(1280, 720) << QSize(1600, 900) << QPointF(166.67, 250)
+                                       << 0.8333;
 }
 
 void TestBoardObjects::receivedTextAtTheBoardsScale()
@@ -440,6 +462,8 @@ void TestBoardObjects::receivedTextAtTheBoardsScale()
     QFETCH(int, id);
     QFETCH(QSize, arrivesAt);
     QFETCH(QSize, shownAt);
+    QFETCH(QPointF, at);
+    QFETCH(qreal, scale);
     // The window resized as a user or the window manager does: the canvas and its board follow.
     const auto canvasTo = [this](const QSize &size) {
         m_window->resize(size + m_window->size() - m_window->canvasBGView()->size());
@@ -467,16 +491,15 @@ void TestBoardObjects::receivedTextAtTheBoardsScale()
     QCOMPARE(text->fontPixelSize(), 50);
 
     // The board is 1920 units wide on every canvas: the text keeps its share of it both ways.
-    const qreal scale = shownAt.width() / 1920.0;
     const QSizeF own = text->editor()->boundingRect().size();
     const QRectF shown = text->editor()->sceneBoundingRect();
     QVERIFY2(qAbs(shown.width() - own.width() * scale) <= 1 && qAbs(shown.height() - own.height() * scale) <= 1,
              qPrintable(QStringLiteral("shown %1 x %2, expected %3 x %4").arg(shown.width()).arg(shown.height())
                             .arg(own.width() * scale).arg(own.height() * scale)));
-    const BoardPosition at = m_view->fromScenePos(text->toScene(text->boardPos()));
-    QCOMPARE(at.page, 0);
-    QVERIFY2((toWirePoint(at.point) - QPoint(2000, 3000)).manhattanLength() <= 40,
-             qPrintable(QStringLiteral("at %1, %2").arg(toWirePoint(at.point).x()).arg(toWirePoint(at.point).y())));
+    const BoardPosition shownPos = m_view->fromScenePos(text->toScene(text->boardPos()));
+    QCOMPARE(shownPos.page, 0);
+    QVERIFY2((shownPos.point - at).manhattanLength() <= 2,
+             qPrintable(QStringLiteral("at %1, %2").arg(shownPos.point.x()).arg(shownPos.point.y())));
     // And drawn so: its glyphs as tall as 50 px letters at the canvas's scale.
     QCoreApplication::processEvents();
     const QImage frame = m_view->grab().toImage();
@@ -512,24 +535,26 @@ void TestBoardObjects::appliedRecords()
     if (before == "sticker") {
         auto sticker = std::make_shared<BoardStickerSyncEvent>();
         sticker->object_id = id;
+        sticker->creator_id = int(kStudent);
         sticker->width = 500;
         sticker->height = 500;
-        liveRecord(sticker);
+        QVERIFY(liveRecord(sticker));
         QVERIFY(as<BoardStickerObject>(handler()->object(id)));
     } else if (before == "circle") {
-        liveRecord(shapeRecord(id, 3, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+        QVERIFY(liveRecord(shapeRecord(id, 3, {{0, 0, 0}, {0, 900, 900}}, int(kStudent))));
     }
-    liveRecord(shapeRecord(id, type, {{0, 1000, 1000}, {0, 2000, 2000}}, creator));
+    QVERIFY(liveRecord(shapeRecord(id, type, {{0, 1000, 1000}, {0, 2000, 2000}}, creator)));
     BoardStandardObject *object = handler()->object(id);
     QCOMPARE(object ? QString(object->metaObject()->className()) : QString(), after);
     QCOMPARE(handler()->undoStack()->count(), undoSteps);
     // A second record of the same object updates it and its one step.
-    liveRecord(shapeRecord(id, type, {{0, 1500, 1000}, {0, 2000, 2500}}, creator));
+    QVERIFY(liveRecord(shapeRecord(id, type, {{0, 1500, 1000}, {0, 2000, 2500}}, creator)));
     QCOMPARE(handler()->undoStack()->count(), undoSteps);
     if (object)
         QCOMPARE(handler()->object(id), object);
-    // The room's key deletion of the negative id finds it again.
-    QCOMPARE(m_student->kvDelete(kKeyBase | quint16(id)), 0);
+    // The room's key deletion of the negative id, by whoever stored it, finds it again.
+    RoomPuppet *storedBy = creator == int(kStudent) ? m_student.get() : m_assistant.get();
+    QCOMPARE(storedBy->kvDelete(kKeyBase | quint16(id)), 0);
     QTRY_VERIFY(!handler()->object(id));
 }
 
@@ -556,7 +581,7 @@ void TestBoardObjects::roomAddressesOnly()
     picture->width = 1920;
     picture->height = 1080;
     picture->path = address;
-    liveRecord(picture);
+    QVERIFY(liveRecord(picture));
     auto *shown = as<BoardPictureObject>(handler()->object(230));
     QVERIFY(shown);
     QCOMPARE(shown->url(), taken ? address : QString());
@@ -566,7 +591,7 @@ void TestBoardObjects::roomAddressesOnly()
     audio->object_id = 231;
     audio->creator_id = int(kStudent);
     audio->url = address;
-    liveRecord(audio);
+    QVERIFY(liveRecord(audio));
     auto *media = as<BoardAudioMediaObject>(handler()->object(231));
     QVERIFY(media);
     QCOMPARE(media->url(), taken ? address : QString());
@@ -600,7 +625,7 @@ void TestBoardObjects::liveMediaByKey()
     first->pos = 10;
     first->time = 300;
     first->name = QStringLiteral("lesson.mp4");
-    fullState(first);
+    QVERIFY(fullState(first));
     auto *video = as<BoardVideoMediaObject>(handler()->object(240));
     QVERIFY(video);
     QCOMPARE(video->playPosition(), 10);
@@ -612,9 +637,9 @@ void TestBoardObjects::liveMediaByKey()
     next->play = true;
     next->time = -1; // ignored
     if (live)
-        liveRecord(next);
+        QVERIFY(liveRecord(next));
     else
-        fullState(next);
+        QVERIFY(fullState(next));
     QCOMPARE(video->playPosition(), moves ? 42 : 10);
     QCOMPARE(video->isPlaying(), plays);
     QCOMPARE(video->duration(), 300);
@@ -627,7 +652,7 @@ void TestBoardObjects::mediaSenders()
     auto remote = std::make_shared<BoardAudioSyncEvent>();
     remote->object_id = 250;
     remote->creator_id = int(kStudent);
-    liveRecord(remote);
+    QVERIFY(liveRecord(remote));
     auto *theirs = as<BoardAudioMediaObject>(handler()->object(250));
     QVERIFY(theirs);
     theirs->setPlaying(true);
@@ -662,8 +687,8 @@ void TestBoardObjects::mediaSenders()
 
 void TestBoardObjects::forgetAllKeepsObjects()
 {
-    liveRecord(shapeRecord(260, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
-    liveRecord(shapeRecord(-261, 2, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    QVERIFY(liveRecord(shapeRecord(260, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent))));
+    QVERIFY(liveRecord(shapeRecord(-261, 2, {{0, 0, 0}, {0, 900, 900}}, int(kStudent))));
     const int since = lastSeq();
     courseware()->ClearSyncState(); // the courseware closed
     QVERIFY(flush());
@@ -677,7 +702,7 @@ void TestBoardObjects::forgetAllKeepsObjects()
 
 void TestBoardObjects::undoOfAnObject()
 {
-    liveRecord(shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
+    QVERIFY(liveRecord(shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal))));
     QCOMPARE(handler()->undoStack()->count(), 1);
     int since = lastSeq();
     m_view->requestUndo(true);
@@ -709,8 +734,8 @@ void TestBoardObjects::undoOfAnObject()
 
 void TestBoardObjects::deletingObjects()
 {
-    liveRecord(shapeRecord(-280, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal)));
-    liveRecord(shapeRecord(281, 4, {{0, 5000, 1000}, {0, 7000, 3000}}, int(kStudent)));
+    QVERIFY(liveRecord(shapeRecord(-280, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal))));
+    QVERIFY(liveRecord(shapeRecord(281, 4, {{0, 5000, 1000}, {0, 7000, 3000}}, int(kStudent))));
     QCOMPARE(handler()->undoStack()->count(), 1);
     const int since = lastSeq();
     handler()->object(-280)->remove();
@@ -741,8 +766,8 @@ void TestBoardObjects::boardFileWithObjects()
     text->height = 600;
     text->value = QStringLiteral("Ünïcode text");
     text->font_size = 40;
-    liveRecord(text);
-    liveRecord(shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal)));
+    QVERIFY(liveRecord(text));
+    QVERIFY(liveRecord(shapeRecord(291, 51, {{0, 1000, 1000}, {1, 3000, 3000}, {1, 5000, 1000}}, int(kLocal))));
     auto sticker = std::make_shared<BoardStickerSyncEvent>();
     sticker->object_id = 292;
     sticker->creator_id = int(kLocal);
@@ -750,7 +775,7 @@ void TestBoardObjects::boardFileWithObjects()
     sticker->width = 1000;
     sticker->height = 1000;
     sticker->pos_y = 500;
-    liveRecord(sticker);
+    QVERIFY(liveRecord(sticker));
     for (int z : {3, 1, 2}) {
         auto picture = std::make_shared<BoardPictureSyncEvent>();
         picture->object_id = qint16(293 + z);
@@ -759,16 +784,16 @@ void TestBoardObjects::boardFileWithObjects()
         picture->width = 1920;
         picture->height = 1080;
         picture->path = QStringLiteral("https://127.0.0.1:1/%1.png").arg(z);
-        liveRecord(picture);
+        QVERIFY(liveRecord(picture));
     }
     // Someone else's object is not part of the document.
-    liveRecord(shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent)));
+    QVERIFY(liveRecord(shapeRecord(299, 1, {{0, 0, 0}, {0, 900, 900}}, int(kStudent))));
     QCOMPARE(handler()->undoStack()->count(), 7);
     const QString path = dir.filePath("objects.bs");
-    QCOMPARE(m_view->saveDataToFile(path), 10800 + 3000); // the polyline's lowest point on page 1
+    QCOMPARE(m_view->saveDataToFile(path), 13800); // the polyline's lowest point on page 1
 
     const int since = lastSeq();
-    QCOMPARE(m_view->loadDataFromFile(path, true), 10800 + 3000);
+    QCOMPARE(m_view->loadDataFromFile(path, true), 13800);
     QCOMPARE(handler()->undoStack()->count(), 7);
     QVERIFY(flush());
     // The old copies left the room, the new ones are stored under new ids as the local user's.
@@ -810,7 +835,7 @@ void TestBoardObjects::boardFileWithObjects()
     for (qint16 id : fresh)
         copies << handler()->object(id);
     const int again = lastSeq();
-    QCOMPARE(m_view->loadDataFromFile(path, false), 10800 + 3000);
+    QCOMPARE(m_view->loadDataFromFile(path, false), 13800);
     QVERIFY(flush());
     int sets = 0;
     int deletes = 0;
@@ -869,7 +894,7 @@ void TestBoardObjects::damagedObjectRecords()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QByteArray header;
     QDataStream out(&header, QIODevice::WriteOnly);
-    out << qint32(1) << QCryptographicHash::hash("1", QCryptographicHash::Md5);
+    out << qint32(1) << QByteArray::fromHex("c4ca4238a0b923820dcc509a6f75849b");
     file.write(header + tail);
     file.close();
     m_view->loadDataFromFile(file.fileName(), false);
@@ -901,12 +926,12 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     QVERIFY(circle);
     const BoardPosition first = courseware.board->fromScenePos(circle->toScene(circle->points().first()));
     QCOMPARE(first.page, 1);
-    QCOMPARE(toWirePoint(first.point), QPoint(2000, 2000));
+    QCOMPARE(first.point, QPointF(200, 200)); // 2000, 2000 on a board 1920 pixels wide
     // The room's later change of the same object reaches it at once.
     record->points = {{1, 3000, 2000}, {1, 6000, 5000}};
     courseware.HandleBoardCmd(record);
     QCOMPARE(board->object(320), circle);
-    QCOMPARE(toWirePoint(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point).x(), 3000);
+    QCOMPARE(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point.x(), 300.0);
 }
 
 void TestBoardObjects::recognisedStrokeReachesTheRoom_data()

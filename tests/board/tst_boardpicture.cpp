@@ -13,7 +13,6 @@
 #include "testservice.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QGraphicsScene>
 #include <QImage>
@@ -30,11 +29,6 @@ namespace {
 constexpr int kLocal = 8101;
 
 QByteArray png(const QSize &size) { return PixelCheck::pngBytes(size, Qt::red); }
-
-QString md5(const QString &text)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
 
 } // namespace
 
@@ -154,21 +148,21 @@ void TestBoardPicture::onlyHttpAndHttpsFetched()
 void TestBoardPicture::cacheName_data()
 {
     QTest::addColumn<QString>("address");
-    QTest::addColumn<QString>("suffix");
-    QTest::newRow("extension") << "https://h.example/p/photo.large.png" << ".png";
-    QTest::newRow("no dot") << "https://h.example/p/picture" << "picture";
-    QTest::newRow("no file name") << "https://h.example/p/" << "";
-    QTest::newRow("encoded separators") << "https://h.example/p/a.%2F..%2F..%2Fevil" << "evil";
-    QTest::newRow("encoded climb") << "https://h.example/p/x%2F..%2F..%2F" << "";
-    QTest::newRow("odd characters") << "https://h.example/p/a.p:n*g" << ".png";
+    QTest::addColumn<QString>("name");
+    QTest::newRow("extension") << "https://h.example/p/photo.large.png" << "5003eb2dfc88f2093ac19df088ca950c.png";
+    QTest::newRow("no dot") << "https://h.example/p/picture" << "ee573555c0d40e09b4031de3a633f24bpicture";
+    QTest::newRow("no file name") << "https://h.example/p/" << "3224ff3d7b5ef0c0b47d18444f874c1c";
+    QTest::newRow("encoded separators") << "https://h.example/p/a.%2F..%2F..%2Fevil"
+                                        << "36820074552a382daba5bed1aa99d89cevil";
+    QTest::newRow("encoded climb") << "https://h.example/p/x%2F..%2F..%2F" << "8ca478bccae6d3865dac2d35832e724d";
+    QTest::newRow("odd characters") << "https://h.example/p/a.p:n*g" << "3d3a7c66a601a5acd6c438b50d1366ce.png";
 }
 
 void TestBoardPicture::cacheName()
 {
     QFETCH(QString, address);
-    QFETCH(QString, suffix);
-    const QUrl u(address);
-    QCOMPARE(BoardPictureLoader::cacheName(u), md5(u.toString()) + suffix);
+    QFETCH(QString, name);
+    QCOMPARE(BoardPictureLoader::cacheName(QUrl(address)), name);
     BoardPictureLoader loader(address);
     const QFileInfo file(loader.cachePath());
     QCOMPARE(file.absolutePath(), QFileInfo(PPathManager::getInstance()->getCachePath()).absoluteFilePath());

@@ -19,7 +19,6 @@
 #include "testservice.h"
 #include "viewsize.h"
 
-#include <QCryptographicHash>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -625,7 +624,7 @@ void TestBoardSync::damagedBoardFiles()
     QVERIFY(file.open(QIODevice::WriteOnly));
     QByteArray header;
     QDataStream out(&header, QIODevice::WriteOnly);
-    out << qint32(1) << (badDigest ? QByteArray(16, 'x') : QCryptographicHash::hash("1", QCryptographicHash::Md5));
+    out << qint32(1) << (badDigest ? QByteArray(16, 'x') : QByteArray::fromHex("c4ca4238a0b923820dcc509a6f75849b"));
     file.write(header + tail);
     file.close();
     QCOMPARE(m_view->loadDataFromFile(file.fileName(), false), result);

@@ -140,11 +140,11 @@ void TestBoardUndo::emptyStrokeRecord()
 void TestBoardUndo::strokeRecordAndLowestPoint()
 {
     PUndoWbPenCmd cmd(false, 5, 2, {segment(7, 0, 100, 5000), segment(7, 2, 300, 200)}, nullptr);
-    QCOMPARE(cmd.getMaxY(), 2 * 10800 + 300);
+    QCOMPARE(cmd.getMaxY(), 21900); // page 2, 300 down
     QByteArray bytes;
     QDataStream out(&bytes, QIODevice::WriteOnly);
     cmd.writeRecord(out);
-    QCOMPARE(bytes.size(), 8 + 2 * 30);
+    QCOMPARE(bytes.size(), 68);
     QDataStream in(bytes);
     qint32 kind, n;
     qint8 type, version;
@@ -177,28 +177,28 @@ void TestBoardUndo::objectRecords_data()
     text.height = 50;
     text.value = QStringLiteral("ab");
     QTest::newRow("text: pages count") << std::shared_ptr<PUndoWbCmd>(new PUndoWbTextCmd(text, none)) << 1
-                                       << 4 + 37 + 13 + 4 + 4 + 1 << 2 * 10800 + 150;
+                                       << 63 << 21750;
     KX::BoardPictureSyncEvent picture;
     place(picture);
     picture.pos_y = 100;
     picture.height = 50;
     picture.path = QStringLiteral("p");
     QTest::newRow("picture: pages count") << std::shared_ptr<PUndoWbCmd>(new PUndoWbPictureCmd(picture, none)) << 4
-                                          << 4 + 37 + 12 + 4 + 2 + 4 << 2 * 10800 + 150;
+                                          << 63 << 21750;
     KX::BoardStickerSyncEvent sticker;
     place(sticker);
     sticker.pos_y = 100;
     sticker.height = 50;
     QTest::newRow("sticker: the page is left out")
-        << std::shared_ptr<PUndoWbCmd>(new PUndoWbStickerCmd(sticker, none)) << 3 << 4 + 37 + 17 << 150;
+        << std::shared_ptr<PUndoWbCmd>(new PUndoWbStickerCmd(sticker, none)) << 3 << 58 << 150;
     KX::BoardShapeSyncEvent shape(4);
     place(shape);
     shape.points = {{0, 5, 9000}, {1, 5, 200}};
     QTest::newRow("shape: its lowest point") << std::shared_ptr<PUndoWbCmd>(new PUndoWbShapeCmd(shape, none)) << 2
-                                             << 4 + 37 + 20 + 24 << 10800 + 200;
+                                             << 85 << 11000;
     KX::BoardShapeSyncEvent empty;
     QTest::newRow("shape without points") << std::shared_ptr<PUndoWbCmd>(new PUndoWbShapeCmd(empty, none)) << 2
-                                          << 4 + 37 + 20 << 0;
+                                          << 61 << 0;
 }
 
 void TestBoardUndo::objectRecords()

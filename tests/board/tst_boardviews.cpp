@@ -20,7 +20,6 @@
 #include "testservice.h"
 #include "viewsize.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
@@ -404,12 +403,20 @@ void TestBoardViews::watermark()
     const QString url = m_service.httpsUrl() + QString::fromLatin1(path.mid(1));
     setWatermark(QJsonObject{{"image_x", x}, {"image_y", 0.25}, {"image_width", 0.25}, {"image_height", 0.5},
                              {"image_url", url}});
+    const QDir images(PPathManager::getInstance()->joinCacheSubPath("images", QString()));
+    const QStringList cachedBefore = images.entryList(QDir::Files);
     auto view = plainBoard(800, 400);
     QVERIFY(QTest::qWaitForWindowExposed(view.get()));
     QTRY_VERIFY(!view->watermarkImage().isNull());
-    const QString file = PPathManager::getInstance()->joinCacheSubPath(
-        "images", QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex() + ".png");
-    QVERIFY(QFile::exists(file));
+    // Kept in the picture cache under a name of its own.
+    QStringList added = images.entryList(QDir::Files);
+    for (const QString &name : cachedBefore)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    QVERIFY(added.first().endsWith(".png"));
+    QFile cached(images.filePath(added.first()));
+    QVERIFY(cached.open(QIODevice::ReadOnly));
+    QCOMPARE(cached.readAll(), PixelCheck::pngBytes(QSize(50, 50), Qt::red));
     view->scrollTo(300); // the watermark stays in place on the screen
     const QImage shot = view->viewport()->grab().toImage();
     const QRect target(400, 100, 200, 200);

@@ -110,6 +110,40 @@ private:
         return clickBoxItem(window->GetCanvasView()->Toolbar(), 100, item);
     }
 
+    // The user's click on the middle of a gadget's item (its face, the whole gadget's drag
+    // area, by default), once its opening has grown it to full size.
+    bool clickGadget(GadgetsView *view, const QString &item = QStringLiteral("drag"))
+    {
+        QQuickItem *holder = boxItem(view->rootObject(), QStringLiteral("holder"));
+        QQuickItem *face = boxItem(view->rootObject(), item);
+        if (!holder || !face
+            || !QTest::qWaitFor([&] { return view->isVisible() && holder->scale() == 1.0 && holder->opacity() == 1.0; },
+                                5000))
+            return false;
+        const QPointF middle = face->mapToScene(QPointF(face->width() / 2, face->height() / 2));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, middle.toPoint());
+        return true;
+    }
+
+    // The pointer comes to rest on the timer, its start button shows, and the user clicks it.
+    bool clickTimerStart(TimerGadgetsView *timer)
+    {
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(timer, &enter);
+        QQuickItem *buttons = boxItem(timer->rootObject(), QStringLiteral("buttons"));
+        if (!buttons || buttons->childItems().isEmpty())
+            return false;
+        QQuickItem *button = buttons->childItems().first();
+        if (!QTest::qWaitFor(
+                [&] {
+                    return buttons->property("shownMode").toInt() == 1 && buttons->opacity() == 1.0
+                           && button->isVisible() && button->y() == 0;
+                },
+                5000))
+            return false;
+        return clickGadget(timer, QStringLiteral("buttons"));
+    }
+
     // Waits until the course's tool answer has been applied.
     bool toolsReady() { return QTest::qWaitFor([] { return gadgets()->isInitialized(); }, 10000); }
 
@@ -204,7 +238,7 @@ private slots:
         QVERIFY(open);
         QCOMPARE(int(open->number), 0);
 
-        emit dice->diceClicked();
+        QVERIFY(clickGadget(dice));
         const auto rolled = waitRequests("/course/tool/dice/start", 2);
         QCOMPARE(rolled.size(), 2);
         const int value = bodyOf(rolled.at(1)).value("dice_value").toInt();
@@ -239,9 +273,12 @@ private slots:
         cmd.number = 4;
         QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
         QTRY_COMPARE_WITH_TIMEOUT(dice->face(), 4, 10000);
-        // A student's own click asks nothing.
-        emit dice->diceClicked();
-        settle();
+        // A student's own click asks nothing: the teacher's next roll shows, and still nothing
+        // was asked.
+        QVERIFY(clickGadget(dice));
+        cmd.number = 5;
+        QCOMPARE(m_teacher->sendCtrl(0, 0, json(cmd)), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(dice->face(), 5, 10000);
         QVERIFY(m_service.requests("/course/tool/dice/start").isEmpty());
     }
 
@@ -259,7 +296,7 @@ private slots:
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QVERIFY(race);
         QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
-        race->onRaceClicked();
+        QVERIFY(clickGadget(race));
         const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
         QCOMPARE(commits.size(), 1);
         QCOMPARE(bodyOf(commits.at(0)).value("user_role").toInt(), 0);
@@ -298,7 +335,7 @@ private slots:
                  winner == int(kStudent) ? QStringLiteral("student one") : QStringLiteral("second"));
         QVERIFY(!gadgets()->handler()->raceResponders());
 
-        race->onRaceClicked();
+        QVERIFY(clickGadget(race));
         const auto destroyed = waitRequests("/course/tool/destroy", 1);
         QCOMPARE(destroyed.size(), 1);
         QCOMPARE(bodyOf(destroyed.at(0)).value("tool_type").toInt(), 2);
@@ -316,6 +353,10 @@ private slots:
     // Nobody pressed: the choice asks for uid 0, the finish carries -1, the screen says so.
     void raceWithoutPresses()
     {
+        // The course's race is short: a second's countdown, a second to answer.
+        QJsonObject tools = idleTools();
+        tools.insert("buzzer", QJsonObject{{"remain_duration", -1}, {"countdown_duration", 1}, {"total_duration", 1}});
+        m_service.setReply("/course/tool", ok(tools));
         ClassroomWindow *window = openAs(9);
         QVERIFY(window);
         QVERIFY(toolsReady());
@@ -323,10 +364,10 @@ private slots:
         auto *race = gadget<RaceGadgetsView>(GadgetsId::Race);
         QVERIFY(race);
         QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
-        race->onRaceClicked();
+        QVERIFY(clickGadget(race));
         QVERIFY(waitCtrl<RaceGadgetStartCmd>(*m_student, 22));
         QTRY_VERIFY(gadgets()->handler()->raceResponders());
-        emit race->raceFinished();
+        // The answering time runs out by itself.
         const auto choices = waitRequests("/course/tool/buzzer/choice", 1);
         QCOMPARE(choices.size(), 1);
         QCOMPARE(bodyOf(choices.at(0)).value("uid").toInt(), 0);
@@ -358,7 +399,7 @@ private slots:
                                   QStringLiteral("1"), 10000);
         QTRY_COMPARE_WITH_TIMEOUT(race->currentScreen(), QStringLiteral("RaceStartView.qml"), 10000);
         QCOMPARE(race->qmlProperty(QStringLiteral("main"), "interactive").toBool(), true);
-        race->onRaceClicked();
+        QVERIFY(clickGadget(race));
         const auto commits = waitRequests("/course/tool/buzzer/commit", 1);
         QCOMPARE(commits.size(), 1);
         QCOMPARE(bodyOf(commits.at(0)).value("user_role").toInt(), 1);
@@ -432,7 +473,7 @@ private slots:
         QVERIFY(timer);
         QTRY_COMPARE(timer->currentTime(), 60);
         timer->setValue(90);
-        emit timer->startButtonClicked();
+        QVERIFY(clickTimerStart(timer));
         const auto started = waitRequests("/course/tool/counter/start", 1);
         QCOMPARE(started.size(), 1);
         QCOMPARE(bodyOf(started.at(0)).value("counter_value").toInt(), 90);
@@ -483,7 +524,7 @@ private slots:
         QVERIFY(openGadget(window, item));
         if (auto *race = gadget<RaceGadgetsView>(GadgetsId::Race)) {
             QTRY_COMPARE(race->currentScreen(), QStringLiteral("RaceStartView.qml"));
-            race->onRaceClicked();
+            QVERIFY(clickGadget(race));
         }
         QTRY_VERIFY_WITH_TIMEOUT(std::any_of(finished.begin(), finished.end(),
                                              [](const QList<QVariant> &args) {

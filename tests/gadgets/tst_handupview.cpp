@@ -173,12 +173,13 @@ private slots:
         m_view->item(1)->hideTimer()->start(0);
         m_view->item(2)->hideTimer()->start(0);
         QTRY_VERIFY(!m_view->item(1)->hideTimer()->isActive() && !m_view->item(2)->hideTimer()->isActive());
-        QTest::qWait(2 * HandupItemAnimations::DurationMs);
-        QCOMPARE(m_view->count(), 2);
-        QVERIFY(!m_view->item(1)->animations()->isRunning());
-        // A new hand shows even while held.
+        // A new hand shows even while held; its showing, begun after the held hides were due and
+        // as long as a hide, is over: a hide begun then would be over too, and none was.
         m_view->onUserHandup(student(3));
         QTRY_VERIFY_WITH_TIMEOUT(allShown({3}), 10000);
+        QCOMPARE(m_view->count(), 3);
+        for (uint held : {1u, 2u})
+            QVERIFY(m_view->item(held) && !m_view->item(held)->animations()->isRunning());
 
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(m_view, &leave);

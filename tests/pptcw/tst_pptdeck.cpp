@@ -379,8 +379,18 @@ void TestPPTDeck::deckUrlMustBeWeb()
     auto view = openDeck(info);
     QVERIFY(view->webView());
     QVERIFY(view->loadFailPanel());
+    // Shown at once: the address was refused before any load, not after one failed.
     QVERIFY(view->loadFailPanel()->isVisible());
-    QTest::qWait(100);
+    QVERIFY(view->webView()->url().isEmpty());
+    // The page answers a script asked after the refusal: still no document of that address.
+    QString location;
+    bool answered = false;
+    view->webView()->page()->runJavaScript(QStringLiteral("location.href"), [&](const QVariant &v) {
+        location = v.toString();
+        answered = true;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(answered, 10000);
+    QVERIFY2(location != url && !location.startsWith(QStringLiteral("file:")), qPrintable(location));
     QVERIFY(view->webView()->url().isEmpty());
 }
 

@@ -604,7 +604,7 @@ private slots:
         sheet->handlePenEvent(PenEvent(PenEvent::WritingMove, QPointF(2000, 2000), QPointF(9600, 5400), 1, 0.5));
         QCOMPARE(indicator->isVisible(), reaches);
         if (reaches)
-            QCOMPARE(indicator->pos(), QPointF(ToLocalX(9600.0), ToLocalY(5400.0)));
+            QCOMPARE(indicator->pos(), QPointF(480, 270)); // the middle of a 960 x 540 view
     }
 
     // The teacher's ranking opens the students' and its close closes them; a student's own close
