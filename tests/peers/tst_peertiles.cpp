@@ -1,6 +1,6 @@
 // One participant's tile without a room: what its overlays say for the user's state, which
-// placeholder it shows, how frames are cropped into it and where a big view lands on a canvas.
-#include "canvasview.h"
+// placeholder it shows, how frames are cropped into it and where a big view lands in the area it
+// is given (the classroom's canvas, whose own handling the room tests of the peers cover).
 #include "bandframe.h"
 #include "klocale.h"
 #include "pcoursemanager.h"
@@ -39,14 +39,14 @@ void saveShot(QWidget *widget, const QString &name)
     QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-// A list's parent holding one slot in a row and a canvas below it, as in the classroom window.
+// A list's parent holding one slot in a row and, below it, the area enlarged tiles are laid out
+// in, as the classroom window holds its strip and its canvas.
 struct Stage
 {
     QWidget root;
     QWidget *list = new QWidget(&root);
     PPeerView *slot = new PPeerView(list);
-    // The classroom canvas takes the enlarged tiles, wired to the strip as the window wires it.
-    KX::CanvasView *canvas = new KX::CanvasView(KX::ClassModeLive, &root);
+    QWidget *canvas = new QWidget(&root);
     PPeerVideoView *tile = slot->videoView();
 
     explicit Stage(const QSize &canvasSize)
@@ -55,7 +55,6 @@ struct Stage
         list->setGeometry(0, 0, 1700, 190);
         slot->setGeometry(10, 4, 320, 180);
         canvas->setGeometry(60, 200, canvasSize.width(), canvasSize.height());
-        QObject::connect(slot, &PPeerView::sigBigViewCreated, canvas, &KX::CanvasView::onBigViewCreated);
     }
     QPoint onCanvas() const { return canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))); }
 };
@@ -297,40 +296,26 @@ private slots:
     {
         QTest::addColumn<QSize>("canvas");
         QTest::addColumn<int>("cell");
-        QTest::addColumn<QPoint>("drop");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QPoint(-1, -1) << QRect(0, 0, 327, 184);
-        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QPoint(-1, -1) << QRect(327, 184, 327, 184);
-        QTest::newRow("dropped") << QSize(1487, 836) << 5 << QPoint(600, 300) << QRect(600, 300, 327, 184);
-        QTest::newRow("dropped past the edge") << QSize(1487, 836) << -1 << QPoint(1400, 800)
-                                               << QRect(1487 - 327, 836 - 184, 327, 184);
-        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QPoint(-1, -1) << QRect(0, 0, 176, 99);
+        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QRect(0, 0, 327, 184);
+        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QRect(327, 184, 327, 184);
+        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QRect(0, 0, 176, 99);
     }
 
     void bigViewGeometry()
     {
         QFETCH(QSize, canvas);
         QFETCH(int, cell);
-        QFETCH(QPoint, drop);
         QFETCH(QRect, expected);
         Stage stage(canvas);
         auto user = makeUser(7, 6, QStringLiteral("a"));
         user->setBigPos(PUser::BigPos(cell));
         stage.slot->setUser(user);
         PPeerVideoView *tile = stage.tile;
-        if (drop.x() < 0) {
-            tile->setShowType(PPeerVideoViewHandler::ShowBig);
-            QCOMPARE(tile->parentWidget(), &stage.root);
-            tile->adjuestWidthWidget(stage.canvas);
-        } else {
-            tile->setShowType(PPeerVideoViewHandler::ShowDragging);
-            QCOMPARE(tile->parentWidget(), &stage.root);
-            tile->move(stage.canvas->mapTo(&stage.root, drop));
-            QSignalSpy created(stage.slot, &PPeerView::sigBigViewCreated);
-            tile->doBigChanged(true);
-            QCOMPARE(created.size(), 1);
-            QCOMPARE(tile->showType(), PPeerVideoViewHandler::ShowBig);
-        }
+        // A tile dropped on the canvas is the classroom's (the peers' room test drags one there).
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
+        QCOMPARE(tile->parentWidget(), &stage.root);
+        tile->adjuestWidthWidget(stage.canvas);
         QCOMPARE(QRect(stage.onCanvas(), tile->size()), expected);
         const KX::UserCameraState state = tile->bigViewState();
         QCOMPARE(state.uid, 7);
