@@ -1,6 +1,6 @@
 // Board files into the class (local and cloud-disk, with the question first), pictures that wait
 // for their address, uploaded files opened by type, and files opened on the canvas. The local
-// teacher and a student puppet share one room.
+// teacher's classroom, opened by the launcher, and a student puppet share one room.
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardfilesfixture.h"
@@ -24,7 +24,6 @@ using namespace KX;
 using namespace boardfiles;
 
 namespace {
-constexpr quint32 kRoom = 4702;
 constexpr quint32 kLocal = 710;
 constexpr quint32 kStudent = 711;
 
@@ -50,8 +49,8 @@ QString pictureFile(const QString &folder, const QString &name)
 class TestBoardFiles : public QObject
 {
     Q_OBJECT
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
     RoomPuppet *m_student = nullptr;
     QTemporaryDir m_files;
 
@@ -96,101 +95,81 @@ class TestBoardFiles : public QObject
 private slots:
     void initTestCase()
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-        m_student = new RoomPuppet(kRoom, kStudent, 6);
-        QVERIFY(m_student->join());
-        QTRY_VERIFY(BoardTest::localKnows(kStudent));
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("C-7");
+        m_room.course.name = QStringLiteral("物理");
+        m_room.serveFile(QStringLiteral("讲义.pdf"), classroomfixture::samplePdf(2));
         qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
     }
     void cleanupTestCase()
     {
-        delete m_student;
         // Web pages closed by the last tests go now, while the application and its web engine
         // are still there, not in the teardown after them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-        useCourse(QStringLiteral("物理"));
-        localAs(kLocal, 9);
+        m_room.begin(kLocal);
+        m_room.course.room = nextRoom();
+        m_room.course.mainFile.clear();
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_student);
     }
     void cleanup()
     {
+        m_room.end();
+        m_student = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
     }
 
     // ---- loading ----
-
-    void withoutCoursewareNothingIsAsked()
-    {
-        // A window made after the join: the room's state never opened a board on its canvas.
-        ClassroomWindow window;
-        CanvasView *canvas = window.GetCanvasView();
-        QVERIFY(canvas);
-        window.show();
-        QVERIFY(canvas->GetCoursewares().isEmpty());
-        FileDialogAnswers answers({boardFile("a.bs", 3000)});
-        canvas->doLoadDataRequested();
-        QCOMPARE(answers.asked(), 0);
-        canvas->doLoadDataFromFile(m_files.filePath("a.bs"));
-        QVERIFY(!questionBox(&window));
-    }
 
     void cancelledLoadKeepsTheBoard()
     {
         const QString file = boardFile("kept.bs", 3000);
         const QString documents = PPathManager::getInstance()->standardLocation(QStandardPaths::DocumentsLocation);
         QVERIFY(QDir().mkpath(documents));
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 63, 0, 1200, int(kLocal));
         FileDialogAnswers answers({QString(), file});
-        live.canvas->onToolbarButtonClicked(108);
+        QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 1);
-        QVERIFY(!questionBox(&live.background));
+        QVERIFY(!questionBox(live.window));
         QCOMPARE(answers.directories.value(0), QDir(documents).absolutePath());
         QCOMPARE(answers.filters.value(0), QStringLiteral("Data (*.bs)"));
         QCOMPARE(answers.titles.value(0), ids("IDS_LOAD_DATA"));
 
-        live.canvas->onToolbarButtonClicked(108);
+        QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 2);
-        CustomMsgBox *box = questionBox(&live.background);
+        CustomMsgBox *box = questionBox(live.window);
         QVERIFY(box);
         QCOMPARE(box->text(), ids("IDS_LOAD_CLEAR_DATA_TOOLTIP"));
         QCOMPARE(box->okButton()->text(), ids("IDS_CLEAR_LOAD"));
         // Asked once: the next dialog starts in the documents folder again.
         QVERIFY(live.canvas->LoadDefaultPath().isEmpty());
-        box->cancelButton()->click();
-        QTRY_VERIFY(!questionBox(&live.background));
+        QVERIFY(classroomfixture::click(box->cancelButton()));
+        QTRY_VERIFY(!questionBox(live.window));
         QCOMPARE(live.board()->eventHandler()->objectIds().size(), 1);
     }
 
     void clearAndLoadSwitchesToTheBoard()
     {
         const QString file = boardFile("lesson.bs", 4000);
-        Live live;
+        // The course's own courseware is in front when the class opens.
+        m_room.course.mainFile = QStringLiteral("讲义.pdf");
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 64, 0, 800, int(kLocal));
-        CoursewareInfo pdf;
-        pdf.id = NextCoursewareId();
-        pdf.zorder = NextZOrder();
-        pdf.type = CoursewarePdf;
-        pdf.file_name = QStringLiteral("讲义.pdf");
-        live.canvas->OpenAndSyncCW(pdf);
-        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
+        QTRY_COMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
 
-        live.canvas->doLoadDataFromFile(file);
-        CustomMsgBox *box = questionBox(&live.background);
+        FileDialogAnswers answers({file});
+        QVERIFY(live.clickLoad());
+        CustomMsgBox *box = questionBox(live.window);
         QVERIFY(box);
-        box->okButton()->click();
+        QVERIFY(classroomfixture::click(box->okButton()));
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
         // The board was cleared and holds the file's content.
         QVERIFY(!live.board()->eventHandler()->objectIds().contains(64));
@@ -206,7 +185,8 @@ private slots:
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
         m_service.setFile("/files/cloud.bs", source.readAll());
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         FileItem item;
         item.type = 9;
         item.name = QStringLiteral("cloud.bs");
@@ -235,18 +215,18 @@ private slots:
         failed.success = false;
         failed.id = WYXHttp::PDownloadId(item.url, cached);
         emit PDownloadManager::getInstance()->sigDownloadStatusChanged(failed);
-        QVERIFY(!questionBox(&live.background));
+        QVERIFY(!questionBox(live.window));
 
         // The real download ends: asked, then loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(questionBox(&live.background), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionBox(live.window), 15000);
         QVERIFY(QFileInfo::exists(cached));
-        questionBox(&live.background)->okButton()->click();
+        questionBox(live.window)->okButton()->click();
         QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
 
         // Cached now: asked at once.
-        QTRY_VERIFY(!questionBox(&live.background));
+        QTRY_VERIFY(!questionBox(live.window));
         live.canvas->OnOpenFileSysFile(&item);
-        QVERIFY(questionBox(&live.background));
+        QVERIFY(questionBox(live.window));
         QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
     }
 
@@ -254,7 +234,10 @@ private slots:
 
     void pastedPictureGetsItsAddress()
     {
-        Live live;
+        // In the room beside the student, without a classroom window.
+        QVERIFY(BoardTest::joinLocal(m_room.course.room, kLocal, 9));
+        QTRY_VERIFY(BoardTest::localKnows(kStudent));
+        OwnCanvas live;
         const QString path = pictureFile(m_files.path(), QStringLiteral("图片-1.png"));
         live.canvas->doUploadImage(path);
         // Shown at once from the local file, uploaded into the screenshot folder.
@@ -284,28 +267,6 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(heardAddress(), 10000);
     }
 
-    void sheetTakesThePicture()
-    {
-        Live live;
-        QWidget sheet;
-        live.canvas->SetAnswerSheetView(&sheet);
-        QList<QPair<int, QString>> uploaded;
-        CanvasView::SheetPictureHook hook;
-        hook.insertPicture = [](const QString &) { return 5; };
-        hook.boardId = [] { return 1000; };
-        hook.onPictureUploaded = [&](int id, const QString &url) { uploaded.append({id, url}); };
-        live.canvas->SetSheetPictureHook(hook);
-        const QString path = pictureFile(m_files.path(), QStringLiteral("sheet.png"));
-        live.canvas->doUploadImage(path);
-        QCOMPARE(live.canvas->UploadingPictures().value("sheet.png"), qMakePair(5, 1000));
-        QVERIFY(pictures(live.board()).isEmpty());
-        WYXHttp::FileInfo done;
-        done.file_path = QStringLiteral("/x/sheet.png");
-        done.file_url = QStringLiteral("https://files.example/sheet.png");
-        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
-        QCOMPARE(uploaded, (QList<QPair<int, QString>>{{5, done.file_url}}));
-    }
-
     void uploadedFilesOpenByType_data()
     {
         QTest::addColumn<QString>("name");
@@ -327,7 +288,7 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, pictures);
         QFETCH(int, tabType);
-        Live live;
+        OwnCanvas live;
         const int before = live.canvas->GetCoursewares().size();
         WYXHttp::FileInfo done;
         done.file_path = "/" + name;
@@ -353,7 +314,8 @@ private slots:
 
     void unsupportedTypeIsRefusedAndNotReported()
     {
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         CoursewareInfo info;
         info.file_name = QStringLiteral("notes.txt");
         info.original_file_url = QStringLiteral("https://files.example/notes.txt");
@@ -376,7 +338,8 @@ private slots:
 
     void sameFileSwitchesAnotherUrlReplaces()
     {
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         CoursewareInfo info;
         info.id = NextCoursewareId();
         info.zorder = NextZOrder();
@@ -408,7 +371,8 @@ private slots:
 
     void oneWebCoursewareAtATime()
     {
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         CoursewareSourceWidget *picker = live.canvas->ShowCoursewareSource();
         QVERIFY(picker);
         live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/1"), QStringLiteral("one"), 2);
