@@ -132,7 +132,9 @@ struct Live
         if (!window)
             return;
         window->show();
-        if (QTest::qWaitForWindowExposed(window))
+        // Ready once the room's block of board object ids is in, as the teacher's first stroke needs.
+        if (QTest::qWaitForWindowExposed(window)
+            && QTest::qWaitFor([] { return KX::BoardGlobalData::getInstance()->hasIdRange(); }, 10000))
             canvas = window->GetCanvasView();
     }
     // The classroom is there with its main board.

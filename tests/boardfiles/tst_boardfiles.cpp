@@ -8,7 +8,13 @@
 #include "classroomuploadwidget.h"
 #include "classroomwindow.h"
 #include "coursewaresourcewidget.h"
+#include "answersheetboardview.h"
+#include "answersheetmainview.h"
+#include "answersheetview.h"
 #include "fileitem.h"
+#include "filesystemtableview.h"
+#include "filesystemwidget.h"
+#include "maintabbarview.h"
 #include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
@@ -17,6 +23,10 @@
 #include "zoneframewrapper.h"
 #include "testservice.h"
 
+#include <QClipboard>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -37,13 +47,6 @@ QList<BoardPictureObject *> pictures(BoardView *view)
     return found;
 }
 
-QString pictureFile(const QString &folder, const QString &name)
-{
-    QImage image(40, 30, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    const QString path = folder + QLatin1Char('/') + name;
-    return image.save(path) ? path : QString();
-}
 } // namespace
 
 class TestBoardFiles : public QObject
@@ -179,53 +182,75 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!eventIds(10044).isEmpty(), 10000);
     }
 
+    // The cloud disk's board file, picked in the courseware picker the tab bar's add button opens:
+    // downloaded into the board files' cache, then asked about and loaded.
     void cloudBoardFileLoadsOnceItIsHere()
     {
         const QString file = boardFile("cloud.bs", 5000);
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString url = m_room.fileUrl(QStringLiteral("cloud.bs"));
         m_service.setFile("/files/cloud.bs", source.readAll());
-        Live live(m_room);
-        QVERIFY(live.isOpen());
-        FileItem item;
-        item.type = 9;
-        item.name = QStringLiteral("cloud.bs");
-        item.path = QStringLiteral("/板书/cloud.bs");
-        item.url = m_service.httpsUrl() + QStringLiteral("/files/cloud.bs");
-        item.sizeText = QStringLiteral("2KB");
+        const QJsonObject entry{{"file_id", "/cloud.bs"},  {"file_path", "/cloud.bs"}, {"file_url", url},
+                                {"trans_status", 0},       {"file_upload_status", 2},  {"public_mode", 0},
+                                {"file_size", 2048},       {"dir", "/"}};
+        m_service.setReply("/netdisk/dir/cd", classroomfixture::ok({{"path", "/"},
+                                                                   {"public_mode", 0},
+                                                                   {"files", QJsonArray{entry}},
+                                                                   {"dirs", QJsonArray{}}}));
         // Named by the address and the size the disk shows.
         QCOMPARE(QFileInfo(CanvasView::BoardFileCachePath(QStringLiteral("https://files.example/cloud.bs"),
                                                            QStringLiteral("2KB")))
                      .fileName(),
                  QStringLiteral("1a02cbd2010aafd0c6deafedc0dda2e2.bs"));
-        const QString cached = CanvasView::BoardFileCachePath(item.url, item.sizeText);
-        QVERIFY(cached != CanvasView::BoardFileCachePath(item.url, QStringLiteral("3KB")));
-        QCOMPARE(QFileInfo(cached).absolutePath(),
-                 QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath());
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        const auto pick = [&] {
+            if (!classroomfixture::click(live.canvas->Tabbar()->addButton()) || !live.canvas->CoursewareSource())
+                return false;
+            FileSystemTableView *table = live.canvas->CoursewareSource()->fileSystemWidget()->tableView();
+            int row = -1;
+            const bool listed = QTest::qWaitFor(
+                [&] {
+                    for (int r = 0; r < table->rowCount(); ++r)
+                        if (table->itemAt(r)->getName() == QLatin1String("cloud.bs"))
+                            row = r;
+                    return row >= 0;
+                },
+                10000);
+            if (!listed)
+                return false;
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+            return true;
+        };
+        const QString folder = QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath();
 
         // Another download's end, or a failed one of this file, loads nothing.
-        live.canvas->OnOpenFileSysFile(&item);
-        QCOMPARE(live.canvas->DownloadingBoardFile(), cached);
+        QVERIFY(pick());
+        const QString cached = live.canvas->DownloadingBoardFile();
+        QCOMPARE(QFileInfo(cached).absolutePath(), folder);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.bs$")).match(QFileInfo(cached).fileName()).hasMatch(),
+                 qPrintable(cached));
         WYXHttp::DownloadStatusData other;
         other.finished = true;
-        other.id = WYXHttp::PDownloadId(item.url + "?other", cached);
+        other.id = WYXHttp::PDownloadId(url + "?other", cached);
         emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
         WYXHttp::DownloadStatusData failed;
         failed.finished = true;
         failed.success = false;
-        failed.id = WYXHttp::PDownloadId(item.url, cached);
+        failed.id = WYXHttp::PDownloadId(url, cached);
         emit PDownloadManager::getInstance()->sigDownloadStatusChanged(failed);
         QVERIFY(!questionBox(live.window));
 
         // The real download ends: asked, then loaded.
         QTRY_VERIFY_WITH_TIMEOUT(questionBox(live.window), 15000);
         QVERIFY(QFileInfo::exists(cached));
-        questionBox(live.window)->okButton()->click();
+        QVERIFY(classroomfixture::click(questionBox(live.window)->okButton()));
         QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
 
         // Cached now: asked at once.
         QTRY_VERIFY(!questionBox(live.window));
-        live.canvas->OnOpenFileSysFile(&item);
+        QVERIFY(pick());
         QVERIFY(questionBox(live.window));
         QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
     }
@@ -234,26 +259,28 @@ private slots:
 
     void pastedPictureGetsItsAddress()
     {
-        // In the room beside the student, without a classroom window.
-        QVERIFY(BoardTest::joinLocal(m_room.course.room, kLocal, 9));
-        QTRY_VERIFY(BoardTest::localKnows(kStudent));
-        OwnCanvas live;
-        const QString path = pictureFile(m_files.path(), QStringLiteral("图片-1.png"));
-        live.canvas->doUploadImage(path);
-        // Shown at once from the local file, uploaded into the screenshot folder.
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        // A picture on the clipboard, pasted on the canvas.
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        // Shown at once from the local file, uploaded into the screenshot folder under its own
+        // name.
         QCOMPARE(pictures(live.board()).size(), 1);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        QVERIFY2(name.startsWith(ids("IDS_PICTURE") + "-") && name.endsWith(".png"), qPrintable(name));
         QVERIFY(live.canvas->UploadWidget());
-        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png"));
-        const auto entry = live.canvas->UploadingPictures().value(QStringLiteral("图片-1.png"));
-        QCOMPARE(entry.second, 1);
+        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/" + name));
+        QCOMPARE(live.canvas->UploadingPictures().value(name).second, 1);
 
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
         WYXHttp::FileInfo done;
-        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png";
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
         done.file_url = QStringLiteral("https://files.example/pic-1.png");
-        // The classroom window takes the room's grants: the z-order goes to the waiting picture.
-        ClassroomWindow window(ClassModeLive);
         emit live.canvas->UploadWidget()->sigFileUploadDone(done);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         // The board's picture has its address now; the board stores it for the others.
@@ -265,6 +292,51 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(heardAddress(), 10000);
+    }
+
+    // A picture pasted while the teacher's running sheet is open goes on the sheet's board, and its
+    // address to that board's picture.
+    void sheetTakesThePicture()
+    {
+        QJsonArray students{QJsonObject{{"uid", int(kStudent)}, {"nick_name", "student"}, {"group_name", ""}}};
+        m_service.setReply("/course/tool/sheet/info",
+                           classroomfixture::ok(QJsonObject{{"max_online_count", 50}, {"user_list", students}}));
+        for (const char *path : {"/course/tool/sheet/start", "/course/tool/sheet/end", "/course/tool/destroy"})
+            m_service.setReply(path, classroomfixture::ok({}));
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        QVERIFY(classroomfixture::clickBoxItem(live.canvas->Toolbar(), 100, QStringLiteral("AnswerSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(live.canvas->GetAnswerSheet(), 10000);
+        AnswerSheetView *sheet = live.canvas->GetAnswerSheet();
+        AnswerSheetMainView *panel = sheet->mainView();
+        QVERIFY(panel);
+        QQuickItem *start = nullptr;
+        QTRY_VERIFY((start = classroomfixture::boxItem(panel->rootObject(), QStringLiteral("startButton")))
+                    && start->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                          start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+        QTRY_VERIFY(sheet->boardView());
+        const int sheetBoard = sheet->boardId();
+        QVERIFY(sheetBoard >= 0);
+
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        const QPair<int, int> entry = live.canvas->UploadingPictures().value(name);
+        QCOMPARE(entry.second, sheetBoard);
+        QVERIFY(entry.first != -1);
+        QVERIFY(pictures(live.board()).isEmpty());
+        QCOMPARE(pictures(sheet->boardView()).size(), 1);
+
+        WYXHttp::FileInfo done;
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
+        done.file_url = QStringLiteral("https://files.example/sheet.png");
+        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QVERIFY(live.canvas->UploadingPictures().isEmpty());
+        QCOMPARE(pictures(sheet->boardView()).first()->url(), done.file_url);
     }
 
     void uploadedFilesOpenByType_data()
@@ -288,7 +360,8 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, pictures);
         QFETCH(int, tabType);
-        OwnCanvas live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         const int before = live.canvas->GetCoursewares().size();
         WYXHttp::FileInfo done;
         done.file_path = "/" + name;
