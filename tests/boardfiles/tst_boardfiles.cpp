@@ -15,6 +15,7 @@
 #include "filesystemtableview.h"
 #include "filesystemwidget.h"
 #include "maintabbarview.h"
+#include "maintabview.h"
 #include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
@@ -93,6 +94,52 @@ class TestBoardFiles : public QObject
     {
         const QList<RoomRecord> all = m_student->records();
         return all.isEmpty() ? -1 : all.last().seq;
+    }
+
+    // A cloud-disk record of a file the service serves at that address.
+    static QJsonObject diskFile(const QString &name, const QString &url, const QString &id = QString())
+    {
+        return QJsonObject{{"file_id", id.isEmpty() ? "/" + name : id}, {"file_path", "/" + name}, {"file_url", url},
+                           {"trans_status", 0},      {"file_upload_status", 2},  {"public_mode", 0},
+                           {"file_size", 2048},      {"dir", "/"}};
+    }
+    // The cloud disk lists these files.
+    void serveDisk(const QJsonArray &files)
+    {
+        m_service.setReply("/netdisk/dir/cd", classroomfixture::ok({{"path", "/"},
+                                                                   {"public_mode", 0},
+                                                                   {"files", files},
+                                                                   {"dirs", QJsonArray{}}}));
+    }
+    // The tab bar's add button opens the courseware picker; the file's row is clicked there once
+    // the disk's listing shows it at that address.
+    static bool pick(const Live &live, const QString &name, const QString &url)
+    {
+        if (!classroomfixture::click(live.canvas->Tabbar()->addButton()) || !live.canvas->CoursewareSource())
+            return false;
+        QPointer<FileSystemTableView> table = live.canvas->CoursewareSource()->fileSystemWidget()->tableView();
+        int row = -1;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (int r = 0; table && r < table->rowCount(); ++r) {
+                    const FileItem *item = table->itemAt(r);
+                    if (item && item->getName() == name && item->getUrl() == url)
+                        row = r;
+                }
+                return row >= 0;
+            },
+            10000);
+        if (!listed || !table)
+            return false;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+        return true;
+    }
+    // A tab is clicked once its show animation has made it visible.
+    static bool clickTab(const Live &live, short id)
+    {
+        MainTabView *tab = live.canvas->Tabbar()->tab(id);
+        return tab && QTest::qWaitFor([tab] { return tab->tabButton()->isVisible(); }, 5000)
+               && classroomfixture::click(tab->tabButton());
     }
 
 private slots:
@@ -191,13 +238,7 @@ private slots:
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QString url = m_room.fileUrl(QStringLiteral("cloud.bs"));
         m_service.setFile("/files/cloud.bs", source.readAll());
-        const QJsonObject entry{{"file_id", "/cloud.bs"},  {"file_path", "/cloud.bs"}, {"file_url", url},
-                                {"trans_status", 0},       {"file_upload_status", 2},  {"public_mode", 0},
-                                {"file_size", 2048},       {"dir", "/"}};
-        m_service.setReply("/netdisk/dir/cd", classroomfixture::ok({{"path", "/"},
-                                                                   {"public_mode", 0},
-                                                                   {"files", QJsonArray{entry}},
-                                                                   {"dirs", QJsonArray{}}}));
+        serveDisk({diskFile(QStringLiteral("cloud.bs"), url)});
         // Named by the address and the size the disk shows.
         QCOMPARE(QFileInfo(CanvasView::BoardFileCachePath(QStringLiteral("https://files.example/cloud.bs"),
                                                            QStringLiteral("2KB")))
@@ -205,28 +246,10 @@ private slots:
                  QStringLiteral("1a02cbd2010aafd0c6deafedc0dda2e2.bs"));
         Live live(m_room);
         QVERIFY(live.isOpen());
-        const auto pick = [&] {
-            if (!classroomfixture::click(live.canvas->Tabbar()->addButton()) || !live.canvas->CoursewareSource())
-                return false;
-            FileSystemTableView *table = live.canvas->CoursewareSource()->fileSystemWidget()->tableView();
-            int row = -1;
-            const bool listed = QTest::qWaitFor(
-                [&] {
-                    for (int r = 0; r < table->rowCount(); ++r)
-                        if (table->itemAt(r)->getName() == QLatin1String("cloud.bs"))
-                            row = r;
-                    return row >= 0;
-                },
-                10000);
-            if (!listed)
-                return false;
-            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
-            return true;
-        };
         const QString folder = QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath();
 
         // Another download's end, or a failed one of this file, loads nothing.
-        QVERIFY(pick());
+        QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
         const QString cached = live.canvas->DownloadingBoardFile();
         QCOMPARE(QFileInfo(cached).absolutePath(), folder);
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.bs$")).match(QFileInfo(cached).fileName()).hasMatch(),
@@ -250,7 +273,7 @@ private slots:
 
         // Cached now: asked at once.
         QTRY_VERIFY(!questionBox(live.window));
-        QVERIFY(pick());
+        QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
         QVERIFY(questionBox(live.window));
         QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
     }
@@ -409,37 +432,37 @@ private slots:
         QVERIFY(!params().contains(QStringLiteral("https://files.example/notes.txt")));
     }
 
+    // A file picked again is switched to; the same file at another address replaces the open one.
     void sameFileSwitchesAnotherUrlReplaces()
     {
+        m_service.setFile("/files/b1.pdf", classroomfixture::samplePdf(1));
+        m_service.setFile("/files/b2.pdf", classroomfixture::samplePdf(2));
+        const QString first1 = m_room.fileUrl(QStringLiteral("b1.pdf"));
+        const QString second = m_room.fileUrl(QStringLiteral("b2.pdf"));
+        // The file and, uploaded again into the same place, its new record at a new address.
+        serveDisk({diskFile(QStringLiteral("b.pdf"), first1), diskFile(QStringLiteral("b.pdf"), second, QStringLiteral("f-2"))});
         Live live(m_room);
         QVERIFY(live.isOpen());
-        CoursewareInfo info;
-        info.id = NextCoursewareId();
-        info.zorder = NextZOrder();
-        info.type = CoursewarePdf;
-        info.file_name = QStringLiteral("b.pdf");
-        info.net_path = QStringLiteral("/b.pdf");
-        info.original_file_url = QStringLiteral("https://files.example/b1.pdf");
-        live.canvas->OpenTabbarCW(info);
-        const quint16 first = info.id;
-        QVERIFY(live.canvas->GetCourseware(first));
-        live.canvas->onTabbarTabClicked(1);
+        QSignalSpy opened(live.canvas, &CanvasView::coursewareOpened);
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), first1));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QPointer<CoursewareBaseWidget> first = live.canvas->GetCurrDisplayWidget();
+        QVERIFY(first);
+        QCOMPARE(first->GetType(), int(CoursewarePdf));
+        QCOMPARE(first->GetCoursewareInfo().original_file_url, m_room.fileUrl(QStringLiteral("b1.pdf")));
+        QVERIFY(clickTab(live, 1));
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
 
-        CoursewareInfo again = info;
-        again.id = NextCoursewareId();
-        live.canvas->OpenTabbarCW(again);
-        QVERIFY(!live.canvas->GetCourseware(again.id));
-        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(first));
+        const int open = live.canvas->GetCoursewares().size();
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), first1));
+        QTRY_COMPARE_WITH_TIMEOUT(live.canvas->GetCurrDisplayWidget(), first.data(), 10000);
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
 
-        CoursewareInfo changed = info;
-        changed.id = NextCoursewareId();
-        changed.zorder = NextZOrder();
-        changed.original_file_url = QStringLiteral("https://files.example/b2.pdf");
-        live.canvas->OpenTabbarCW(changed);
-        QVERIFY(!live.canvas->GetCourseware(first));
-        QVERIFY(live.canvas->GetCourseware(changed.id));
-        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(changed.id));
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), second));
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo().original_file_url,
+                 m_room.fileUrl(QStringLiteral("b2.pdf")));
     }
 
     void oneWebCoursewareAtATime()
