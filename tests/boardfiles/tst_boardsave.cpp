@@ -297,6 +297,7 @@ private slots:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("report");
         QTest::newRow("local") << 1 << "kept.bs" << ids("IDS_SAVE_TO_LOCAL_SUCCESS") << "1";
+        QTest::newRow("picture") << 2 << "kept.png" << ids("IDS_SAVE_TO_PIC_SUCCESS") << "2";
         QTest::newRow("picture failed") << 2 << "/proc/kept.png" << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
     }
     void saveResultsToCanvas()
