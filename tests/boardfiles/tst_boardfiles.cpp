@@ -408,28 +408,32 @@ private slots:
 
     // ---- opening ----
 
+    // A file of no courseware type is refused where it is picked and never reported as opened;
+    // the PDF picked after it is, so the refused one had its chance to be reported first.
     void unsupportedTypeIsRefusedAndNotReported()
     {
+        const QString notes = m_room.fileUrl(QStringLiteral("notes.txt"));
+        const QString pdf = m_room.fileUrl(QStringLiteral("a.pdf"));
+        m_service.setFile("/files/a.pdf", classroomfixture::samplePdf(1));
+        serveDisk({diskFile(QStringLiteral("notes.txt"), notes), diskFile(QStringLiteral("a.pdf"), pdf)});
         Live live(m_room);
         QVERIFY(live.isOpen());
-        CoursewareInfo info;
-        info.file_name = QStringLiteral("notes.txt");
-        info.original_file_url = QStringLiteral("https://files.example/notes.txt");
-        QVERIFY(!live.canvas->HandleCWOpen(info));
-        QCOMPARE(lastToast(live.canvas), ids("IDS_UNSUPPORTED_FILE_TYPE"));
-        info.id = NextCoursewareId();
-        info.zorder = NextZOrder();
-        info.file_name = QStringLiteral("a.pdf");
-        info.original_file_url = QStringLiteral("https://files.example/a.pdf");
-        QVERIFY(live.canvas->HandleCWOpen(info));
-        // Reports of earlier cases may still arrive; the refused file has none.
+        const int open = live.canvas->GetCoursewares().size();
+        QVERIFY(pick(live, QStringLiteral("notes.txt"), notes));
+        QPointer<CoursewareSourceWidget> picker = live.canvas->CoursewareSource();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(lastToast(picker), ids("IDS_UNSUPPORTED_FILE_TYPE"));
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
+
+        QVERIFY(pick(live, QStringLiteral("a.pdf"), pdf));
         auto params = [this] {
             QStringList values;
             eventIds(10020, &values);
             return values;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(params().contains(info.original_file_url), 10000);
-        QVERIFY(!params().contains(QStringLiteral("https://files.example/notes.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(params().contains(pdf), 10000);
+        QVERIFY(!params().contains(notes));
+        QCOMPARE(live.canvas->GetCoursewares().size(), open + 1);
     }
 
     // A file picked again is switched to; the same file at another address replaces the open one.
