@@ -297,9 +297,15 @@ private slots:
         QTest::addColumn<QSize>("canvas");
         QTest::addColumn<int>("cell");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QRect(0, 0, 327, 184);
-        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QRect(327, 184, 327, 184);
-        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QRect(0, 0, 176, 99);
+        // The record the tile keeps for the room: x, width and height in the room's units.
+        QTest::addColumn<QList<int>>("record");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QRect(0, 0, 327, 184) << QList<int>{0, 327, 184}
+                                        << QSize(256, 144);
+        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QRect(327, 184, 327, 184)
+                                     << QList<int>{4222, 327, 184} << QSize(256, 144);
+        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QRect(0, 0, 176, 99) << QList<int>{0, 327, 183}
+                                      << QSize(137, 77);
     }
 
     void bigViewGeometry()
@@ -307,6 +313,8 @@ private slots:
         QFETCH(QSize, canvas);
         QFETCH(int, cell);
         QFETCH(QRect, expected);
+        QFETCH(QList<int>, record);
+        QFETCH(QSize, minimum);
         Stage stage(canvas);
         auto user = makeUser(7, 6, QStringLiteral("a"));
         user->setBigPos(PUser::BigPos(cell));
@@ -319,11 +327,11 @@ private slots:
         QCOMPARE(QRect(stage.onCanvas(), tile->size()), expected);
         const KX::UserCameraState state = tile->bigViewState();
         QCOMPARE(state.uid, 7);
-        QCOMPARE(state.width, expected.width() * 1487 / canvas.width());
-        QCOMPARE(state.height, expected.height() * 836 / canvas.height());
-        QCOMPARE(state.x, expected.x() * 19200 / canvas.width());
+        QCOMPARE(state.x, record.value(0));
+        QCOMPARE(state.width, record.value(1));
+        QCOMPARE(state.height, record.value(2));
         QCOMPARE(state.position, cell);
-        QCOMPARE(tile->minimumSize(), QSize(canvas.width() * 256 / 1487, canvas.height() * 144 / 836));
+        QCOMPARE(tile->minimumSize(), minimum);
         // Closing it puts it back into its slot.
         QSignalSpy closed(tile, &PPeerVideoView::sigBigClosed);
         tile->doBigChanged(false);
@@ -357,13 +365,13 @@ private slots:
         record.uid = uid;
         record.x = 9600;
         record.y = 5400;
-        record.width = 1487 / 4;
-        record.height = 836 / 4;
+        record.width = 371;
+        record.height = 209;
         record.position = 2;
         tile->applyBigViewState(stage.canvas, record);
         if (applied) {
             QCOMPARE(stage.onCanvas(), QPoint(400, 225));
-            QCOMPARE(tile->size(), QSize(800 * (1487 / 4) / 1487, 450 * (836 / 4) / 836));
+            QCOMPARE(tile->size(), QSize(199, 112));
             QCOMPARE(user->getBigPos().toIndex(), 2);
         } else {
             QCOMPARE(tile->geometry(), before);
@@ -452,7 +460,7 @@ private slots:
         saveShot(&host, QStringLiteral("tiles"));
         PPeerFunctionView bar(host.findChildren<PPeerView *>().last()->videoView(), &host);
         bar.setUser(host.findChildren<PPeerView *>().last()->getUser());
-        QCOMPARE(bar.size(), QSize(6 * 24 + 5 * 4 + 12, 36));
+        QCOMPARE(bar.size(), QSize(176, 36));
     }
 };
 
