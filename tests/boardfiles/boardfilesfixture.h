@@ -1,11 +1,13 @@
 #pragma once
 
-// What the board file tests share: the local teacher in a room of the stand-in, a live canvas
-// with its main board, board content written by the local user, and file dialogs and question
-// boxes answered by the test.
+// What the board file tests share: the local teacher's live classroom opened by the launcher,
+// its canvas with the main board, board content written by the local user, the gadget box's board
+// file items clicked, and file dialogs and question boxes answered by the test.
 #include "boardglobaldata.h"
 #include "boardtestsupport.h"
 #include "canvasview.h"
+#include "classroomfixture.h"
+#include "puclickedwidget.h"
 #include "coursewarebasewidget.h"
 #include "custommsgbox.h"
 #include "klocale.h"
@@ -26,26 +28,6 @@
 namespace boardfiles {
 
 inline QString ids(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
-
-// Makes a course current under that name.
-inline void useCourse(const QString &name, int hostUid = 0)
-{
-    PCourseManager *manager = PCourseManager::getInstance();
-    manager->uninitialize();
-    manager->getCurrentCourse()->updateCourseInfo(QJsonObject{
-        {"course_base_info",
-         QJsonObject{{"course_id", "C-7"}, {"room_id", 4700}, {"course_name", name}, {"host_uid", hostUid}}}});
-}
-
-inline void localAs(quint32 uid, int identity)
-{
-    PUserManager::getInstance()->uninitialize();
-    MultiSdk::UserInfo info;
-    info.uid = uid;
-    info.identity = static_cast<unsigned char>(identity);
-    info.nick_name = "local";
-    PUserManager::getInstance()->on_local_user_add(info);
-}
 
 // A line of the local user's on the board, its lowest point at page * 10800 + y.
 inline void drawLine(KX::BoardView *view, qint16 id, int page, int y, int creator)
@@ -133,18 +115,61 @@ inline KX::CustomMsgBox *questionBox(QWidget *top)
     return nullptr;
 }
 
-// A teacher's live canvas on a background widget with its main board.
+// A room of its own for each case.
+inline quint32 nextRoom()
+{
+    static quint32 next = 4700;
+    return ++next;
+}
+
+// The local teacher's live classroom, the course's host, opened by the launcher and shown.
 struct Live
+{
+    explicit Live(classroomfixture::Classroom &room)
+    {
+        room.course.hostUid = int(room.localUid());
+        window = room.openLive(9);
+        if (!window)
+            return;
+        window->show();
+        // Ready once the room's block of board object ids is in, as the teacher's first stroke needs.
+        if (QTest::qWaitForWindowExposed(window)
+            && QTest::qWaitFor([] { return KX::BoardGlobalData::getInstance()->hasIdRange(); }, 10000))
+            canvas = window->GetCanvasView();
+    }
+    // The classroom is there with its main board.
+    bool isOpen() const { return board() != nullptr; }
+    KX::BoardView *board() const { return canvas ? canvas->GetMainBoardView() : nullptr; }
+    // The gadget box's board file items, as the teacher clicks them.
+    bool clickLoad() const { return classroomfixture::clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("BlackBoardImport")); }
+    bool clickSave() const { return classroomfixture::clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("BlackBoardExport")); }
+
+    KX::ClassroomWindow *window = nullptr;
+    KX::CanvasView *canvas = nullptr;
+};
+
+// One of the save widget's ways (0 cloud disk, 1 local file, 2 picture), clicked on its button.
+inline bool clickSaveWay(QWidget *saveWidget, int way)
+{
+    for (PUClickedWidget *button : saveWidget->findChildren<PUClickedWidget *>()) {
+        if (button->id().id == way)
+            return classroomfixture::click(button);
+    }
+    return false;
+}
+
+// A canvas the test makes in a room it joined itself, for the picture uploads whose path through
+// the classroom's own board is still to be mended, and for the demo service's uploads, which the
+// classroom fixture's service does not stand in for.
+struct OwnCanvas
 {
     QWidget background;
     KX::CanvasView *canvas;
-    Live() : canvas(new KX::CanvasView(KX::ClassModeLive, &background))
+    OwnCanvas() : canvas(new KX::CanvasView(KX::ClassModeLive, &background))
     {
         background.resize(1280, 720);
         canvas->resize(1280, 720);
         canvas->SetOperable(0, true);
-        // The block of object ids the room grants the local user on joining: without a
-        // classroom window it is taken here as the window takes it.
         KX::BoardGlobalData::getInstance()->grantIdBlock(1000, 1999);
         canvas->CreateBlankBoard();
         background.show();

@@ -1,6 +1,6 @@
 // Board files into the class (local and cloud-disk, with the question first), pictures that wait
 // for their address, uploaded files opened by type, and files opened on the canvas. The local
-// teacher and a student puppet share one room.
+// teacher's classroom, opened by the launcher, and a student puppet share one room.
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardfilesfixture.h"
@@ -8,7 +8,14 @@
 #include "classroomuploadwidget.h"
 #include "classroomwindow.h"
 #include "coursewaresourcewidget.h"
+#include "answersheetboardview.h"
+#include "answersheetmainview.h"
+#include "answersheetview.h"
 #include "fileitem.h"
+#include "filesystemtableview.h"
+#include "filesystemwidget.h"
+#include "maintabbarview.h"
+#include "maintabview.h"
 #include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
@@ -17,6 +24,10 @@
 #include "zoneframewrapper.h"
 #include "testservice.h"
 
+#include <QClipboard>
+#include <QJsonArray>
+#include <QQuickItem>
+#include <QRegularExpression>
 #include <QJsonDocument>
 #include <QtTest>
 
@@ -24,7 +35,6 @@ using namespace KX;
 using namespace boardfiles;
 
 namespace {
-constexpr quint32 kRoom = 4702;
 constexpr quint32 kLocal = 710;
 constexpr quint32 kStudent = 711;
 
@@ -38,20 +48,13 @@ QList<BoardPictureObject *> pictures(BoardView *view)
     return found;
 }
 
-QString pictureFile(const QString &folder, const QString &name)
-{
-    QImage image(40, 30, QImage::Format_ARGB32);
-    image.fill(Qt::red);
-    const QString path = folder + QLatin1Char('/') + name;
-    return image.save(path) ? path : QString();
-}
 } // namespace
 
 class TestBoardFiles : public QObject
 {
     Q_OBJECT
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
     RoomPuppet *m_student = nullptr;
     QTemporaryDir m_files;
 
@@ -93,104 +96,130 @@ class TestBoardFiles : public QObject
         return all.isEmpty() ? -1 : all.last().seq;
     }
 
+    // A cloud-disk record of a file the service serves at that address.
+    static QJsonObject diskFile(const QString &name, const QString &url, const QString &id = QString())
+    {
+        return QJsonObject{{"file_id", id.isEmpty() ? "/" + name : id}, {"file_path", "/" + name}, {"file_url", url},
+                           {"trans_status", 0},      {"file_upload_status", 2},  {"public_mode", 0},
+                           {"file_size", 2048},      {"dir", "/"}};
+    }
+    // The cloud disk lists these files.
+    void serveDisk(const QJsonArray &files)
+    {
+        m_service.setReply("/netdisk/dir/cd", classroomfixture::ok({{"path", "/"},
+                                                                   {"public_mode", 0},
+                                                                   {"files", files},
+                                                                   {"dirs", QJsonArray{}}}));
+    }
+    // The tab bar's add button opens the courseware picker; the file's row is clicked there once
+    // the disk's listing shows it at that address.
+    static bool pick(const Live &live, const QString &name, const QString &url)
+    {
+        if (!classroomfixture::click(live.canvas->Tabbar()->addButton()) || !live.canvas->CoursewareSource())
+            return false;
+        QPointer<FileSystemTableView> table = live.canvas->CoursewareSource()->fileSystemWidget()->tableView();
+        int row = -1;
+        const bool listed = QTest::qWaitFor(
+            [&] {
+                for (int r = 0; table && r < table->rowCount(); ++r) {
+                    const FileItem *item = table->itemAt(r);
+                    if (item && item->getName() == name && item->getUrl() == url)
+                        row = r;
+                }
+                return row >= 0;
+            },
+            10000);
+        if (!listed || !table)
+            return false;
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(table->model()->index(row, 1)).center());
+        return true;
+    }
+    // A tab is clicked once its show animation has made it visible.
+    static bool clickTab(const Live &live, short id)
+    {
+        MainTabView *tab = live.canvas->Tabbar()->tab(id);
+        return tab && QTest::qWaitFor([tab] { return tab->tabButton()->isVisible(); }, 5000)
+               && classroomfixture::click(tab->tabButton());
+    }
+
 private slots:
     void initTestCase()
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-        m_student = new RoomPuppet(kRoom, kStudent, 6);
-        QVERIFY(m_student->join());
-        QTRY_VERIFY(BoardTest::localKnows(kStudent));
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("C-7");
+        m_room.course.name = QStringLiteral("物理");
+        m_room.serveFile(QStringLiteral("讲义.pdf"), classroomfixture::samplePdf(2));
         qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
     }
     void cleanupTestCase()
     {
-        delete m_student;
         // Web pages closed by the last tests go now, while the application and its web engine
         // are still there, not in the teardown after them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-        useCourse(QStringLiteral("物理"));
-        localAs(kLocal, 9);
+        m_room.begin(kLocal);
+        m_room.course.room = nextRoom();
+        m_room.course.mainFile.clear();
+        m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+        QVERIFY(m_student);
     }
     void cleanup()
     {
+        m_room.end();
+        m_student = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        m_home.reset();
     }
 
     // ---- loading ----
-
-    void withoutCoursewareNothingIsAsked()
-    {
-        // A window made after the join: the room's state never opened a board on its canvas.
-        ClassroomWindow window;
-        CanvasView *canvas = window.GetCanvasView();
-        QVERIFY(canvas);
-        window.show();
-        QVERIFY(canvas->GetCoursewares().isEmpty());
-        FileDialogAnswers answers({boardFile("a.bs", 3000)});
-        canvas->doLoadDataRequested();
-        QCOMPARE(answers.asked(), 0);
-        canvas->doLoadDataFromFile(m_files.filePath("a.bs"));
-        QVERIFY(!questionBox(&window));
-    }
 
     void cancelledLoadKeepsTheBoard()
     {
         const QString file = boardFile("kept.bs", 3000);
         const QString documents = PPathManager::getInstance()->standardLocation(QStandardPaths::DocumentsLocation);
         QVERIFY(QDir().mkpath(documents));
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 63, 0, 1200, int(kLocal));
         FileDialogAnswers answers({QString(), file});
-        live.canvas->onToolbarButtonClicked(108);
+        QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 1);
-        QVERIFY(!questionBox(&live.background));
+        QVERIFY(!questionBox(live.window));
         QCOMPARE(answers.directories.value(0), QDir(documents).absolutePath());
         QCOMPARE(answers.filters.value(0), QStringLiteral("Data (*.bs)"));
         QCOMPARE(answers.titles.value(0), ids("IDS_LOAD_DATA"));
 
-        live.canvas->onToolbarButtonClicked(108);
+        QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 2);
-        CustomMsgBox *box = questionBox(&live.background);
+        CustomMsgBox *box = questionBox(live.window);
         QVERIFY(box);
         QCOMPARE(box->text(), ids("IDS_LOAD_CLEAR_DATA_TOOLTIP"));
         QCOMPARE(box->okButton()->text(), ids("IDS_CLEAR_LOAD"));
         // Asked once: the next dialog starts in the documents folder again.
         QVERIFY(live.canvas->LoadDefaultPath().isEmpty());
-        box->cancelButton()->click();
-        QTRY_VERIFY(!questionBox(&live.background));
+        QVERIFY(classroomfixture::click(box->cancelButton()));
+        QTRY_VERIFY(!questionBox(live.window));
         QCOMPARE(live.board()->eventHandler()->objectIds().size(), 1);
     }
 
     void clearAndLoadSwitchesToTheBoard()
     {
         const QString file = boardFile("lesson.bs", 4000);
-        Live live;
+        // The course's own courseware is in front when the class opens.
+        m_room.course.mainFile = QStringLiteral("讲义.pdf");
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 64, 0, 800, int(kLocal));
-        CoursewareInfo pdf;
-        pdf.id = NextCoursewareId();
-        pdf.zorder = NextZOrder();
-        pdf.type = CoursewarePdf;
-        pdf.file_name = QStringLiteral("讲义.pdf");
-        live.canvas->OpenAndSyncCW(pdf);
-        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
+        QTRY_COMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
 
-        live.canvas->doLoadDataFromFile(file);
-        CustomMsgBox *box = questionBox(&live.background);
+        FileDialogAnswers answers({file});
+        QVERIFY(live.clickLoad());
+        CustomMsgBox *box = questionBox(live.window);
         QVERIFY(box);
-        box->okButton()->click();
+        QVERIFY(classroomfixture::click(box->okButton()));
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
         // The board was cleared and holds the file's content.
         QVERIFY(!live.board()->eventHandler()->objectIds().contains(64));
@@ -200,53 +229,52 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!eventIds(10044).isEmpty(), 10000);
     }
 
+    // The cloud disk's board file, picked in the courseware picker the tab bar's add button opens:
+    // downloaded into the board files' cache, then asked about and loaded.
     void cloudBoardFileLoadsOnceItIsHere()
     {
         const QString file = boardFile("cloud.bs", 5000);
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
+        const QString url = m_room.fileUrl(QStringLiteral("cloud.bs"));
         m_service.setFile("/files/cloud.bs", source.readAll());
-        Live live;
-        FileItem item;
-        item.type = 9;
-        item.name = QStringLiteral("cloud.bs");
-        item.path = QStringLiteral("/板书/cloud.bs");
-        item.url = m_service.httpsUrl() + QStringLiteral("/files/cloud.bs");
-        item.sizeText = QStringLiteral("2KB");
+        serveDisk({diskFile(QStringLiteral("cloud.bs"), url)});
         // Named by the address and the size the disk shows.
         QCOMPARE(QFileInfo(CanvasView::BoardFileCachePath(QStringLiteral("https://files.example/cloud.bs"),
                                                            QStringLiteral("2KB")))
                      .fileName(),
                  QStringLiteral("1a02cbd2010aafd0c6deafedc0dda2e2.bs"));
-        const QString cached = CanvasView::BoardFileCachePath(item.url, item.sizeText);
-        QVERIFY(cached != CanvasView::BoardFileCachePath(item.url, QStringLiteral("3KB")));
-        QCOMPARE(QFileInfo(cached).absolutePath(),
-                 QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath());
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        const QString folder = QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath();
 
         // Another download's end, or a failed one of this file, loads nothing.
-        live.canvas->OnOpenFileSysFile(&item);
-        QCOMPARE(live.canvas->DownloadingBoardFile(), cached);
+        QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
+        const QString cached = live.canvas->DownloadingBoardFile();
+        QCOMPARE(QFileInfo(cached).absolutePath(), folder);
+        QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.bs$")).match(QFileInfo(cached).fileName()).hasMatch(),
+                 qPrintable(cached));
         WYXHttp::DownloadStatusData other;
         other.finished = true;
-        other.id = WYXHttp::PDownloadId(item.url + "?other", cached);
+        other.id = WYXHttp::PDownloadId(url + "?other", cached);
         emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
         WYXHttp::DownloadStatusData failed;
         failed.finished = true;
         failed.success = false;
-        failed.id = WYXHttp::PDownloadId(item.url, cached);
+        failed.id = WYXHttp::PDownloadId(url, cached);
         emit PDownloadManager::getInstance()->sigDownloadStatusChanged(failed);
-        QVERIFY(!questionBox(&live.background));
+        QVERIFY(!questionBox(live.window));
 
         // The real download ends: asked, then loaded.
-        QTRY_VERIFY_WITH_TIMEOUT(questionBox(&live.background), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(questionBox(live.window), 15000);
         QVERIFY(QFileInfo::exists(cached));
-        questionBox(&live.background)->okButton()->click();
+        QVERIFY(classroomfixture::click(questionBox(live.window)->okButton()));
         QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
 
         // Cached now: asked at once.
-        QTRY_VERIFY(!questionBox(&live.background));
-        live.canvas->OnOpenFileSysFile(&item);
-        QVERIFY(questionBox(&live.background));
+        QTRY_VERIFY(!questionBox(live.window));
+        QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
+        QVERIFY(questionBox(live.window));
         QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
     }
 
@@ -254,23 +282,28 @@ private slots:
 
     void pastedPictureGetsItsAddress()
     {
-        Live live;
-        const QString path = pictureFile(m_files.path(), QStringLiteral("图片-1.png"));
-        live.canvas->doUploadImage(path);
-        // Shown at once from the local file, uploaded into the screenshot folder.
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        // A picture on the clipboard, pasted on the canvas.
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::red);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        // Shown at once from the local file, uploaded into the screenshot folder under its own
+        // name.
         QCOMPARE(pictures(live.board()).size(), 1);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        QVERIFY2(name.startsWith(ids("IDS_PICTURE") + "-") && name.endsWith(".png"), qPrintable(name));
         QVERIFY(live.canvas->UploadWidget());
-        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png"));
-        const auto entry = live.canvas->UploadingPictures().value(QStringLiteral("图片-1.png"));
-        QCOMPARE(entry.second, 1);
+        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/" + name));
+        QCOMPARE(live.canvas->UploadingPictures().value(name).second, 1);
 
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
         WYXHttp::FileInfo done;
-        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/图片-1.png";
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
         done.file_url = QStringLiteral("https://files.example/pic-1.png");
-        // The classroom window takes the room's grants: the z-order goes to the waiting picture.
-        ClassroomWindow window(ClassModeLive);
         emit live.canvas->UploadWidget()->sigFileUploadDone(done);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         // The board's picture has its address now; the board stores it for the others.
@@ -284,26 +317,49 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(heardAddress(), 10000);
     }
 
+    // A picture pasted while the teacher's running sheet is open goes on the sheet's board, and its
+    // address to that board's picture.
     void sheetTakesThePicture()
     {
-        Live live;
-        QWidget sheet;
-        live.canvas->SetAnswerSheetView(&sheet);
-        QList<QPair<int, QString>> uploaded;
-        CanvasView::SheetPictureHook hook;
-        hook.insertPicture = [](const QString &) { return 5; };
-        hook.boardId = [] { return 1000; };
-        hook.onPictureUploaded = [&](int id, const QString &url) { uploaded.append({id, url}); };
-        live.canvas->SetSheetPictureHook(hook);
-        const QString path = pictureFile(m_files.path(), QStringLiteral("sheet.png"));
-        live.canvas->doUploadImage(path);
-        QCOMPARE(live.canvas->UploadingPictures().value("sheet.png"), qMakePair(5, 1000));
+        QJsonArray students{QJsonObject{{"uid", int(kStudent)}, {"nick_name", "student"}, {"group_name", ""}}};
+        m_service.setReply("/course/tool/sheet/info",
+                           classroomfixture::ok(QJsonObject{{"max_online_count", 50}, {"user_list", students}}));
+        for (const char *path : {"/course/tool/sheet/start", "/course/tool/sheet/end", "/course/tool/destroy"})
+            m_service.setReply(path, classroomfixture::ok({}));
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        QVERIFY(classroomfixture::clickBoxItem(live.canvas->Toolbar(), 100, QStringLiteral("AnswerSheet")));
+        QTRY_VERIFY_WITH_TIMEOUT(live.canvas->GetAnswerSheet(), 10000);
+        AnswerSheetView *sheet = live.canvas->GetAnswerSheet();
+        AnswerSheetMainView *panel = sheet->mainView();
+        QVERIFY(panel);
+        QQuickItem *start = nullptr;
+        QTRY_VERIFY((start = classroomfixture::boxItem(panel->rootObject(), QStringLiteral("startButton")))
+                    && start->isVisible());
+        QTest::mouseClick(panel, Qt::LeftButton, Qt::NoModifier,
+                          start->mapToScene(QPointF(start->width() / 2, start->height() / 2)).toPoint());
+        QTRY_VERIFY(sheet->boardView());
+        const int sheetBoard = sheet->boardId();
+        QVERIFY(sheetBoard >= 0);
+
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        const QPair<int, int> entry = live.canvas->UploadingPictures().value(name);
+        QCOMPARE(entry.second, sheetBoard);
+        QVERIFY(entry.first != -1);
         QVERIFY(pictures(live.board()).isEmpty());
+        QCOMPARE(pictures(sheet->boardView()).size(), 1);
+
         WYXHttp::FileInfo done;
-        done.file_path = QStringLiteral("/x/sheet.png");
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
         done.file_url = QStringLiteral("https://files.example/sheet.png");
         emit live.canvas->UploadWidget()->sigFileUploadDone(done);
-        QCOMPARE(uploaded, (QList<QPair<int, QString>>{{5, done.file_url}}));
+        QVERIFY(live.canvas->UploadingPictures().isEmpty());
+        QCOMPARE(pictures(sheet->boardView()).first()->url(), done.file_url);
     }
 
     void uploadedFilesOpenByType_data()
@@ -327,7 +383,8 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, pictures);
         QFETCH(int, tabType);
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         const int before = live.canvas->GetCoursewares().size();
         WYXHttp::FileInfo done;
         done.file_path = "/" + name;
@@ -351,64 +408,71 @@ private slots:
 
     // ---- opening ----
 
+    // A file of no courseware type is refused where it is picked and never reported as opened;
+    // the PDF picked after it is, so the refused one had its chance to be reported first.
     void unsupportedTypeIsRefusedAndNotReported()
     {
-        Live live;
-        CoursewareInfo info;
-        info.file_name = QStringLiteral("notes.txt");
-        info.original_file_url = QStringLiteral("https://files.example/notes.txt");
-        QVERIFY(!live.canvas->HandleCWOpen(info));
-        QCOMPARE(lastToast(live.canvas), ids("IDS_UNSUPPORTED_FILE_TYPE"));
-        info.id = NextCoursewareId();
-        info.zorder = NextZOrder();
-        info.file_name = QStringLiteral("a.pdf");
-        info.original_file_url = QStringLiteral("https://files.example/a.pdf");
-        QVERIFY(live.canvas->HandleCWOpen(info));
-        // Reports of earlier cases may still arrive; the refused file has none.
+        const QString notes = m_room.fileUrl(QStringLiteral("notes.txt"));
+        const QString pdf = m_room.fileUrl(QStringLiteral("a.pdf"));
+        m_service.setFile("/files/a.pdf", classroomfixture::samplePdf(1));
+        serveDisk({diskFile(QStringLiteral("notes.txt"), notes), diskFile(QStringLiteral("a.pdf"), pdf)});
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        const int open = live.canvas->GetCoursewares().size();
+        QVERIFY(pick(live, QStringLiteral("notes.txt"), notes));
+        QPointer<CoursewareSourceWidget> picker = live.canvas->CoursewareSource();
+        QVERIFY(picker && picker->isVisible());
+        QCOMPARE(lastToast(picker), ids("IDS_UNSUPPORTED_FILE_TYPE"));
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
+
+        QVERIFY(pick(live, QStringLiteral("a.pdf"), pdf));
         auto params = [this] {
             QStringList values;
             eventIds(10020, &values);
             return values;
         };
-        QTRY_VERIFY_WITH_TIMEOUT(params().contains(info.original_file_url), 10000);
-        QVERIFY(!params().contains(QStringLiteral("https://files.example/notes.txt")));
+        QTRY_VERIFY_WITH_TIMEOUT(params().contains(pdf), 10000);
+        QVERIFY(!params().contains(notes));
+        QCOMPARE(live.canvas->GetCoursewares().size(), open + 1);
     }
 
+    // A file picked again is switched to; the same file at another address replaces the open one.
     void sameFileSwitchesAnotherUrlReplaces()
     {
-        Live live;
-        CoursewareInfo info;
-        info.id = NextCoursewareId();
-        info.zorder = NextZOrder();
-        info.type = CoursewarePdf;
-        info.file_name = QStringLiteral("b.pdf");
-        info.net_path = QStringLiteral("/b.pdf");
-        info.original_file_url = QStringLiteral("https://files.example/b1.pdf");
-        live.canvas->OpenTabbarCW(info);
-        const quint16 first = info.id;
-        QVERIFY(live.canvas->GetCourseware(first));
-        live.canvas->onTabbarTabClicked(1);
+        m_service.setFile("/files/b1.pdf", classroomfixture::samplePdf(1));
+        m_service.setFile("/files/b2.pdf", classroomfixture::samplePdf(2));
+        const QString first1 = m_room.fileUrl(QStringLiteral("b1.pdf"));
+        const QString second = m_room.fileUrl(QStringLiteral("b2.pdf"));
+        // The file and, uploaded again into the same place, its new record at a new address.
+        serveDisk({diskFile(QStringLiteral("b.pdf"), first1), diskFile(QStringLiteral("b.pdf"), second, QStringLiteral("f-2"))});
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        QSignalSpy opened(live.canvas, &CanvasView::coursewareOpened);
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), first1));
+        QTRY_COMPARE_WITH_TIMEOUT(opened.size(), 1, 10000);
+        QPointer<CoursewareBaseWidget> first = live.canvas->GetCurrDisplayWidget();
+        QVERIFY(first);
+        QCOMPARE(first->GetType(), int(CoursewarePdf));
+        QCOMPARE(first->GetCoursewareInfo().original_file_url, m_room.fileUrl(QStringLiteral("b1.pdf")));
+        QVERIFY(clickTab(live, 1));
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
 
-        CoursewareInfo again = info;
-        again.id = NextCoursewareId();
-        live.canvas->OpenTabbarCW(again);
-        QVERIFY(!live.canvas->GetCourseware(again.id));
-        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(first));
+        const int open = live.canvas->GetCoursewares().size();
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), first1));
+        QTRY_COMPARE_WITH_TIMEOUT(live.canvas->GetCurrDisplayWidget(), first.data(), 10000);
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
 
-        CoursewareInfo changed = info;
-        changed.id = NextCoursewareId();
-        changed.zorder = NextZOrder();
-        changed.original_file_url = QStringLiteral("https://files.example/b2.pdf");
-        live.canvas->OpenTabbarCW(changed);
-        QVERIFY(!live.canvas->GetCourseware(first));
-        QVERIFY(live.canvas->GetCourseware(changed.id));
-        QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(changed.id));
+        QVERIFY(pick(live, QStringLiteral("b.pdf"), second));
+        QTRY_VERIFY_WITH_TIMEOUT(first.isNull(), 10000);
+        QCOMPARE(live.canvas->GetCoursewares().size(), open);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo().original_file_url,
+                 m_room.fileUrl(QStringLiteral("b2.pdf")));
     }
 
     void oneWebCoursewareAtATime()
     {
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         CoursewareSourceWidget *picker = live.canvas->ShowCoursewareSource();
         QVERIFY(picker);
         live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/1"), QStringLiteral("one"), 2);

@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
+#include <QScopeGuard>
 #include <QSet>
 #include <QtTest>
 
@@ -18,7 +19,6 @@ using namespace KX;
 using namespace boardfiles;
 
 namespace {
-constexpr quint32 kRoom = 4704;
 constexpr quint32 kLocal = 730;
 
 int shades(const QImage &image)
@@ -36,6 +36,7 @@ class TestBoardFilesScreens : public QObject
     Q_OBJECT
     QString m_dir;
     TempHome m_home;
+    classroomfixture::Classroom m_room;
 
     void save(QWidget *widget, const QString &name)
     {
@@ -73,10 +74,15 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         PUEngine::initThemeColors();
         qApp->setStyleSheet(KX::ApplicationStyleSheet());
-        useCourse(QStringLiteral("三年级数学"));
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-        localAs(kLocal, 9);
+        QVERIFY(m_room.start());
+        m_room.course.name = QStringLiteral("三年级数学");
     }
+    void init()
+    {
+        m_room.begin(kLocal);
+        m_room.course.room = nextRoom();
+    }
+    void cleanup() { m_room.end(); }
 
     void saveDialogWithPreview()
     {
@@ -104,24 +110,31 @@ private slots:
         drawLine(&source, 73, 0, 3000, int(kLocal));
         const QString path = dir.filePath(QStringLiteral("lesson.bs"));
         QVERIFY(source.saveDataToFile(path) > 0);
-        Live live;
-        QVERIFY(QTest::qWaitForWindowExposed(&live.background));
-        live.canvas->doLoadDataFromFile(path);
-        CustomMsgBox *box = questionBox(&live.background);
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        FileDialogAnswers answers({path});
+        QVERIFY(live.clickLoad());
+        CustomMsgBox *box = questionBox(live.window);
         QVERIFY(box);
         QVERIFY(QTest::qWaitForWindowExposed(box));
-        save(box->isWindow() ? static_cast<QWidget *>(box) : &live.background, QStringLiteral("board_load_question"));
-        questionBox(&live.background)->cancelButton()->click();
+        save(box->isWindow() ? static_cast<QWidget *>(box) : live.window, QStringLiteral("board_load_question"));
+        QVERIFY(classroomfixture::click(questionBox(live.window)->cancelButton()));
     }
 
-    void teacherPageToolbar() { toolbar(QStringLiteral("page_toolbar_teacher")); }
-
-    void studentPageToolbar()
+    // The bar as the room's teacher and one of its students have it, in a class each.
+    void pageToolbar_data()
     {
-        QVERIFY(ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room() == 0);
-        QVERIFY(BoardTest::joinLocal(kRoom + 1, kLocal, 6));
-        localAs(kLocal, 6);
-        toolbar(QStringLiteral("page_toolbar_student"));
+        QTest::addColumn<int>("identity");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("teacher") << 9 << "page_toolbar_teacher";
+        QTest::newRow("student") << 6 << "page_toolbar_student";
+    }
+    void pageToolbar()
+    {
+        QFETCH(int, identity);
+        QFETCH(QString, name);
+        QVERIFY(m_room.openLive(identity));
+        toolbar(name);
     }
 };
 

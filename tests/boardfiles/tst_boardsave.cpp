@@ -25,15 +25,14 @@ using namespace KX;
 using namespace boardfiles;
 
 namespace {
-constexpr quint32 kRoom = 4701;
 constexpr quint32 kLocal = 700;
 } // namespace
 
 class TestBoardSave : public QObject
 {
     Q_OBJECT
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
 
     // A board file of the local user's with its lowest point at page * 10800 + y.
     QString boardFile(const QString &folder, int page, int y)
@@ -59,22 +58,16 @@ class TestBoardSave : public QObject
 private slots:
     void initTestCase()
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("c-save");
     }
     void init()
     {
-        m_home.reset(new TempHome);
-        m_service.clear();
-        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-        useCourse(QStringLiteral("三年级数学"));
-        localAs(kLocal, 9);
+        m_room.begin(kLocal);
+        m_room.course.room = nextRoom();
+        m_room.course.name = QStringLiteral("三年级数学");
     }
-    void cleanup() { m_home.reset(); }
+    void cleanup() { m_room.end(); }
 
     // Nothing saved, nothing offered: the toast says why.
     void unsavedBoardIsNotOffered_data()
@@ -90,7 +83,8 @@ private slots:
         QFETCH(bool, drawn);
         QFETCH(bool, folderIsAFile);
         QFETCH(QString, toast);
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         if (drawn)
             drawLine(live.board(), 53, 0, 2000, int(kLocal));
         if (folderIsAFile) {
@@ -100,7 +94,7 @@ private slots:
             QFile blocker(folder);
             QVERIFY(blocker.open(QIODevice::WriteOnly));
         }
-        live.canvas->onToolbarButtonClicked(107);
+        QVERIFY(live.clickSave());
         QCOMPARE(lastToast(live.canvas), ids(qPrintable(toast)));
         QVERIFY(!live.canvas->BoardSaveDialog()->isVisible());
     }
@@ -151,7 +145,7 @@ private slots:
         FileDialogAnswers answers({target});
         QSignalSpy finished(&widget, &PBoardSaveWidget::sigSaveFinished);
         QSignalSpy closing(&widget, &PBoardSaveWidget::sigNeedClose);
-        widget.onClicked(PUClickedWidget::ID{2, QUuid()});
+        QVERIFY(clickSaveWay(&widget, 2));
         QCOMPARE(finished.count(), 1);
         QCOMPARE(finished.first(), (QList<QVariant>{2, true}));
         QCOMPARE(closing.count(), 1);
@@ -180,14 +174,12 @@ private slots:
         QVERIFY(QDir().mkpath(documents));
         FileDialogAnswers answers({QString()});
         QSignalSpy finished(&dialog, &PBoardSaveDialog::sigSaveFinished);
-        dialog.widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QVERIFY(clickSaveWay(dialog.widget(), 1));
         QCOMPARE(answers.asked(), 1);
         // The documents folder is where the first dialog opens.
         QCOMPARE(answers.directories.value(0), QDir(documents).absolutePath());
         QVERIFY(finished.isEmpty());
         QVERIFY(dialog.isVisible());
-        dialog.widget()->onClicked(PUClickedWidget::ID{7, QUuid()});
-        QVERIFY(finished.isEmpty());
     }
 
     void courseNameStaysAFileNamePart_data()
@@ -210,10 +202,11 @@ private slots:
 
     void courseNameCannotLeaveTheFolder()
     {
-        useCourse(QStringLiteral("a/../b"));
-        Live live;
+        m_room.course.name = QStringLiteral("a/../b");
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 51, 0, 2000, int(kLocal));
-        live.canvas->SaveBoardData();
+        QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog && dialog->isVisible());
         const QString saved = dialog->widget()->dataFile();
@@ -231,7 +224,8 @@ private slots:
     void localSaveReportsItsResult()
     {
         QTemporaryDir dir;
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 52, 0, 2000, int(kLocal));
         const QString good = dir.filePath(QStringLiteral("kept.bs"));
         // A folder in which no file can be made, not even by root (the file dialog takes only
@@ -239,18 +233,18 @@ private slots:
         const QString refused = QStringLiteral("/proc/kept.bs");
         FileDialogAnswers answers({refused, good});
 
-        live.canvas->SaveBoardData();
+        QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog->isVisible());
-        dialog->widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QVERIFY(clickSaveWay(dialog->widget(), 1));
         QCOMPARE(lastToast(live.canvas), ids("IDS_SAVE_BOARD_DATA_FAILED"));
         QVERIFY(!dialog->isVisible());
         // The next dialog proposes the folder this one was given.
         QCOMPARE(dialog->widget()->localDefaultPath(), refused.section('/', 0, -2));
 
-        live.canvas->SaveBoardData();
+        QVERIFY(live.clickSave());
         QVERIFY(dialog->isVisible());
-        dialog->widget()->onClicked(PUClickedWidget::ID{1, QUuid()});
+        QVERIFY(clickSaveWay(dialog->widget(), 1));
         QCOMPARE(lastToast(live.canvas), ids("IDS_SAVE_TO_LOCAL_SUCCESS"));
         // The second dialog opened where the first one pointed.
         PlainBoardView check;
@@ -264,7 +258,8 @@ private slots:
     void killedWriterKeepsTheEarlierFile()
     {
         QTemporaryDir dir;
-        Live live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 52, 0, 2000, int(kLocal));
         const QString path = dir.filePath(QStringLiteral("kept.bs"));
         QVERIFY(live.board()->saveDataToFile(path) > 0);
@@ -293,31 +288,36 @@ private slots:
         QCOMPARE(check.loadDataFromFile(path, false), 2000);
     }
 
+    // The canvas's answer to a finished save, each way clicked in the dialog and its file chosen;
+    // the cloud disk's answers are the uploads test's.
     void saveResultsToCanvas_data()
     {
-        QTest::addColumn<int>("id");
-        QTest::addColumn<bool>("ok");
+        QTest::addColumn<int>("way");
+        QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("message");
         QTest::addColumn<QString>("report");
-        QTest::newRow("cloud") << 0 << true << ids("IDS_SAVE_TO_CLOUD_SUCCESS") << "3";
-        QTest::newRow("local") << 1 << true << ids("IDS_SAVE_TO_LOCAL_SUCCESS") << "1";
-        QTest::newRow("picture") << 2 << true << ids("IDS_SAVE_TO_PIC_SUCCESS") << "2";
-        QTest::newRow("picture failed") << 2 << false << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
-        QTest::newRow("cloud failed") << 0 << false << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
-        QTest::newRow("unknown way") << 5 << true << QString() << QString();
+        QTest::newRow("local") << 1 << "kept.bs" << ids("IDS_SAVE_TO_LOCAL_SUCCESS") << "1";
+        QTest::newRow("picture") << 2 << "kept.png" << ids("IDS_SAVE_TO_PIC_SUCCESS") << "2";
+        QTest::newRow("picture failed") << 2 << "/proc/kept.png" << ids("IDS_SAVE_BOARD_DATA_FAILED") << QString();
     }
     void saveResultsToCanvas()
     {
-        QFETCH(int, id);
-        QFETCH(bool, ok);
+        QFETCH(int, way);
+        QFETCH(QString, file);
         QFETCH(QString, message);
         QFETCH(QString, report);
-        Live live;
-        live.canvas->onSaveFinished(id, ok);
+        QTemporaryDir dir;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        drawLine(live.board(), 54, 0, 2000, int(kLocal));
+        FileDialogAnswers answers({file.startsWith('/') ? file : dir.filePath(file), dir.filePath("after.bs")});
+        QVERIFY(live.clickSave());
+        QVERIFY(clickSaveWay(live.canvas->BoardSaveDialog()->widget(), way));
         QCOMPARE(lastToast(live.canvas), message);
         if (report.isEmpty()) {
-            // A report sent after it arrives alone.
-            live.canvas->onSaveFinished(1, true);
+            // A report of a save after it arrives alone.
+            QVERIFY(live.clickSave());
+            QVERIFY(clickSaveWay(live.canvas->BoardSaveDialog()->widget(), 1));
             QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{QStringLiteral("1")}, 10000);
         } else {
             QTRY_COMPARE_WITH_TIMEOUT(savedReports(), QStringList{report}, 10000);

@@ -21,6 +21,20 @@ using Model = FileSystemUploadTableModel;
 
 namespace {
 constexpr quint32 kRoom = 4705;
+
+void useCourse(const QString &name)
+{
+    PCourseManager *manager = PCourseManager::getInstance();
+    manager->uninitialize();
+    manager->getCurrentCourse()->updateCourseInfo(QJsonObject{
+        {"course_base_info", QJsonObject{{"course_id", "C-7"}, {"room_id", 4700}, {"course_name", name}}}});
+}
+
+void localAs(quint32 uid, int identity)
+{
+    PUserManager::getInstance()->uninitialize();
+    PUserManager::getInstance()->on_local_user_add(classroomfixture::user(uid, identity, QStringLiteral("local")));
+}
 } // namespace
 
 class TestBoardUploads : public QObject
@@ -58,7 +72,7 @@ private slots:
 
     void cloudSaveAnswersOnlyForItsOwnUpload()
     {
-        Live live;
+        OwnCanvas live;
         drawLine(live.board(), 81, 0, 2500, int(m_local));
         live.canvas->SaveBoardData();
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
@@ -91,7 +105,7 @@ private slots:
 
     void failedCloudSaveIsToldAndCanBeRetried()
     {
-        Live live;
+        OwnCanvas live;
         drawLine(live.board(), 82, 0, 2500, int(m_local));
         live.canvas->SaveBoardData();
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
@@ -114,7 +128,7 @@ private slots:
 
     void pastedPictureGetsItsAddressWhenReady()
     {
-        Live live;
+        OwnCanvas live;
         const QString path = m_fx.makeFile(QStringLiteral("paste.png"), 1024);
         QImage image(30, 20, QImage::Format_ARGB32);
         image.fill(Qt::green);

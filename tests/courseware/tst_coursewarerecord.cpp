@@ -1,18 +1,30 @@
 // The courseware record: types from suffixes, the id and z-order counters, the view size and
-// its conversions, and what a record copies to and from the room.
+// its conversions, and what a record copies to and from the room (a meta a teacher left in the
+// room, as the classroom the launcher opened shows it).
 #include "canvasview.h"
+#include "classroomfixture.h"
+#include "coursewarebasewidget.h"
 #include "coursewarecommon.h"
+#include "roomkeys.h"
+#include "synctypeconvert.h"
 #include "temphome.h"
 
 #include <QDebug>
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace KX;
+
+namespace {
+const quint32 kLocal = 100;
+const quint32 kTeacher = 200;
+} // namespace
 
 class TestCoursewareRecord : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
     void types_data();
     void types();
     void conversions_data();
@@ -27,7 +39,23 @@ private slots:
 
 private:
     TempHome m_home;
+    classroomfixture::Classroom m_room;
+    // A classroom of its own for each case that opens one.
+    void beginClass()
+    {
+        static quint32 room = 7300;
+        m_room.begin(kLocal);
+        m_room.course.room = ++room;
+    }
 };
+
+void TestCoursewareRecord::initTestCase()
+{
+    QVERIFY(m_room.start());
+    m_room.course.id = QStringLiteral("c-record");
+    m_room.course.hostUid = int(kTeacher);
+    m_room.serveFile(QStringLiteral("deck.pdf"), classroomfixture::samplePdf(2));
+}
 
 void TestCoursewareRecord::types_data()
 {
@@ -165,27 +193,37 @@ void TestCoursewareRecord::debugForm()
                                   "bookmark_vec=QVector(\"pos=4,desc=intro\") "));
 }
 
+// A meta of the room's, as the student's canvas opens it: every field is the meta's.
 void TestCoursewareRecord::recordFromMeta()
 {
+    beginClass();
+    const auto done = qScopeGuard([this] { m_room.end(); });
+    RoomPuppet *teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(teacher);
     CWMetaSyncCmd meta;
     meta.cw_id = 0x8001;
     meta.cw_zorder = 7;
-    meta.cw_type = 6;
-    meta.cw_flags = 0x42;
+    meta.cw_type = 2;
+    meta.cw_flags = 0x44;
     meta.uid = 99;
-    meta.cw_name = QStringLiteral("v.mp4");
-    meta.cw_netpath = QStringLiteral("/a/v.mp4");
-    meta.cw_ori_url = QStringLiteral("https://x/v.mp4");
-    meta.cw_conv_url = QStringLiteral("https://x/v.m3u8");
-    meta.cw_package_url = QStringLiteral("https://x/p.zip");
+    meta.cw_name = QStringLiteral("讲义.pdf");
+    meta.cw_netpath = QStringLiteral("/a/讲义.pdf");
+    meta.cw_ori_url = m_room.fileUrl(QStringLiteral("deck.pdf"));
+    meta.cw_conv_url = QStringLiteral("https://files.example/conv.pdf");
+    meta.cw_package_url = QStringLiteral("https://files.example/p.zip");
     meta.bookmark = {{12, QStringLiteral("b")}};
-    CanvasView canvas(ClassModeLive);
-    const CoursewareInfo info = canvas.MakeCoursewareInfo(meta);
+    QCOMPARE(teacher->kvSet(RoomKey::coursewareMetaKey(0x8001), ConvertSyncCmdToJson(&meta)), 0);
+    QVERIFY(teacher->settle());
+    KX::ClassroomWindow *window = m_room.openLive(6);
+    QVERIFY(window);
+    CoursewareBaseWidget *view = window->GetCanvasView()->GetCourseware(0x8001);
+    QVERIFY(view);
+    const CoursewareInfo info = view->GetCoursewareInfo();
     QCOMPARE(info.id, quint16(0x8001));
     QCOMPARE(info.zorder, quint16(7));
-    QCOMPARE(info.flags, 0x42);
+    QCOMPARE(info.flags, 0x44);
     QCOMPARE(info.uid, 99);
-    QCOMPARE(info.type, 6);
+    QCOMPARE(info.type, 2);
     QCOMPARE(info.file_name, meta.cw_name);
     QCOMPARE(info.net_path, meta.cw_netpath);
     QCOMPARE(info.original_file_url, meta.cw_ori_url);
@@ -193,24 +231,30 @@ void TestCoursewareRecord::recordFromMeta()
     QCOMPARE(info.zip_file_url, meta.cw_package_url);
     QCOMPARE(info.bookmark_vec.size(), 1);
     QCOMPARE(info.bookmark_vec.first().pos, 12);
+    QCOMPARE(info.bookmark_vec.first().desc, QStringLiteral("b"));
+    // A student holds no rights on it, and nothing of the kind the room's meta does not carry.
+    QVERIFY(!info.operable);
     QCOMPARE(info.is_public, false);
     QCOMPARE(info.sync_type, 0);
     QCOMPARE(info.source_kind, 0);
     QVERIFY(!info.IsExtensionSource());
 }
 
+// The classroom's canvas starts the counters afresh (a rebuild's are the canvas test's).
 void TestCoursewareRecord::canvasResetsCounters()
 {
+    beginClass();
+    const auto done = qScopeGuard([this] { m_room.end(); });
+    QVERIFY(m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher")));
     SetMaxCoursewareId(300);
     SetMaxZOrder(40);
-    CanvasView canvas(ClassModeLive);
+    KX::ClassroomWindow *window = m_room.openLive(6);
+    QVERIFY(window);
     QCOMPARE(GetMaxCoursewareId(), quint16(10));
-    QCOMPARE(GetMaxZOrder(), quint16(1));
+    // The board the class opens with took the next z-order after the first.
+    QVERIFY(window->GetCanvasView()->GetMainBoardView());
+    QCOMPARE(GetMaxZOrder(), quint16(2));
     QCOMPARE(NextCoursewareId(), quint16(11));
-    NextZOrder();
-    canvas.Clear();
-    QCOMPARE(GetMaxCoursewareId(), quint16(10));
-    QCOMPARE(GetMaxZOrder(), quint16(1));
 }
 
 QTEST_MAIN(TestCoursewareRecord)

@@ -1,6 +1,6 @@
 // One participant's tile without a room: what its overlays say for the user's state, which
-// placeholder it shows, how frames are cropped into it and where a big view lands on a canvas.
-#include "canvasview.h"
+// placeholder it shows, how frames are cropped into it and where a big view lands in the area it
+// is given (the classroom's canvas, whose own handling the room tests of the peers cover).
 #include "bandframe.h"
 #include "klocale.h"
 #include "pcoursemanager.h"
@@ -39,14 +39,14 @@ void saveShot(QWidget *widget, const QString &name)
     QVERIFY(widget->grab().save(dir + QLatin1Char('/') + name + QStringLiteral(".png")));
 }
 
-// A list's parent holding one slot in a row and a canvas below it, as in the classroom window.
+// A list's parent holding one slot in a row and, below it, the area enlarged tiles are laid out
+// in, as the classroom window holds its strip and its canvas.
 struct Stage
 {
     QWidget root;
     QWidget *list = new QWidget(&root);
     PPeerView *slot = new PPeerView(list);
-    // The classroom canvas takes the enlarged tiles, wired to the strip as the window wires it.
-    KX::CanvasView *canvas = new KX::CanvasView(KX::ClassModeLive, &root);
+    QWidget *canvas = new QWidget(&root);
     PPeerVideoView *tile = slot->videoView();
 
     explicit Stage(const QSize &canvasSize)
@@ -55,7 +55,6 @@ struct Stage
         list->setGeometry(0, 0, 1700, 190);
         slot->setGeometry(10, 4, 320, 180);
         canvas->setGeometry(60, 200, canvasSize.width(), canvasSize.height());
-        QObject::connect(slot, &PPeerView::sigBigViewCreated, canvas, &KX::CanvasView::onBigViewCreated);
     }
     QPoint onCanvas() const { return canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))); }
 };
@@ -297,48 +296,42 @@ private slots:
     {
         QTest::addColumn<QSize>("canvas");
         QTest::addColumn<int>("cell");
-        QTest::addColumn<QPoint>("drop");
         QTest::addColumn<QRect>("expected");
-        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QPoint(-1, -1) << QRect(0, 0, 327, 184);
-        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QPoint(-1, -1) << QRect(327, 184, 327, 184);
-        QTest::newRow("dropped") << QSize(1487, 836) << 5 << QPoint(600, 300) << QRect(600, 300, 327, 184);
-        QTest::newRow("dropped past the edge") << QSize(1487, 836) << -1 << QPoint(1400, 800)
-                                               << QRect(1487 - 327, 836 - 184, 327, 184);
-        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QPoint(-1, -1) << QRect(0, 0, 176, 99);
+        // The record the tile keeps for the room: x, width and height in the room's units.
+        QTest::addColumn<QList<int>>("record");
+        QTest::addColumn<QSize>("minimum");
+        QTest::newRow("first big view") << QSize(1487, 836) << -1 << QRect(0, 0, 327, 184) << QList<int>{0, 327, 184}
+                                        << QSize(256, 144);
+        QTest::newRow("grid cell 5") << QSize(1487, 836) << 5 << QRect(327, 184, 327, 184)
+                                     << QList<int>{4222, 327, 184} << QSize(256, 144);
+        QTest::newRow("small canvas") << QSize(800, 450) << -1 << QRect(0, 0, 176, 99) << QList<int>{0, 327, 183}
+                                      << QSize(137, 77);
     }
 
     void bigViewGeometry()
     {
         QFETCH(QSize, canvas);
         QFETCH(int, cell);
-        QFETCH(QPoint, drop);
         QFETCH(QRect, expected);
+        QFETCH(QList<int>, record);
+        QFETCH(QSize, minimum);
         Stage stage(canvas);
         auto user = makeUser(7, 6, QStringLiteral("a"));
         user->setBigPos(PUser::BigPos(cell));
         stage.slot->setUser(user);
         PPeerVideoView *tile = stage.tile;
-        if (drop.x() < 0) {
-            tile->setShowType(PPeerVideoViewHandler::ShowBig);
-            QCOMPARE(tile->parentWidget(), &stage.root);
-            tile->adjuestWidthWidget(stage.canvas);
-        } else {
-            tile->setShowType(PPeerVideoViewHandler::ShowDragging);
-            QCOMPARE(tile->parentWidget(), &stage.root);
-            tile->move(stage.canvas->mapTo(&stage.root, drop));
-            QSignalSpy created(stage.slot, &PPeerView::sigBigViewCreated);
-            tile->doBigChanged(true);
-            QCOMPARE(created.size(), 1);
-            QCOMPARE(tile->showType(), PPeerVideoViewHandler::ShowBig);
-        }
+        // A tile dropped on the canvas is the classroom's (the peers' room test drags one there).
+        tile->setShowType(PPeerVideoViewHandler::ShowBig);
+        QCOMPARE(tile->parentWidget(), &stage.root);
+        tile->adjuestWidthWidget(stage.canvas);
         QCOMPARE(QRect(stage.onCanvas(), tile->size()), expected);
         const KX::UserCameraState state = tile->bigViewState();
         QCOMPARE(state.uid, 7);
-        QCOMPARE(state.width, expected.width() * 1487 / canvas.width());
-        QCOMPARE(state.height, expected.height() * 836 / canvas.height());
-        QCOMPARE(state.x, expected.x() * 19200 / canvas.width());
+        QCOMPARE(state.x, record.value(0));
+        QCOMPARE(state.width, record.value(1));
+        QCOMPARE(state.height, record.value(2));
         QCOMPARE(state.position, cell);
-        QCOMPARE(tile->minimumSize(), QSize(canvas.width() * 256 / 1487, canvas.height() * 144 / 836));
+        QCOMPARE(tile->minimumSize(), minimum);
         // Closing it puts it back into its slot.
         QSignalSpy closed(tile, &PPeerVideoView::sigBigClosed);
         tile->doBigChanged(false);
@@ -372,13 +365,13 @@ private slots:
         record.uid = uid;
         record.x = 9600;
         record.y = 5400;
-        record.width = 1487 / 4;
-        record.height = 836 / 4;
+        record.width = 371;
+        record.height = 209;
         record.position = 2;
         tile->applyBigViewState(stage.canvas, record);
         if (applied) {
             QCOMPARE(stage.onCanvas(), QPoint(400, 225));
-            QCOMPARE(tile->size(), QSize(800 * (1487 / 4) / 1487, 450 * (836 / 4) / 836));
+            QCOMPARE(tile->size(), QSize(199, 112));
             QCOMPARE(user->getBigPos().toIndex(), 2);
         } else {
             QCOMPARE(tile->geometry(), before);
@@ -467,7 +460,7 @@ private slots:
         saveShot(&host, QStringLiteral("tiles"));
         PPeerFunctionView bar(host.findChildren<PPeerView *>().last()->videoView(), &host);
         bar.setUser(host.findChildren<PPeerView *>().last()->getUser());
-        QCOMPARE(bar.size(), QSize(6 * 24 + 5 * 4 + 12, 36));
+        QCOMPARE(bar.size(), QSize(176, 36));
     }
 };
 

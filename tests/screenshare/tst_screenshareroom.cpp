@@ -1,10 +1,9 @@
 // Screen share between two participants on a real display: the screen is grabbed where the
 // sharer's region lies, reaches the other participant as picture 1, and is shown there; the room
-// decides who may share.
+// decides who may share. The local classroom is the one the launcher opens.
 #include "canvasview.h"
-#include "klocale.h"
-#include "ploginmanager.h"
-#include "pusermanager.h"
+#include "classroomfixture.h"
+#include "maintoolbarview.h"
 #include "roompuppet.h"
 #include "screenshareselectwnd.h"
 #include "screenshareview.h"
@@ -25,6 +24,7 @@
 #include <vector>
 
 using namespace KX;
+using namespace classroomfixture;
 
 namespace {
 
@@ -104,46 +104,46 @@ class TestScreenShareRoom : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    bool join(quint32 room, int identity)
+    // The launcher opens the classroom of a fresh room as identity, with the peer of the other
+    // identity in it; the window is shown as its user sees it.
+    ClassroomWindow *openClass(int identity, int peerIdentity)
     {
-        QObject context;
-        int result = -1;
-        connect(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_connect_notify, &context,
-                [&result](uint r) { result = int(r); }, Qt::QueuedConnection);
-        MultiSdk::JoinParameters params = RoomPuppet::joinParameters(room, kLocal, identity, QStringLiteral("local"), 0);
-        if (frame()->join_room(&params) != 0)
-            return false;
-        return QTest::qWaitFor([&] { return result != -1; }, 10000) && result == 0;
+        m_room.course.room = freshRoom();
+        m_peer = m_room.addPuppet(kPeer, peerIdentity, peerIdentity == 9 ? QStringLiteral("teacher")
+                                                                          : QStringLiteral("student"));
+        if (!m_peer)
+            return nullptr;
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
+            return nullptr;
+        window->show();
+        return QTest::qWaitForWindowExposed(window) ? window : nullptr;
     }
 
-    // The classroom's canvas in a window that leaves the pattern uncovered.
-    CanvasView *openCanvas()
+    // The teacher's way to a share: the gadget box's share item; the share window opens.
+    ScreenShareSelectWnd *startSharing(CanvasView *canvas)
     {
-        m_window = std::make_unique<QWidget>();
-        m_window->setGeometry(0, 0, 900, 600);
-        auto *canvas = new CanvasView(ClassModeLive, m_window.get());
-        canvas->setGeometry(0, 0, 900, 600);
-        m_window->show();
-        return canvas;
+        if (!clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("ScreenShare"))
+            || !QTest::qWaitFor([canvas] { return canvas->GetShareSelectWnd() != nullptr; }, 5000))
+            return nullptr;
+        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
+        return QTest::qWaitForWindowExposed(wnd) ? wnd : nullptr;
     }
 
-    QTemporaryDir m_folder;
-    std::unique_ptr<QWidget> m_window;
-    std::unique_ptr<RoomPuppet> m_peer;
+    Classroom m_room;
+    RoomPuppet *m_peer = nullptr;
     std::unique_ptr<PatternWindow> m_pattern;
 
 private slots:
     void initTestCase()
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        PLoginManager::getInstance()->setInfo(login);
+        QVERIFY(m_room.start());
+        m_room.course.id = QStringLiteral("c-share");
     }
 
     void init()
     {
+        m_room.begin(kLocal);
         m_pattern = std::make_unique<PatternWindow>();
         m_pattern->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
@@ -151,35 +151,24 @@ private slots:
 
     void cleanup()
     {
-        frame()->leave_room();
-        if (m_peer)
-            m_peer->settle();
-        m_peer.reset();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-        m_window.reset();
+        m_room.end();
+        m_peer = nullptr;
         m_pattern.reset();
-        PUserManager::getInstance()->uninitialize();
     }
 
     void localTeacherSharesARegion()
     {
-        const quint32 room = freshRoom();
-        CanvasView *canvas = openCanvas();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(join(room, 9));
-        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 6, QStringLiteral("student"));
-        QVERIFY(m_peer->join());
+        ClassroomWindow *window = openClass(9, 6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
         ScreenSink sink;
         QCOMPARE(m_peer->frame()->add_remote_video_filter(&sink), 0);
 
-        canvas->RequestScreenShare();
-        QTRY_VERIFY(canvas->GetShareSelectWnd());
-        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
-        QVERIFY(QTest::qWaitForWindowExposed(wnd));
-        QVERIFY(!m_window->isVisible());
+        ScreenShareSelectWnd *wnd = startSharing(canvas);
+        QVERIFY(wnd);
+        QVERIFY(!window->isVisible());
         wnd->setShareRegion(kRegion);
-        wnd->startButton()->click();
+        QVERIFY(click(wnd->startButton()));
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         // The pictures have the region's size and show what lies under it, through the window.
         QTRY_COMPARE_WITH_TIMEOUT(sink.size(), kRegion.size(), 20000);
@@ -188,7 +177,7 @@ private slots:
         wnd->stopShare();
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_play"), ofPicture(1)));
         QTRY_VERIFY(!canvas->GetShareSelectWnd());
-        QTRY_VERIFY(m_window->isVisible());
+        QTRY_VERIFY(window->isVisible());
         m_peer->frame()->remove_remote_video_filter(&sink);
     }
 
@@ -200,24 +189,18 @@ private slots:
         const QRect region(60, 60, 760, 400);
         m_pattern->setGeometry(pattern);
         QVERIFY(QTest::qWaitForWindowExposed(m_pattern.get()));
-        const quint32 room = freshRoom();
-        CanvasView *canvas = openCanvas();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(join(room, 9));
-        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 6, QStringLiteral("student"));
-        QVERIFY(m_peer->join());
+        ClassroomWindow *window = openClass(9, 6);
+        QVERIFY(window);
         ScreenSink sink;
         QCOMPARE(m_peer->frame()->add_remote_video_filter(&sink), 0);
         const auto unhook = qScopeGuard([&] { m_peer->frame()->remove_remote_video_filter(&sink); });
 
-        canvas->RequestScreenShare();
-        QTRY_VERIFY(canvas->GetShareSelectWnd());
-        ScreenShareSelectWnd *wnd = canvas->GetShareSelectWnd();
-        QVERIFY(QTest::qWaitForWindowExposed(wnd));
+        ScreenShareSelectWnd *wnd = startSharing(window->GetCanvasView());
+        QVERIFY(wnd);
         const qreal ratio = wnd->devicePixelRatioF();
         QCOMPARE(ratio, qreal(qEnvironmentVariableIntValue("QT_SCALE_FACTOR") > 1 ? 2 : 1));
         wnd->setShareRegion(region);
-        wnd->startButton()->click();
+        QVERIFY(click(wnd->startButton()));
         QTRY_COMPARE_WITH_TIMEOUT(sink.size(), region.size() * ratio, 20000);
         // The pattern's dark half ends 400 points into it, 380 into the region.
         const int row = int(200 * ratio);
@@ -230,27 +213,26 @@ private slots:
 
     void peerShareIsShownFitted()
     {
-        const quint32 room = freshRoom();
-        CanvasView *canvas = openCanvas();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(join(room, 6));
-        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
-        QVERIFY(m_peer->join());
+        ClassroomWindow *window = openClass(6, 9);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
 
         QTRY_VERIFY(canvas->GetScreenShareView());
         ScreenShareView *view = canvas->GetScreenShareView();
-        QCOMPARE(view->showRect(), QRect(50, 0, canvas->width() - 100, canvas->height()));
-        // 760 x 400 fits into 800 x 600 as it is, centred.
-        QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), QRect(70, 100, 760, 400), 20000);
+        // The classroom's canvas is 1596 x 897 on the test display; the view keeps 50 free on
+        // either side, and 760 x 400 fits into the rest as it is, centred.
+        QCOMPARE(canvas->size(), QSize(1596, 897));
+        QCOMPARE(view->showRect(), QRect(50, 0, 1496, 897));
+        QTRY_COMPARE_WITH_TIMEOUT(view->geometry(), QRect(418, 248, 760, 400), 20000);
         QTRY_VERIFY_WITH_TIMEOUT(
             (m_pattern->raise(),
              showsPattern(view->display()->surface()->grabFramebuffer().convertToFormat(QImage::Format_RGB32),
                           kRegion.size())),
             20000);
-        shareScreenshot(m_window.get(), QStringLiteral("viewer-screen-view"));
+        shareScreenshot(window, QStringLiteral("viewer-screen-view"));
 
         QCOMPARE(m_peer->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
@@ -261,13 +243,10 @@ private slots:
     // showing what lies under the region.
     void largeScreenReachesTheViewer()
     {
-        const quint32 room = freshRoom();
-        QVERIFY(join(room, 6));
+        QVERIFY(openClass(6, 9));
         ScreenSink sink;
         QCOMPARE(frame()->add_remote_video_filter(&sink), 0);
         const auto unhook = qScopeGuard([&] { frame()->remove_remote_video_filter(&sink); });
-        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 9, QStringLiteral("teacher"));
-        QVERIFY(m_peer->join());
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_start_record"), ofPicture(1)));
         const QSize big(2560, 1600);
@@ -286,12 +265,9 @@ private slots:
 
     void theRoomDecidesWhoShares()
     {
-        const quint32 room = freshRoom();
-        CanvasView *canvas = openCanvas();
-        QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-        QVERIFY(join(room, 9));
-        m_peer = std::make_unique<RoomPuppet>(room, kPeer, 6, QStringLiteral("student"));
-        QVERIFY(m_peer->join());
+        ClassroomWindow *window = openClass(9, 6);
+        QVERIFY(window);
+        CanvasView *canvas = window->GetCanvasView();
 
         // Without the authorisation the channel is refused.
         QCOMPARE(m_peer->frame()->request_screen_share(1), 0);
@@ -304,6 +280,8 @@ private slots:
         QCOMPARE(screenRecords(), 0);
         QCOMPARE(m_peer->frame()->start_screen_capture(kRegion.x(), kRegion.y(), kRegion.width(), kRegion.height()), 0);
         QTRY_COMPARE(m_peer->records(QStringLiteral("on_error")).size(), 2);
+        // The student's next message came out of the window's dispatch: no share came before it.
+        QVERIFY(m_room.passedThrough(m_peer));
         QVERIFY(!canvas->GetScreenShareView());
 
         // Authorised, the student shares; taking the authorisation back ends the share.
@@ -317,7 +295,7 @@ private slots:
         QVERIFY(m_peer->waitFor(QStringLiteral("on_vch_stop_record"), ofPicture(1)));
         QTRY_VERIFY(!canvas->GetScreenShareView());
         zedur::ScreenShareState state;
-        QVERIFY(zedur::screen_share_state(room, &state));
+        QVERIFY(zedur::screen_share_state(m_room.course.room, &state));
         QCOMPARE(state.sharer, quint32(0));
     }
 };

@@ -65,19 +65,6 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
         CreateChatView();
     connectParticipants();
     connectAnswerSheet();
-    // Pictures pasted or uploaded while a sheet is open belong to the sheet's own board.
-    SetSheetPictureHook({[this](const QString &path) {
-                             KX::AnswerSheetView *sheet = GetAnswerSheet();
-                             return sheet ? sheet->insertPicture(path) : -1;
-                         },
-                         [this] {
-                             KX::AnswerSheetView *sheet = GetAnswerSheet();
-                             return sheet ? sheet->boardId() : -1;
-                         },
-                         [this](int id, const QString &url) {
-                             if (KX::AnswerSheetView *sheet = GetAnswerSheet())
-                                 sheet->onPictureUploaded(id, url);
-                         }});
     connect(PDownloadManager::getInstance(), &PDownloadManager::sigDownloadStatusChanged, this,
             &CanvasView::onDownloadStatus);
     connect(this, &CanvasView::pictureToBeUploaded, this, &CanvasView::doUploadImage);

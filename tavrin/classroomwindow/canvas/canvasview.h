@@ -280,14 +280,6 @@ public:
     QHash<QString, QPair<int, int>> UploadingPictures() const { return m_uploadingPictures; }
     // Cache file of a cloud-disk board file.
     static QString BoardFileCachePath(const QString &url, const QString &sizeText);
-    // What the open answer sheet offers for pictures; set by the sheet while it is open.
-    struct SheetPictureHook
-    {
-        std::function<int(const QString &path)> insertPicture;
-        std::function<int()> boardId;
-        std::function<void(int pictureId, const QString &url)> onPictureUploaded;
-    };
-    void SetSheetPictureHook(SheetPictureHook hook) { m_sheetPictures = std::move(hook); }
 
 public slots:
     void OnOpenFileSysFile(const KX::FileItem *item);
@@ -306,7 +298,6 @@ private:
     WYXHttp::PDownloadId m_boardDownloadId;
     QHash<QString, QPair<int, int>> m_uploadingPictures;
     PBoardSaveDialog *m_boardSaveDialog = nullptr;
-    SheetPictureHook m_sheetPictures;
     // ---- end of board files ----
 
 public:
@@ -426,7 +417,6 @@ public:
     // The panel the tab bar's add button opened: the courseware source picker.
     QWidget *SourcePanel() const { return m_sourceWidget.data(); }
     // While an answer sheet is open, drops, pastes into it and the sheet tool are refused.
-    void SetAnswerSheetView(QWidget *sheet) { m_answerSheetView = sheet; }
     QWidget *AnswerSheetView() const { return m_answerSheetView.data(); }
 
     BoardView *getCurrentBoardView() const;

@@ -2,6 +2,7 @@
 // and files opened on the canvas by their type.
 #include "canvasview.h"
 
+#include "answersheetview.h"
 #include "boardview.h"
 #include "classroomuploadwidget.h"
 #include "coursewarebasewidget.h"
@@ -186,7 +187,8 @@ void CanvasView::onSaveFinished(int id, bool ok)
 
 bool CanvasView::sheetTakesPictures() const
 {
-    return m_answerSheetView && m_sheetPictures.insertPicture && m_sheetPictures.boardId;
+    // Pictures pasted or uploaded while a sheet is open belong to the sheet's own board.
+    return GetAnswerSheet() != nullptr;
 }
 
 void CanvasView::doUploadImage(const QString &file_path)
@@ -194,8 +196,8 @@ void CanvasView::doUploadImage(const QString &file_path)
     int id = -1;
     int tabId = -1;
     if (sheetTakesPictures()) {
-        id = m_sheetPictures.insertPicture(file_path);
-        tabId = m_sheetPictures.boardId();
+        id = GetAnswerSheet()->insertPicture(file_path);
+        tabId = GetAnswerSheet()->boardId();
     }
     if (!sheetTakesPictures() || id == -1) {
         if (m_toolbar)
@@ -232,9 +234,9 @@ void CanvasView::onUploadSuccess(WYXHttp::FileInfo info)
         const int cwId = it->second;
         m_uploadingPictures.remove(key);
         ReleasePictureName(key);
-        if (m_answerSheetView && m_sheetPictures.boardId && m_sheetPictures.onPictureUploaded
-            && m_sheetPictures.boardId() == cwId) {
-            m_sheetPictures.onPictureUploaded(pictureId, info.file_url);
+        KX::AnswerSheetView *sheet = GetAnswerSheet();
+        if (sheet && sheet->boardId() == cwId) {
+            sheet->onPictureUploaded(pictureId, info.file_url);
         } else if (CoursewareBaseWidget *view = cwId >= 0 ? GetCourseware(quint16(cwId)) : nullptr) {
             view->NotifyUploadResult(pictureId, info.file_url);
             LOG_INFO(QStringList({"UpdateLocalPicture succeed", ":", QString("id=%1").arg(pictureId), ",",

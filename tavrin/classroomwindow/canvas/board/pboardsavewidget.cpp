@@ -16,6 +16,7 @@
 #include "wyxlog.h"
 
 #include <QDateTime>
+#include <QLayout>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -84,6 +85,9 @@ PlainBoardView *PBoardSaveWidget::view()
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
+    // Shown with the widget now rather than later from the event loop, so that a preview loaded
+    // into a dialog that is already up gets its size at once.
+    m_view->show();
     m_view->setBackgroundBrush(QColor(PUEngine::getThemeColor(QStringLiteral("#F6F6F6"))));
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_view->setPageToolbarVisible(false);
@@ -115,6 +119,11 @@ void PBoardSaveWidget::setBackgroundColor(const QColor &color)
 void PBoardSaveWidget::setDataFile(const QString &path)
 {
     m_dataFile = path;
+    // A dialog shown just now has not been laid out yet: the preview needs its own size first.
+    for (QWidget *each = this; each; each = each->isWindow() ? nullptr : each->parentWidget()) {
+        if (each->layout())
+            each->layout()->activate();
+    }
     // Logical board coordinates map onto the local view size: the preview's for this load.
     const QSize local = GetLocalViewSize();
     SetLocalViewSize(view()->width(), view()->height());
