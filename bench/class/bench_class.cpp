@@ -65,6 +65,7 @@ constexpr int kInkMoves = 120;        // a stroke of one second
 constexpr int kInkPauseMs = 2000;     // between the teacher's strokes
 constexpr int kChatEveryMs = 10000;
 constexpr int kChatBurstMs = 260; // the panel's add animation and a paint
+constexpr int kChatFillLines = 8;  // more than the open panel shows at once
 constexpr int kHandEveryMs = 3000;
 constexpr int kLeaveEveryMs = 15000;
 constexpr int kAwayMs = 4000;
@@ -606,6 +607,18 @@ int main(int argc, char **argv)
     const QRect lines(size.width() / 2, size.height() * 55 / 100, size.width() / 2, size.height() * 30 / 100);
     const QRect strip(lines.left(), lines.bottom() - 60, lines.width(), 60);
     Desk::xdotool({"mousemove", "--window", window.id, QString::number(inkArea.left()), QString::number(inkArea.top())});
+    // The list fills from its top: until it holds more lines than it shows, a new line lands
+    // above the watched strip and no change there can be its. Untimed lines fill it first.
+    for (int k = 0; k < kChatFillLines; ++k) {
+        Student &s = *students[size_t(k) % students.size()];
+        KX::ChatEvent line;
+        line.uid = qint32(s.puppet->uid());
+        const QByteArray text = QStringLiteral("fill %1").arg(k).toUtf8();
+        std::memcpy(line.msg, text.constData(), size_t(text.size()));
+        s.puppet->sendChat(0, 1, KX::ConvertSyncCmdToJson(&line), 0);
+        QTest::qWait(300);
+    }
+    QTest::qWait(1000);
     save(shots, QStringLiteral("ready"), look(window));
 
     // 5. Two rounds of the class.

@@ -4,7 +4,11 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
 #include <QSurfaceFormat>
 #include <QPointer>
 #include <QThread>
@@ -26,6 +30,44 @@ namespace {
 QOpenGLContext *g_placeholder = nullptr;
 QOpenGLContext *g_context = nullptr;
 bool g_pending = false;
+bool g_softwareRenderer = false;
+
+// The driver's renderer name, read once with the new context current.
+QString rendererName(QOpenGLContext *context)
+{
+    QOffscreenSurface surface;
+    surface.setFormat(context->format());
+    surface.create();
+    if (!context->makeCurrent(&surface))
+        return QString();
+    const auto *name = reinterpret_cast<const char *>(context->functions()->glGetString(GL_RENDERER));
+    const QString result = name ? QString::fromLatin1(name) : QString();
+    context->doneCurrent();
+    return result;
+}
+
+bool isSoftwareRenderer(const QString &renderer)
+{
+    static const char *const names[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+    for (const char *name : names) {
+        if (renderer.contains(QLatin1String(name), Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+// A rasterizing driver makes every Qt Quick widget cost a composition of its whole window
+// through OpenGL on the CPU; Qt Quick's own software renderer paints only the widget. Only
+// when nothing chose a back end yet (the user's switch, the environment) and before the
+// first Qt Quick window fixes it.
+void chooseQuickBackend()
+{
+    if (!g_softwareRenderer || !QQuickWindow::sceneGraphBackend().isEmpty()
+        || qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE"))
+        return;
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+    LOG_INFO(QStringLiteral("shared gl context:qt quick renders in software"));
+}
 
 void destroyContext()
 {
@@ -79,6 +121,8 @@ void applicationCreated()
 
 bool pending() { return g_pending; }
 
+bool softwareRenderer() { return g_softwareRenderer; }
+
 void showWithoutGL(QWidget *window)
 {
     if (!window)
@@ -111,11 +155,16 @@ void ensure()
     g_context = new QOpenGLContext;
     g_context->setFormat(QSurfaceFormat::defaultFormat());
     const bool created = g_context->create();
+    const QString renderer = created ? rendererName(g_context) : QString();
+    g_softwareRenderer = isSoftwareRenderer(renderer);
+    chooseQuickBackend();
     // Installed even when creation failed: the sharing widgets then fall back as they would
     // with Qt's own failed context, and nothing tries again on every widget.
     qt_gl_set_global_share_context(g_context);
     qAddPostRoutine(destroyContext);
-    LOG_INFO(QStringLiteral("shared gl context:created=%1,msec=%2").arg(created).arg(clock.elapsed()));
+    LOG_INFO(QStringLiteral("shared gl context:created=%1,renderer=%2,msec=%3")
+                 .arg(created)
+                 .arg(renderer, QString::number(clock.elapsed())));
 }
 
 } // namespace SharedGLContext

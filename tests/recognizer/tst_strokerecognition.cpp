@@ -19,6 +19,7 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -194,6 +195,25 @@ private slots:
         QCOMPARE(state()->calls, 0);
         QCOMPARE(erased.count(), 0);
         QCOMPARE(layer()->units().size(), 1);
+    }
+
+    // The hold timer going off late, after the GUI thread was busy, is no sign of a still hand:
+    // moves may be waiting behind it. The stroke stays until the hand has been still on time.
+    void busyEventLoopIsNoHold()
+    {
+        script(true, 4, {{0, 0}, {200, 150}});
+        QTimer *timer = m_recognition->timer();
+        timer->setInterval(20);
+        QSignalSpy erased(layer(), &BoardWritingLayer::erased);
+        holdMouseStroke();
+        QThread::msleep(120); // the GUI thread held up past the timeout
+        QCoreApplication::processEvents();
+        QCOMPARE(state()->calls, 0);
+        QCOMPARE(erased.count(), 0);
+        QVERIFY(layer()->currentMouseUnit());
+        QVERIFY(timer->isActive());
+        QTRY_COMPARE(erased.count(), 1);
+        QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at({320, 260}));
     }
 
     void twoBoardsShareOneLibrary()

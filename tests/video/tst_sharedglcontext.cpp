@@ -4,8 +4,15 @@
 #include "videodisplayopenglwidget.h"
 
 #include <QApplication>
+#include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QOpenGLFunctions>
 #include <QOpenGLWidget>
+#include <QQuickWidget>
+#include <QQuickWindow>
+#include <QSGRendererInterface>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWindow>
 
@@ -54,6 +61,36 @@ private slots:
         QCOMPARE(QOpenGLContext::globalShareContext(), shared);
     }
 
+    // The display's driver decides how Qt Quick draws: Xvfb's rasterizer gets the software back
+    // end, a graphics card keeps OpenGL.
+    void qtQuickFollowsTheRenderer()
+    {
+        QVERIFY(!KX::SharedGLContext::pending());
+        QOpenGLContext *shared = QOpenGLContext::globalShareContext();
+        QWidget host;
+        QTemporaryDir dir;
+        QFile qml(dir.filePath(QStringLiteral("box.qml")));
+        QVERIFY(qml.open(QIODevice::WriteOnly));
+        qml.write("import QtQuick 2.0\nRectangle { width: 20; height: 20; color: \"red\" }\n");
+        qml.close();
+        QQuickWidget quick(&host);
+        quick.setSource(QUrl::fromLocalFile(qml.fileName()));
+        host.resize(60, 40);
+        host.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&host));
+        QOffscreenSurface surface;
+        surface.create();
+        QVERIFY(shared->makeCurrent(&surface));
+        const QByteArray renderer = reinterpret_cast<const char *>(shared->functions()->glGetString(GL_RENDERER));
+        shared->doneCurrent();
+        const bool software = renderer.toLower().contains("llvmpipe") || renderer.toLower().contains("softpipe");
+        QCOMPARE(KX::SharedGLContext::softwareRenderer(), software);
+        QCOMPARE(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), software);
+        QTRY_VERIFY(quick.quickWindow()->rendererInterface() != nullptr);
+        QCOMPARE(quick.quickWindow()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software,
+                 software);
+    }
+
     void anOpenGLWidgetSharesIt()
     {
         KX::VideoDisplayOpenGLWidget widget;
@@ -72,6 +109,8 @@ private slots:
 // The web engine is linked in (see CMakeLists.txt): its start-up routine would make the context.
 int main(int argc, char **argv)
 {
+    // The test runner asks for software Qt Quick everywhere; here the program chooses.
+    qunsetenv("QT_QUICK_BACKEND");
     KX::SharedGLContext::deferCreation();
     QApplication app(argc, argv);
     KX::SharedGLContext::applicationCreated();

@@ -41,7 +41,7 @@ void BoardStrokeRecognition::setupRecognition()
     m_timer->setSingleShot(true);
     m_timer->setInterval(collecting() ? kCollectionHoldInterval : kHoldInterval);
     m_client = std::make_unique<RecognizerClient>();
-    connect(m_timer, &QTimer::timeout, this, &BoardStrokeRecognition::createRecognizedObject);
+    connect(m_timer, &QTimer::timeout, this, &BoardStrokeRecognition::onHoldTimeout);
 }
 
 void BoardStrokeRecognition::teardown()
@@ -52,8 +52,22 @@ void BoardStrokeRecognition::teardown()
 
 void BoardStrokeRecognition::strokeMoved()
 {
-    if (m_timer)
+    if (!m_timer)
+        return;
+    m_timer->start();
+    m_armed.start();
+}
+
+void BoardStrokeRecognition::onHoldTimeout()
+{
+    // A late timeout means the event loop was held up: moves may still wait in the queue, so
+    // the hand is not known to have stayed still. Waiting once more lets them arrive first.
+    if (m_timer && m_armed.isValid() && m_armed.elapsed() > m_timer->interval() + kLateTimeout) {
         m_timer->start();
+        m_armed.start();
+        return;
+    }
+    createRecognizedObject();
 }
 
 void BoardStrokeRecognition::strokeEnded()

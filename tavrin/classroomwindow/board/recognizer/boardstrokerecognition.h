@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
 
@@ -21,6 +22,8 @@ class BoardStrokeRecognition : public QObject
 public:
     static constexpr int kHoldInterval = 300;
     static constexpr int kCollectionHoldInterval = 1000;
+    // A timeout this much later than due came from a busy GUI thread, not a still hand.
+    static constexpr int kLateTimeout = 50;
 
     explicit BoardStrokeRecognition(BoardWritingLayer *layer);
     ~BoardStrokeRecognition() override;
@@ -41,11 +44,13 @@ public slots:
     void createRecognizedObject();
 
 private:
+    void onHoldTimeout();
     void saveStrokeImage();
 
     QPointer<BoardWritingLayer> m_layer;
     QPointer<QTimer> m_timer;
     std::unique_ptr<RecognizerClient> m_client;
+    QElapsedTimer m_armed;
 };
 
 } // namespace KX
