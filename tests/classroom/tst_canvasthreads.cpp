@@ -225,15 +225,19 @@ private slots:
 
         // The stop comes while pictures keep arriving.
         std::atomic<bool> running{true};
+        std::atomic<int> fed{0};
         std::thread feeder([&] {
-            while (running)
+            while (running) {
                 zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame);
+                ++fed;
+            }
         });
-        QTest::qWait(20);
+        QTRY_VERIFY(fed > 50);
         QCOMPARE(m_teacher->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
         QVERIFY(!PCourseManager::getInstance()->isRemoteScreenShown());
-        QTest::qWait(20);
+        const int atStop = fed;
+        QTRY_VERIFY(fed > atStop + 50);
         running = false;
         feeder.join();
         settle();
@@ -243,13 +247,17 @@ private slots:
         QCOMPARE(m_teacher->frame()->start_screen_capture(0, 0, 640, 360), 0);
         QTRY_VERIFY(canvas->GetScreenShareView());
         running = true;
+        fed = 0;
         std::thread again([&] {
-            while (running)
+            while (running) {
                 zedur::feed_local_camera(m_teacher->frame(), 1, screen.frame);
+                ++fed;
+            }
         });
-        QTest::qWait(20);
+        QTRY_VERIFY(fed > 50);
         delete canvas;
-        QTest::qWait(20);
+        const int atDelete = fed;
+        QTRY_VERIFY(fed > atDelete + 50);
         running = false;
         again.join();
         settle();
