@@ -163,6 +163,12 @@ void MainWindow::makeConnections()
             [this] { toast(text("IDS_FETCH_COURSE_INFO_NET_ERROR")); });
     connect(ClassroomWindowNotifier::getInstance(), &ClassroomWindowNotifier::closeForforceLogout, this,
             &MainWindow::slotForceLogout);
+    // Lets the classroom window finish closing first, so that the logout's close is not refused.
+    m_invalidSessionLogout = new QTimer(this);
+    m_invalidSessionLogout->setObjectName(QStringLiteral("invalidSessionLogout"));
+    m_invalidSessionLogout->setSingleShot(true);
+    m_invalidSessionLogout->setInterval(200);
+    connect(m_invalidSessionLogout, &QTimer::timeout, this, [this] { logout(text("IDS_LOGIN_INVALID")); });
     connect(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal, this, &MainWindow::onPublicSignal);
     PLoginManager *login = PLoginManager::getInstance();
     connect(login, &PLoginManager::sigLoginUserOk, this,
@@ -291,8 +297,7 @@ void MainWindow::onPublicSignal(int signalId, QVariant value)
     if (signalId == PSignalMiddleware::SIG_SESSION_INVALID) {
         logout(text("IDS_LOGIN_INVALID"));
     } else if (signalId == PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION && value.toInt() == 7) {
-        // Lets the classroom window finish closing first, so that the close below is not refused.
-        QTimer::singleShot(200, this, [this] { logout(text("IDS_LOGIN_INVALID")); });
+        m_invalidSessionLogout->start();
     }
 }
 

@@ -12,6 +12,7 @@
 
 class PCourse;
 class QStackedWidget;
+class QTimer;
 
 namespace KX {
 
@@ -92,6 +93,8 @@ private:
     QSharedPointer<PCourse> m_pendingNickCourse;
     // Set by the accepted close: the window is on its way out and starts nothing more.
     bool m_closed = false;
+    // The logout that waits for a classroom closed by an invalid session.
+    QTimer *m_invalidSessionLogout = nullptr;
 };
 
 } // namespace KX

@@ -262,15 +262,19 @@ private slots:
 
         // The stop comes while pictures keep arriving.
         std::atomic<bool> running{true};
+        std::atomic<int> fed{0};
         std::thread feeder([&] {
-            while (running)
+            while (running) {
                 zedur::feed_local_camera(sharer->frame(), 1, screen.frame);
+                ++fed;
+            }
         });
-        QTest::qWait(20);
+        QTRY_VERIFY(fed > 50);
         QCOMPARE(sharer->frame()->stop_screen_share(), 0);
         QTRY_VERIFY(!canvas->GetScreenShareView());
         QVERIFY(!PCourseManager::getInstance()->isRemoteScreenShown());
-        QTest::qWait(20);
+        const int atStop = fed;
+        QTRY_VERIFY(fed > atStop + 50);
         running = false;
         feeder.join();
         m_room.settle();
@@ -281,15 +285,19 @@ private slots:
         QCOMPARE(sharer->frame()->start_screen_capture(0, 0, 640, 360), 0);
         QTRY_VERIFY(canvas->GetScreenShareView());
         running = true;
+        fed = 0;
         std::thread again([&] {
-            while (running)
+            while (running) {
                 zedur::feed_local_camera(sharer->frame(), 1, screen.frame);
+                ++fed;
+            }
         });
-        QTest::qWait(20);
+        QTRY_VERIFY(fed > 50);
         QPointer<CanvasView> gone(canvas);
         closeOpenWindow();
         QVERIFY(gone.isNull());
-        QTest::qWait(20);
+        const int atClose = fed;
+        QTRY_VERIFY(fed > atClose + 50);
         running = false;
         again.join();
         m_room.settle();

@@ -6,6 +6,7 @@
 #include "classroomwindownotifier.h"
 #include "klocale.h"
 #include "paccountsessionprovider.h"
+#include "pclientmanager.h"
 #include "psignalmiddleware.h"
 #include "ploginmanager.h"
 #include "serverconfig.h"
@@ -122,9 +123,22 @@ private slots:
         }
         if (roomRequests)
             QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/course/room/connect").size(), roomRequests, 5000);
-        // Long enough for a request that should not be there, and for the pending one's answer.
-        QTest::qWait(result == 2 ? 600 : 150);
-        QCOMPARE(m_service.requests("/course/room/connect").size(), roomRequests);
+        if (!roomRequests) {
+            // A later launch that does ask: a request of the first would have come before its answer.
+            if (open) {
+                closeOpenWindow();
+                QVERIFY(open.isNull());
+            }
+            if (setup == QLatin1String("badnick")) {
+                PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
+                login.nick_name = QStringLiteral("老师");
+                PLoginManager::getInstance()->setInfo(login);
+            }
+            QCOMPARE(launcher.launch(target, WYXHttp::ENTER_ROOM_COURSE_CARD), ClassroomLauncher::LAUNCH_STARTED);
+        }
+        // The window opens on the answer of the one request asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 5000);
+        QCOMPARE(m_service.requests("/course/room/connect").size(), qMax(roomRequests, 1));
     }
 
     // Only the answer of the launcher's own room-connect request ends the pending state.
@@ -279,13 +293,21 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 5000);
         if (byCourseId)
             QCOMPARE(m_service.requests("/course/info").size(), 1);
-        QTest::qWait(200);
-        QList<QJsonObject> entries;
-        for (const auto &request : m_service.requests("/event/report")) {
-            const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-            if (body.value(QStringLiteral("event_id")).toInt() == 10057)
-                entries << body;
-        }
+        // A report sent after the window opened: the entry's own report, if any, went before it.
+        WYXHttp::EventData marker;
+        marker.event_id = 1;
+        PClientManager::getInstance()->reportEvent(marker);
+        const auto reported = [this](int id) {
+            QList<QJsonObject> found;
+            for (const auto &request : m_service.requests("/event/report")) {
+                const QJsonObject body = QJsonDocument::fromJson(request.body).object();
+                if (body.value(QStringLiteral("event_id")).toInt() == id)
+                    found << body;
+            }
+            return found;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(reported(1).size(), 1, 5000);
+        const QList<QJsonObject> entries = reported(10057);
         QCOMPARE(entries.size(), type ? 1 : 0);
         if (type) {
             QCOMPARE(entries.first().value(QStringLiteral("param1")).toString(), QString(QChar(type)));

@@ -31,7 +31,6 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QPushButton>
@@ -523,9 +522,8 @@ private slots:
         QVERIFY2(atJoin < 200 * 1024, qPrintable(QString::number(atJoin)));
         const QStringList parsed = log.lines().filter(QStringLiteral("parse kv sync json data failed: "));
         QVERIFY(!parsed.isEmpty());
-        const QString digest = QString::fromLatin1(
-            QCryptographicHash::hash(junk + "0", QCryptographicHash::Md5).toHex());
-        QVERIFY2(log.contains(QStringLiteral("...(len=60001,md5=%1)").arg(digest)), qPrintable(parsed.first().left(400)));
+        QVERIFY2(log.contains(QStringLiteral("...(len=60001,md5=48e7cd853746c2e1aaf973f0ec09b568)")),
+                 qPrintable(parsed.first().left(400)));
 
         log.clear();
         for (int i = 0; i < 200; ++i)

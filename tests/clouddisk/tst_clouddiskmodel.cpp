@@ -1,6 +1,7 @@
 // The shared cloud-disk model against the demo service: listings, the name filter, check marks
 // and the state pushes, with the main window's notifier beside it. Every case runs in a fresh home.
 #include "paccountsessionprovider.h"
+#include "pclouddiskmanager.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
 #include "filesystemnotifier.h"
@@ -150,12 +151,17 @@ private slots:
         // The first answer is held back, so it arrives after the second.
         m_demo.control(QStringLiteral("switch"), {{"path", "/netdisk/dir/cd"}, {"delay_ms", 800}});
         QSignalSpy listed(m_model, &FileSystemTableModel::pathChanged);
+        // The disk's answers, each heard after the model took it.
+        int answers = 0;
+        QObject listener;
+        connect(PCloudDiskManager::getInstance(), &PWyxBaseRequest::sigRequestFinished, &listener,
+                [&answers] { ++answers; });
         m_model->requestDir(QStringLiteral("/课件/"), false);
         QTest::qWait(100);
         m_demo.control(QStringLiteral("switch"), {{"path", "/netdisk/dir/cd"}});
         m_model->requestDir(QStringLiteral("/视频/"), false);
         QVERIFY(listed.wait(15000));
-        QTest::qWait(1200);
+        QVERIFY(QTest::qWaitFor([&answers] { return answers >= 2; }, 15000)); // the held-back one too
         QCOMPARE(listed.size(), 1);
         QCOMPARE(m_model->currentPath(), QStringLiteral("/视频/"));
         QCOMPARE(m_model->itemAt(0)->name, QStringLiteral("示范课.bin"));

@@ -14,7 +14,6 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QMouseEvent>
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QGraphicsOpacityEffect>
@@ -276,22 +275,23 @@ private slots:
     void cacheNames_data()
     {
         QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("suffix");
         // An address of the same length and the same letters elsewhere: never the same file.
         QTest::addColumn<QString>("twin");
-        QTest::newRow("png") << "https://h/disk/a.png" << ".png" << "https://h/disk/b.png";
-        QTest::newRow("no dot") << "https://h/disk/picture" << "" << "https://h/disk/pictura";
-        QTest::newRow("slash after the dot") << "https://h/a.png?next=/x/y" << "" << "https://h/a.png?next=/x/z";
-        QTest::newRow("backslash after the dot") << "https://h/a.x\\..\\y" << "" << "https://h/a.x\\..\\z";
-        QTest::newRow("Chinese names") << "https://h/课件/一.png" << ".png" << "https://h/试卷/二.png";
+        QTest::newRow("png") << "https://h/disk/a.png" << "a0eb2e100985c9b7cce648249c96b438" << ".png" << "https://h/disk/b.png";
+        QTest::newRow("no dot") << "https://h/disk/picture" << "43ae4c25a077909301392c474f4ae368" << "" << "https://h/disk/pictura";
+        QTest::newRow("slash after the dot") << "https://h/a.png?next=/x/y" << "4da1db276c88439e977597c219a3e0fd" << "" << "https://h/a.png?next=/x/z";
+        QTest::newRow("backslash after the dot") << "https://h/a.x\\..\\y" << "13136a855a48b71173061b61327f6129" << "" << "https://h/a.x\\..\\z";
+        QTest::newRow("Chinese names") << "https://h/课件/一.png" << "cedab180262cd07d8eaeaf8cd1885e4c" << ".png" << "https://h/试卷/二.png";
     }
     void cacheNames()
     {
         QFETCH(QString, url);
+        QFETCH(QString, key);
         QFETCH(QString, suffix);
         QFETCH(QString, twin);
-        const QString key = PFilePreviewWidget::cacheKey(url, QStringLiteral("2KB"));
-        QCOMPARE(key, QString::fromLatin1(QCryptographicHash::hash(("V1" + url + "2KB").toUtf8(), QCryptographicHash::Md5).toHex()));
+        QCOMPARE(PFilePreviewWidget::cacheKey(url, QStringLiteral("2KB")), key);
         QCOMPARE(PFilePreviewWidget::pictureFileName(key, url), key + suffix);
         QVERIFY(PFilePreviewWidget::cacheKey(url, QStringLiteral("3KB")) != key);
         QVERIFY(PFilePreviewWidget::cacheKey(twin, QStringLiteral("2KB")) != key);
@@ -356,8 +356,8 @@ private slots:
         const QString url = QStringLiteral("https://127.0.0.1:1/disk/lesson.one.mp3");
         PAudioPreviewDialog dialog;
         // The file of this url is in the cache already: nothing is fetched.
-        const QString key = QString::fromLatin1(QCryptographicHash::hash(url.toLocal8Bit(), QCryptographicHash::Md5).toHex());
-        const QString cached = PPathManager::getInstance()->joinCacheSubPath(QStringLiteral("media"), key + QStringLiteral(".media"));
+        const QString cached = PPathManager::getInstance()->joinCacheSubPath(
+            QStringLiteral("media"), QStringLiteral("4e959d122ed586e9824216bcba3ca5ab.media"));
         QProcess make;
         make.start(ffmpeg, {"-v", "error", "-y", "-f", "lavfi", "-i", "sine=frequency=440:duration=1", "-i", coverPath,
                             "-map", "0:a", "-map", "1:v", "-c:a", "libmp3lame", "-c:v", "mjpeg", "-id3v2_version", "3",
@@ -385,8 +385,8 @@ private slots:
     void leftoverTemporaryIsRemoved()
     {
         const QString url = QStringLiteral("https://127.0.0.1:1/disk/new.mp3");
-        const QString key = QString::fromLatin1(QCryptographicHash::hash(url.toLocal8Bit(), QCryptographicHash::Md5).toHex());
-        const QString cached = PPathManager::getInstance()->joinCacheSubPath(QStringLiteral("media"), key + QStringLiteral(".media"));
+        const QString cached = PPathManager::getInstance()->joinCacheSubPath(
+            QStringLiteral("media"), QStringLiteral("a7dc64b5abf87c74e27eea5be4d19613.media"));
         QVERIFY(QDir().mkpath(QFileInfo(cached).absolutePath()));
         QFile leftover(cached + QStringLiteral(".tmp"));
         QVERIFY(leftover.open(QIODevice::WriteOnly));

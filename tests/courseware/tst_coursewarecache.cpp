@@ -330,12 +330,12 @@ void TestCoursewareCache::safeNames_data()
 {
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "https://h/a/lesson.pdf" << "lesson.pdf";
-    QTest::newRow("decoded") << "https://h/a/%E8%AF%BE%20one.pdf" << "课 one.pdf";
-    QTest::newRow("encoded slash") << "https://h/a/..%2F..%2Fevil.sh" << "evil.sh";
-    QTest::newRow("encoded backslash") << "https://h/a/x%5Cy.pdf" << "x_y.pdf";
-    QTest::newRow("dot dot") << "https://h/a/%2E%2E" << "__";
-    QTest::newRow("control") << "https://h/a/a%0Ab%00.pdf" << "a_b_.pdf";
+    QTest::newRow("plain") << "https://h/a/lesson.pdf" << "V1_7a1a9b0b2b4480cde398cab68e9bbec0_lesson.pdf";
+    QTest::newRow("decoded") << "https://h/a/%E8%AF%BE%20one.pdf" << "V1_c94c743bf89d3343e9e63f613b3de271_课 one.pdf";
+    QTest::newRow("encoded slash") << "https://h/a/..%2F..%2Fevil.sh" << "V1_55a683da42694659ae6faa3842be4a49_evil.sh";
+    QTest::newRow("encoded backslash") << "https://h/a/x%5Cy.pdf" << "V1_08381eac67c423b538a5c72fcd8f262e_x_y.pdf";
+    QTest::newRow("dot dot") << "https://h/a/%2E%2E" << "V1_5d7dab50d154e84b01fd3c1004b9ef6a___";
+    QTest::newRow("control") << "https://h/a/a%0Ab%00.pdf" << "V1_433d1116eca0b0f07c34a2d8d95a0969_a_b_.pdf";
 }
 
 void TestCoursewareCache::safeNames()
@@ -345,8 +345,7 @@ void TestCoursewareCache::safeNames()
     const QString path = CoursewareBaseWidget::PlainDownloadPath(url);
     const QString cacheDir = PPathManager::getInstance()->getCachePath();
     QCOMPARE(QFileInfo(path).absolutePath(), cacheDir);
-    const QString md5 = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
-    QCOMPARE(QFileInfo(path).fileName(), QStringLiteral("V1_") + md5 + QLatin1Char('_') + name);
+    QCOMPARE(QFileInfo(path).fileName(), name);
 }
 
 void TestCoursewareCache::plainDownloadWithStatusAndRetry()

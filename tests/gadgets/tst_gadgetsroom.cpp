@@ -286,6 +286,10 @@ private slots:
     // winner the stage and brings back the start screen.
     void teacherRace()
     {
+        // A short race from the course's tools: the presses below come well inside its answering time.
+        QJsonObject tools = idleTools();
+        tools.insert("buzzer", QJsonObject{{"remain_duration", -1}, {"countdown_duration", 1}, {"total_duration", 3}});
+        m_service.setReply("/course/tool", ok(tools));
         m_second = m_room.addPuppet(kSecondStudent, 6, QStringLiteral("second"));
         QVERIFY(m_second);
         ClassroomWindow *window = openAs(9);
@@ -320,8 +324,7 @@ private slots:
         QCOMPARE(race->qmlProperty("RootObject", "$raceCurrentPeople").toInt(), 2);
         QCOMPARE(*gadgets()->handler()->raceResponders(), (QList<int>{int(kStudent), int(kSecondStudent)}));
 
-        // The answering window is over: a winner is drawn among the two.
-        emit race->raceFinished();
+        // The answering time runs out by itself: a winner is drawn among the two.
         const auto choices = waitRequests("/course/tool/buzzer/choice", 1);
         QCOMPARE(choices.size(), 1);
         const int winner = bodyOf(choices.at(0)).value("uid").toInt();

@@ -264,6 +264,7 @@ private slots:
             emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 7);
             QCoreApplication::processEvents();
             QVERIFY(window && window->isVisible()); // deferred, not at once
+            QVERIFY(window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"))->isActive());
             break;
         case 3:
             emit ClassroomWindowNotifier::getInstance()->closeForforceLogout();
@@ -288,7 +289,10 @@ private slots:
         QPointer<MainWindow> window = openWindow();
         emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 3);
         emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_TOKEN_RENEWED, 7);
-        QTest::qWait(300); // past the 200 ms a value of 7 would wait
+        // A value of 7 would have started the delayed logout.
+        QTimer *logout = window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"));
+        QVERIFY(logout);
+        QVERIFY(!logout->isActive());
         QVERIFY(window && window->isVisible() && !window->isLoggedOut());
         QVERIFY(topLevels<PLoginDialog>().isEmpty());
     }
@@ -464,8 +468,16 @@ private slots:
             QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
         } else {
             box->close();
-            QTest::qWait(100);
-            QVERIFY(requests(QStringLiteral("/course/record/info")).isEmpty());
+            // The next replay, confirmed, is the only one that asks.
+            window->EnterRoomReplay(course(QStringLiteral("c-0901")));
+            QList<CustomMsgBox *> again;
+            for (CustomMsgBox *shown : window->findChildren<CustomMsgBox *>())
+                if (shown->isVisible())
+                    again << shown;
+            QCOMPARE(again.size(), 1);
+            QTest::mouseClick(again.first()->okButton(), Qt::LeftButton);
+            QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
+            QCOMPARE(requests(QStringLiteral("/course/record/info")).size(), 1);
         }
     }
 

@@ -13,7 +13,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QCryptographicHash>
 #include <QtTest>
 
 using namespace KX;
@@ -167,30 +166,25 @@ private slots:
     void avatarCacheName_data()
     {
         QTest::addColumn<QString>("url");
-        QTest::addColumn<QString>("name"); // empty: the hashed form
-        QTest::addColumn<QString>("suffix");
-        QTest::newRow("plain name") << "https://img.example/photos/avatar_ab12.png" << "avatar_ab12.png" << "";
-        QTest::newRow("encoded plain name") << "https://img.example/p/%E5%A4%B4%E5%83%8F.jpg" << "头像.jpg" << "";
-        QTest::newRow("ends in a slash") << "https://img.example/photos/" << "" << "";
-        QTest::newRow("no path") << "https://img.example" << "" << "";
-        QTest::newRow("dot dot") << "https://img.example/photos/.." << "" << "";
-        QTest::newRow("dot") << "https://img.example/photos/." << "" << "";
-        QTest::newRow("encoded slash") << "https://img.example/photos/%2F" << "" << "";
-        QTest::newRow("encoded climb") << "https://img.example/p/..%2F..%2Fuserdata.png" << "" << ".png";
-        QTest::newRow("encoded backslash") << "https://img.example/p/..%5Cx.jpg" << "" << ".jpg";
+        QTest::addColumn<QString>("name");
+        QTest::newRow("plain name") << "https://img.example/photos/avatar_ab12.png" << "avatar_ab12.png";
+        QTest::newRow("encoded plain name") << "https://img.example/p/%E5%A4%B4%E5%83%8F.jpg" << "头像.jpg";
+        // Anything that is no plain file name is named by the digest of the whole URL.
+        QTest::newRow("ends in a slash") << "https://img.example/photos/" << "d311d06916868a92486dd98cf8a0dd3e";
+        QTest::newRow("no path") << "https://img.example" << "e30d76899a3706dbaed357e844bef7e9";
+        QTest::newRow("dot dot") << "https://img.example/photos/.." << "ddc697b1fad9959ef30b80de081d002a";
+        QTest::newRow("dot") << "https://img.example/photos/." << "e35be94697b6157127b26587af85e0dd";
+        QTest::newRow("encoded slash") << "https://img.example/photos/%2F" << "e4bc5c33fdf8352cb1f47681942e1fbb";
+        QTest::newRow("encoded climb") << "https://img.example/p/..%2F..%2Fuserdata.png"
+                                       << "37c81331ec51464a2c6ab5f00f726e0e.png";
+        QTest::newRow("encoded backslash") << "https://img.example/p/..%5Cx.jpg" << "d9a80456069b81ddd2c4aa53bf0a21db.jpg";
     }
     void avatarCacheName()
     {
         QFETCH(QString, url);
         QFETCH(QString, name);
-        QFETCH(QString, suffix);
         const QString got = KX::avatarCacheName(url);
-        if (!name.isEmpty()) {
-            QCOMPARE(got, name);
-        } else {
-            const QString hash = QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex());
-            QCOMPARE(got, hash + suffix);
-        }
+        QCOMPARE(got, name);
         TempHome home;
         PPathManager paths;
         paths.setUserId(QStringLiteral("10001"));

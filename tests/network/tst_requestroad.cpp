@@ -140,9 +140,8 @@ void TestRequestRoad::outcomes()
         QVERIFY2(times.at(i) - times.at(i - 1) >= kShortPause * 95 / 100,
                  qPrintable(QStringLiteral("gap %1").arg(times.at(i) - times.at(i - 1))));
 
-    // The action is gone and nothing more arrives.
+    // The action is gone, and its resend timers with it: nothing more can arrive.
     QTRY_VERIFY(alive.isNull());
-    QTest::qWait(kShortPause + 100);
     QCOMPARE(requester.results.size(), 1);
     QCOMPARE(m_service.requests().size(), attempts);
 }
@@ -217,12 +216,13 @@ void TestRequestRoad::timeoutEndsWithoutResend()
     auto *action = new TestApiAction(QStringLiteral("road/slow"));
     action->setTimeout(150);
     action->setRetryDelay(kShortPause);
+    QPointer<PRequesAction> alive(action);
     requester.startRequest(action);
 
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
-    QTest::qWait(kShortPause + 200); // no resend follows
+    QTRY_VERIFY(alive.isNull()); // gone with its resend timers: no resend follows
     QCOMPARE(m_service.requests().size(), 1);
     QCOMPARE(requester.results.size(), 1);
 }
@@ -235,6 +235,7 @@ void TestRequestRoad::stopInFlight()
     TestRequester requester;
     auto *action = new TestApiAction(QStringLiteral("road/stop"));
     action->setRetryDelay(kShortPause);
+    QPointer<PRequesAction> alive(action);
     const QUuid uuid = requester.startRequest(action).uuid;
     QTRY_COMPARE(m_service.requests().size(), 1);
 
@@ -245,7 +246,7 @@ void TestRequestRoad::stopInFlight()
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::OperationCanceledError));
     QCOMPARE(requester.results.first().requestInfo.id.uuid, uuid);
-    QTest::qWait(kShortPause + 200); // no resend follows
+    QTRY_VERIFY(alive.isNull()); // gone with its resend timers: no resend follows
     QCOMPARE(m_service.requests().size(), 1);
     QCOMPARE(requester.results.size(), 1);
 }

@@ -123,9 +123,9 @@ void TestPdfCWStudent::cleanup()
 
 void TestPdfCWStudent::followsTeacher()
 {
-    // Half of the canvas height below the top of page 2.
+    // Half of the canvas height below the top of page 2: 360 of the canvas's 720 pixels.
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kId), pdfStateJson(2, 5400, 0)), 0);
-    QTRY_COMPARE(board()->scrollPosition(), 2 * board()->pageHeight() + ToLocalY(5400));
+    QTRY_COMPARE(board()->scrollPosition(), 2 * board()->pageHeight() + 360);
 }
 
 void TestPdfCWStudent::freeScrollNotFollowed()

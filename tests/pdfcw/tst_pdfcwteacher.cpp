@@ -111,9 +111,10 @@ void TestPdfCWTeacher::scrollReachesStudent_data()
     QTest::addColumn<int>("pixels");
     QTest::addColumn<int>("barPage");
     QTest::addColumn<int>("page");
-    QTest::addColumn<int>("offsetPixels");
-    QTest::newRow("page and a half") << 1 << 566 << 2 << 1 << 566;
-    QTest::newRow("last pixel of page 1") << 1 << -1 << 2 << 0 << 1131;
+    // The offset into the page in the room's units: ten to a pixel at 1920x1080.
+    QTest::addColumn<int>("offset");
+    QTest::newRow("page and a half") << 1 << 566 << 2 << 1 << 5660;
+    QTest::newRow("last pixel of page 1") << 1 << -1 << 2 << 0 << 11310;
     QTest::newRow("top of page 3") << 2 << 0 << 3 << 2 << 0;
 }
 
@@ -123,7 +124,7 @@ void TestPdfCWTeacher::scrollReachesStudent()
     QFETCH(int, pixels);
     QFETCH(int, barPage);
     QFETCH(int, page);
-    QFETCH(int, offsetPixels);
+    QFETCH(int, offset);
     auto view = openView();
     QVERIFY(view);
     PDFBoardView *board = view->GetPDFBoardView();
@@ -139,9 +140,8 @@ void TestPdfCWTeacher::scrollReachesStudent()
     QCOMPARE(cmd->cw_id, int(kId));
     QCOMPARE(cmd->cw_zorder, 3);
     QCOMPARE(cmd->page, page);
-    QCOMPARE(cmd->offset, ToLogicalY(offsetPixels));
-    // The student rebuilds the same place.
-    QVERIFY(qAbs(ToLocalY(cmd->offset) + cmd->page * 1132 - board->scrollPosition()) <= 1);
+    QCOMPARE(cmd->offset, offset);
+    QCOMPARE(board->scrollPosition(), pages * 1132 + pixels);
     QCOMPARE(cmd->ver, 1);
     QCOMPARE(cmd->to_uid, 0);
 }

@@ -19,7 +19,6 @@
 #include "wyxlog.h"
 
 #include <QBuffer>
-#include <QCryptographicHash>
 #include <QImage>
 #include <QLabel>
 #include <QParallelAnimationGroup>
@@ -33,12 +32,6 @@ using CourseFixture::course;
 namespace {
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
-
-QString cachedPhotoPath(const QString &url)
-{
-    return PPathManager::getInstance()->joinCachePath(
-        QString::fromLatin1(QCryptographicHash::hash(url.toUtf8(), QCryptographicHash::Md5).toHex()) + ".png");
-}
 
 } // namespace
 
@@ -122,6 +115,8 @@ void TestCourseCards::tenCardsOnePhotoOneTransfer()
     m_service.setFile("/photo/host.png", m_png);
     m_service.setFileHook("/photo/host.png", [](const TestService::Request &, TestService::Reply &r) { r.delayMs = 200; });
     const QString url = m_service.httpsUrl() + "photo/host.png";
+    const QDir cache(PPathManager::getInstance()->getCachePath());
+    const QStringList before = cache.entryList(QDir::Files);
     QWidget list;
     QList<CourseInfoBoxWidget *> cards;
     for (int i = 0; i < 10; ++i)
@@ -131,13 +126,22 @@ void TestCourseCards::tenCardsOnePhotoOneTransfer()
     for (auto *card : cards)
         QTRY_VERIFY_WITH_TIMEOUT(!card->upper()->photoLabel()->cacheKey().isEmpty(), 10000);
     QCOMPARE(gets("/photo/host.png"), 1);
-    QVERIFY(QFileInfo::exists(cachedPhotoPath(url)));
+    // The one transfer left one picture in the cache.
+    QStringList added = cache.entryList(QDir::Files);
+    for (const QString &name : before)
+        added.removeAll(name);
+    QCOMPARE(added.size(), 1);
+    QVERIFY(added.first().endsWith(QLatin1String(".png")));
+    QFile cached(cache.filePath(added.first()));
+    QVERIFY(cached.open(QIODevice::ReadOnly));
+    QCOMPARE(cached.readAll(), m_png);
 }
 
 void TestCourseCards::cachedOrMissingPhotoStartsNothing()
 {
-    const QString url = m_service.httpsUrl() + "photo/cached.png";
-    QFile file(cachedPhotoPath(url));
+    // Nothing listens on this port: only the cached copy can show.
+    const QString url = QStringLiteral("https://127.0.0.1:1/photo/cached.png");
+    QFile file(PPathManager::getInstance()->joinCachePath(QStringLiteral("a6953260c21462ea205bfcf39ac71c47.png")));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.write(m_png);
     file.close();

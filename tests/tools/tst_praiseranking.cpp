@@ -190,9 +190,13 @@ private slots:
         QCOMPARE(view.model()->rowCount(), 4);
         // Another show asks again; a failed answer keeps the rows.
         m_service.setReply("/course/praise/info", refused(500, QStringLiteral("busy")));
+        // The model took the answer before this later listener hears it.
+        int answers = 0;
+        QObject listener;
+        connect(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished, &listener, [&answers] { ++answers; });
         view.rankingModel()->request(view.rankingModel()->courseId());
-        QVERIFY(QTest::qWaitFor([&] { return m_service.requests("/course/praise/info").size() >= 2; }, 10000));
-        QTest::qWait(50);
+        QVERIFY(QTest::qWaitFor([&] { return answers > 0; }, 10000));
+        QVERIFY(m_service.requests("/course/praise/info").size() >= 2);
         QCOMPARE(shown(view), expected);
     }
 
