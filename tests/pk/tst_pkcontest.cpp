@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(object->handler()->groupPraiseCount(0), 3);
         QCOMPARE(object->handler()->groupPraiseCount(1), 3);
         finishAnimations(panel);
-        row->onUserTableButtonClicked(0);
+        QVERIFY(click(row->redTeamButton()));
         QVERIFY(row->redTable()->isVisible());
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropUp"));
         if (canvas->LikesView()) {
@@ -253,7 +253,7 @@ private slots:
                 tip->opacityEffect()->setOpacity(1);
         }
         saveShot(window, QStringLiteral("teacher-panel.png"));
-        row->onUserTableButtonClicked(0);
+        QVERIFY(click(row->redTeamButton()));
         QVERIFY(!row->redTable()->isVisible());
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropDown"));
 
