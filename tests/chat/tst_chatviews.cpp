@@ -6,6 +6,7 @@
 #include "chatdisplayview.h"
 #include "chatemotionview.h"
 #include "chatfixture.h"
+#include "chatgroupdisplayview.h"
 #include "chatgroupfilterview.h"
 #include "chatinputview.h"
 #include "chattoolbarview.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
+#include <QListView>
 #include <QMimeData>
 #include <QPushButton>
 #include <QQuickItem>
@@ -474,8 +476,15 @@ private slots:
         QVERIFY(!filter.allButton()->isEnabled());
         QTest::mouseRelease(filter.allButton(), Qt::LeftButton);
 
-        // Picking the selected group changes nothing; a mismatching pick is refused.
-        filter.slotClickGroup(0, 0, QStringLiteral("x"));
+        // Picking the selected group in the list changes nothing; a mismatching pick, which no
+        // list sends, is refused.
+        QListView *list = filter.groupPopup()->listView();
+        const QModelIndex first = list->model()->index(0, 0);
+        QVERIFY(first.isValid());
+        QSignalSpy picked(filter.groupPopup(), &ChatGroupDisplayView::sigClickGroup);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, list->visualRect(first).center());
+        QCOMPARE(picked.size(), 1);
+        QCOMPARE(filter.groupIds(), QList<uint32_t>{0u});
         LogCapture log;
         filter.slotClickGroup(5, 9, QStringLiteral("y"));
         QCOMPARE(changed.size(), 0);

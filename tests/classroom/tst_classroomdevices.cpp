@@ -1,16 +1,12 @@
 // The classroom window among the room's participants: the video channel's events and the calls
 // they make on the room object, channel errors, the statistics on the title bar, the pens' states
 // and the device pop-up under the device button.
-#include "../record/recorderfakes.h"
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwndtitlebar.h"
 #include "deviceseletionwidget.h"
-#include "globalconfig.h"
 #include "klocale.h"
-#include "localrecordcontrol.h"
-#include "plocalrecordwidget.h"
 #include "ploginmanager.h"
 #include "puiconbutton.h"
 #include "robotpenscript.h"
@@ -23,7 +19,6 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
-#include <QDesktopServices>
 #include <QLabel>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -84,10 +79,6 @@ private:
     RoomPuppet *m_student = nullptr;
     std::shared_ptr<RobotUsb::RobotPenScript> m_pens;
     int m_callsBefore = 0;
-    QList<QUrl> m_opened;
-
-public slots:
-    void noteOpened(const QUrl &url) { m_opened << url; }
 
 private slots:
     void initTestCase()
@@ -314,55 +305,23 @@ private slots:
         QCOMPARE(window->titleBar()->penButton()->toolTip(), ids("IDS_PEN_CONNECTED"));
     }
 
-    // The record button starts; the end of the class stops with its reason.
-    void recordingEndsWithTheClass()
-    {
-        RecorderFakes fakes;
-        GlobalConfig::GetInstance().SetLocalRecordDir(m_room.home()->path() + QStringLiteral("/rec"));
-        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "noteOpened");
-        ClassroomWindow window;
-        window.localRecordControl()->setRecorderFactory([&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
-        const QString idle = window.titleBar()->recordIconPath();
-        window.titleBar()->slotLocalRecordBtnClicked();
-        QVERIFY(window.localRecordControl()->isRecording());
-        QVERIFY(window.titleBar()->recordIconPath() != idle);
-        QVERIFY(toasts(&window).contains(ids("IDS_LOCAL_RECORD_START")));
-        QVERIFY(window.localRecordControl()->timeBar()->isVisible());
-
-        window.OnClassOver();
-        QVERIFY(!window.localRecordControl()->isRecording());
-        QCOMPARE(window.titleBar()->recordIconPath(), idle);
-        QVERIFY(!window.localRecordControl()->timeBar()->isVisible());
-        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(m_room.home()->path() + QStringLiteral("/rec"))});
-        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
-        const auto stopReasons = [this] {
-            QStringList reasons;
-            for (const TestService::Request &r : m_room.service().requests("/event/report")) {
-                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
-                if (body.value(QStringLiteral("event_id")).toInt() == 10037)
-                    reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())
-                                   .object()
-                                   .value(QStringLiteral("stop_reason"))
-                                   .toString();
-            }
-            return reasons;
-        };
-        QTRY_COMPARE(stopReasons(), QStringList{"class over"});
-    }
-
-    // The pop-up opens centred 7 pixels under the device button.
+    // A click on the device button opens the pop-up centred 7 pixels under the button's place.
     void devicePopupUnderTheButton()
     {
-        ClassroomWindow window;
-        window.move(40, 30);
-        window.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&window));
-        QWidget *popup = window.deviceSelectionWidget();
+        ClassroomWindow *window = openLive(6);
+        QVERIFY(window);
+        window->move(40, 30);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        QWidget *popup = window->deviceSelectionWidget();
         QVERIFY(popup && popup->isHidden());
-        window.OnDevSelectClicked(QPoint(500, 2), QSize(26, 22));
+        QWidget *button = window->titleBar()->deviceButton();
+        QVERIFY(click(button));
         QVERIFY(popup->isVisible());
-        const QPoint button = window.mapToGlobal(QPoint(500, 2));
-        QCOMPARE(popup->pos(), QPoint(button.x() + 13 - 145, button.y() + 22 + 7));
+        // The bar reports the button's place in the bar; the window reads it as its own.
+        const QPoint at = window->mapToGlobal(button->pos());
+        QCOMPARE(popup->pos(), QPoint(at.x() + button->width() / 2 - popup->width() / 2, at.y() + button->height() + 7));
+        QCOMPARE(popup->width(), 290);
         popup->hide();
     }
 };

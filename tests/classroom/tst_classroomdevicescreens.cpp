@@ -2,10 +2,14 @@
 // screenshots/classroom/devices): over scripted devices with a microphone test running, and
 // over this machine's devices (none).
 #include "../devicecheck/devicechecktestsupport.h"
-#include "../record/recorderfakes.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "classroomwndtitlebar.h"
+#include "globalconfig.h"
+#include "klocale.h"
+#include "roompuppet.h"
+#include "testservice.h"
+#include "toastwidget.h"
 #include "localrecordcontrol.h"
 #include "plocalrecordwidget.h"
 #include "customroundedprogressbar.h"
@@ -20,8 +24,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDesktopServices>
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QFile>
+#include <QFileInfo>
 #include <QPainter>
 #include <QPushButton>
 #include <QSlider>
@@ -106,7 +114,6 @@ private slots:
     // The title bar while recording, with the time bar under the record button.
     void recordingTitleBar()
     {
-        RecorderFakes fakes;
         m_room.begin(9001, QStringLiteral("teacher"));
         m_room.course.name = QStringLiteral("数学");
         m_room.course.inviteCode = QStringLiteral("12345");
@@ -116,15 +123,13 @@ private slots:
         ClassroomWindow *joined = m_room.openLive(9);
         QVERIFY(joined);
         ClassroomWindow &window = *joined;
-        window.localRecordControl()->setRecorderFactory(
-            [&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
         window.resize(1280, 720);
         window.move(0, 0);
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         QTRY_VERIFY(window.titleBar()->recordButton()->isVisible());
         QCoreApplication::processEvents();
-        window.titleBar()->slotLocalRecordBtnClicked();
+        QVERIFY(classroomfixture::click(window.titleBar()->recordButton()));
         QVERIFY(window.localRecordControl()->isRecording());
         PLocalRecordWidget *bar = window.localRecordControl()->timeBar();
         QVERIFY(bar && bar->isVisible());
@@ -142,7 +147,68 @@ private slots:
         m_room.end();
     }
 
+    // The teacher's record button starts the program's recorder on the window; the end of the
+    // class, as the room tells it, stops it with its reason and opens the folder.
+    void recordingEndsWithTheClass()
+    {
+        m_room.begin(9002, QStringLiteral("teacher"));
+        m_room.course.id = QStringLiteral("c-recorded");
+        m_room.course.name = QStringLiteral("Devices");
+        m_room.course.room = 7610;
+        m_room.course.hostUid = 9002;
+        const QString folder = m_room.home()->path() + QStringLiteral("/rec");
+        GlobalConfig::GetInstance().SetLocalRecordDir(folder);
+        m_opened.clear();
+        QDesktopServices::setUrlHandler(QStringLiteral("file"), this, "noteOpened");
+        ClassroomWindow *window = m_room.openLive(9);
+        QVERIFY(window);
+        window->resize(1280, 720);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        const QString idle = window->titleBar()->recordIconPath();
+        QTRY_VERIFY(window->titleBar()->recordButton()->isVisible());
+        QVERIFY(classroomfixture::click(window->titleBar()->recordButton()));
+        QVERIFY(window->localRecordControl()->isRecording());
+        QVERIFY(window->titleBar()->recordIconPath() != idle);
+        QStringList shown;
+        for (ToastWidget *t : window->findChildren<ToastWidget *>())
+            shown << t->text();
+        QVERIFY(shown.contains(Locale::GetInstance().GetStringFromID(QStringLiteral("IDS_LOCAL_RECORD_START"))));
+        QVERIFY(window->localRecordControl()->timeBar()->isVisible());
+        const QString file = window->localRecordControl()->localRecordFile();
+
+        QCOMPARE(RoomPuppet::endRoom(m_room.course.room, RoomPuppet::endNotice(m_room.course.room)), 0);
+        QTRY_VERIFY(!window->localRecordControl()->isRecording());
+        QCOMPARE(window->titleBar()->recordIconPath(), idle);
+        QVERIFY(!window->localRecordControl()->timeBar()->isVisible());
+        QCOMPARE(m_opened, QList<QUrl>{QUrl::fromLocalFile(folder)});
+        QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+        // The recorder wrote its file where the button said.
+        QVERIFY2(QFileInfo(file).absolutePath() == QFileInfo(folder).absoluteFilePath() && QFileInfo(file).size() > 0,
+                 qPrintable(file));
+        const auto stopReasons = [this] {
+            QStringList reasons;
+            for (const TestService::Request &r : m_room.service().requests("/event/report")) {
+                const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+                // Only this user's: the case before may still be reporting its own stop.
+                if (body.value(QStringLiteral("event_id")).toInt() == 10037
+                    && body.value(QStringLiteral("uid")).toInt() == 9002)
+                    reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())
+                                   .object()
+                                   .value(QStringLiteral("stop_reason"))
+                                   .toString();
+            }
+            return reasons;
+        };
+        QTRY_COMPARE(stopReasons(), QStringList{"class over"});
+        m_room.end();
+    }
+
+public slots:
+    void noteOpened(const QUrl &url) { m_opened << url; }
+
 private:
+    QList<QUrl> m_opened;
     TempHome m_home;
     QString m_dir;
     classroomfixture::Classroom m_room;

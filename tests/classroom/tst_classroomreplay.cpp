@@ -17,6 +17,8 @@
 #include "klocale.h"
 #include "mmmasklayer.h"
 #include "mmtoolbarview.h"
+#include "pmmspeedwidget.h"
+#include "puispeedbutton.h"
 #include "pdownloadmanager.h"
 #include "pixelcheck.h"
 #include "ploginmanager.h"
@@ -353,11 +355,23 @@ private slots:
         QCOMPARE(reader->state(), int(MultiSdk::IReplayReader::state_paused));
         // The resume takes the course's speed.
         PCourseManager::getInstance()->setCurrentReplaySpeed(2.0f);
-        window->OnReplayMaskPlayClicked();
+        MMMaskLayer *mask = window->replayMask();
+        // The pointer moving over the picture brings the control bar back.
+        QMouseEvent moved(QEvent::MouseMove, QPointF(mask->rect().center()), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(mask, &moved);
+        QVERIFY(click(mask->toolbar()->findChild<QPushButton *>(QStringLiteral("MMToolbarPlayBtn"))));
         QCOMPARE(reader->state(), int(MultiSdk::IReplayReader::state_playing));
-        QCOMPARE(window->replayMask()->State(), MMMaskLayer::Playing);
-        window->onReplaySpeedChanged(1.5f);
+        QCOMPARE(mask->State(), MMMaskLayer::Playing);
+        QVERIFY(click(mask->toolbar()->findChild<QPushButton *>(QStringLiteral("MMToolbarSpeedBtn"))));
+        QVERIFY(mask->speedWidget() && mask->speedWidget()->isVisible());
+        PUISpeedButton *speed = nullptr;
+        for (PUISpeedButton *button : mask->speedWidget()->findChildren<PUISpeedButton *>()) {
+            if (button->speedText() == QLatin1String("1.5"))
+                speed = button;
+        }
+        QVERIFY(click(speed));
         QCOMPARE(PCourseManager::getInstance()->getCurrentReplaySpeed(), 1.5f);
+        QVERIFY(!mask->speedWidget()->isVisible());
     }
 
     void readingDurationAndKeyTime_data()

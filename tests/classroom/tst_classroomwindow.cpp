@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(window->titleBar()->fullScreenButton()->isVisible(), !locked);
         QCOMPARE(window->GetCanvasView()->IsFullScreen(), locked);
 
-        window->OnTitleBarMinimizeClicked();
+        QTest::mouseClick(window->titleBar()->minimizeButton(), Qt::LeftButton);
         QCOMPARE(window->isMinimized(), !locked);
     }
 

@@ -245,7 +245,7 @@ private slots:
         QCOMPARE(object->handler()->groupPraiseCount(0), 3);
         QCOMPARE(object->handler()->groupPraiseCount(1), 3);
         finishAnimations(panel);
-        row->onUserTableButtonClicked(0);
+        QVERIFY(click(row->redTeamButton()));
         QVERIFY(row->redTable()->isVisible());
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropUp"));
         if (canvas->LikesView()) {
@@ -253,7 +253,7 @@ private slots:
                 tip->opacityEffect()->setOpacity(1);
         }
         saveShot(window, QStringLiteral("teacher-panel.png"));
-        row->onUserTableButtonClicked(0);
+        QVERIFY(click(row->redTeamButton()));
         QVERIFY(!row->redTable()->isVisible());
         QCOMPARE(row->redDropIcon()->objectName(), QStringLiteral("PKProgressWidgetListDropDown"));
 
@@ -434,13 +434,19 @@ private slots:
             return canvas->children().indexOf(a) > canvas->children().indexOf(b);
         };
         QVERIFY(above(panel, canvas->Tabbar()));
-        emit panel->signalOnToggleIn();
+        // The panel slides in: the tab bar comes over it.
+        QVERIFY(click(panel->toggleButton()));
+        finishAnimations(panel);
         QVERIFY(above(canvas->Tabbar(), panel));
-        emit panel->clicked();
+        // A press on the panel or on the tab bar brings that one up.
+        QTest::mousePress(panel->progress(), Qt::LeftButton);
+        QTest::mouseRelease(panel->progress(), Qt::LeftButton);
         QVERIFY(above(panel, canvas->Tabbar()));
-        emit canvas->Tabbar()->clicked();
+        QTest::mousePress(canvas->Tabbar()->addButton(), Qt::LeftButton);
         QVERIFY(above(canvas->Tabbar(), panel));
-        emit panel->signalOnToggleOut();
+        // Sliding out puts the panel over the tab bar again.
+        QVERIFY(click(panel->toggleButton()));
+        finishAnimations(panel);
         QVERIFY(above(panel, canvas->Tabbar()));
 
         canvas->Toolbar()->pkButton()->click();

@@ -26,6 +26,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -221,9 +222,14 @@ void TestClassUserList::columnFilters()
                             member(QStringLiteral("c"), 1, {}, {{"group_name", "B"}})});
     QVERIFY(page);
     // Sections other than the group and online columns open nothing.
-    page->onSectionClicked(1);
+    const auto clickSection = [&page](int section) {
+        QHeaderView *header = page->tableView()->horizontalHeader();
+        const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    };
+    clickSection(1);
     QVERIFY(!page->filterWidget());
-    page->onSectionClicked(3);
+    clickSection(3);
     QVERIFY(page->filterWidget());
     QCOMPARE(page->filterWidget()->id().toInt(), 3);
     page->filterWidget()->close();
@@ -257,7 +263,7 @@ void TestClassUserList::refreshWhileLoading()
     // The rows stay those of the previous list meanwhile.
     QCOMPARE(page->proxyModel()->rowCount(), 1);
     page->refreshButton()->click();
-    page->onResfreshBtnClicked();
+    page->refreshButton()->click();
     QTRY_COMPARE_WITH_TIMEOUT(done.size(), 1, 10000);
     QCOMPARE(m_service.requests("/course/member/list").size(), 2);
     QCOMPARE(page->countValue()->text(), QStringLiteral("1/2"));
