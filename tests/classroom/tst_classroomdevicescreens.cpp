@@ -194,13 +194,15 @@ private slots:
                 if (body.value(QStringLiteral("event_id")).toInt() == 10037
                     && body.value(QStringLiteral("uid")).toInt() == 9002)
                     reasons << QJsonDocument::fromJson(body.value(QStringLiteral("extra_data")).toString().toUtf8())
-                                   .object()
-                                   .value(QStringLiteral("stop_reason"))
-                                   .toString();
+                                       .object()
+                                       .value(QStringLiteral("stop_reason"))
+                                       .toString()
+                                   + QLatin1Char(' ') + body.value(QStringLiteral("course_id")).toString();
             }
             return reasons;
         };
-        QTRY_COMPARE(stopReasons(), QStringList{"class over"});
+        // The class is left before the recording stops; the report still names the class recorded.
+        QTRY_COMPARE(stopReasons(), QStringList{"class over c-recorded"});
         m_room.end();
     }
 

@@ -115,7 +115,9 @@ void LocalRecordControl::postLocalRecordEvent(int id, const QString &stopReason)
     GlobalConfig &config = GlobalConfig::GetInstance();
     WYXHttp::EventData event;
     event.event_id = id;
-    event.course_id = PCourseManager::getInstance()->getCurrentCourseId();
+    // The end of a class leaves its room before the recording stops: the stop still names the
+    // class that was recorded.
+    event.course_id = m_recordCourseId.isEmpty() ? PCourseManager::getInstance()->getCurrentCourseId() : m_recordCourseId;
     event.extra_data = EventExtraData(MediaFileRecorder::RecordResolutionName(config.GetLocalRecordResolution()),
                                       MediaFileRecorder::RecordFormatName(config.GetLocalRecordFormat()),
                                       id == 10037 ? stopReason : QString());
@@ -188,6 +190,7 @@ void LocalRecordControl::OnLocalRecordClicked(const QPoint &bnt_pos, const QSize
                 &LocalRecordControl::slotStopLocalRecord);
     }
     if (startedNow) {
+        m_recordCourseId = PCourseManager::getInstance()->getCurrentCourseId();
         m_localRecordWidget->setRecording(true);
         emit toastRequested(QStringLiteral("IDS_LOCAL_RECORD_START"));
         postLocalRecordEvent(10035, QString());

@@ -88,6 +88,8 @@ private:
     MediaFileRecorder::PMediaFileRecord *m_mediaFileRecord = nullptr;
     QString m_localRecordFile;
     QString m_courseName;
+    // The course the running recording began in.
+    QString m_recordCourseId;
     QPointer<PLocalRecordWidget> m_localRecordWidget;
 };
 
