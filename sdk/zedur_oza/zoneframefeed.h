@@ -80,6 +80,11 @@ bool advance_replay_clock(MultiSdk::IZoneFrame *frame, quint32 ms);
 // The replay answers its next seek with that result (not 0) and plays on where it was.
 bool refuse_next_seek(MultiSdk::IZoneFrame *frame, quint32 result);
 
+// Held, the room object's id requests (request_atomic_ids) wait instead of reaching the room, as
+// on a slow link; released, the waiting ones are sent in order. The number sent, -1 for no room
+// object.
+int hold_atomic_ids(MultiSdk::IZoneFrame *frame, bool held);
+
 // Waits until every callback already due to the room object has run; false from its own callbacks.
 bool drain_callbacks(MultiSdk::IZoneFrame *frame);
 

@@ -125,16 +125,18 @@ inline quint32 nextRoom()
 // The local teacher's live classroom, the course's host, opened by the launcher and shown.
 struct Live
 {
-    explicit Live(classroomfixture::Classroom &room)
+    // Ready once the room's block of board object ids is in, as the teacher's first stroke needs;
+    // without waitForIds, as soon as the room's state is on the canvas.
+    explicit Live(classroomfixture::Classroom &room, bool waitForIds = true)
     {
         room.course.hostUid = int(room.localUid());
         window = room.openLive(9);
         if (!window)
             return;
         window->show();
-        // Ready once the room's block of board object ids is in, as the teacher's first stroke needs.
         if (QTest::qWaitForWindowExposed(window)
-            && QTest::qWaitFor([] { return KX::BoardGlobalData::getInstance()->hasIdRange(); }, 10000))
+            && (!waitForIds
+                || QTest::qWaitFor([] { return KX::BoardGlobalData::getInstance()->hasIdRange(); }, 10000)))
             canvas = window->GetCanvasView();
     }
     // The classroom is there with its main board.

@@ -22,6 +22,7 @@
 #include "serverconfig.h"
 #include "temphome.h"
 #include "zoneframewrapper.h"
+#include "zoneframefeed.h"
 #include "testservice.h"
 
 #include <QClipboard>
@@ -167,6 +168,7 @@ private slots:
     }
     void cleanup()
     {
+        zedur::hold_atomic_ids(m_room.frame(), false);
         m_room.end();
         m_student = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -315,6 +317,52 @@ private slots:
             return false;
         };
         QTRY_VERIFY_WITH_TIMEOUT(heardAddress(), 10000);
+    }
+
+    // Pasted right after joining, before the room has granted the teacher's block of object ids:
+    // the picture waits on the board, takes the first id of the block when it comes, and reaches
+    // the room under that id once its address is known.
+    void pastedBeforeTheIdsArriveWaitsForThem()
+    {
+        MultiSdk::IZoneFrame *frame = m_room.frame();
+        QCOMPARE(zedur::hold_atomic_ids(frame, true), 0);
+        Live live(m_room, false);
+        QVERIFY(live.isOpen());
+        BoardGlobalData *global = BoardGlobalData::getInstance();
+        QVERIFY(!global->hasIdRange());
+
+        QImage image(40, 30, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        QVERIFY(pictures(live.board()).isEmpty());
+
+        // The room's answer to the block asked for on joining.
+        QVERIFY(zedur::hold_atomic_ids(frame, false) >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(global->hasIdRange(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(pictures(live.board()).size(), 1, 10000);
+        BoardPictureObject *picture = pictures(live.board()).first();
+        QVERIFY(picture->objectId() != 0);
+        QCOMPARE(live.board()->eventHandler()->object(qint16(picture->objectId())), picture);
+
+        QVERIFY(m_student->settle());
+        const int mark = lastSeq();
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        WYXHttp::FileInfo done;
+        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
+        done.file_url = QStringLiteral("https://files.example/pic-late.png");
+        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QCOMPARE(picture->url(), done.file_url);
+        const qint64 key = 0x64000000 + picture->objectId();
+        const auto heard = [&] {
+            for (const RoomRecord &r : m_student->records(QStringLiteral("on_kv_op_notify")))
+                if (r.seq > mark && r.args.value(0) == MultiSdk::kv_op_set && r.args.value(1) == key
+                    && r.data.contains(done.file_url.toUtf8()))
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(heard(), 10000);
     }
 
     // A picture pasted while the teacher's running sheet is open goes on the sheet's board, and its

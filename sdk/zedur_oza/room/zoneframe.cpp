@@ -349,7 +349,31 @@ int ZoneFrame::kv_delete(unsigned int key)
 
 int ZoneFrame::request_atomic_ids(int type, unsigned int amount)
 {
+    {
+        std::lock_guard<std::mutex> lock(m_idLock);
+        if (m_idsHeld && m_link) {
+            m_heldIdRequests.emplace_back(type, amount);
+            return 0;
+        }
+    }
     return m_link ? m_link->request(this, makeRequest(RoomRequest::AtomicIds, quint32(type), amount)) : -1;
+}
+
+int ZoneFrame::holdAtomicIds(bool held)
+{
+    std::vector<std::pair<int, unsigned int>> waiting;
+    {
+        std::lock_guard<std::mutex> lock(m_idLock);
+        m_idsHeld = held;
+        if (!held)
+            waiting.swap(m_heldIdRequests);
+    }
+    int sent = 0;
+    for (const auto &r : waiting) {
+        if (m_link && m_link->request(this, makeRequest(RoomRequest::AtomicIds, quint32(r.first), r.second)) == 0)
+            ++sent;
+    }
+    return sent;
 }
 
 int ZoneFrame::request_screen_share(int pic_id)
@@ -866,6 +890,12 @@ bool drain_callbacks(MultiSdk::IZoneFrame *frame)
 {
     auto *ours = dynamic_cast<ZoneFrame *>(frame);
     return ours && ours->drainCallbacks();
+}
+
+int hold_atomic_ids(MultiSdk::IZoneFrame *frame, bool held)
+{
+    auto *ours = dynamic_cast<ZoneFrame *>(frame);
+    return ours ? ours->holdAtomicIds(held) : -1;
 }
 
 static ReplayReader *openReplay(MultiSdk::IZoneFrame *frame)

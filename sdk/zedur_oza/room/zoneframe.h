@@ -122,6 +122,8 @@ public:
     int setLocalMicLevel(quint16 level);
     bool drainCallbacks();
     ReplayReader *replayReader() const { return m_reader.get(); }
+    // Held, id requests wait here; released, the waiting ones go to the room in order.
+    int holdAtomicIds(bool held);
     ZoneDevices &devices() { return *m_devices; }
 
     // One statistics report (on_state_info, on_vch_state) now, besides the periodic ones.
@@ -162,6 +164,10 @@ private:
     void noteVideoCall(std::string call);
     mutable std::mutex m_callLock;
     std::vector<std::string> m_videoCalls;
+
+    std::mutex m_idLock;
+    bool m_idsHeld = false;
+    std::vector<std::pair<int, unsigned int>> m_heldIdRequests;
 
     std::mutex m_filterLock; // held while a filter runs, so a removed filter is never called after
     MultiSdk::ILocalVideoFilter *m_localFilter = nullptr;
