@@ -160,23 +160,4 @@ inline bool clickSaveWay(QWidget *saveWidget, int way)
     return false;
 }
 
-// A canvas the test makes in a room it joined itself, for the picture uploads whose path through
-// the classroom's own board is still to be mended, and for the demo service's uploads, which the
-// classroom fixture's service does not stand in for.
-struct OwnCanvas
-{
-    QWidget background;
-    KX::CanvasView *canvas;
-    OwnCanvas() : canvas(new KX::CanvasView(KX::ClassModeLive, &background))
-    {
-        background.resize(1280, 720);
-        canvas->resize(1280, 720);
-        canvas->SetOperable(0, true);
-        KX::BoardGlobalData::getInstance()->grantIdBlock(1000, 1999);
-        canvas->CreateBlankBoard();
-        background.show();
-    }
-    KX::BoardView *board() const { return canvas->GetMainBoardView(); }
-};
-
 } // namespace boardfiles

@@ -8,9 +8,10 @@
 #include "pboardsavedialog.h"
 #include "pboardsavewidget.h"
 #include "pclouddiskmanager.h"
-#include "temphome.h"
+#include "ppathmanager.h"
 #include "uploadfixture.h"
 
+#include <QClipboard>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QtTest>
@@ -20,61 +21,68 @@ using namespace boardfiles;
 using Model = FileSystemUploadTableModel;
 
 namespace {
-constexpr quint32 kRoom = 4705;
-
-void useCourse(const QString &name)
+QList<BoardPictureObject *> pictures(BoardView *view)
 {
-    PCourseManager *manager = PCourseManager::getInstance();
-    manager->uninitialize();
-    manager->getCurrentCourse()->updateCourseInfo(QJsonObject{
-        {"course_base_info", QJsonObject{{"course_id", "C-7"}, {"room_id", 4700}, {"course_name", name}}}});
-}
-
-void localAs(quint32 uid, int identity)
-{
-    PUserManager::getInstance()->uninitialize();
-    PUserManager::getInstance()->on_local_user_add(classroomfixture::user(uid, identity, QStringLiteral("local")));
+    QList<BoardPictureObject *> found;
+    for (qint16 id : view->eventHandler()->objectIds()) {
+        if (auto *picture = qobject_cast<BoardPictureObject *>(view->eventHandler()->object(id)))
+            found << picture;
+    }
+    return found;
 }
 } // namespace
 
+// The local teacher, signed in as the demo account, holds the class the test service serves; the
+// cloud-disk requests go on to the demo, whose file service takes the uploads.
 class TestBoardUploads : public QObject
 {
     Q_OBJECT
     UploadFixture m_fx;
-    QScopedPointer<TempHome> m_home;
+    classroomfixture::Classroom m_room;
     quint32 m_local = 0;
 
 private slots:
     void initTestCase()
     {
+        // The service file first: the server settings read it once.
         QString error;
         QVERIFY2(m_fx.setUp(&error), qPrintable(error));
+        QVERIFY(m_room.start());
         qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
         m_local = quint32(PLoginManager::getInstance()->getInfo().uid);
-        const PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
-        QVERIFY(BoardTest::joinLocal(kRoom, m_local, 9));
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.course.id = QStringLiteral("C-7");
+        m_room.course.name = QStringLiteral("化学");
     }
-    void cleanupTestCase() { m_fx.tearDown(); }
+    void cleanupTestCase()
+    {
+        m_fx.tearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
     void init()
     {
-        m_home.reset(new TempHome);
         Model::getInstance()->clear();
-        useCourse(QStringLiteral("化学"));
-        localAs(m_local, 9);
+        m_room.begin(m_local, QStringLiteral("local"), m_fx.demo.account().value(QStringLiteral("phone")).toString());
+        PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
+        login.token = m_fx.token;
+        PLoginManager::getInstance()->setInfo(login);
         PPathManager::getInstance()->setUserId(QString::number(m_local));
+        m_room.course.room = nextRoom();
+        for (const char *path : {"/netdisk/file/upload", "/netdisk/file/info"})
+            m_fx.forward(m_room.service(), path);
     }
     void cleanup()
     {
+        m_room.end();
         Model::getInstance()->clear();
-        m_home.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void cloudSaveAnswersOnlyForItsOwnUpload()
     {
-        OwnCanvas live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 81, 0, 2500, int(m_local));
-        live.canvas->SaveBoardData();
+        QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog && dialog->isVisible());
         QSignalSpy finished(dialog, &PBoardSaveDialog::sigSaveFinished);
@@ -86,7 +94,7 @@ private slots:
         QCOMPARE(finished.count(), 0);
 
         const QString temporary = dialog->widget()->dataFile();
-        dialog->widget()->onClicked(PUClickedWidget::ID{0, QUuid()});
+        QVERIFY(clickSaveWay(dialog->widget(), 0));
         QVERIFY(!dialog->isVisible());
         QCOMPARE(dialog->widget()->uploadingFiles().size(), 1);
         const QString renamed = dialog->widget()->uploadingFiles().first();
@@ -105,14 +113,15 @@ private slots:
 
     void failedCloudSaveIsToldAndCanBeRetried()
     {
-        OwnCanvas live;
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         drawLine(live.board(), 82, 0, 2500, int(m_local));
-        live.canvas->SaveBoardData();
+        QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog);
         QSignalSpy finished(dialog, &PBoardSaveDialog::sigSaveFinished);
         m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"), {{"fail_code", 1306}, {"fail_msg", "空间不足"}});
-        dialog->widget()->onClicked(PUClickedWidget::ID{0, QUuid()});
+        QVERIFY(clickSaveWay(dialog->widget(), 0));
         const QString renamed = dialog->widget()->uploadingFiles().value(0);
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 20000);
         m_fx.setSwitch(QStringLiteral("/netdisk/file/upload"));
@@ -128,44 +137,44 @@ private slots:
 
     void pastedPictureGetsItsAddressWhenReady()
     {
-        OwnCanvas live;
-        const QString path = m_fx.makeFile(QStringLiteral("paste.png"), 1024);
+        Live live(m_room);
+        QVERIFY(live.isOpen());
         QImage image(30, 20, QImage::Format_ARGB32);
         image.fill(Qt::green);
-        QVERIFY(image.save(path));
-        live.canvas->doUploadImage(path);
-        const auto list = [&] {
-            QList<BoardPictureObject *> found;
-            for (qint16 id : live.board()->eventHandler()->objectIds())
-                if (auto *p = qobject_cast<BoardPictureObject *>(live.board()->eventHandler()->object(id)))
-                    found << p;
-            return found;
-        };
-        QCOMPARE(list().size(), 1);
-        QCOMPARE(live.canvas->UploadingPictures().value(QStringLiteral("paste.png")).second, 1);
-        QVERIFY(!list().first()->hasUrl());
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pictures(live.board()).size(), 1);
+        QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        const QString name = live.canvas->UploadingPictures().keys().first();
+        QCOMPARE(live.canvas->UploadingPictures().value(name).second, 1);
+        QVERIFY(!pictures(live.board()).first()->hasUrl());
         ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
         QVERIFY(uploads);
-        uploads->pollTimer()->setInterval(24 * 3600 * 1000); // the test gives the ticks
-        const QString netPath = "/" + ids("IDS_SCREEN_SHOT") + "/paste.png";
+        // The test gives the ticks: none until the file is in and made ready.
+        uploads->pollTimer()->setInterval(24 * 3600 * 1000);
+        const QString netPath = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
         QTRY_VERIFY_WITH_TIMEOUT(uploads->awaitedPaths().contains(netPath), 20000);
+        QVERIFY(uploads->pollTimer()->isActive());
         QVERIFY(m_fx.setUploadStatus(netPath, 2));
         QSignalSpy done(uploads, &ClassRoomUploadWidget::sigFileUploadDone);
-        uploads->slotTimeout();
+        // One short tick: the next one is a day away again once it has asked.
+        const QMetaObject::Connection once = connect(uploads->pollTimer(), &QTimer::timeout, this,
+                                                     [uploads] { uploads->pollTimer()->setInterval(24 * 3600 * 1000); });
+        uploads->pollTimer()->setInterval(10);
         QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
+        disconnect(once);
+        QCOMPARE(m_room.service().requests("/netdisk/file/info").size(), 1);
         // The ready record's address reached the board's picture, and it serves the picture.
         const WYXHttp::FileInfo info = done.first().first().value<WYXHttp::FileInfo>();
         QCOMPARE(info.file_path, netPath);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         QVERIFY(info.file_url.startsWith(QStringLiteral("https://127.0.0.1:")));
-        QCOMPARE(list().first()->url(), info.file_url);
+        QCOMPARE(pictures(live.board()).first()->url(), info.file_url);
         QNetworkAccessManager network;
         QScopedPointer<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(info.file_url))));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 15000);
         QCOMPARE(reply->error(), QNetworkReply::NoError);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(reply->readAll(), file.readAll());
+        QCOMPARE(QImage::fromData(reply->readAll()).convertToFormat(QImage::Format_ARGB32), image);
     }
 };
 

@@ -11,11 +11,13 @@
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "servicetrust.h"
+#include "testservice.h"
 #include "uploadservice.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QTemporaryDir>
 #include <QUuid>
@@ -137,6 +139,15 @@ public:
         const QJsonObject reply = demo.control(QStringLiteral("netdisk/state"),
                                                {{"path", netPath}, {"message", 166}, {"file_upload_status", status}});
         return reply.value(QStringLiteral("code")).toInt(-1) == 0;
+    }
+    // The test service hands requests of that API path on to the demo, as the demo account, and
+    // the demo's answer back: for a classroom whose course the test service serves.
+    void forward(TestService &service, const QByteArray &path) const
+    {
+        service.setHandler(path, [this, path](const TestService::Request &request) {
+            const QJsonObject reply = api(QString::fromUtf8(path.mid(1)), QJsonDocument::fromJson(request.body).object());
+            return TestService::Reply::json(QJsonDocument(reply).toJson());
+        });
     }
     void setSwitch(const QString &path, const QJsonObject &how = {}) const
     {
