@@ -1,9 +1,11 @@
 // Board files into the class (local and cloud-disk, with the question first), pictures that wait
 // for their address, uploaded files opened by type, and files opened on the canvas. The local
-// teacher's classroom, opened by the launcher, and a student puppet share one room.
+// teacher's classroom, opened by the launcher, and a student puppet share one room; the
+// classroom's uploads go to the demo service's cloud disk.
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardfilesfixture.h"
+#include "classuploadsfixture.h"
 #include "boardpictureobject.h"
 #include "classroomuploadwidget.h"
 #include "classroomwindow.h"
@@ -26,6 +28,7 @@
 #include "testservice.h"
 
 #include <QClipboard>
+#include <QMimeData>
 #include <QJsonArray>
 #include <QQuickItem>
 #include <QRegularExpression>
@@ -36,7 +39,6 @@ using namespace KX;
 using namespace boardfiles;
 
 namespace {
-constexpr quint32 kLocal = 710;
 constexpr quint32 kStudent = 711;
 
 QList<BoardPictureObject *> pictures(BoardView *view)
@@ -54,7 +56,9 @@ QList<BoardPictureObject *> pictures(BoardView *view)
 class TestBoardFiles : public QObject
 {
     Q_OBJECT
+    ClassUploads m_uploads;
     classroomfixture::Classroom m_room;
+    quint32 m_local = 0;
     TestService &m_service = m_room.service();
     RoomPuppet *m_student = nullptr;
     QTemporaryDir m_files;
@@ -63,8 +67,8 @@ class TestBoardFiles : public QObject
     {
         PlainBoardView source;
         source.resize(960, 540);
-        drawLine(&source, 61, 0, y, int(kLocal));
-        drawLine(&source, 62, 0, y / 2, int(kLocal));
+        drawLine(&source, 61, 0, y, int(m_local));
+        drawLine(&source, 62, 0, y / 2, int(m_local));
         const QString path = m_files.filePath(name);
         return source.saveDataToFile(path) >= 0 ? path : QString();
     }
@@ -146,21 +150,27 @@ class TestBoardFiles : public QObject
 private slots:
     void initTestCase()
     {
+        // The demo first: the server settings read its service file once.
+        QString error;
+        QVERIFY2(m_uploads.setUp(&error), qPrintable(error));
+        m_local = m_uploads.uid();
         QVERIFY(m_room.start());
         m_room.course.id = QStringLiteral("C-7");
         m_room.course.name = QStringLiteral("物理");
         m_room.serveFile(QStringLiteral("讲义.pdf"), classroomfixture::samplePdf(2));
-        qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
     }
     void cleanupTestCase()
     {
         // Web pages closed by the last tests go now, while the application and its web engine
         // are still there, not in the teardown after them.
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        m_uploads.fx.tearDown();
     }
     void init()
     {
-        m_room.begin(kLocal);
+        FileSystemUploadTableModel::getInstance()->clear();
+        m_room.begin(m_local, QStringLiteral("local"), m_uploads.phone());
+        m_uploads.begin(m_room);
         m_room.course.room = nextRoom();
         m_room.course.mainFile.clear();
         m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
@@ -170,6 +180,7 @@ private slots:
     {
         zedur::hold_atomic_ids(m_room.frame(), false);
         m_room.end();
+        FileSystemUploadTableModel::getInstance()->clear();
         m_student = nullptr;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -183,7 +194,7 @@ private slots:
         QVERIFY(QDir().mkpath(documents));
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 63, 0, 1200, int(kLocal));
+        drawLine(live.board(), 63, 0, 1200, int(m_local));
         FileDialogAnswers answers({QString(), file});
         QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 1);
@@ -212,7 +223,7 @@ private slots:
         m_room.course.mainFile = QStringLiteral("讲义.pdf");
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 64, 0, 800, int(kLocal));
+        drawLine(live.board(), 64, 0, 800, int(m_local));
         QTRY_COMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
@@ -297,16 +308,18 @@ private slots:
         QCOMPARE(live.canvas->UploadingPictures().size(), 1);
         const QString name = live.canvas->UploadingPictures().keys().first();
         QVERIFY2(name.startsWith(ids("IDS_PICTURE") + "-") && name.endsWith(".png"), qPrintable(name));
-        QVERIFY(live.canvas->UploadWidget());
-        QVERIFY(live.canvas->UploadWidget()->uploadingPaths().contains("/" + ids("IDS_SCREEN_SHOT") + "/" + name));
+        ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
+        QVERIFY(uploads);
+        ClassUploads::holdPolls(uploads);
+        const QString netPath = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
+        QVERIFY(uploads->uploadingPaths().contains(netPath));
         QCOMPARE(live.canvas->UploadingPictures().value(name).second, 1);
 
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
         WYXHttp::FileInfo done;
-        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
-        done.file_url = QStringLiteral("https://files.example/pic-1.png");
-        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QVERIFY(m_uploads.finish(uploads, netPath, &done));
+        QCOMPARE(done.file_path, netPath);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         // The board's picture has its address now; the board stores it for the others.
         QCOMPARE(pictures(live.board()).first()->url(), done.file_url);
@@ -336,6 +349,8 @@ private slots:
         QGuiApplication::clipboard()->setImage(image);
         QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(live.canvas->UploadingPictures().size(), 1);
+        QVERIFY(live.canvas->UploadWidget());
+        ClassUploads::holdPolls(live.canvas->UploadWidget());
         QVERIFY(pictures(live.board()).isEmpty());
 
         // The room's answer to the block asked for on joining.
@@ -350,9 +365,7 @@ private slots:
         const int mark = lastSeq();
         const QString name = live.canvas->UploadingPictures().keys().first();
         WYXHttp::FileInfo done;
-        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
-        done.file_url = QStringLiteral("https://files.example/pic-late.png");
-        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QVERIFY(m_uploads.finish(live.canvas->UploadWidget(), "/" + ids("IDS_SCREEN_SHOT") + "/" + name, &done));
         QCOMPARE(picture->url(), done.file_url);
         const qint64 key = 0x64000000 + picture->objectId();
         const auto heard = [&] {
@@ -396,6 +409,8 @@ private slots:
         QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
         QCOMPARE(live.canvas->UploadingPictures().size(), 1);
         const QString name = live.canvas->UploadingPictures().keys().first();
+        QVERIFY(live.canvas->UploadWidget());
+        ClassUploads::holdPolls(live.canvas->UploadWidget());
         const QPair<int, int> entry = live.canvas->UploadingPictures().value(name);
         QCOMPARE(entry.second, sheetBoard);
         QVERIFY(entry.first != -1);
@@ -403,9 +418,7 @@ private slots:
         QCOMPARE(pictures(sheet->boardView()).size(), 1);
 
         WYXHttp::FileInfo done;
-        done.file_path = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
-        done.file_url = QStringLiteral("https://files.example/sheet.png");
-        emit live.canvas->UploadWidget()->sigFileUploadDone(done);
+        QVERIFY(m_uploads.finish(live.canvas->UploadWidget(), "/" + ids("IDS_SCREEN_SHOT") + "/" + name, &done));
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         QCOMPARE(pictures(sheet->boardView()).first()->url(), done.file_url);
     }
@@ -431,15 +444,37 @@ private slots:
         QFETCH(QString, toast);
         QFETCH(int, pictures);
         QFETCH(int, tabType);
+        // The file as the user has it: a real picture, a real PDF, bytes of its own otherwise.
+        QString path = m_uploads.fx.makeFile(name);
+        if (name.endsWith(QLatin1String(".png"))) {
+            QImage image(24, 16, QImage::Format_ARGB32);
+            image.fill(Qt::yellow);
+            QVERIFY(image.save(path, "PNG"));
+        } else if (name.endsWith(QLatin1String(".pdf"))) {
+            QFile pdf(path);
+            QVERIFY(pdf.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            pdf.write(classroomfixture::samplePdf(1));
+        }
         Live live(m_room);
         QVERIFY(live.isOpen());
         const int before = live.canvas->GetCoursewares().size();
+        // Dragged onto the canvas and dropped: uploaded into the cloud disk's top folder, opened
+        // once ready.
+        QMimeData mime;
+        mime.setUrls({QUrl::fromLocalFile(path)});
+        const QPoint centre = live.canvas->rect().center();
+        QDragEnterEvent enter(centre, Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(live.canvas, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(centre), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(live.canvas, &drop);
+        QVERIFY(drop.isAccepted());
+        ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
+        QVERIFY(uploads);
+        ClassUploads::holdPolls(uploads);
         WYXHttp::FileInfo done;
-        done.file_path = "/" + name;
-        done.file_url = "https://files.example/" + name;
-        done.trans_status = transStatus;
-        done.public_mode = 1;
-        live.canvas->onUploadSuccess(done);
+        QVERIFY(m_uploads.finish(uploads, "/" + name, &done, {{"trans_status", transStatus}}));
+        QCOMPARE(done.file_path, "/" + name);
         QCOMPARE(lastToast(live.canvas), toast);
         QCOMPARE(::pictures(live.board()).size(), pictures);
         if (tabType) {
@@ -448,7 +483,7 @@ private slots:
             QCOMPARE(open.type, tabType);
             QCOMPARE(open.net_path, done.file_path);
             QCOMPARE(open.original_file_url, done.file_url);
-            QVERIFY(open.is_public);
+            QCOMPARE(open.is_public, done.isPublic());
         } else {
             QCOMPARE(live.canvas->GetCoursewares().size(), before);
         }

@@ -8,8 +8,7 @@
 #include "pboardsavedialog.h"
 #include "pboardsavewidget.h"
 #include "pclouddiskmanager.h"
-#include "ppathmanager.h"
-#include "uploadfixture.h"
+#include "classuploadsfixture.h"
 
 #include <QClipboard>
 #include <QNetworkAccessManager>
@@ -37,7 +36,8 @@ QList<BoardPictureObject *> pictures(BoardView *view)
 class TestBoardUploads : public QObject
 {
     Q_OBJECT
-    UploadFixture m_fx;
+    ClassUploads m_uploads;
+    UploadFixture &m_fx = m_uploads.fx;
     classroomfixture::Classroom m_room;
     quint32 m_local = 0;
 
@@ -46,10 +46,9 @@ private slots:
     {
         // The service file first: the server settings read it once.
         QString error;
-        QVERIFY2(m_fx.setUp(&error), qPrintable(error));
+        QVERIFY2(m_uploads.setUp(&error), qPrintable(error));
         QVERIFY(m_room.start());
-        qRegisterMetaType<WYXHttp::FileInfo>("WYXHttp::FileInfo");
-        m_local = quint32(PLoginManager::getInstance()->getInfo().uid);
+        m_local = m_uploads.uid();
         m_room.course.id = QStringLiteral("C-7");
         m_room.course.name = QStringLiteral("化学");
     }
@@ -61,14 +60,9 @@ private slots:
     void init()
     {
         Model::getInstance()->clear();
-        m_room.begin(m_local, QStringLiteral("local"), m_fx.demo.account().value(QStringLiteral("phone")).toString());
-        PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
-        login.token = m_fx.token;
-        PLoginManager::getInstance()->setInfo(login);
-        PPathManager::getInstance()->setUserId(QString::number(m_local));
+        m_room.begin(m_local, QStringLiteral("local"), m_uploads.phone());
+        m_uploads.begin(m_room);
         m_room.course.room = nextRoom();
-        for (const char *path : {"/netdisk/file/upload", "/netdisk/file/info"})
-            m_fx.forward(m_room.service(), path);
     }
     void cleanup()
     {
@@ -150,22 +144,12 @@ private slots:
         QVERIFY(!pictures(live.board()).first()->hasUrl());
         ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
         QVERIFY(uploads);
-        // The test gives the ticks: none until the file is in and made ready.
-        uploads->pollTimer()->setInterval(24 * 3600 * 1000);
+        ClassUploads::holdPolls(uploads);
         const QString netPath = "/" + ids("IDS_SCREEN_SHOT") + "/" + name;
-        QTRY_VERIFY_WITH_TIMEOUT(uploads->awaitedPaths().contains(netPath), 20000);
-        QVERIFY(uploads->pollTimer()->isActive());
-        QVERIFY(m_fx.setUploadStatus(netPath, 2));
-        QSignalSpy done(uploads, &ClassRoomUploadWidget::sigFileUploadDone);
-        // One short tick: the next one is a day away again once it has asked.
-        const QMetaObject::Connection once = connect(uploads->pollTimer(), &QTimer::timeout, this,
-                                                     [uploads] { uploads->pollTimer()->setInterval(24 * 3600 * 1000); });
-        uploads->pollTimer()->setInterval(10);
-        QTRY_COMPARE_WITH_TIMEOUT(done.count(), 1, 15000);
-        disconnect(once);
+        WYXHttp::FileInfo info;
+        QVERIFY(m_uploads.finish(uploads, netPath, &info));
         QCOMPARE(m_room.service().requests("/netdisk/file/info").size(), 1);
         // The ready record's address reached the board's picture, and it serves the picture.
-        const WYXHttp::FileInfo info = done.first().first().value<WYXHttp::FileInfo>();
         QCOMPARE(info.file_path, netPath);
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         QVERIFY(info.file_url.startsWith(QStringLiteral("https://127.0.0.1:")));
