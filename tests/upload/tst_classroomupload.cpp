@@ -1,6 +1,7 @@
 // The in-class upload dialog against the demo service: files waited for until the server has
 // them ready, polled once a tick (the test gives the ticks), dropped after five polls, and the
-// dialog closing itself once nothing is left to wait for.
+// dialog closing itself once nothing is left to wait for. The ticks are the dialog's own timer's,
+// shortened for one tick each.
 #include "classroomuploadwidget.h"
 #include "pclouddiskmanager.h"
 #include "temphome.h"
@@ -33,11 +34,28 @@ private:
         dialog->show();
         return dialog;
     }
+    // One tick of the dialog's own poll timer, shortened for it: false when it is not running.
+    static bool fire(ClassRoomUploadWidget *dialog)
+    {
+        QTimer *timer = dialog->pollTimer();
+        if (!timer->isActive())
+            return false;
+        const int interval = timer->interval();
+        QSignalSpy fired(timer, &QTimer::timeout);
+        // Runs after the dialog's own handler: the next tick is as far away as before.
+        const QMetaObject::Connection once =
+            connect(timer, &QTimer::timeout, timer, [timer, interval] { timer->setInterval(interval); });
+        timer->setInterval(1);
+        const bool ok = fired.count() > 0 || fired.wait(5000);
+        disconnect(once);
+        return ok && fired.count() == 1;
+    }
     // One tick, and the replies of the polls it sent.
     bool tick(ClassRoomUploadWidget *dialog, int expectedReplies)
     {
         QSignalSpy replies(PCloudDiskManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
-        dialog->slotTimeout();
+        if (!fire(dialog))
+            return false;
         QDeadlineTimer deadline(15000);
         while (replies.count() < expectedReplies && !deadline.hasExpired())
             replies.wait(100);
@@ -134,7 +152,7 @@ private slots:
 
         // Nothing left: the next tick closes it.
         QCOMPARE(closed.count(), 0);
-        dialog->slotTimeout();
+        QVERIFY(fire(dialog));
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dialog->pollTimer()->isActive());
     }
@@ -150,7 +168,7 @@ private slots:
             QVERIFY(tick(dialog, 1));
         QCOMPARE(m_fx.demo.logEntries(QStringLiteral("/netdisk/file/info")).size(), before + 5);
         QCOMPARE(dialog->awaitedPaths().size(), 1);
-        dialog->slotTimeout();
+        QVERIFY(fire(dialog));
         QVERIFY(dialog->awaitedPaths().isEmpty());
         QCOMPARE(closed.count(), 1);
         QCOMPARE(done.count(), 0);
@@ -198,7 +216,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(dialog->pollTimer()->isActive(), 20000);
         QVERIFY(dialog->awaitedPaths().isEmpty());
         QCOMPARE(closed.count(), 0);
-        dialog->slotTimeout();
+        QVERIFY(fire(dialog));
         QCOMPARE(closed.count(), 1);
         QVERIFY(!dialog->pollTimer()->isActive());
     }
@@ -220,8 +238,11 @@ private slots:
         dialog->uploadFiles(QStringLiteral("/课堂/"), {path});
         QVERIFY(dialog->uploadingPaths().isEmpty());
         QVERIFY(dialog->isIdle());
-        dialog->slotTimeout();
-        QCOMPARE(closed.count(), 1);
+        // The next check comes when the queue is all finished: another upload's end.
+        m_model->addLocalFiles(QStringLiteral("/板书/"), m_fx.makeFile(QStringLiteral("refused/别的.bs")), false);
+        QCOMPARE(closed.count(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(closed.count(), 1, 20000);
+        QVERIFY(!dialog->pollTimer()->isActive());
     }
 
     void removedRowLetsTheDialogClose()
