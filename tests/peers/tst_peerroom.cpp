@@ -241,9 +241,19 @@ private slots:
     }
 
     // The teacher drags a puppet's tile onto the canvas: the room gets the big head and the
-    // tile's record; a share parks it in its slot.
+    // tile's record, the tile stays where it was let go (pulled back inside when let go past the
+    // canvas's corner); a share parks it in its slot.
+    void teacherDragsATileOut_data()
+    {
+        QTest::addColumn<QPoint>("drag");
+        QTest::addColumn<bool>("pastTheCorner");
+        QTest::newRow("on the canvas") << QPoint(200, 400) << false;
+        QTest::newRow("past the canvas's corner") << QPoint(4000, 4000) << true;
+    }
     void teacherDragsATileOut()
     {
+        QFETCH(QPoint, drag);
+        QFETCH(bool, pastTheCorner);
         RoomPuppet *student = addPuppet(kStudent, 6, QStringLiteral("student"));
         QVERIFY(student);
         ClassroomWindow *window = openLive(9);
@@ -259,10 +269,11 @@ private slots:
         mouse(slot, QEvent::MouseMove, start + QPoint(0, 5), Qt::LeftButton);
         QCOMPARE(tile->showType(), PPeerVideoViewHandler::ShowDragging);
         QCOMPARE(tile->parentWidget(), window->peerViewList()->parentWidget());
-        mouse(slot, QEvent::MouseMove, start + QPoint(200, 400), Qt::LeftButton);
+        mouse(slot, QEvent::MouseMove, start + drag, Qt::LeftButton);
         QVERIFY(!slot->isTileOver());
+        const QPoint dropped = canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0)));
         QSignalSpy stageErrors(PStageManager::getInstance(), &PStageManager::sigRotateErrorHappend);
-        mouse(slot, QEvent::MouseButtonRelease, start + QPoint(200, 400), Qt::NoButton);
+        mouse(slot, QEvent::MouseButtonRelease, start + drag, Qt::NoButton);
         QVERIFY(stageErrors.isEmpty());
         QVERIFY(student->waitFor(QStringLiteral("on_user_head_state_change"),
                                  [](const RoomRecord &r) { return r.args.value(0) == kStudent && r.args.value(1); }));
@@ -278,6 +289,10 @@ private slots:
         // The drop position is kept, inside the canvas.
         const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
         QVERIFY(canvas->rect().contains(onCanvas));
+        if (pastTheCorner)
+            QCOMPARE(onCanvas.bottomRight(), canvas->rect().bottomRight());
+        else
+            QCOMPARE(onCanvas.topLeft(), dropped);
         QCOMPARE(camera->data.first().width, tile->width() * 1487 / canvas->width());
         screenshot(window, QStringLiteral("big-view"));
 
@@ -307,42 +322,6 @@ private slots:
         QApplication::sendEvent(tile, &dbl);
         QTRY_COMPARE(tile->showType(), PPeerVideoViewHandler::ShowNormal);
         QCOMPARE(tile->parentWidget(), slot);
-    }
-
-    // A tile let go on the canvas stays where it was let go; let go past the canvas's corner, it
-    // is pulled back inside.
-    void aDroppedTileKeepsItsPlace_data()
-    {
-        QTest::addColumn<QPoint>("drag");
-        QTest::addColumn<bool>("pastTheCorner");
-        QTest::newRow("on the canvas") << QPoint(200, 400) << false;
-        QTest::newRow("past the canvas's corner") << QPoint(4000, 4000) << true;
-    }
-    void aDroppedTileKeepsItsPlace()
-    {
-        QFETCH(QPoint, drag);
-        QFETCH(bool, pastTheCorner);
-        RoomPuppet *student = addPuppet(kStudent, 6, QStringLiteral("student"));
-        QVERIFY(student);
-        ClassroomWindow *window = openLive(9);
-        QVERIFY(window);
-        CanvasView *canvas = window->GetCanvasView();
-        PPeerView *slot = onStage(window, kStudent);
-        QVERIFY(slot);
-        PPeerVideoView *tile = slot->videoView();
-        const QPoint start = slot->rect().center();
-        mouse(slot, QEvent::MouseButtonPress, start, Qt::LeftButton);
-        mouse(slot, QEvent::MouseMove, start + QPoint(0, 5), Qt::LeftButton);
-        mouse(slot, QEvent::MouseMove, start + drag, Qt::LeftButton);
-        const QPoint dropped = canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0)));
-        mouse(slot, QEvent::MouseButtonRelease, start + drag, Qt::NoButton);
-        QVERIFY(student->waitFor(QStringLiteral("on_kv_op_notify"), isCameraKey));
-        QTRY_COMPARE(tile->showType(), PPeerVideoViewHandler::ShowBig);
-        const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
-        if (pastTheCorner)
-            QCOMPARE(onCanvas.bottomRight(), canvas->rect().bottomRight());
-        else
-            QCOMPARE(onCanvas.topLeft(), dropped);
     }
 
     // A teacher puppet's record moves the local student's big tile; a student puppet's record is
