@@ -3,7 +3,10 @@
 // What the board file tests share: the local teacher's live classroom opened by the launcher,
 // its canvas with the main board, board content written by the local user, the gadget box's board
 // file items clicked, and file dialogs and question boxes answered by the test.
+#include "boardeventhandler.h"
 #include "boardglobaldata.h"
+#include "boardpictureobject.h"
+#include "boardview.h"
 #include "boardtestsupport.h"
 #include "canvasview.h"
 #include "classroomfixture.h"
@@ -42,6 +45,17 @@ inline void drawLine(KX::BoardView *view, qint16 id, int page, int y, int creato
     e->z = 4;
     e->points = {{0, 1000, 500}, {page, 3000, y}};
     view->handleSyncEvent(3, 0, e);
+}
+
+// The pictures on a board, in the order of its object ids.
+inline QList<KX::BoardPictureObject *> pictures(KX::BoardView *view)
+{
+    QList<KX::BoardPictureObject *> found;
+    for (qint16 id : view->eventHandler()->objectIds()) {
+        if (auto *picture = qobject_cast<KX::BoardPictureObject *>(view->eventHandler()->object(id)))
+            found << picture;
+    }
+    return found;
 }
 
 inline QString lastToast(QWidget *parent)

@@ -40,17 +40,6 @@ using namespace boardfiles;
 
 namespace {
 constexpr quint32 kStudent = 711;
-
-QList<BoardPictureObject *> pictures(BoardView *view)
-{
-    QList<BoardPictureObject *> found;
-    for (qint16 id : view->eventHandler()->objectIds()) {
-        if (auto *picture = qobject_cast<BoardPictureObject *>(view->eventHandler()->object(id)))
-            found << picture;
-    }
-    return found;
-}
-
 } // namespace
 
 class TestBoardFiles : public QObject

@@ -19,18 +19,6 @@ using namespace KX;
 using namespace boardfiles;
 using Model = FileSystemUploadTableModel;
 
-namespace {
-QList<BoardPictureObject *> pictures(BoardView *view)
-{
-    QList<BoardPictureObject *> found;
-    for (qint16 id : view->eventHandler()->objectIds()) {
-        if (auto *picture = qobject_cast<BoardPictureObject *>(view->eventHandler()->object(id)))
-            found << picture;
-    }
-    return found;
-}
-} // namespace
-
 // The local teacher, signed in as the demo account, holds the class the test service serves; the
 // cloud-disk requests go on to the demo, whose file service takes the uploads.
 class TestBoardUploads : public QObject
