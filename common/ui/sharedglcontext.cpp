@@ -30,7 +30,6 @@ namespace {
 QOpenGLContext *g_placeholder = nullptr;
 QOpenGLContext *g_context = nullptr;
 bool g_pending = false;
-bool g_softwareRenderer = false;
 
 // The driver's renderer name, read once with the new context current.
 QString rendererName(QOpenGLContext *context)
@@ -60,9 +59,9 @@ bool isSoftwareRenderer(const QString &renderer)
 // through OpenGL on the CPU; Qt Quick's own software renderer paints only the widget. Only
 // when nothing chose a back end yet (the user's switch, the environment) and before the
 // first Qt Quick window fixes it.
-void chooseQuickBackend()
+void chooseQuickBackend(bool softwareRenderer)
 {
-    if (!g_softwareRenderer || !QQuickWindow::sceneGraphBackend().isEmpty()
+    if (!softwareRenderer || !QQuickWindow::sceneGraphBackend().isEmpty()
         || qEnvironmentVariableIsSet("QT_QUICK_BACKEND") || qEnvironmentVariableIsSet("QMLSCENE_DEVICE"))
         return;
     QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
@@ -121,8 +120,6 @@ void applicationCreated()
 
 bool pending() { return g_pending; }
 
-bool softwareRenderer() { return g_softwareRenderer; }
-
 void showWithoutGL(QWidget *window)
 {
     if (!window)
@@ -156,8 +153,7 @@ void ensure()
     g_context->setFormat(QSurfaceFormat::defaultFormat());
     const bool created = g_context->create();
     const QString renderer = created ? rendererName(g_context) : QString();
-    g_softwareRenderer = isSoftwareRenderer(renderer);
-    chooseQuickBackend();
+    chooseQuickBackend(isSoftwareRenderer(renderer));
     // Installed even when creation failed: the sharing widgets then fall back as they would
     // with Qt's own failed context, and nothing tries again on every widget.
     qt_gl_set_global_share_context(g_context);

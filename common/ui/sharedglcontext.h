@@ -25,9 +25,6 @@ void ensureAfterFirstPaint(QWidget *window);
 void showWithoutGL(QWidget *window);
 // Whether the context is still to be made.
 bool pending();
-// Whether the made context draws on the CPU (a software rasterizer). Qt Quick then renders in
-// software too, unless the user or the environment chose its back end.
-bool softwareRenderer();
 
 } // namespace SharedGLContext
 } // namespace KX

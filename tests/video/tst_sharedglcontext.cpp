@@ -84,7 +84,6 @@ private slots:
         const QByteArray renderer = reinterpret_cast<const char *>(shared->functions()->glGetString(GL_RENDERER));
         shared->doneCurrent();
         const bool software = renderer.toLower().contains("llvmpipe") || renderer.toLower().contains("softpipe");
-        QCOMPARE(KX::SharedGLContext::softwareRenderer(), software);
         QCOMPARE(QQuickWindow::sceneGraphBackend() == QLatin1String("software"), software);
         QTRY_VERIFY(quick.quickWindow()->rendererInterface() != nullptr);
         QCOMPARE(quick.quickWindow()->rendererInterface()->graphicsApi() == QSGRendererInterface::Software,
