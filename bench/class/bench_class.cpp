@@ -9,8 +9,8 @@
 //    bare receiver in the same room;
 //  - the program's CPU and its GUI thread's share, against the bare receiver's CPU;
 //  - memory at the start and after each round;
-//  - that nothing was lost: one panel change per chat line, every line at the receiver in order,
-//    every student's stroke on the teacher's screen;
+//  - that nothing was lost: each chat line taken once by the panel's list, every line at the
+//    receiver in order, every student's stroke on the teacher's screen;
 //  - the thirtieth join: the demo's student, a second program, entering onto a board of 5,000
 //    strokes, from the room's word of its join to the board on its screen.
 // The goals and whether this run met them come last.
@@ -64,7 +64,6 @@ constexpr int kInkRate = 120;         // pointer moves a second while the teache
 constexpr int kInkMoves = 120;        // a stroke of one second
 constexpr int kInkPauseMs = 2000;     // between the teacher's strokes
 constexpr int kChatEveryMs = 10000;
-constexpr int kChatBurstMs = 260; // the panel's add animation and a paint
 constexpr int kChatFillLines = 8;  // more than the open panel shows at once
 constexpr int kHandEveryMs = 3000;
 constexpr int kLeaveEveryMs = 15000;
@@ -175,14 +174,20 @@ struct ChatLine
     qint64 bareNs = -1;
 };
 
-// Which chat line each change of the panel's newest lines shows: the oldest line sent and not
-// yet shown.
+// Which chat lines the panel has taken in, read from the screen. For each line it takes, the list
+// jumps up by one line's height and the new line grows in over a quarter of a second in the
+// space left at the bottom, so the watcher follows how far the list's upper part moved between
+// two reads: a move of k line heights is k lines taken, in the order they were sent. Reading the
+// move rather than counting changes keeps two lines that come together apart, and a line that
+// comes while the one before it still grows.
 class ChatWatcher
 {
 public:
-    ChatWatcher(const QString &display, const QRect &strip) : m_strip(strip) { m_ok = m_x.connect(display); }
+    // area: the list, in root coordinates, the newest line at its bottom.
+    ChatWatcher(const QString &display, const QRect &area) : m_area(area) { m_ok = m_x.connect(display); }
     bool ok() const { return m_ok; }
 
+    // index: the line in the table, or -1 for an untimed line sent to fill the list.
     void sent(int index)
     {
         std::lock_guard<std::mutex> guard(m_lock);
@@ -190,61 +195,126 @@ public:
     }
     void run(std::vector<ChatLine> *lines, std::mutex *linesLock, const std::atomic<bool> &stop)
     {
-        QImage last = m_x.grab(m_strip);
-        qint64 lineStart = 0;
+        std::vector<quint64> still = rows(m_x.grab(m_area));
+        std::vector<quint64> last = still;
         while (!stop.load()) {
-            const QImage now = m_x.grab(m_strip);
+            const std::vector<quint64> now = rows(m_x.grab(m_area));
             const qint64 at = monotonicNs();
-            const bool changed = !now.isNull() && !last.isNull() && differs(last, now);
-            // A line comes in with the list's jump to its end and then grows for a quarter of a
-            // second: the changes that soon after the first are that line's.
-            const bool sameLine = changed && at - lineStart < kChatBurstMs * 1000000LL;
-            if (changed && !sameLine)
-                lineStart = at;
-            if (changed && !sameLine) {
-                std::lock_guard<std::mutex> guard(m_lock);
-                if (m_pending.empty()) {
-                    ++m_unexplained;
-                } else {
-                    // Every line sent by now that the change could show; one change may show
-                    // several lines that came together.
-                    std::lock_guard<std::mutex> lg(*linesLock);
-                    const int index = m_pending.front();
-                    m_pending.pop_front();
-                    (*lines)[size_t(index)].shownNs = at;
+            if (!now.empty() && !still.empty()) {
+                const int d = move(still, now);
+                if (d > 0)
+                    taken(d, at, lines, linesLock);
+                if (d >= 0) {
+                    still = now;
+                } else if (now == last) {
+                    // A change that is no move and has stayed (a line growing in while the list
+                    // still has room): measured from here on. One read that matches neither was
+                    // caught between two of the program's writes and is passed over.
+                    ++m_unread;
+                    still = now;
                 }
+            } else if (still.empty()) {
+                still = now;
             }
-            if (!now.isNull())
-                last = now;
+            last = now;
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
     }
+    // Moves of the list with no line sent to explain them, or by no whole number of lines.
     int unexplained() const { return m_unexplained; }
+    // Changes of the list's upper part that were no move.
+    int unread() const { return m_unread; }
+    // One line's height as the fill lines showed it; 0 when they did not.
+    int lineHeight() const
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        return m_lineHeight;
+    }
     int pending() const
     {
         std::lock_guard<std::mutex> guard(m_lock);
         return int(m_pending.size());
     }
+    // The fill is over: the lines that landed while the list still had room moved nothing.
+    void filled()
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        m_pending.clear();
+        m_unread = 0;
+    }
 
 private:
-    static bool differs(const QImage &a, const QImage &b)
+    // The bottom rows hold the line growing in (and, below the list, the input's buttons): they
+    // change without a move.
+    static constexpr int kGrowRows = 72;
+
+    void taken(int d, qint64 at, std::vector<ChatLine> *lines, std::mutex *linesLock)
     {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y) {
-            const QRgb *p = reinterpret_cast<const QRgb *>(a.constScanLine(y));
-            const QRgb *q = reinterpret_cast<const QRgb *>(b.constScanLine(y));
-            for (int x = 0; x < a.width(); ++x)
-                n += qAbs(qRed(p[x]) - qRed(q[x])) + qAbs(qGreen(p[x]) - qGreen(q[x])) + qAbs(qBlue(p[x]) - qBlue(q[x])) > 60;
+        std::lock_guard<std::mutex> guard(m_lock);
+        // The fill lines come one at a time, well apart. The first move only takes the list past
+        // its height; from then on each is one line.
+        if (!m_pending.empty() && m_pending.front() < 0)
+            m_lineHeight = d;
+        if (m_lineHeight == 0 || d % m_lineHeight != 0) {
+            ++m_unexplained;
+            if (!m_pending.empty())
+                m_pending.pop_front();
+            return;
         }
-        return n >= 20;
+        for (int k = d / m_lineHeight; k > 0; --k) {
+            if (m_pending.empty()) {
+                ++m_unexplained;
+                continue;
+            }
+            const int index = m_pending.front();
+            m_pending.pop_front();
+            if (index >= 0) {
+                std::lock_guard<std::mutex> lg(*linesLock);
+                (*lines)[size_t(index)].shownNs = at;
+            }
+        }
+    }
+    static std::vector<quint64> rows(const QImage &image)
+    {
+        std::vector<quint64> out;
+        if (image.isNull())
+            return out;
+        out.reserve(size_t(image.height()));
+        for (int y = 0; y < image.height(); ++y) {
+            const QRgb *p = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+            quint64 h = 1469598103934665603ULL;
+            for (int x = 0; x < image.width(); ++x)
+                h = (h ^ (p[x] & 0xFFFFFFu)) * 1099511628211ULL;
+            out.push_back(h);
+        }
+        return out;
+    }
+    // How far the upper rows moved up from before to now: 0 when they stayed, -1 when no move
+    // explains now. A match must hold some drawn rows, not only the panel's empty grey.
+    static int move(const std::vector<quint64> &before, const std::vector<quint64> &now)
+    {
+        const int n = int(qMin(before.size(), now.size())) - kGrowRows;
+        for (int d = 0; d < n - 8; ++d) {
+            bool same = true;
+            int drawn = 0;
+            for (int y = 0; y + d < n && same; ++y) {
+                same = now[size_t(y)] == before[size_t(y + d)];
+                drawn += y > 0 && now[size_t(y)] != now[size_t(y - 1)];
+            }
+            if (same && (d == 0 || drawn >= 4))
+                return d;
+        }
+        return -1;
     }
 
     XProbe m_x;
-    QRect m_strip;
+    QRect m_area;
     bool m_ok = false;
     mutable std::mutex m_lock;
     std::deque<int> m_pending;
+    int m_lineHeight = 0;
     int m_unexplained = 0;
+    int m_unread = 0;
 };
 
 // One student of the class.
@@ -329,6 +399,7 @@ int fail(const char *what)
     std::fprintf(stderr, "bench_class: %s\n", what);
     return 1;
 }
+int fail(const QString &what) { return fail(what.toUtf8().constData()); }
 
 } // namespace
 
@@ -604,30 +675,45 @@ int main(int argc, char **argv)
         save(shots, QStringLiteral("nochat"), look(window));
         return fail("the teacher's chat panel does not open");
     }
-    const QRect lines(size.width() / 2, size.height() * 55 / 100, size.width() / 2, size.height() * 30 / 100);
-    const QRect strip(lines.left(), lines.bottom() - 60, lines.width(), 60);
+    // The panel's list (the scroll bar left out: its handle moves with every line), its newest
+    // line at the bottom; the input's buttons just below stay still.
+    // It must lie inside the list's view: rows of the panel around it stay when the list moves.
+    const QRect lines(size.width() - 345, size.height() - 400, 240, 240);
     Desk::xdotool({"mousemove", "--window", window.id, QString::number(inkArea.left()), QString::number(inkArea.top())});
-    // The list fills from its top: until it holds more lines than it shows, a new line lands
-    // above the watched strip and no change there can be its. Untimed lines fill it first.
+    std::mutex linesLock;
+    std::vector<ChatLine> chat;
+    chat.reserve(size_t(studentCount) * size_t(2 * seconds / 10 + 4));
+    ChatWatcher watcher(xvfb.display(), lines.translated(window.rect.topLeft()));
+    std::atomic<bool> stopWatching{false};
+    std::thread chatThread([&] { watcher.run(&chat, &linesLock, stopWatching); });
+    // The list fills from its top and only moves once it holds more lines than it shows;
+    // untimed lines, well apart, fill it first and show the watcher one line's height.
     for (int k = 0; k < kChatFillLines; ++k) {
         Student &s = *students[size_t(k) % students.size()];
         KX::ChatEvent line;
         line.uid = qint32(s.puppet->uid());
         const QByteArray text = QStringLiteral("fill %1").arg(k).toUtf8();
         std::memcpy(line.msg, text.constData(), size_t(text.size()));
+        watcher.sent(-1);
         s.puppet->sendChat(0, 1, KX::ConvertSyncCmdToJson(&line), 0);
-        QTest::qWait(300);
+        QTest::qWait(600);
     }
     QTest::qWait(1000);
     save(shots, QStringLiteral("ready"), look(window));
+    watcher.filled();
+    if (watcher.lineHeight() <= 0 || watcher.unexplained() > 0) {
+        stopWatching = true;
+        chatThread.join();
+        return fail(QStringLiteral("the teacher's chat panel did not take the fill lines one by one (line height %1 px, "
+                                   "%2 moves unexplained, %3 changes no move)")
+                        .arg(watcher.lineHeight())
+                        .arg(watcher.unexplained())
+                        .arg(watcher.unread()));
+    }
 
     // 5. Two rounds of the class.
     std::atomic<bool> stop{false};
     std::atomic<int> round{0};
-    std::mutex linesLock;
-    std::vector<ChatLine> chat;
-    chat.reserve(size_t(studentCount) * size_t(2 * seconds / 10 + 4));
-    ChatWatcher watcher(xvfb.display(), strip.translated(window.rect.topLeft()));
     std::vector<double> ink[2];
     int inkLost[2] = {0, 0};
     std::vector<QRect> studentStrokes;
@@ -637,8 +723,6 @@ int main(int argc, char **argv)
     std::vector<std::thread> rejoins;
     std::mutex rejoinsLock;
 
-    std::atomic<bool> stopWatching{false};
-    std::thread chatThread([&] { watcher.run(&chat, &linesLock, stopWatching); });
     std::thread inkThread([&] {
         InkDrawer drawer(xvfb.display(), inkArea.translated(window.rect.topLeft()));
         int lane = 0;
@@ -963,7 +1047,8 @@ int main(int argc, char **argv)
                 percentile(shownMs, 0.99), shownMs.size(), notShown);
     std::printf("chat bare:    p50 %6.2f ms  p99 %6.2f ms  (%zu lines at the receiver, %d not, %d twice, %d out of order)\n",
                 percentile(bareMs, 0.5), percentile(bareMs, 0.99), bareMs.size(), notAtReceiver, twiceAtReceiver, outOfOrder);
-    std::printf("chat panel changes with no line due: %d\n", watcher.unexplained());
+    std::printf("chat panel moves with no line due: %d (line height %d px; %d changes that were no move)\n",
+                watcher.unexplained(), watcher.lineHeight(), watcher.unread());
 
     // CPU and memory.
     double worstGui = 0;
