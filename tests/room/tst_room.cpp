@@ -100,6 +100,8 @@ private slots:
     void messageLengthLimit();
     void graphRelayAndReplayPerSender();
     void stateBitsReachEveryone();
+    void localRecordFollowsTheRoom_data();
+    void localRecordFollowsTheRoom();
     void roomFlagsAreModeBits();
     void kickRemoves();
     void classEndsForTheWholeRoom();
@@ -494,6 +496,64 @@ void TestRoom::roomFlagsAreModeBits()
     QVERIFY(assistant.waitFor("on_error"));
     QVERIFY(late.settle());
     QVERIFY(late.records("on_room_state_notify").isEmpty());
+}
+
+void TestRoom::localRecordFollowsTheRoom_data()
+{
+    QTest::addColumn<unsigned>("bit");
+    QTest::addColumn<QString>("callback");
+    QTest::newRow("pen") << unsigned(MultiSdk::pen) << QStringLiteral("on_user_pen_state_change");
+    QTest::newRow("auth") << unsigned(MultiSdk::auth) << QStringLiteral("on_user_auth_state_change");
+    QTest::newRow("stage") << unsigned(MultiSdk::stage) << QStringLiteral("on_user_stage_state_change");
+    QTest::newRow("mic") << unsigned(MultiSdk::mic) << QStringLiteral("on_user_mic_state_change");
+}
+
+// The board reads the local participant's own record once a stroke: read again and again, it is
+// the room's latest as soon as the room's word of a change has come, and a new seat's after a
+// leave and a join.
+void TestRoom::localRecordFollowsTheRoom()
+{
+    QFETCH(unsigned, bit);
+    QFETCH(QString, callback);
+    const quint32 room = freshRoom();
+    RoomPuppet teacher(room, kTeacher, 9);
+    RoomPuppet student(room, kStudent, 6, QStringLiteral("Lin"));
+    QVERIFY(teacher.join());
+    QVERIFY(student.join());
+    MultiSdk::UserInfo info;
+    QCOMPARE(student.frame()->get_local_user(&info), 0);
+    const unsigned base = info.state_bits;
+    QCOMPARE(base & bit, 0u);
+    const auto aboutStudent = [](const RoomRecord &r) { return r.args.value(0) == qint64(kStudent); };
+    for (int round = 0; round < 3; ++round) {
+        for (const bool set : {true, false}) {
+            student.clear();
+            QCOMPARE(teacher.setState(set ? 3 : 4, kStudent, bit), 0);
+            QVERIFY(student.waitFor(callback, aboutStudent));
+            QCOMPARE(student.frame()->get_local_user(&info), 0);
+            QCOMPARE(info.state_bits, set ? (base | bit) : base);
+            QCOMPARE(info.uid, kStudent);
+            QCOMPARE(QString::fromStdString(info.nick_name), QStringLiteral("Lin"));
+        }
+    }
+    // Another participant's change is not the student's.
+    student.clear();
+    QCOMPARE(teacher.setState(3, kTeacher, bit), 0);
+    QVERIFY(student.waitFor(callback, [](const RoomRecord &r) { return r.args.value(0) == qint64(kTeacher); }));
+    QCOMPARE(student.frame()->get_local_user(&info), 0);
+    QCOMPARE(info.state_bits, base);
+
+    // The student takes the bit, leaves and comes back: the new seat starts without it.
+    QCOMPARE(teacher.setState(3, kStudent, bit), 0);
+    QVERIFY(student.waitFor(callback, aboutStudent));
+    QCOMPARE(student.frame()->get_local_user(&info), 0);
+    QCOMPARE(info.state_bits, base | bit);
+    QCOMPARE(student.leave(), 0);
+    QCOMPARE(student.frame()->get_local_user(&info), -1);
+    student.clear();
+    QVERIFY(student.join());
+    QCOMPARE(student.frame()->get_local_user(&info), 0);
+    QCOMPARE(info.state_bits, base);
 }
 
 void TestRoom::kickRemoves()

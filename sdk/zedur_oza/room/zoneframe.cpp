@@ -141,6 +141,7 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
     request.roomData = params->room_data;
     m_cameraSending = false; // a new seat in the room starts without a sending camera
     log(1, "join_room:room_id=" + std::to_string(params->room_id) + ",uid=" + std::to_string(params->uid));
+    forgetSelf();
     const int result = m_link->join(this, params->room_id, request);
     if (result == 0) {
         m_link->request(this, makeRequest(RoomRequest::MicLevel, m_micLevel));
@@ -155,6 +156,7 @@ int ZoneFrame::join_room(MultiSdk::JoinParameters *params)
 int ZoneFrame::leave_room()
 {
     m_inRoom = false;
+    forgetSelf();
     m_statsClock.stop();
     m_cameraSending = false;
     m_screenCapturing = false;
@@ -197,17 +199,81 @@ unsigned int ZoneFrame::get_room_id()
 
 int ZoneFrame::get_local_user(MultiSdk::UserInfo *info)
 {
+    quint64 generation = 0;
+    MultiSdk::UserInfo self;
+    if (cachedSelf(&self, &generation)) {
+        if (info)
+            *info = self;
+        return 0;
+    }
     const auto answer = m_link ? m_link->query(this, makeQuery(RoomQuery::Users)) : std::nullopt;
     if (!answer)
         return -1;
     for (const MultiSdk::UserInfo &u : answer->users) {
         if (u.uid == answer->self) {
+            keepSelf(u, generation);
             if (info)
                 *info = u;
             return 0;
         }
     }
     return -1;
+}
+
+bool ZoneFrame::cachedSelf(MultiSdk::UserInfo *info, quint64 *generation)
+{
+    std::lock_guard<std::mutex> guard(m_selfLock);
+    *generation = m_selfGeneration;
+    if (!m_self || !m_inRoom)
+        return false;
+    *info = *m_self;
+    return true;
+}
+
+void ZoneFrame::keepSelf(const MultiSdk::UserInfo &info, quint64 generation)
+{
+    std::lock_guard<std::mutex> guard(m_selfLock);
+    m_selfUid = info.uid;
+    // An event about the local participant came while the answer was on its way: it may be
+    // older than that event, so it is not kept.
+    if (generation == m_selfGeneration && m_inRoom)
+        m_self = info;
+}
+
+void ZoneFrame::forgetSelf()
+{
+    std::lock_guard<std::mutex> guard(m_selfLock);
+    m_self.reset();
+    m_selfUid = 0;
+    ++m_selfGeneration;
+}
+
+void ZoneFrame::noteSelfEvent(const RoomEvent &event)
+{
+    std::lock_guard<std::mutex> guard(m_selfLock);
+    bool aboutSelf = false;
+    switch (event.kind) {
+    case RoomEvent::UserState:
+    case RoomEvent::Kickout:
+        aboutSelf = m_selfUid == 0 || event.a == m_selfUid;
+        break;
+    case RoomEvent::AddUser:
+    case RoomEvent::DelUser:
+        aboutSelf = m_selfUid == 0 || event.user.uid == m_selfUid;
+        break;
+    case RoomEvent::Connect:
+    case RoomEvent::Disconnect:
+    case RoomEvent::Reconnect:
+    case RoomEvent::ClassOver:
+        aboutSelf = true;
+        break;
+    default:
+        break;
+    }
+    if (aboutSelf) {
+        m_self.reset();
+        ++m_selfGeneration;
+    }
 }
 
 int ZoneFrame::get_remote_users(std::map<unsigned int, MultiSdk::UserInfo> *users)
@@ -538,6 +604,8 @@ void ZoneFrame::postRemoteFrame(quint32 uid, quint8 picId, std::shared_ptr<const
 void ZoneFrame::postEvent(const RoomEvent &event)
 {
     m_stats.noteEvent(event);
+    // Before the program hears of it: what it reads after the event is the room's new record.
+    noteSelfEvent(event);
     // Back in the room after a lost connection: a new seat, whose channels the room has not
     // granted yet; pictures sent before it does would only be refused.
     if (event.kind == RoomEvent::Reconnect && event.a != 0) {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace zedur {
@@ -160,6 +161,18 @@ private:
     void (*m_log)(int, const char *) = nullptr;
     std::string m_dataPath;
     std::atomic<quint16> m_micLevel{0};
+
+    // The local participant's record as the room last answered it. Every change the room makes
+    // to a participant reaches it as an event, so the record holds until one about the local
+    // participant (or the seat itself) arrives; the board asks for it once a stroke.
+    bool cachedSelf(MultiSdk::UserInfo *info, quint64 *generation);
+    void keepSelf(const MultiSdk::UserInfo &info, quint64 generation);
+    void forgetSelf();
+    void noteSelfEvent(const RoomEvent &event);
+    std::mutex m_selfLock;
+    std::optional<MultiSdk::UserInfo> m_self;
+    quint32 m_selfUid = 0; // 0 until the room named the local participant
+    quint64 m_selfGeneration = 0;
 
     void noteVideoCall(std::string call);
     mutable std::mutex m_callLock;
