@@ -11,6 +11,8 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv) __attribute__((weak));
+// A target that keeps live objects across inputs ends them here, before the process's exit.
+extern "C" void fuzzTearDown() __attribute__((weak));
 
 namespace fs = std::filesystem;
 
@@ -45,5 +47,7 @@ int main(int argc, char **argv)
         LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t *>(bytes.data()), bytes.size());
     }
     std::fprintf(stderr, "replayed %zu inputs\n", inputs.size());
+    if (fuzzTearDown)
+        fuzzTearDown();
     return 0;
 }

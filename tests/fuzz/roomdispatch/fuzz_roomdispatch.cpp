@@ -54,6 +54,20 @@ void takeBack(quint32 key)
 }
 } // namespace
 
+// After the last input of a replay: the classroom and the application go while the process
+// still runs whole, so no network thread of the program is setting up a connection when the
+// TLS library's exit handler tears that library down.
+extern "C" void fuzzTearDown()
+{
+    if (g_room)
+        g_room->end();
+    delete g_room;
+    g_room = nullptr;
+    // Its post routines end the program's network access.
+    delete g_app;
+    g_app = nullptr;
+}
+
 extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
 {
     fuzz::quietLogs();
