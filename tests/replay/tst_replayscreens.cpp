@@ -73,7 +73,7 @@ private slots:
         QWidget *button = classroom.titleBar()->recordButton();
         QTRY_VERIFY(button->isVisible());
         // The record button's click: the window starts recording and puts the bar under it.
-        QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(classroomfixture::click(button));
         QCOMPARE(m_recorder->calls().count(QStringLiteral("Init")), 1);
         PLocalRecordWidget *shown = classroom.localRecordControl()->timeBar();
         QVERIFY(shown && shown->isVisible());
