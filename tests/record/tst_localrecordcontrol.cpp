@@ -1,16 +1,19 @@
-// The record button over a recorder made of fakes: what it hands the recorder and when, the time
-// bar, the stops with their reasons and the client events filed for each.
+// The record button over the tests' recorder library, loaded as the program loads its own: what
+// it hands the recorder and when, the time bar, the stops with their reasons and the client
+// events filed for each.
 #include "custommsgbox.h"
 #include "globalconfig.h"
 #include "klocale.h"
 #include "localrecordcontrol.h"
 #include "plocalrecordwidget.h"
+#include "pmediafilerecord.h"
 #include "ppathmanager.h"
+#include "puclickewidget.h"
 #include "pusermanager.h"
-#include "recorderfakes.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
+#include "usetestrecorder.h"
 
 #include <QDesktopServices>
 #include <QJsonDocument>
@@ -55,11 +58,9 @@ private:
     TempHome *m_home = nullptr;
     TestService m_service;
     UrlCatcher m_urls;
+    TestRecorderControl *m_recorder = nullptr;
 
-    KX::LocalRecordControl::RecorderFactory factory(RecorderFakes &fakes)
-    {
-        return [&fakes] { return new PMediaFileRecord(fakes.parts()); };
-    }
+    QStringList calls() const { return m_recorder->calls(); }
     // The client events filed so far: "id extra data".
     QStringList events() const
     {
@@ -90,6 +91,8 @@ private:
 private slots:
     void initTestCase()
     {
+        m_recorder = useTestRecorder();
+        QVERIFY(m_recorder);
         QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
         QVERIFY(TestCertificates::trustInDefaultConfiguration());
         KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
@@ -105,6 +108,7 @@ private slots:
         m_service.clearRequests();
         m_service.setReply("/event/report", ok());
         m_urls.opened.clear();
+        m_recorder->reset();
         joinWithMic(false);
     }
     void cleanup()
@@ -196,12 +200,10 @@ private slots:
 
     void startAndStopByTheBar()
     {
-        RecorderFakes fakes;
         QWidget window;
         window.resize(800, 600);
         window.show();
         KX::LocalRecordControl control(&window);
-        control.setRecorderFactory(factory(fakes));
         control.setCourseName(QStringLiteral("Math"));
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
         QSignalSpy changed(&control, &KX::LocalRecordControl::recordingChanged);
@@ -209,12 +211,13 @@ private slots:
         const QPoint button = window.mapToGlobal(QPoint(400, 10));
         control.OnLocalRecordClicked(button, QSize(30, 30));
         QVERIFY(control.isRecording());
-        QCOMPARE(fakes.calls.count(QStringLiteral("Init")), 1);
+        QCOMPARE(calls().count(QStringLiteral("Init")), 1);
         // The microphone is off: its track starts paused.
-        QCOMPARE(fakes.calls.last(), QStringLiteral("PauseMic"));
-        QCOMPARE(QString::fromLocal8Bit(fakes.initInfo.file_name), control.localRecordFile());
+        QCOMPARE(calls().last(), QStringLiteral("PauseMic"));
+        const RECORD_INFO handed = m_recorder->initInfo();
+        QCOMPARE(QString::fromLocal8Bit(handed.file_name), control.localRecordFile());
         QVERIFY(control.localRecordFile().startsWith(folder() + QStringLiteral("/Math_")));
-        QCOMPARE(QSize(fakes.initInfo.video_dst_width, fakes.initInfo.video_dst_height), QSize(1920, 1080));
+        QCOMPARE(QSize(handed.video_dst_width, handed.video_dst_height), QSize(1920, 1080));
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_START"));
         QCOMPARE(changed.takeFirst().at(0).toBool(), true);
         PLocalRecordWidget *bar = control.timeBar();
@@ -227,14 +230,16 @@ private slots:
         // A second click starts nothing and only moves the bar under the button.
         const QPoint moved = window.mapToGlobal(QPoint(200, 40));
         control.OnLocalRecordClicked(moved, QSize(30, 30));
-        QCOMPARE(fakes.calls.count(QStringLiteral("Init")), 1);
+        QCOMPARE(calls().count(QStringLiteral("Init")), 1);
         QVERIFY(toasts.isEmpty());
         QCOMPARE(barTop(), QPoint(moved.x() + 15 - bar->width() / 2, moved.y() + 39));
 
         control.OnUserMicStateChange(true);
-        QCOMPARE(fakes.calls.last(), QStringLiteral("ResumeMic"));
+        QCOMPARE(calls().last(), QStringLiteral("ResumeMic"));
 
-        emit bar->sigStopLocalRecord();
+        auto *stop = bar->findChild<PUClickeWidget *>(QStringLiteral("widgetRecordStop"));
+        QVERIFY(stop);
+        QTest::mouseClick(stop, Qt::LeftButton);
         QVERIFY(!control.isRecording());
         QVERIFY(!bar->isVisible());
         QCOMPARE(m_urls.opened, QList<QUrl>{QUrl::fromLocalFile(folder())});
@@ -248,12 +253,10 @@ private slots:
     void microphoneOnStartsUnpaused()
     {
         joinWithMic(true);
-        RecorderFakes fakes;
         auto control = std::make_unique<KX::LocalRecordControl>(nullptr);
-        control->setRecorderFactory(factory(fakes));
         control->OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(control->isRecording());
-        QVERIFY(!fakes.calls.contains(QStringLiteral("PauseMic")));
+        QVERIFY(!calls().contains(QStringLiteral("PauseMic")));
         control.reset();
         // The start and the stop of the closing are both filed before the next case begins.
         QTRY_COMPARE(events().size(), 2);
@@ -261,11 +264,9 @@ private slots:
 
     void alarms()
     {
-        RecorderFakes fakes;
         QWidget window;
         window.resize(800, 600);
         KX::LocalRecordControl control(&window);
-        control.setRecorderFactory(factory(fakes));
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
         control.OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(control.isRecording());
@@ -297,18 +298,26 @@ private slots:
         QCOMPARE(stopReasons(), QStringList({"image still", "image still"}));
         QCOMPARE(m_urls.opened.size(), 1);
 
-        emit control.recorder()->sigMicVolumeLosted();
-        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
+        // A microphone the library hears nothing from, its checks run at once instead of every
+        // three seconds: the recording goes on with a toast.
+        toasts.clear();
+        control.OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control.isRecording());
+        auto *micCheck = control.recorder()->findChild<QTimer *>();
+        QVERIFY(micCheck && micCheck->isActive());
+        micCheck->start(1);
+        QTRY_VERIFY(!toasts.isEmpty() && toasts.last().at(0).toString() == QLatin1String("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
+        QVERIFY(control.isRecording());
+        control.stopLocalRecordImp(QStringLiteral("class over"));
+        QTRY_COMPARE(events().size(), 5);
     }
 
     // Short of space, a box warns and the recording starts all the same.
     void shortOfSpaceOnlyWarns()
     {
-        RecorderFakes fakes;
         QWidget window;
         window.resize(800, 600);
         KX::LocalRecordControl control(&window);
-        control.setRecorderFactory(factory(fakes));
         const qint64 limit = qint64(PPathManager::kEnoughSpaceMiB) << 20;
         PPathManager::getInstance()->setSpaceProbe([limit](const QString &) { return limit - 1; });
         control.OnLocalRecordClicked(QPoint(), QSize());
@@ -324,9 +333,7 @@ private slots:
 
     void classOverAndClosing()
     {
-        RecorderFakes fakes;
         auto control = std::make_unique<KX::LocalRecordControl>(nullptr);
-        control->setRecorderFactory(factory(fakes));
         control->OnLocalRecordClicked(QPoint(), QSize());
         control->stopLocalRecordImp(QStringLiteral("class over"));
         QTRY_COMPARE(events().size(), 2);
@@ -340,19 +347,62 @@ private slots:
         control.reset();
         QVERIFY(toasts.isEmpty());
         QVERIFY(m_urls.opened.isEmpty());
-        QCOMPARE(fakes.calls.last(), QStringLiteral("Uninit"));
+        QCOMPARE(calls().last(), QStringLiteral("Uninit"));
+        // The closing deletes the recorder with both its captures.
+        QCOMPARE(m_recorder->recordersAlive.load(), 0);
+        QCOMPARE(m_recorder->capturesAlive.load(), 0);
         QTRY_COMPARE(events().size(), 4);
         QStringList reasons = stopReasons();
         reasons.sort();
         QCOMPARE(reasons, QStringList({"class over", "close window"}));
     }
 
+    // The library's answers at the start: a recorder that cannot open or start is no recording;
+    // a capture that cannot start leaves a recording without that sound.
+    void partThatFails_data()
+    {
+        QTest::addColumn<QString>("failing");
+        QTest::addColumn<bool>("recording");
+        QTest::newRow("recorder init") << "init" << false;
+        QTest::newRow("recorder start") << "start" << false;
+        QTest::newRow("microphone") << "mic" << true;
+        QTest::newRow("no sound server") << "mic speaker" << true;
+    }
+
+    void partThatFails()
+    {
+        QFETCH(QString, failing);
+        QFETCH(bool, recording);
+        m_recorder->initResult = failing.contains(QLatin1String("init")) ? -1 : 0;
+        m_recorder->startResult = failing.contains(QLatin1String("start")) ? -1 : 0;
+        m_recorder->micStartResult = failing.contains(QLatin1String("mic")) ? -1 : 0;
+        m_recorder->speakerStartResult = failing.contains(QLatin1String("speaker")) ? -1 : 0;
+        auto control = std::make_unique<KX::LocalRecordControl>(nullptr);
+        QSignalSpy toasts(control.get(), &KX::LocalRecordControl::toastRequested);
+        control->OnLocalRecordClicked(QPoint(), QSize());
+        QCOMPARE(control->isRecording(), recording);
+        QCOMPARE(toasts.takeFirst().at(0).toString(),
+                 recording ? QStringLiteral("IDS_LOCAL_RECORD_START") : QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
+        QCOMPARE(bool(control->timeBar()), recording);
+        if (!recording) {
+            // What had started is stopped again and the file closed.
+            const QStringList made = calls();
+            QVERIFY2(made.indexOf(QStringLiteral("Uninit")) > made.indexOf(QStringLiteral("Stop"))
+                         && made.indexOf(QStringLiteral("Stop")) > made.indexOf(QStringLiteral("Init")),
+                     qPrintable(made.join(QLatin1Char(','))));
+            QCOMPARE(made.count(QStringLiteral("mic stop")), 1);
+        }
+        control.reset();
+        QCOMPARE(m_recorder->recordersAlive.load(), 0);
+        // The start and the closing's stop are filed before the next case begins.
+        if (recording)
+            QTRY_COMPARE(events().size(), 2);
+    }
+
     void startThatFails()
     {
-        RecorderFakes fakes;
-        fakes.initResult = -1;
+        m_recorder->initResult = -1;
         KX::LocalRecordControl control(nullptr);
-        control.setRecorderFactory(factory(fakes));
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
         QSignalSpy changed(&control, &KX::LocalRecordControl::recordingChanged);
         control.OnLocalRecordClicked(QPoint(), QSize());
@@ -362,12 +412,11 @@ private slots:
         QVERIFY(!control.timeBar());
 
         // A course name too long for the record: refused before the recorder sees it.
-        fakes.initResult = 0;
-        fakes.calls.clear();
+        m_recorder->reset();
         control.setCourseName(QString(1100, QLatin1Char('m')));
         control.OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(!control.isRecording());
-        QVERIFY(!fakes.calls.contains(QStringLiteral("Init")));
+        QVERIFY(!calls().contains(QStringLiteral("Init")));
         QCOMPARE(toasts.takeFirst().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_START_FAIL"));
         // Neither failure filed a start: the first event is the one of the start that works.
         control.setCourseName(QStringLiteral("Math"));

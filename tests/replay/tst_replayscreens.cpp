@@ -2,7 +2,6 @@
 // classroom window places under its record button, the download panel at 37 %, the failure
 // panel, and the watermark over a replay the launcher opened. Saved in the folder named by
 // TAVRIN_SCREENSHOT_DIR.
-#include "../record/recorderfakes.h"
 #include "appinit.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
@@ -19,6 +18,7 @@
 #include "replaydownloadfailpanel.h"
 #include "replaydownloadpanel.h"
 #include "temphome.h"
+#include "usetestrecorder.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -33,6 +33,7 @@ class TestReplayScreens : public QObject
 {
     Q_OBJECT
     QString m_dir;
+    TestRecorderControl *m_recorder = nullptr;
 
     void save(const QImage &image, const QString &name)
     {
@@ -46,6 +47,9 @@ private slots:
     {
         m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/replay"));
         QVERIFY(QDir().mkpath(m_dir));
+        // A recorder that writes no file: the picture is about the bar, not the encoders.
+        m_recorder = useTestRecorder();
+        QVERIFY(m_recorder);
         KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         PUEngine::initThemeColors();
         qApp->setStyleSheet(KX::ApplicationStyleSheet());
@@ -54,7 +58,6 @@ private slots:
     void recordingBarUnderItsButton()
     {
         // A teacher's live class: its title bar carries the record button.
-        RecorderFakes fakes;
         classroomfixture::Classroom room;
         QVERIFY(room.start());
         room.begin(100, QStringLiteral("teacher"));
@@ -64,18 +67,19 @@ private slots:
         KX::ClassroomWindow *open = room.openLive(9);
         QVERIFY(open);
         KX::ClassroomWindow &classroom = *open;
-        classroom.localRecordControl()->setRecorderFactory(
-            [&fakes] { return new MediaFileRecorder::PMediaFileRecord(fakes.parts()); });
         classroom.resize(960, 540);
         classroom.show();
         QVERIFY(QTest::qWaitForWindowExposed(&classroom));
-        QTRY_VERIFY(classroom.titleBar()->recordButton()->isVisible());
+        QWidget *button = classroom.titleBar()->recordButton();
+        QTRY_VERIFY(button->isVisible());
         // The record button's click: the window starts recording and puts the bar under it.
-        classroom.titleBar()->slotLocalRecordBtnClicked();
+        QVERIFY(classroomfixture::click(button));
+        QCOMPARE(m_recorder->calls().count(QStringLiteral("Init")), 1);
         PLocalRecordWidget *shown = classroom.localRecordControl()->timeBar();
         QVERIFY(shown && shown->isVisible());
+        // The window's own picture reaches the recorder.
+        QTRY_VERIFY(m_recorder->videoFrames > 0);
         PLocalRecordWidget &bar = *shown;
-        QWidget *button = classroom.titleBar()->recordButton();
         const QPoint buttonPos = button->mapToGlobal(QPoint(0, 0));
         const QPoint expected(buttonPos.x() + button->width() / 2 - bar.width() / 2, buttonPos.y() + button->height() + 9);
         QCOMPARE(bar.isWindow() ? bar.pos() : bar.mapToGlobal(QPoint()), expected);

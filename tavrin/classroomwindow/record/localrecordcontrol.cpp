@@ -45,9 +45,7 @@ QString SafeFileNamePart(const QString &text)
 }
 
 LocalRecordControl::LocalRecordControl(QWidget *window, QObject *parent)
-    : QObject(parent),
-      m_window(window),
-      m_factory([] { return new MediaFileRecorder::PMediaFileRecord; })
+    : QObject(parent), m_window(window)
 {
 }
 
@@ -142,7 +140,7 @@ void LocalRecordControl::OnLocalRecordClicked(const QPoint &bnt_pos, const QSize
 {
     LOG_INFO(QStringLiteral("size=%1,bnt_pos=%2").arg(WYX::debugString(size), WYX::debugString(bnt_pos)));
     if (!m_mediaFileRecord) {
-        m_mediaFileRecord = m_factory();
+        m_mediaFileRecord = new MediaFileRecorder::PMediaFileRecord;
         connect(m_mediaFileRecord, &MediaFileRecorder::PMediaFileRecord::sigImageStilled, this,
                 &LocalRecordControl::onRecordImageStilled);
         connect(m_mediaFileRecord, &MediaFileRecorder::PMediaFileRecord::sigMicVolumeLosted, this,

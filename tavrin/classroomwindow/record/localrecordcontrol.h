@@ -9,8 +9,6 @@
 #include <QSize>
 #include <QString>
 
-#include <functional>
-
 namespace MediaFileRecorder {
 class PMediaFileRecord;
 }
@@ -31,14 +29,10 @@ class LocalRecordControl : public QObject
 {
     Q_OBJECT
 public:
-    using RecorderFactory = std::function<MediaFileRecorder::PMediaFileRecord *()>;
-
     // window: whose picture is recorded, the parent of the time bar and of the boxes.
     explicit LocalRecordControl(QWidget *window, QObject *parent = nullptr);
     ~LocalRecordControl() override;
 
-    // Makes the recorder on the first click; the library's by default.
-    void setRecorderFactory(RecorderFactory factory) { m_factory = std::move(factory); }
     void setCourseName(const QString &name) { m_courseName = name; }
 
     // folder + separator + "<course>_<yyyyMMddhhmmss>.<format>", the course name made safe.
@@ -84,7 +78,6 @@ private:
     void postLocalRecordEvent(int id, const QString &stopReason);
 
     QWidget *m_window;
-    RecorderFactory m_factory;
     MediaFileRecorder::PMediaFileRecord *m_mediaFileRecord = nullptr;
     QString m_localRecordFile;
     QString m_courseName;
