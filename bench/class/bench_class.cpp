@@ -115,7 +115,11 @@ public:
         const int lanes = qMax(1, (m_area.height() - 20) / 12);
         const int columns = qMax(1, m_area.width() / (kInkMoves * 2 + 20));
         const int column = (lane / lanes) % columns;
-        const QPoint start(m_area.left() + 10 + column * (kInkMoves * 2 + 20), m_area.top() + 10 + (lane % lanes) * 12);
+        // Once every lane has its stroke, the next pass runs between them: a move drawn over ink
+        // already there would change nothing on the screen and count as never shown.
+        const int between = (lane / (lanes * columns)) % 2 * 6;
+        const QPoint start(m_area.left() + 10 + column * (kInkMoves * 2 + 20),
+                           m_area.top() + 10 + (lane % lanes) * 12 + between);
         const auto point = [&](int i) { return start + QPoint(i * 2, int(3 * std::sin(i / 6.0))); };
         m_x.moveTo(point(0));
         m_x.button(true);
