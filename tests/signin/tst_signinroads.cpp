@@ -62,12 +62,21 @@ QByteArray signInData(const QString &token)
 
 QByteArray codeReply(int waitSecs) { return envelope(0, QString(), QJsonObject{{QStringLiteral("cd_secs"), waitSecs}}); }
 
-// The account paths a service saw, in order; the main window's keep-alive left out.
+// The phone of the later request that settle() sends.
+const QByteArray kProbePhone = "13900139000";
+
+bool isProbe(const TestService::Request &request)
+{
+    return request.path == "/user/auth/msg/code" && request.body.contains(kProbePhone);
+}
+
+// The account paths a service saw, in order; the main window's keep-alive and the later
+// requests of settle() left out.
 QStringList accountPaths(const TestService &service, const QByteArray &prefix = "/user/auth/")
 {
     QStringList paths;
     for (const TestService::Request &request : service.requests()) {
-        if (request.path.startsWith(prefix) && request.path != "/user/auth/keepalive")
+        if (request.path.startsWith(prefix) && request.path != "/user/auth/keepalive" && !isProbe(request))
             paths << QString::fromLatin1(request.path);
     }
     return paths;
@@ -168,15 +177,33 @@ private slots:
 
 private:
     PLoginDialog *openDialog();
-    // Negative checks: nothing may reach the service in this time.
-    // A short window before a check that nothing was sent: an absence has no event to wait for.
-    void settle() { QTest::qWait(250); }
+    // Before a check that nothing was sent: a code request from another page, sent after
+    // whatever the case did, reaches the service, so what the case sent has arrived too.
+    // accountPaths() leaves it out.
+    void settle();
 
     TestService m_service;
     QScopedPointer<TempHome> m_suiteHome;
     QScopedPointer<TempHome> m_home;
     QPointer<PLoginDialog> m_dialog;
 };
+
+void TestSignInRoads::settle()
+{
+    const auto probes = [this] {
+        int n = 0;
+        for (const TestService::Request &request : m_service.requests("/user/auth/msg/code"))
+            n += isProbe(request) ? 1 : 0;
+        return n;
+    };
+    const int before = probes();
+    PVerifyLoginWidget probe;
+    probe.setAccount(QString::fromLatin1(kProbePhone));
+    QPushButton *fetch = probe.verifyRow()->fetchButton();
+    QVERIFY(fetch->isEnabled());
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    QTRY_VERIFY(probes() > before);
+}
 
 void TestSignInRoads::initTestCase()
 {
