@@ -134,10 +134,19 @@ private slots:
         // Nothing brings a second dialog or signs in again by itself: a code request that a
         // page sends after all this reaches the service first.
         {
+            // Each row's own number: a resend of an earlier row's may still come in.
+            static int rows = 0;
+            const QString phone = QStringLiteral("1390000%1").arg(1000 + ++rows);
             PVerifyLoginWidget later;
-            later.setAccount(QStringLiteral("13900139000"));
+            later.setAccount(phone);
             QTest::mouseClick(later.verifyRow()->fetchButton(), Qt::LeftButton);
-            QTRY_VERIFY(!m_service.requests("/user/auth/msg/code").isEmpty());
+            const auto arrived = [&] {
+                for (const TestService::Request &request : m_service.requests("/user/auth/msg/code"))
+                    if (request.body.contains(phone.toLatin1()))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(arrived());
         }
         QCOMPARE(topLevels<PLoginDialog>().size(), 1);
         QVERIFY(topLevels<KX::MainWindow>().isEmpty());
