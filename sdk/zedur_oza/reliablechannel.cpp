@@ -266,7 +266,8 @@ void ReliableChannel::setToken(const QByteArray &token)
 
 void ReliableChannel::send(quint16 msgid, const QByteArray &body)
 {
-    if (m_socket && m_socket->isEncrypted())
+    // After the channel has ended its socket is gone, whatever it still says of itself.
+    if (!m_stopped && m_socket && m_socket->isEncrypted())
         writeFrame(msgid, body);
     else
         log(2, QStringLiteral("message dropped, not connected:msgid=%1").arg(msgid));

@@ -215,6 +215,9 @@ void ClassroomWindow::onPublicSignal(int signalId, QVariant value)
         showToastWidget(text(value.toBool() ? "IDS_LOCAL_RECORD_START" : "IDS_LOCAL_RECORD_STOP"), 3000);
         break;
     case PSignalMiddleware::SIG_SESSION_INVALID:
+        // Several answers may end the session at once: the classroom closes and reports once.
+        if (m_closedByPublicSignal)
+            break;
         m_closedByPublicSignal = true;
         reportClassroomEvent(10, QString());
         close();

@@ -23,6 +23,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QLabel>
 #include <QMovie>
+#include <QPointer>
 #include <QPropertyAnimation>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -260,8 +261,17 @@ void ClassroomWindow::ShowRebuildMask()
         fade->setEndValue(1.0);
         QEventLoop wait;
         connect(fade, &QAbstractAnimation::finished, &wait, &QEventLoop::quit);
+        // Never longer than the fade itself: its animation stalls when another window's render
+        // loop drives the animations and stops drawing, and it goes if the mask goes.
+        QTimer::singleShot(2 * fade->duration(), &wait, &QEventLoop::quit);
+        QPointer<QPropertyAnimation> running(fade);
+        QPointer<QGraphicsOpacityEffect> shown(effect);
         fade->start(QAbstractAnimation::DeleteWhenStopped);
         wait.exec();
+        if (running)
+            running->stop();
+        if (shown)
+            shown->setOpacity(1.0);
     }
     if (!m_rebuildMask)
         return;

@@ -56,6 +56,7 @@ private:
         info.token = m_demo.signIn();
         info.nick_name = QStringLiteral("演示老师");
         PLoginManager::getInstance()->setInfo(info);
+        m_pushLogins = m_demo.logEntries(QStringLiteral("100")).size();
         m_window = new MainWindow(nullptr);
         m_window->show();
     }
@@ -67,18 +68,16 @@ private:
         return listed.wait(15000) && m_model->currentPath() == path;
     }
 
-    // Changes a file's state on the service, which pushes it once the channel is up.
+    // Changes a file's state on the service, which pushes it once the window's push channel
+    // has logged in.
     bool pushState(const QJsonObject &change)
     {
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            const QJsonObject reply = m_demo.control(QStringLiteral("netdisk/state"), change);
-            if (reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        if (!QTest::qWaitFor([this] { return m_demo.logEntries(QStringLiteral("100")).size() > m_pushLogins; }, 15000))
+            return false;
+        const QJsonObject reply = m_demo.control(QStringLiteral("netdisk/state"), change);
+        return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0;
     }
+    int m_pushLogins = 0;
 
 private slots:
     void initTestCase()
@@ -156,8 +155,10 @@ private slots:
         QObject listener;
         connect(PCloudDiskManager::getInstance(), &PWyxBaseRequest::sigRequestFinished, &listener,
                 [&answers] { ++answers; });
+        const int asked = m_demo.logEntries(QStringLiteral("/netdisk/dir/cd")).size();
         m_model->requestDir(QStringLiteral("/课件/"), false);
-        QTest::qWait(100);
+        // The service took the first request, held back, before its second is asked for.
+        QTRY_VERIFY_WITH_TIMEOUT(m_demo.logEntries(QStringLiteral("/netdisk/dir/cd")).size() > asked, 15000);
         m_demo.control(QStringLiteral("switch"), {{"path", "/netdisk/dir/cd"}});
         m_model->requestDir(QStringLiteral("/视频/"), false);
         QVERIFY(listed.wait(15000));
@@ -278,10 +279,23 @@ private slots:
         QVERIFY(box->nameText().contains(QStringLiteral("分数.pdf")));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(m_model->currentPath(), QStringLiteral("/"));
-        // A non-failure of another folder stops at the model's notifier.
+        // A non-failure of another folder stops at the model's notifier: a later push for the
+        // listed folder is the first change the model makes.
         QVERIFY(pushState({{"path", "/课件/分数.pdf"}, {"message", 166}, {"trans_status", 2}}));
-        QTest::qWait(300);
-        QCOMPARE(changed.size(), 0);
+        const int row = rowOf(m_model, QStringLiteral("转码中.pptx"));
+        QVERIFY(row >= 0);
+        // Another non-failure state than the one the service has for it now.
+        const int next = m_model->itemAt(row)->transStatus == 1 ? 2 : 1;
+        // The state of that file at each change the model reports.
+        QList<int> statusAtChange;
+        QObject listener;
+        connect(m_model, &QAbstractItemModel::dataChanged, &listener,
+                [&] { statusAtChange << m_model->itemAt(row)->transStatus; });
+        QVERIFY(pushState({{"path", "/转码中.pptx"}, {"message", 167}, {"trans_status", next}}));
+        QTRY_COMPARE_WITH_TIMEOUT(m_model->itemAt(row)->transStatus, next, 15000);
+        QVERIFY(!statusAtChange.isEmpty());
+        QCOMPARE(statusAtChange.count(next), statusAtChange.size());
+        QCOMPARE(m_window->findChildren<FileSystemTransStateMsgBox *>().size(), 1);
     }
 };
 

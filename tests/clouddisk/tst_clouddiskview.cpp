@@ -267,7 +267,9 @@ private slots:
         }
         send(port, QEvent::MouseButtonRelease, center(dst, 1), Qt::NoButton);
         QVERIFY(!drag->display() || !drag->display()->isVisible());
-        QTest::qWait(300);
+        // A listing asked for after the drop is answered: a move sent by the drop would have
+        // reached the service before it.
+        QVERIFY(list(QStringLiteral("/课件/"), false));
         QCOMPARE(moves(), before);
     }
 

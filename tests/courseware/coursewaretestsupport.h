@@ -5,7 +5,6 @@
 #include "roompuppet.h"
 #include "zoneframewrapper.h"
 
-#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -27,12 +26,9 @@ inline bool joinLocal(quint32 room, quint32 uid, int identity)
     MultiSdk::JoinParameters params = RoomPuppet::joinParameters(room, uid, identity, QStringLiteral("local"), 0);
     if (wrapper->GetZoneFrame()->join_room(&params) != 0)
         return false;
-    // Spun by hand: the test macros cannot return a value.
-    QElapsedTimer waited;
-    waited.start();
-    while (connected.isEmpty() && waited.elapsed() < 5000)
-        QTest::qWait(10);
-    return !connected.isEmpty() && connected.first().value(0).toUInt() == 0;
+    // Waited for by hand: the test macros cannot return a value.
+    return QTest::qWaitFor([&connected] { return !connected.isEmpty(); }, 5000)
+           && connected.first().value(0).toUInt() == 0;
 }
 
 inline bool localKnows(quint32 uid)

@@ -6,7 +6,6 @@
 #include "testservice.h"
 #include "wyxlog.h"
 
-#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSignalSpy>
@@ -63,6 +62,9 @@ private slots:
 private:
     // Runs one object to its end; the statuses it passed through.
     QList<int> run(PDownloadObject &object, int timeoutMs = 10000);
+    // Runs a download started after the case's own to its end: whatever the first one would
+    // still send or report has come by then.
+    bool laterDownloadEnds();
     QString url(const QByteArray &path) const { return m_service.httpsUrl() + QString::fromLatin1(path.mid(1)); }
     QList<QByteArray> ranges(const QByteArray &path) const;
 
@@ -89,11 +91,17 @@ QList<int> TestDownloadObject::run(PDownloadObject &object, int timeoutMs)
     QList<int> states;
     connect(&object, &PDownloadObject::sigStateUpdated, &object, [&states](int s) { states << s; });
     object.start();
-    QElapsedTimer clock;
-    clock.start();
-    while (!object.isEnded() && clock.elapsed() < timeoutMs)
-        QTest::qWait(5);
+    if (!QTest::qWaitFor([&object] { return object.isEnded(); }, timeoutMs))
+        qWarning("the download did not end in %d ms", timeoutMs);
     return states;
+}
+
+bool TestDownloadObject::laterDownloadEnds()
+{
+    m_service.setFile("/files/later.bin", QByteArray("later"));
+    PDownloadObject later(m_dir->filePath(QStringLiteral("later.bin")), url("/files/later.bin"));
+    run(later);
+    return later.status() == PDownloadObject::STATUS_FINISHED;
 }
 
 QList<QByteArray> TestDownloadObject::ranges(const QByteArray &path) const
@@ -665,8 +673,10 @@ void TestDownloadObject::emptyUrlOrPathIsRefused()
     object.start();
     QCOMPARE(object.status(), PDownloadObject::STATUS_ERROR);
     QCOMPARE(states.count(), 1);
-    QTest::qWait(50);
-    QVERIFY(m_service.requests().isEmpty());
+    QVERIFY(laterDownloadEnds());
+    for (const Request &r : m_service.requests())
+        QCOMPARE(r.path, QByteArray("/files/later.bin"));
+    QCOMPARE(states.count(), 1);
 }
 
 void TestDownloadObject::cancelStopsRequestsAndEndsOnce()
@@ -686,7 +696,7 @@ void TestDownloadObject::cancelStopsRequestsAndEndsOnce()
     object.cancel();
     object.cancel();
     QCOMPARE(object.status(), PDownloadObject::STATUS_CANCELED);
-    QTest::qWait(100);
+    QVERIFY(laterDownloadEnds());
     QCOMPARE(states.count(), 3);
     QCOMPARE(states.last().first().toInt(), int(PDownloadObject::STATUS_CANCELED));
     QCOMPARE(m_service.requests(path).size(), 5);  // nothing sent after the cancel

@@ -93,6 +93,9 @@ private slots:
 private:
     QString url(const QByteArray &path) const { return m_service.httpsUrl() + QString::fromLatin1(path.mid(1)); }
     int count(const QByteArray &path, const QByteArray &method) const;
+    // Runs a download started after the case's own to its end: whatever the first one would
+    // still send or report has come by then.
+    bool laterDownloadEnds();
 
     TestService m_service;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -121,6 +124,29 @@ void TestDownloadTask::cleanup()
 {
     PDownloadManager::getInstance()->uninitialize();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+bool TestDownloadTask::laterDownloadEnds()
+{
+    m_service.setFile("/f/later.bin", QByteArray("later"));
+    PDownloadManager *manager = PDownloadManager::getInstance();
+    QSignalSpy reports(manager, &PDownloadManager::sigDownloadStatusChanged);
+    const PDownloadId id = manager->downloadFile(url("/f/later.bin"), m_dir->filePath("later.bin"), false);
+    return QTest::qWaitFor([&] {
+        for (int i = 0; i < reports.count(); ++i)
+            if (statusAt(reports, i).id == id && statusAt(reports, i).finished)
+                return statusAt(reports, i).success;
+        return false;
+    }, 10000);
+}
+
+// Reports in spy about the download id.
+static int reportsOf(const QSignalSpy &spy, const PDownloadId &id)
+{
+    int n = 0;
+    for (int i = 0; i < spy.count(); ++i)
+        n += statusAt(spy, i).id == id ? 1 : 0;
+    return n;
 }
 
 int TestDownloadTask::count(const QByteArray &path, const QByteArray &method) const
@@ -297,10 +323,10 @@ void TestDownloadTask::existingFileNotOverwrittenReportsAtOnce()
     QCOMPARE(data.progress, 100);
     QCOMPARE(data.complete, qulonglong(0));
     QCOMPARE(data.fileSize, qulonglong(0));
-    QTest::qWait(50);
-    QCOMPARE(reports.count(), 1);
-    QVERIFY(m_service.requests().isEmpty());
     QCOMPARE(manager->downloadCount(), 0);
+    QVERIFY(laterDownloadEnds());
+    QCOMPARE(reportsOf(reports, id), 1);
+    QVERIFY(m_service.requests("/f/have.bin").isEmpty());
     QCOMPARE(fileMd5(target), md5("mine"));
 }
 
@@ -380,8 +406,8 @@ void TestDownloadTask::uninitializeEndsEveryDownload()
     QCOMPARE(reports.count(), 1);
     QCOMPARE(statusAt(reports, 0).id, id);
     QVERIFY(statusAt(reports, 0).finished && !statusAt(reports, 0).success);
-    QTest::qWait(50);
-    QCOMPARE(reports.count(), 1);
+    QVERIFY(laterDownloadEnds());
+    QCOMPARE(reportsOf(reports, id), 1);
 }
 
 void TestDownloadTask::secondUrlIntoBusyPathIsRefused()
@@ -564,7 +590,8 @@ void TestDownloadTask::unusableLocalFilesEndTask()
     QVERIFY(QFileInfo(m_dir->filePath(folderAt)).isDir());
     // Nothing was asked of the server, and nothing comes later.
     QCOMPARE(count("/f/t.bin", "HEAD"), 0);
-    QTest::qWait(200);
+    QVERIFY(laterDownloadEnds());
+    QCOMPARE(count("/f/t.bin", "HEAD"), 0);
     QCOMPARE(finished.count(), 0);
     QCOMPARE(errors.count(), 1);
 }

@@ -57,10 +57,19 @@ private slots:
                                                        QStringLiteral("PrepareForSleep"));
         fake << false;
         QVERIFY(stranger.send(fake));
+        // A call answered by the bus after the fake: the fake is on its way to the listener,
+        // ahead of anything sent later.
+        const QDBusMessage answered = stranger.call(QDBusMessage::createMethodCall(
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+            QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")));
+        QCOMPARE(answered.type(), QDBusMessage::ReplyMessage);
         announce(false);
         QTRY_COMPARE(spy.count(), 2);
-        QTest::qWait(50);
-        QCOMPARE(spy.count(), 2);
+        // A later sleep and wake counts once more; the stranger's came before it and did not.
+        announce(true);
+        announce(false);
+        QTRY_COMPARE(spy.count(), 3);
+        QCOMPARE(spy.count(), 3);
         QDBusConnection::disconnectFromBus(QStringLiteral("stranger"));
     }
 

@@ -169,11 +169,16 @@ private slots:
     {
         TempHome home;
         KX::SingleApplication *guard = KX::SingleApplication::createInstance(QStringLiteral("neighbours"));
+        // A second copy of the program started in the same home passes its message on.
+        KX::SingleApplication second(QStringLiteral("neighbours"));
+        QVERIFY(second.isRunning());
+        QSignalSpy heard(guard, &KX::SingleApplication::messageAvailable);
+        const auto appShow = [&] { return second.sendMessage(QStringLiteral("app_show")) && heard.wait(5000); };
         auto *login = new PLoginDialog;
         QPointer<PLoginDialog> guardLogin = login;
         login->showMinimized();
         QVERIFY(login->isMinimized());
-        emit guard->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(appShow());
         QVERIFY(!login->isMinimized());
         QVERIFY(login->isVisible());
         login->close();
@@ -183,11 +188,11 @@ private slots:
         auto *classroom = new KX::ClassroomWindow;
         classroom->setAttribute(Qt::WA_DeleteOnClose);
         KX::ClassroomWindowNotifier::getInstance()->watchWindow(classroom);
-        emit guard->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(appShow());
         QVERIFY(classroom->isVisible());
         QVERIFY(!main.isVisible());
         classroom->close();
-        emit guard->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(appShow());
         QVERIFY(main.isVisible());
         main.doLogout(QStringLiteral("bye"));
         QVERIFY(main.isLoggedOut());

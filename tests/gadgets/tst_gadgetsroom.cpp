@@ -24,6 +24,9 @@
 #include "zoneframewrapper.h"
 
 #include <QJsonDocument>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QTemporaryDir>
 #include <QDir>
 #include <QtTest>
@@ -82,8 +85,20 @@ private:
         if (dir.isEmpty())
             return;
         QVERIFY(QDir().mkpath(dir));
-        gadgetView->update();
-        QTest::qWait(300); // the dials have rolled and the QML has drawn them
+        // The dials have rolled, and the QML has drawn where they stopped.
+        auto *quick = qobject_cast<QQuickWidget *>(gadgetView);
+        QVERIFY(quick && quick->rootObject() && quick->quickWindow());
+        const auto rolling = [quick] {
+            for (QObject *object : quick->rootObject()->findChildren<QObject *>())
+                if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()
+                    && object->property("loops").toInt() > 0)
+                    return true;
+            return false;
+        };
+        QTRY_VERIFY_WITH_TIMEOUT(!rolling(), 10000);
+        QSignalSpy drawn(quick->quickWindow(), &QQuickWindow::afterRendering);
+        quick->quickWindow()->update();
+        QVERIFY(drawn.wait(5000));
         const QRect around(gadgetView->mapTo(window, QPoint(-20, -20)), gadgetView->size() + QSize(40, 40));
         const QImage shot = window->grab(around).toImage();
         QVERIFY(!shot.isNull());

@@ -11,6 +11,9 @@
 #include "timergadgetsview.h"
 
 #include <QDir>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QQuickWindow>
 #include <QSoundEffect>
 #include <QtTest>
 
@@ -73,11 +76,34 @@ private:
         QVERIFY2(picture.save(path), qPrintable(path));
     }
 
-    // Lets the QML draw what it just changed.
+    // Waits for the QML to draw a frame of what it just changed.
     void settleFrames(QWidget *w)
     {
-        w->update();
-        QTest::qWait(100);
+        auto *quick = qobject_cast<QQuickWidget *>(w);
+        QVERIFY(quick && quick->quickWindow());
+        QSignalSpy drawn(quick->quickWindow(), &QQuickWindow::afterRendering);
+        quick->quickWindow()->update();
+        QVERIFY(drawn.wait(5000));
+    }
+
+    // Whether an animation of the view that ends by itself is still running.
+    static bool animating(QWidget *w)
+    {
+        auto *quick = qobject_cast<QQuickWidget *>(w);
+        if (!quick || !quick->rootObject())
+            return false;
+        for (QObject *object : quick->rootObject()->findChildren<QObject *>())
+            if (object->inherits("QQuickAbstractAnimation") && object->property("running").toBool()
+                && object->property("loops").toInt() > 0)
+                return true;
+        return false;
+    }
+
+    // Waits for the view's animations to end, then for a frame that shows where they ended.
+    void settleAnimations(QWidget *w)
+    {
+        QTRY_VERIFY_WITH_TIMEOUT(!animating(w), 10000);
+        settleFrames(w);
     }
 
 private slots:
@@ -240,7 +266,7 @@ private slots:
         dice->modifyDice(5);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(dice, &enter);
-        settleFrames(dice);
+        settleAnimations(dice);
         save(dice, QStringLiteral("dice"));
         dice->hide();
 
@@ -249,17 +275,25 @@ private slots:
         settleFrames(race);
         save(race, QStringLiteral("race_start"));
         race->startRacing();
-        QTest::qWait(350);
+        // A number of the countdown has popped in and holds.
+        const auto prepareAt = [race](const char *name) { return race->qmlProperty(QStringLiteral("racePrepareNumber"), name).toDouble(); };
+        QTRY_VERIFY_WITH_TIMEOUT(prepareAt("scale") > 1.0, 10000);
+        QTRY_VERIFY_WITH_TIMEOUT(prepareAt("scale") == 1.0 && prepareAt("opacity") == 1.0, 10000);
+        settleFrames(race);
         save(race, QStringLiteral("race_countdown"));
         race->invokeQml(QStringLiteral("main"), "prepareEnded");
         race->increaseCurrentPeople();
         race->increaseCurrentPeople();
-        QTest::qWait(600);
+        QTRY_VERIFY(race->qmlProperty(QStringLiteral("raceRingTimer"), "running").toBool());
+        settleAnimations(race);
         save(race, QStringLiteral("race_answering"));
         race->setWinnerId(300);
         race->setWinnerName(QStringLiteral("一个名字很长很长的学生"));
         race->finishRacing();
-        QTest::qWait(500);
+        // The name pops and settles back.
+        QTRY_VERIFY(race->qmlProperty(QStringLiteral("raceWinnerText"), "scale").toDouble() > 1.0);
+        settleAnimations(race);
+        QCOMPARE(race->qmlProperty(QStringLiteral("raceWinnerText"), "scale").toDouble(), 1.0);
         QVERIFY(race->qmlProperty("raceWinnerText", "width").toDouble() <= 80);
         save(race, QStringLiteral("race_winner"));
         race->setWinnerId(-1);
@@ -279,11 +313,13 @@ private slots:
         // The teacher's timer under the pointer: the start button and the close button.
         QEvent timerEnter(QEvent::Enter);
         QCoreApplication::sendEvent(timer, &timerEnter);
-        QTest::qWait(400);
+        QTRY_COMPARE(timer->qmlProperty(QStringLiteral("buttons"), "opacity").toDouble(), 1.0);
+        settleAnimations(timer);
         save(timer, QStringLiteral("timer_teacher_hovered"));
         QEvent timerLeave(QEvent::Leave);
         QCoreApplication::sendEvent(timer, &timerLeave);
-        QTest::qWait(400);
+        QTRY_COMPARE(timer->qmlProperty(QStringLiteral("buttons"), "opacity").toDouble(), 0.0);
+        settleAnimations(timer);
         save(timer, QStringLiteral("timer_teacher"));
         auto *studentTimer = open<TimerGadgetsView>(false);
         studentTimer->move(20, 250);
@@ -292,11 +328,14 @@ private slots:
         save(studentTimer, QStringLiteral("timer_student"));
         studentTimer->hide();
         timer->startCountingDown();
-        QTest::qWait(1200);
+        // The count's first second, without waiting it out; the dial rolls to 89.
+        QVERIFY(QMetaObject::invokeMethod(timer->countTimer(), "triggered"));
+        QCOMPARE(timer->qmlProperty(QStringLiteral("box"), "currentTime").toInt(), 89);
+        timer->countTimer()->setProperty("running", false);
+        settleAnimations(timer);
         save(timer, QStringLiteral("timer_running"));
         timer->setClockStatus(TimerGadgetsView::Finished);
-        timer->countTimer()->setProperty("running", false);
-        QTest::qWait(500);
+        settleAnimations(timer);
         save(timer, QStringLiteral("timer_finished"));
         // Minutes and seconds are parted by a drawn colon.
         {

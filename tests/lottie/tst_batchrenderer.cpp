@@ -203,10 +203,14 @@ void TestBatchRenderer::singleFrameAnimation()
     QCOMPARE(frameOpacity(thread.cachedFrame(&animation, 5)), 0.05);
     // Nothing else is made, however often the thread is woken.
     QVERIFY(thread.gotoFrame(&animation, 5));
-    QTest::qWait(20);
+    // An animation registered after the wake gets its first frame once the wake was handled.
+    FakeAnimation later(0, 10, fixture("counter"));
+    thread.registerAnimator(&later);
+    QTRY_VERIFY_WITH_TIMEOUT(thread.cachedFrame(&later, 0), 2000);
     QVERIFY(thread.cachedFrame(&animation, 5));
     QVERIFY(!thread.cachedFrame(&animation, 4));
     QVERIFY(!thread.cachedFrame(&animation, 6));
+    thread.deregisterAnimator(&later);
     thread.deregisterAnimator(&animation);
 }
 

@@ -9,6 +9,8 @@
 #include "contentwidget.h"
 #include "sessionflow.h"
 #include "tokenkeeper.h"
+#include "finishdata.h"
+#include "wyxhttpaccount.h"
 #include "custominputdlg.h"
 #include "customlineedit.h"
 #include "custommsgbox.h"
@@ -98,6 +100,7 @@ private:
     QScopedPointer<TempHome> m_home;
     QPointer<MainWindow> m_window;
 
+    static QString guardKey() { return QStringLiteral("tst_mainwindow-%1").arg(QCoreApplication::applicationPid()); }
     QString phone() const { return m_demo.account().value(QStringLiteral("phone")).toString(); }
 
     // A signed-in session as the login dialog leaves it, with the nick name given.
@@ -139,19 +142,48 @@ private:
         return texts.value(0);
     }
 
-    // Push message id with body, once the push channel has logged in; a retry after delivery
-    // would find it logged out after a message that ends the session.
+    // Push message id with body once the service has heard this case's push login.
     int pushWhenLoggedIn(int id, const QJsonValue &body)
     {
-        QDeadlineTimer deadline(15000);
-        int delivered = 0;
-        while (!delivered && !deadline.hasExpired()) {
-            delivered = m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}})
-                            .value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt();
-            if (!delivered)
-                QTest::qWait(50);
-        }
-        return delivered;
+        if (!QTest::qWaitFor([this] { return !requests(QStringLiteral("100")).isEmpty(); }, 15000))
+            return 0;
+        return m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}})
+            .value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt();
+    }
+
+    // The token keeper's five minutes are up: its keep-alive leaves now.
+    static bool keepAliveNow(MainWindow *window)
+    {
+        return QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection);
+    }
+
+    // The service has ended the session: its next answer carries the session-invalid code.
+    void endSessionOnTheService()
+    {
+        m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/keepalive"}, {"fail_code", 7},
+                                                 {"fail_msg", QStringLiteral("登录已失效，请重新登录")}});
+    }
+
+    // Waits until the login manager has taken more kept-alive answers than given, from a spy on
+    // its finished requests; the window's constructor sends the first keep-alive, for the time.
+    static bool keptAlive(QSignalSpy &finished, int before)
+    {
+        const auto kept = [&] {
+            int n = 0;
+            for (const QList<QVariant> &args : finished)
+                n += args.first().value<WYXHttp::FinishData>().data.userType() == qMetaTypeId<WYXHttp::RspKeepliveInfo>();
+            return n;
+        };
+        return QTest::qWaitFor([&] { return kept() > before; }, 15000);
+    }
+
+    // A visible message box with the text that the classroom shows.
+    static CustomMsgBox *shownBox(QWidget *room, const QString &text)
+    {
+        for (CustomMsgBox *box : room->findChildren<CustomMsgBox *>())
+            if (box->isVisible() && box->text() == text)
+                return box;
+        return nullptr;
     }
 
     // The service's log keeps every case's requests: only those since init() count.
@@ -177,21 +209,23 @@ private slots:
         GlobalNetworkManager::instance()->startThread();
         // The machine's free disk space is not what these cases are about.
         PPathManager::getInstance()->setSpaceProbe([](const QString &) { return qint64(64) << 30; });
-        QVERIFY(SingleApplication::createInstance(QStringLiteral("tst_mainwindow-%1").arg(QCoreApplication::applicationPid())));
     }
     void cleanupTestCase()
     {
-        SingleApplication::destroyInstance();
         GlobalNetworkManager::instance()->exitThread();
     }
     void init()
     {
         m_home.reset(new TempHome);
+        // The guard belongs to the user's home, as a second copy started there finds it.
+        QVERIFY(SingleApplication::createInstance(guardKey()));
         m_logStart.clear();
-        for (const char *path : {"100", "103", "/course/room/connect", "/course/record/info", "/user/update", "/netdisk/dir/cd"})
+        for (const char *path : {"100", "103", "/course/room/connect", "/course/record/info", "/user/update", "/netdisk/dir/cd",
+                                 "/user/auth/keepalive"})
             m_logStart.insert(QLatin1String(path), m_demo.logEntries(QLatin1String(path)).size());
         m_demo.control(QStringLiteral("switch"), {{"path", "/course/room/connect"}});
         m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}});
+        m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/keepalive"}});
     }
     void cleanup()
     {
@@ -209,6 +243,7 @@ private slots:
             if (widget && !widget->parentWidget())
                 delete widget.data();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        SingleApplication::destroyInstance();
         m_home.reset();
     }
 
@@ -242,8 +277,7 @@ private slots:
         QTest::addColumn<int>("road");
         QTest::addColumn<QString>("reason");
         QTest::newRow("push 150 from the control path") << 0 << QStringLiteral("该帐号已在其他设备上登录，请重新登录!");
-        QTest::newRow("public signal 6") << 1 << QStringLiteral("登录失效，请重新登录");
-        QTest::newRow("public signal 7 with 7") << 2 << QStringLiteral("登录失效，请重新登录");
+        QTest::newRow("a keep-alive answered with the session-invalid code") << 1 << QStringLiteral("登录失效，请重新登录");
         QTest::newRow("classroom closed for a forced logout") << 3 << QStringLiteral("该帐号已在其他设备上登录，请重新登录!");
         QTest::newRow("the server-error presenter") << 4 << QStringLiteral("账号异常");
         QTest::newRow("the quit-account entry") << 5 << QString();
@@ -252,23 +286,26 @@ private slots:
     {
         QFETCH(int, road);
         QFETCH(QString, reason);
+        QSignalSpy finished(PLoginManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
         QPointer<MainWindow> window = openWindow();
         switch (road) {
         case 0:
             QCOMPARE(pushWhenLoggedIn(150, QStringLiteral("{}")), 1);
             break;
         case 1:
-            emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_SESSION_INVALID, QVariant());
+            QVERIFY(keptAlive(finished, 0)); // the constructor's, before the session ends
+            endSessionOnTheService();
+            QVERIFY(keepAliveNow(window));
             break;
-        case 2:
-            emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 7);
-            QCoreApplication::processEvents();
-            QVERIFY(window && window->isVisible()); // deferred, not at once
-            QVERIFY(window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"))->isActive());
+        case 3: {
+            // The classroom asks first; the main window's own logout is refused while it is open.
+            QPointer<ClassroomWindow> room = openClassroom(QStringLiteral("c-1001"), false);
+            QCOMPARE(pushWhenLoggedIn(150, QStringLiteral("{}")), 1);
+            QTRY_VERIFY_WITH_TIMEOUT(shownBox(room, reason), 15000);
+            QVERIFY(window && window->isVisible());
+            QTest::mouseClick(shownBox(room, reason)->okButton(), Qt::LeftButton);
             break;
-        case 3:
-            emit ClassroomWindowNotifier::getInstance()->closeForforceLogout();
-            break;
+        }
         case 4:
             window->doLogout(QStringLiteral("账号异常"));
             break;
@@ -284,14 +321,20 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!requests(QStringLiteral("103")).isEmpty(), 15000);
     }
 
-    void signalSevenWithAnotherValueDoesNothing()
+    // A classroom the user closes and a kept-alive session leave the session open.
+    void classroomClosedByTheUserKeepsTheSession()
     {
+        QSignalSpy finished(PLoginManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
         QPointer<MainWindow> window = openWindow();
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 3);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_TOKEN_RENEWED, 7);
-        // A value of 7 would have started the delayed logout.
+        QVERIFY(keptAlive(finished, 0));
         QTimer *logout = window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"));
         QVERIFY(logout);
+        ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), false);
+        room->close();
+        QVERIFY(!ClassroomWindow::currentWindow());
+        // The keep-alive is answered after anything the close set going.
+        QVERIFY(keepAliveNow(window));
+        QVERIFY(keptAlive(finished, 1));
         QVERIFY(!logout->isActive());
         QVERIFY(window && window->isVisible() && !window->isLoggedOut());
         QVERIFY(topLevels<PLoginDialog>().isEmpty());
@@ -305,8 +348,8 @@ private slots:
         QVERIFY(topLevels<PLoginDialog>().isEmpty());
     }
 
-    // A logout while a class is open only toasts; the next close after the class has closed
-    // shows the earlier reason.
+    // An ended session while a class is open only toasts in the main window; the classroom
+    // closes and reports it, and the main window logs out a moment later with the reason.
     void logoutRefusedWhileInClass_data()
     {
         QTest::addColumn<bool>("replay");
@@ -318,17 +361,48 @@ private slots:
     {
         QFETCH(bool, replay);
         QFETCH(QString, toast);
+        QSignalSpy finished(PLoginManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
         QPointer<MainWindow> window = openWindow();
-        ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), replay);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_SESSION_INVALID, QVariant());
-        QCoreApplication::processEvents();
-        QVERIFY(window && window->isVisible());
-        QCOMPARE(toasts(window), QStringList{toast});
-        QVERIFY(topLevels<PLoginDialog>().isEmpty());
-        room->close();
+        QVERIFY(keptAlive(finished, 0)); // the constructor's, before the session ends
+        QPointer<QTimer> logout = window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"));
+        QVERIFY(logout);
+        openClassroom(QStringLiteral("c-1001"), replay);
+        // What the main window shows at the moment the classroom reports its close.
+        struct
+        {
+            int invalid = 0;
+            int reports = 0;
+            QVariant value;
+            bool visible = false;
+            bool logoutPending = false;
+            bool loginShown = true;
+            QStringList toasts;
+        } seen;
+        QObject listener;
+        connect(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal, &listener,
+                [&](int id, const QVariant &value) {
+                    seen.invalid += id == PSignalMiddleware::SIG_SESSION_INVALID ? 1 : 0;
+                    if (id != PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION || seen.reports++)
+                        return;
+                    seen.value = value;
+                    seen.visible = window && window->isVisible();
+                    seen.logoutPending = logout && logout->isActive();
+                    seen.loginShown = !topLevels<PLoginDialog>().isEmpty();
+                    seen.toasts = toasts(window);
+                });
+        endSessionOnTheService();
+        // Two answers end the session, as requests in flight together do.
+        QVERIFY(keepAliveNow(window));
+        QVERIFY(keepAliveNow(window));
+        QTRY_VERIFY_WITH_TIMEOUT(seen.invalid >= 2, 15000);
+        QCOMPARE(seen.reports, 1);
+        QCOMPARE(seen.value.toInt(), 7);
         QVERIFY(!ClassroomWindow::currentWindow());
-        window->close();
-        QTRY_VERIFY(window.isNull());
+        QVERIFY(seen.visible); // deferred, not at once
+        QVERIFY(seen.logoutPending);
+        QVERIFY(!seen.loginShown);
+        QCOMPARE(seen.toasts, QStringList{toast});
+        QTRY_VERIFY_WITH_TIMEOUT(window.isNull(), 15000);
         QCOMPARE(loginReason(), QStringLiteral("登录失效，请重新登录"));
     }
 
@@ -487,13 +561,20 @@ private slots:
         window->showMinimized();
         ClassroomWindow *room = openClassroom(QStringLiteral("c-1001"), false);
         room->showMinimized();
-        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("another text"));
+        // A second copy of the program, started in the same home, passes its message on.
+        SingleApplication second(guardKey());
+        QVERIFY(second.isRunning());
+        QSignalSpy heard(SingleApplication::GetInstance(), &SingleApplication::messageAvailable);
+        QVERIFY(second.sendMessage(QStringLiteral("another text")));
+        QVERIFY(heard.wait(5000));
         QVERIFY(room->isMinimized());
-        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(second.sendMessage(QStringLiteral("app_show")));
+        QVERIFY(heard.wait(5000));
         QVERIFY(!room->isMinimized());
         QVERIFY(window->isMinimized());
         room->close();
-        emit SingleApplication::GetInstance()->messageAvailable(QStringLiteral("app_show"));
+        QVERIFY(second.sendMessage(QStringLiteral("app_show")));
+        QVERIFY(heard.wait(5000));
         QVERIFY(!window->isMinimized());
     }
 
@@ -515,8 +596,11 @@ private slots:
         QCOMPARE(bodyOf(sent.first()).value(QStringLiteral("nick_name")).toString(), QStringLiteral("Anna"));
         QCOMPARE(window->navWidget()->nickName(), QStringLiteral("Anna"));
         QCOMPARE(GlobalConfig::GetInstance().GetNickName(), QStringLiteral("Anna"));
-        // A null course enters nothing.
-        QTest::qWait(100);
+        // A null course enters nothing: a keep-alive sent after the answer reaches the service,
+        // and no room request before it.
+        const int keptAlive = requests(QStringLiteral("/user/auth/keepalive")).size();
+        QVERIFY(keepAliveNow(window));
+        QTRY_VERIFY_WITH_TIMEOUT(requests(QStringLiteral("/user/auth/keepalive")).size() > keptAlive, 15000);
         QVERIFY(requests(QStringLiteral("/course/room/connect")).isEmpty());
 
         // The name now keeps the rule: a new show asks nothing; one that breaks it asks again.
@@ -557,12 +641,23 @@ private slots:
 
     void nickReplies()
     {
+        QSignalSpy finished(PLoginManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
+        QSignalSpy error(PLoginManager::getInstance(), &PLoginManager::sigLoginUserError);
         MainWindow *window = openWindow(QStringLiteral("Tom_1"));
         QTRY_COMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
-        // A reply to another request changes nothing.
-        emit PLoginManager::getInstance()->sigLoginUserOk(QUuid::createUuid(), QVariant());
-        emit PLoginManager::getInstance()->sigLoginUserError(QUuid(), 1, QStringLiteral("x"));
+        // Answers to the login manager's other requests change nothing: a keep-alive kept, and
+        // one refused.
+        QVERIFY(keptAlive(finished, 0));
+        QVERIFY(keepAliveNow(window));
+        QVERIFY(keptAlive(finished, 1));
+        m_demo.control(QStringLiteral("switch"), {{"path", "/user/auth/keepalive"}, {"fail_code", 1}, {"fail_msg", "x"}});
+        QVERIFY(keepAliveNow(window));
+        QTRY_VERIFY_WITH_TIMEOUT(!error.isEmpty(), 15000);
+        QCOMPARE(error.size(), 1);
+        QCOMPARE(error.first().at(1).toInt(), 1);
+        QCOMPARE(error.first().at(2).toString(), QStringLiteral("x"));
         QVERIFY(toasts(window).isEmpty());
+        QCOMPARE(window->findChildren<CustomInputDlg *>().size(), 1);
         // A refused change shows the service's text and keeps the name.
         m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}, {"fail_code", 1004}, {"fail_msg", "昵称已被占用"}});
         CustomInputDlg *box = window->findChildren<CustomInputDlg *>().first();

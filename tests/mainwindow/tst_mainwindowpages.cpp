@@ -44,6 +44,7 @@
 #include "serverconfig.h"
 #include "servicetrust.h"
 #include "temphome.h"
+#include "tokenkeeper.h"
 #include "toastwidget.h"
 #include "usersettingwidget.h"
 #include "zoneframedevices.h"
@@ -147,12 +148,25 @@ private:
     MainWindow *openWindow(const PLoginManager::LoginInfo &info)
     {
         PLoginManager::getInstance()->setInfo(info);
+        ++m_windowsOpened;
         auto *window = new MainWindow(nullptr);
         window->setAttribute(Qt::WA_DeleteOnClose);
         window->show();
         return window;
     }
     MainWindow *openWindow() { return openWindow(demoInfo()); }
+
+    // The window's token keeper sends a keep-alive now; true once the service has it, so that
+    // whatever the window sent before has arrived too. Each window's constructor sends one.
+    bool laterRequestArrives(MainWindow *window)
+    {
+        if (!QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection))
+            return false;
+        const int expected = m_windowsOpened + ++m_keptAlive;
+        return QTest::qWaitFor([&] { return requestCount(QStringLiteral("/user/auth/keepalive")) >= expected; }, 15000);
+    }
+    int m_windowsOpened = 0;
+    int m_keptAlive = 0;
 
     // Requests of a path since init().
     int requestCount(const QString &path) { return recentRequests(path).size(); }
@@ -195,8 +209,10 @@ private slots:
         GlobalConfig::GetInstance().SetLocalRecordFormat(0);
         GlobalConfig::GetInstance().SetAvatar(QString());
         m_logStart.clear();
+        m_windowsOpened = 0;
+        m_keptAlive = 0;
         for (const char *path : {"/photos/avatar_demo.png", "/netdisk/dir/cd", "/user/photo/upload", "/user/update",
-                                 "/user/org/update"})
+                                 "/user/org/update", "/user/auth/keepalive"})
             m_logStart.insert(QLatin1String(path), m_demo.logEntries(QLatin1String(path)).size());
     }
     void cleanup()
@@ -260,7 +276,7 @@ private slots:
         emit second->navWidget()->avatar()->clicked();
         QCOMPARE(second->navWidget()->userSetting()->shownAvatar(), cached);
         QVERIFY(second->navWidget()->userSetting()->avatarDownloadId().url.isEmpty());
-        QTest::qWait(200); // a request would have reached the service by now
+        QVERIFY(laterRequestArrives(second));
         QCOMPARE(requestCount(QStringLiteral("/photos/avatar_demo.png")), asked);
     }
 
@@ -439,8 +455,10 @@ private slots:
         QTest::mouseClick(refresh, Qt::LeftButton);
         lock->setInterval(1);
         QTRY_VERIFY(refresh->isEnabled());
-        QTest::qWait(200);
-        QCOMPARE(requestCount(QStringLiteral("/netdisk/dir/cd")), afterFirst);
+        // The next click after the lock is the only one that arrives.
+        QTest::mouseClick(refresh, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(requestCount(QStringLiteral("/netdisk/dir/cd")) > afterFirst, 15000);
+        QCOMPARE(requestCount(QStringLiteral("/netdisk/dir/cd")), afterFirst + 1);
     }
 
     void searchTextReachesOnlyTheCloudDisk()
@@ -720,7 +738,7 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(card, "uploadAvatar", Q_ARG(QString, path)));
         if (!toast.isEmpty()) {
             QCOMPARE(toasts(card), QStringList{toast});
-            QTest::qWait(200);
+            QVERIFY(laterRequestArrives(window));
             QCOMPARE(requestCount(QStringLiteral("/user/photo/upload")), 0);
             return;
         }

@@ -18,6 +18,7 @@
 #include "reliable.h"
 #include "servicetrust.h"
 #include "temphome.h"
+#include "tokenkeeper.h"
 #include "webengineexit.h"
 
 #include <QApplication>
@@ -37,6 +38,8 @@ private:
     DemoServiceProcess m_demo;
     int m_configStart = 0;
 
+    int keepAlives() { return m_demo.logEntries(QStringLiteral("/user/auth/keepalive")).size(); }
+    int m_keepAliveStart = 0;
     int configRequests() { return m_demo.logEntries(QStringLiteral("/client/url/config")).size() - m_configStart; }
     QString demoPage() const { return m_demo.filesUrl() + QStringLiteral("pages/myclass.html"); }
 
@@ -76,6 +79,7 @@ private slots:
     void init()
     {
         m_configStart = m_demo.logEntries(QStringLiteral("/client/url/config")).size();
+        m_keepAliveStart = keepAlives();
         m_demo.control(QStringLiteral("switch"), {{"path", "/client/url/config"}});
     }
 
@@ -104,7 +108,11 @@ private slots:
         content->navTo(0);
         content->navTo(1);
         QCOMPARE(page->webView(), view);
-        QTest::qWait(200);
+        // A keep-alive sent after the entries reaches the service, and no second request before
+        // it; the window's constructor sent the first keep-alive.
+        QTRY_VERIFY_WITH_TIMEOUT(keepAlives() - m_keepAliveStart >= 1, 15000);
+        QVERIFY(QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection));
+        QTRY_VERIFY_WITH_TIMEOUT(keepAlives() - m_keepAliveStart >= 2, 15000);
         QCOMPARE(configRequests(), 1);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

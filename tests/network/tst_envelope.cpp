@@ -123,10 +123,13 @@ void TestEnvelope::tokenInvalidRaisesBusAfterResult()
                               });
     owner.startRequest(new TestApiAction(QStringLiteral("env")));
     QTRY_VERIFY(!order.isEmpty());
-    QTest::qWait(100);
+    // A second request's result comes after anything the first one raised.
+    m_service.setReply("/env/next", Reply::json(R"({"code":0})"));
+    owner.startRequest(new TestApiAction(QStringLiteral("env/next")));
+    QTRY_COMPARE(order.size(), 3);
     disconnect(connection);
-    QCOMPARE(order, QStringList({"result:7", "bus:6:token expired"}));
-    QCOMPARE(owner.calls, QStringList({"error", "parse"}));
+    QCOMPARE(order, QStringList({"result:7", "bus:6:token expired", "result:0"}));
+    QCOMPARE(owner.calls, QStringList({"error", "parse", "ok", "parse"}));
     QCOMPARE(owner.errorCode, 7);
 }
 

@@ -286,8 +286,15 @@ void TestRequestRoad::stopDuringResendPauseLetsScheduledAttemptRun()
     QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 1, 3000);
     QCOMPARE(m_service.requests().size(), 2);
     QCOMPARE(requester.verdicts.first(), true);
-    QTest::qWait(pause + 100); // nothing more arrives
-    QCOMPARE(requester.results.size(), 1);
+    // Nothing more arrives: a later request, answered only after another pause would have run
+    // out, is the next result and the only new request the service sees.
+    Reply late = Reply::json(R"({"code":0})");
+    late.delayMs = pause + 100;
+    m_service.setReply("/road/after", late);
+    const QUuid after = requester.startRequest(new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/after"))).uuid;
+    QTRY_COMPARE_WITH_TIMEOUT(requester.results.size(), 2, 5000);
+    QCOMPARE(requester.results.last().requestInfo.id.uuid, after);
+    QCOMPARE(m_service.requests("/road/pause").size(), 2);
 }
 
 void TestRequestRoad::nullActionGivesUnsetId()
@@ -296,8 +303,11 @@ void TestRequestRoad::nullActionGivesUnsetId()
     const PRequesDefines::Id id = requester.startRequest(nullptr);
     QCOMPARE(id.funType, -1);
     QVERIFY(!id.uuid.isNull());
-    QTest::qWait(50);
-    QVERIFY(requester.results.isEmpty());
+    // A request started after it is the first and only one its owner hears of.
+    m_service.setReply("/road/after", Reply::json(R"({"code":0})"));
+    const QUuid after = requester.startRequest(new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/after"))).uuid;
+    QTRY_COMPARE(requester.results.size(), 1);
+    QCOMPARE(requester.results.first().requestInfo.id.uuid, after);
 }
 
 void TestRequestRoad::untrustedCertificateIsTransportError()
@@ -432,8 +442,12 @@ void TestRequestRoad::unknownMethodStillEndsOnce()
     QCOMPARE(requester.verdicts.first(), false);
     QCOMPARE(requester.results.first().netCode, int(QNetworkReply::ProtocolUnknownError));
     QVERIFY(m_service.requests().isEmpty());
-    QTest::qWait(100);
-    QCOMPARE(requester.results.size(), 1);
+    // A request started after it is heard next; the ended action has nothing more to say.
+    m_service.setReply("/road/after", Reply::json(R"({"code":0})"));
+    const QUuid after = requester.startRequest(new TestGetAction(m_service.httpsUrl() + QStringLiteral("road/after"))).uuid;
+    QTRY_COMPARE(requester.results.size(), 2);
+    QCOMPARE(requester.results.last().requestInfo.id.uuid, after);
+    QCOMPARE(requester.verdicts.last(), true);
 }
 
 void TestRequestRoad::serviceServesRanges_data()

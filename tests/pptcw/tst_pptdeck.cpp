@@ -18,7 +18,6 @@
 #include <QMenu>
 #include <QSignalSpy>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QStandardPaths>
@@ -79,10 +78,8 @@ QStringList pageLog(QWebEngineView *web)
         out = v.toString().split(QLatin1Char('\n'), Qt::SkipEmptyParts);
         done = true;
     });
-    QElapsedTimer waited;
-    waited.start();
-    while (!done && waited.elapsed() < 10000)
-        QTest::qWait(10);
+    if (!QTest::qWaitFor([&done] { return done; }, 10000))
+        qWarning("the page's log did not come back");
     return out;
 }
 

@@ -53,18 +53,26 @@ private slots:
     void failedListShowsTheFailureWithRetry();
 
 private:
-    // One message on the push channel through the service's control path; the channel may
-    // still be logging in, so it is sent again until the service has delivered it.
+    // Opens the push channel; pushLoggedIn() tells once the service has heard its login.
+    void openPushChannel()
+    {
+        m_pushLogins = m_demo.logEntries(QStringLiteral("100")).size();
+        PWebSocketManager::getInstance()->initConnection();
+    }
+    bool pushLoggedIn()
+    {
+        return QTest::qWaitFor([this] { return m_demo.logEntries(QStringLiteral("100")).size() > m_pushLogins; }, 15000);
+    }
+    int m_pushLogins = 0;
+
+    // One message on the push channel through the service's control path, once the channel has
+    // logged in.
     bool pushed(int id, const QJsonObject &body)
     {
-        QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired()) {
-            const QJsonObject reply = m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}});
-            if (reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0)
-                return true;
-            QTest::qWait(50);
-        }
-        return false;
+        if (!pushLoggedIn())
+            return false;
+        const QJsonObject reply = m_demo.control(QStringLiteral("push"), {{"id", id}, {"body", body}});
+        return reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0;
     }
     // The list types of the first-page requests the service has seen.
     QList<int> listTypes() const
@@ -197,18 +205,12 @@ void TestScheduleDemo::courseOverPushLeavesTheList()
     QVERIFY(done.wait(15000));
     QCOMPARE(sections(list.tree()), (QStringList{"今天:3", "明天:2"}));
 
-    PWebSocketManager::getInstance()->initConnection();
+    openPushChannel();
     QSignalSpy over(PCourseManager::getInstance(), &PCourseManager::sigCourseOver);
     QSignalSpy requests(PCourseManager::getInstance(), &PWyxBaseRequest::sigRequestFinished);
-    QDeadlineTimer deadline(15000);
-    bool delivered = false;
-    while (!delivered && !deadline.hasExpired()) {
-        const QJsonObject reply = m_demo.control(QStringLiteral("course/over"), {{QStringLiteral("course_id"), m_quickMeeting}});
-        delivered = reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0;
-        if (!delivered)
-            QTest::qWait(50);
-    }
-    QVERIFY(delivered);
+    QVERIFY(pushLoggedIn());
+    const QJsonObject reply = m_demo.control(QStringLiteral("course/over"), {{QStringLiteral("course_id"), m_quickMeeting}});
+    QVERIFY(reply.value(QStringLiteral("data")).toObject().value(QStringLiteral("delivered")).toInt() > 0);
     // The push may already have come while the control call waited for its answer.
     QTRY_COMPARE_WITH_TIMEOUT(over.count(), 1, 15000);
     QCOMPARE(over.first().at(0).toString(), m_quickMeeting);
@@ -241,7 +243,7 @@ void TestScheduleDemo::reloadPushesReachTheSchedule()
     history->setDirty(false);
     m_demo.control(QStringLiteral("log/clear"));
 
-    PWebSocketManager::getInstance()->initConnection();
+    openPushChannel();
     QSignalSpy needReload(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseNeedReload);
     // Without auto_reload nothing moves; type 1 only marks the hidden finished list.
     QVERIFY(pushed(165, {{"update_type", 2}, {"auto_reload", false}}));

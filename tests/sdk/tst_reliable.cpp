@@ -49,6 +49,30 @@ private:
     QStringList m_events;
     bool m_otherThread = false;
 };
+
+// The channel's log lines, from its own thread.
+QMutex g_logMutex;
+QStringList g_log;
+void recordLog(int, const char *msg)
+{
+    QMutexLocker l(&g_logMutex);
+    g_log << QString::fromUtf8(msg);
+}
+bool logged(const QString &line)
+{
+    QMutexLocker l(&g_logMutex);
+    return g_log.contains(line);
+}
+
+// A message given to the channel after it has ended is dropped by its thread: whatever the
+// end would have set going there has run by then.
+bool laterMessageDropped()
+{
+    QByteArray body("{}");
+    if (reliable_send_message(200, reinterpret_cast<unsigned char *>(body.data()), uint(body.size())) != 0)
+        return false;
+    return QTest::qWaitFor([] { return logged(QStringLiteral("message dropped, not connected:msgid=200")); }, 5000);
+}
 } // namespace
 
 class TestReliable : public QObject
@@ -65,6 +89,8 @@ private slots:
         if (qstrcmp(QTest::currentTestFunction(), "defaultTimingsFiveAttemptsBackingOff") != 0)
             reliable_set_timing(50, 3, 30, 2000);
         m_sink = new RecordingSink;
+        QMutexLocker l(&g_logMutex);
+        g_log.clear();
     }
     // The channel stops before its sink goes.
     void cleanup()
@@ -136,7 +162,7 @@ private slots:
         RecordingSink &sink = *m_sink;
         PushTestServer server;
         QVERIFY(server.listen());
-        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QCOMPARE(reliable_init(&sink, recordLog, "127.0.0.1", server.port()), 0);
         QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
         QByteArray token("tok");
         reliable_set_token(reinterpret_cast<const unsigned char *>(token.constData()), 3);
@@ -153,8 +179,9 @@ private slots:
         server.close();
         QTRY_COMPARE(sink.count(QStringLiteral("error:1")), 1);
         QCOMPARE(sink.count(QStringLiteral("error:5")), 3);
-        QTest::qWait(150);
+        QVERIFY(laterMessageDropped());
         QCOMPARE(sink.count(QStringLiteral("error:1")), 1);
+        QCOMPARE(sink.count(QStringLiteral("error:5")), 3);
     }
 
     // The token never goes to a server whose certificate is not trusted.
@@ -187,11 +214,11 @@ private slots:
         RecordingSink &sink = *m_sink;
         PushTestServer server;
         QVERIFY(server.listen());
-        QCOMPARE(reliable_init(&sink, nullptr, "127.0.0.1", server.port()), 0);
+        QCOMPARE(reliable_init(&sink, recordLog, "127.0.0.1", server.port()), 0);
         QTRY_COMPARE(sink.count(QStringLiteral("connected:0")), 1);
         server.sendFrame(quint16(frameId), QByteArray());
         QTRY_COMPARE(sink.count(event), 1);
-        QTest::qWait(150);
+        QVERIFY(laterMessageDropped());
         QCOMPARE(server.connectionCount(), 1); // no reconnect after the server said no
         QCOMPARE(sink.count(QStringLiteral("disconnected")), 0);
     }

@@ -12,6 +12,7 @@
 #include "ploginwidget.h"
 #include "presetpasswordwidget.h"
 #include "puengine.h"
+#include "roundimglabel.h"
 #include "pverifyloginwidget.h"
 #include "serverconfig.h"
 #include "temphome.h"
@@ -119,7 +120,10 @@ void TestLoginScreens::pages()
     QTest::mouseClick(stack->backButton(), Qt::LeftButton);
     m_dialog->startAutoLogin();
     QCOMPARE(stack->stack()->currentWidget(), stack->autoLoginPage());
-    QTest::qWait(300); // the avatar is scaled on the thread pool
+    // The avatar is scaled on the thread pool, then drawn.
+    auto *avatar = stack->autoLoginPage()->findChild<KX::RoundImgLabel *>();
+    QVERIFY(avatar);
+    QTRY_VERIFY(!avatar->pixmap(Qt::ReturnByValue).isNull());
     shoot(QStringLiteral("06_auto_login"));
     stack->autoLoginPage()->setOnState(PAutoLoginWidget::NetworkFailed);
     shoot(QStringLiteral("07_auto_login_network_error"));

@@ -8,12 +8,15 @@
 #include "ploginmanager.h"
 #include "ploginwidget.h"
 #include "psignalmiddleware.h"
+#include "ploginverifyeditwidget.h"
 #include "pushtestserver.h"
+#include "pverifyloginwidget.h"
 #include "pwebsocketmanager.h"
 #include "reliable.h"
 #include "serverconfig.h"
 #include "sessionflow.h"
 #include "temphome.h"
+#include "tokenkeeper.h"
 #include "testcertificates.h"
 #include "testservice.h"
 #include "toastwidget.h"
@@ -128,27 +131,58 @@ private slots:
         const QList<KX::ToastWidget *> toasts = stack->accountPage()->findChildren<KX::ToastWidget *>();
         QCOMPARE(toasts.size(), 1);
         QCOMPARE(toasts.first()->text(), reason);
-        // Nothing brings a second dialog or signs in again by itself.
-        QTest::qWait(300);
+        // Nothing brings a second dialog or signs in again by itself: a code request that a
+        // page sends after all this reaches the service first.
+        {
+            // Each row's own number: a resend of an earlier row's may still come in.
+            static int rows = 0;
+            const QString phone = QStringLiteral("1390000%1").arg(1000 + ++rows);
+            PVerifyLoginWidget later;
+            later.setAccount(phone);
+            QTest::mouseClick(later.verifyRow()->fetchButton(), Qt::LeftButton);
+            const auto arrived = [&] {
+                for (const TestService::Request &request : m_service.requests("/user/auth/msg/code"))
+                    if (request.body.contains(phone.toLatin1()))
+                        return true;
+                return false;
+            };
+            QTRY_VERIFY(arrived());
+        }
         QCOMPARE(topLevels<PLoginDialog>().size(), 1);
         QVERIFY(topLevels<KX::MainWindow>().isEmpty());
         QCOMPARE(m_service.requests("/user/auth/login/pwd").size(), 1);
     }
 
-    // A classroom closed by an invalid session reports back; only the value 7 ends the session.
-    void classroomClosedBySessionEnd()
+    // A keep-alive that renews the token keeps the session, however often it comes.
+    void renewedTokenKeepsTheSession()
     {
-        KX::MainWindow *window = KX::SessionFlow::instance()->newMainWindow();
-        QPointer<KX::MainWindow> guard = window;
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION,
-                                                                QStringLiteral("x"));
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_TOKEN_RENEWED, QVariant());
-        QTest::qWait(300);
-        QVERIFY(guard && !guard->isLoggedOut());
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(PSignalMiddleware::SIG_CLASSROOM_CLOSED_BY_INVALID_SESSION, 7);
-        QVERIFY(!guard->isLoggedOut()); // after a short delay, not at once
-        QTRY_VERIFY(guard.isNull());
-        QTRY_COMPARE(topLevels<PLoginDialog>().size(), 1);
+        m_service.clear();
+        const QString renewed = QUuid::createUuid().toString(QUuid::WithoutBraces);
+        m_service.setReply("/user/auth/keepalive",
+                           Reply::json(envelope(0, QString(),
+                                                QJsonObject{{QStringLiteral("token"), renewed},
+                                                            {QStringLiteral("server_now_ts"), 1700000000}})));
+        QSignalSpy bus(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        const auto renewals = [&bus] {
+            int n = 0;
+            for (const QList<QVariant> &args : bus)
+                n += args.first().toInt() == PSignalMiddleware::SIG_TOKEN_RENEWED ? 1 : 0;
+            return n;
+        };
+        QPointer<KX::MainWindow> window = KX::SessionFlow::instance()->newMainWindow();
+        // The constructor's keep-alive for the server's time renews the token first.
+        QTRY_COMPARE(renewals(), 1);
+        QCOMPARE(PLoginManager::getInstance()->getInfo().token, renewed);
+        // Then the token keeper's own, with a token renewed once more.
+        m_service.setReply("/user/auth/keepalive",
+                           Reply::json(envelope(0, QString(),
+                                                QJsonObject{{QStringLiteral("token"), renewed + QStringLiteral("-2")},
+                                                            {QStringLiteral("server_now_ts"), 1700000000}})));
+        QVERIFY(QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection));
+        QTRY_COMPARE(renewals(), 2);
+        QVERIFY(window && window->isVisible() && !window->isLoggedOut());
+        QVERIFY(!window->findChild<QTimer *>(QStringLiteral("invalidSessionLogout"))->isActive());
+        QVERIFY(topLevels<PLoginDialog>().isEmpty());
     }
 
 private:

@@ -62,12 +62,31 @@ QByteArray signInData(const QString &token)
 
 QByteArray codeReply(int waitSecs) { return envelope(0, QString(), QJsonObject{{QStringLiteral("cd_secs"), waitSecs}}); }
 
-// The account paths a service saw, in order; the main window's keep-alive left out.
+// The phones of the later requests that settle() sends start so; each call has its own.
+const QByteArray kProbePhones = "1390000";
+
+bool isProbe(const TestService::Request &request)
+{
+    return request.path == "/user/auth/msg/code" && request.body.contains(kProbePhones);
+}
+
+// The code requests of the case's own pages; a late resend of a probe may come in any case.
+QList<TestService::Request> codeRequests(const TestService &service)
+{
+    QList<TestService::Request> own;
+    for (const TestService::Request &request : service.requests("/user/auth/msg/code"))
+        if (!isProbe(request))
+            own << request;
+    return own;
+}
+
+// The account paths a service saw, in order; the main window's keep-alive and the later
+// requests of settle() left out.
 QStringList accountPaths(const TestService &service, const QByteArray &prefix = "/user/auth/")
 {
     QStringList paths;
     for (const TestService::Request &request : service.requests()) {
-        if (request.path.startsWith(prefix) && request.path != "/user/auth/keepalive")
+        if (request.path.startsWith(prefix) && request.path != "/user/auth/keepalive" && !isProbe(request))
             paths << QString::fromLatin1(request.path);
     }
     return paths;
@@ -168,15 +187,34 @@ private slots:
 
 private:
     PLoginDialog *openDialog();
-    // Negative checks: nothing may reach the service in this time.
-    // A short window before a check that nothing was sent: an absence has no event to wait for.
-    void settle() { QTest::qWait(250); }
+    // Before a check that nothing was sent: a code request from another page, sent after
+    // whatever the case did, reaches the service, so what the case sent has arrived too.
+    // accountPaths() leaves it out.
+    void settle();
 
     TestService m_service;
     QScopedPointer<TempHome> m_suiteHome;
     QScopedPointer<TempHome> m_home;
     QPointer<PLoginDialog> m_dialog;
 };
+
+void TestSignInRoads::settle()
+{
+    static int calls = 0;
+    const QByteArray phone = kProbePhones + QByteArray::number(1000 + ++calls);
+    const auto arrived = [this, phone] {
+        for (const TestService::Request &request : m_service.requests("/user/auth/msg/code"))
+            if (request.body.contains(phone))
+                return true;
+        return false;
+    };
+    PVerifyLoginWidget probe;
+    probe.setAccount(QString::fromLatin1(phone));
+    QPushButton *fetch = probe.verifyRow()->fetchButton();
+    QVERIFY(fetch->isEnabled());
+    QTest::mouseClick(fetch, Qt::LeftButton);
+    QTRY_VERIFY(arrived());
+}
 
 void TestSignInRoads::initTestCase()
 {
@@ -430,7 +468,7 @@ void TestSignInRoads::smsRoad()
     QTRY_COMPARE(toastTexts(page), QStringList{QStringLiteral("验证码已发送")});
     QVERIFY(page->errorLabel()->isHidden());
     QVERIFY(!fetch->isEnabled());
-    const QList<TestService::Request> codes = m_service.requests("/user/auth/msg/code");
+    const QList<TestService::Request> codes = codeRequests(m_service);
     QCOMPARE(codes.size(), 1);
     QCOMPARE(bodyOf(codes.first()).value(QStringLiteral("phone")).toString(), kPhone);
     QCOMPARE(bodyOf(codes.first()).value(QStringLiteral("biz_type")).toString(), QStringLiteral("0"));
@@ -624,7 +662,7 @@ void TestSignInRoads::resetRoad()
     QCOMPARE(page->tipLabel()->text(), kRuleError);
     QVERIFY(page->tipLabel()->styleSheet().contains(QStringLiteral("#999999")));
     QVERIFY(page->errorIcon()->isHidden());
-    QCOMPARE(bodyOf(m_service.requests("/user/auth/msg/code").first()).value(QStringLiteral("biz_type")).toString(),
+    QCOMPARE(bodyOf(codeRequests(m_service).first()).value(QStringLiteral("biz_type")).toString(),
              QStringLiteral("1"));
     // The SMS page does not take the reset page's reply as its own.
     QVERIFY(toastTexts(stack->verifyPage()).isEmpty());

@@ -116,7 +116,11 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(window->pageSelector()->isVisible(), 15000);
         QTest::mouseClick(window->pageSelector()->nextButton(), Qt::LeftButton); // 10 live tiles and 20 blanks
         QTRY_VERIFY_WITH_TIMEOUT(window->listView()->listDelegate()->image(50039, 2039).isNull() == false, 15000);
-        QTest::qWait(300); // a few more pictures, so the tiles show the moving pattern
+        // A few more pictures, so the tiles show the moving pattern.
+        for (int more = 0; more < 3; ++more) {
+            const QImage shown = window->listView()->listDelegate()->image(50039, 2039);
+            QTRY_VERIFY_WITH_TIMEOUT(window->listView()->listDelegate()->image(50039, 2039) != shown, 15000);
+        }
         save(window, QStringLiteral("window_live_tiles"));
         // Between live tiles and below the last row the page's own background shows, as the
         // list paints it where no tile is.

@@ -65,10 +65,8 @@ private:
     bool uploadThrough(ClassRoomUploadWidget *dialog, const QStringList &paths)
     {
         dialog->uploadFiles(QStringLiteral("/课堂/"), paths);
-        QDeadlineTimer deadline(20000);
-        while (dialog->awaitedPaths().size() < paths.size() && !deadline.hasExpired())
-            QTest::qWait(20);
-        return dialog->awaitedPaths().size() == paths.size() && dialog->uploadingPaths().isEmpty();
+        return QTest::qWaitFor([&] { return dialog->awaitedPaths().size() >= paths.size(); }, 20000)
+               && dialog->awaitedPaths().size() == paths.size() && dialog->uploadingPaths().isEmpty();
     }
     QStringList dialogToasts(QWidget *in) const
     {

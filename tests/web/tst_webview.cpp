@@ -590,7 +590,9 @@ void TestWebView::downloadHandledOnceByItsView()
         QVERIFY(saved.open(QIODevice::ReadOnly));
         QCOMPARE(saved.readAll(), QByteArray("%PDF-1.4 test report"));
     } else {
-        QTest::qWait(200); // nothing is saved, however long one waits
+        // Nothing is saved: the refused download has ended.
+        QPointer<QWebEngineDownloadItem> item = requested.first().first().value<QWebEngineDownloadItem *>();
+        QTRY_VERIFY_WITH_TIMEOUT(!item || item->state() == QWebEngineDownloadItem::DownloadCancelled, 10000);
         QVERIFY(QDir(target.path()).isEmpty());
         QCOMPARE(asking->findChildren<KX::ToastWidget *>().size(), 0);
     }
