@@ -26,7 +26,6 @@
 #include "canvasview.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
-#include "layerboardview.h"
 #include "logcapture.h"
 #include "pixelcheck.h"
 #include "plainboardview.h"
@@ -34,11 +33,17 @@
 #include "boardstrokerecognition.h"
 #include "recognizedobjectfactory.h"
 #include "recognizerclient.h"
+#include "roomkeys.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
+#include "testservice.h"
 #include "viewsize.h"
 #include "zoneframewrapper.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,18 +78,24 @@ std::shared_ptr<BoardShapeSyncEvent> shapeRecord(qint16 id, int type, QVector<Sh
 
 template <typename T> T *as(BoardStandardObject *object) { return qobject_cast<T *>(object); }
 
-// A courseware whose board is a layer board: ready once it has pages.
-class LayerCourseware : public CoursewareBaseWidget
+// A PDF of three A4 pages, as a course's document is served.
+QByteArray threePagePdf()
 {
-public:
-    explicit LayerCourseware(const CoursewareInfo &info) : CoursewareBaseWidget(ClassModeLive, info)
-    {
-        board = new LayerBoardView(this);
-        SetBoardView(board);
-        connect(board, &BoardView::ready, this, &LayerCourseware::processPendingBoardCommands);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QRect(40, 80, 515, 60), Qt::AlignCenter, QStringLiteral("page %1").arg(page + 1));
     }
-    LayerBoardView *board;
-};
+    painter.end();
+    return bytes;
+}
 } // namespace
 
 class TestBoardObjects : public QObject
@@ -134,9 +145,9 @@ private:
     // A participant's record of an object on the board, stored in the room under the object's
     // key: the student's own through the student, the others' through the assistant, whom the
     // room lets store any. Back once the window has handed it to the board.
-    template <typename T> bool liveRecord(const std::shared_ptr<T> &record)
+    template <typename T> bool liveRecord(const std::shared_ptr<T> &record, quint16 courseware = quint16(kBoard))
     {
-        record->cw_id = kBoard;
+        record->cw_id = courseware;
         RoomPuppet *sender = record->creator_id == int(kStudent) ? m_student.get() : m_assistant.get();
         const quint32 key = kKeyBase + quint16(record->object_id);
         GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
@@ -156,6 +167,7 @@ private:
     BoardScene *scene() const { return m_view->boardScene(); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
+    TestService m_service; // serves the class's documents
     std::unique_ptr<RoomPuppet> m_student;
     std::unique_ptr<RoomPuppet> m_assistant;
     std::unique_ptr<ClassroomWindow> m_window;
@@ -167,6 +179,7 @@ void TestBoardObjects::initTestCase()
 {
     qRegisterMetaType<BoardStandardObject *>();
     SetLocalViewSize(1920, 1080);
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(BoardTest::initRoom());
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
@@ -209,6 +222,7 @@ void TestBoardObjects::cleanup()
 {
     m_view = nullptr;
     canvas()->ClearCanvas();
+    m_service.clear();
     BoardViewManager::getInstance()->clear();
 }
 
@@ -903,35 +917,54 @@ void TestBoardObjects::damagedObjectRecords()
 
 void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
 {
-    CoursewareInfo info;
-    info.id = 12;
-    info.type = CoursewarePdf;
-    LayerCourseware courseware(info);
-    courseware.resize(1920, 1080);
-    courseware.board->resize(1920, 1080);
-    courseware.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&courseware));
-    courseware.board->setBoardId(12);
-    GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    // The assistant opens a PDF for the class; the file cannot be fetched at first, so the
+    // courseware has no pages when the student's shape for its board comes.
+    constexpr quint16 kPdf = 12;
+    TempHome home; // the fetched file's cache
+    m_service.setFile("/files/pages.pdf", threePagePdf());
+    bool served = false;
+    m_service.setFileHook("/files/pages.pdf", [&served](const TestService::Request &, TestService::Reply &reply) {
+        if (!served) {
+            reply.status = 503;
+            reply.body = "busy";
+        }
+    });
+    CWMetaSyncCmd meta;
+    meta.cw_id = kPdf;
+    meta.cw_zorder = 50;
+    meta.cw_type = CoursewarePdf;
+    meta.uid = int(kLocal);
+    meta.cw_name = QStringLiteral("pages.pdf");
+    meta.cw_ori_url = m_service.httpUrl() + QStringLiteral("files/pages.pdf");
+    QCOMPARE(m_assistant->kvSet(RoomKey::coursewareMetaKey(kPdf), ConvertSyncCmdToJson(&meta)), 0);
+    QTRY_VERIFY(canvas()->GetCourseware(kPdf));
+    CoursewareBaseWidget *pdf = canvas()->GetCourseware(kPdf);
+    QCOMPARE(pdf->GetType(), int(CoursewarePdf));
+    QPushButton *retry = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((retry = pdf->findChild<QPushButton *>(QStringLiteral("DownloadViewRetryBtn")))
+                                 && retry->isVisible(),
+                             10000);
+
     auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
-    record->cw_id = 12;
-    QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);
-    QTRY_VERIFY(!kv.isEmpty());
-    // Held while the board has no pages, applied once it has.
-    courseware.HandleBoardCmd(ConvertJsonToSyncCmd(kv.first().value(2).toByteArray()));
-    BoardEventHandler *board = courseware.board->eventHandler();
-    QVERIFY(!board->object(320));
-    courseware.board->setPageCount(3);
-    auto *circle = as<BoardCircleShapeObject>(board->object(320));
+    QVERIFY(liveRecord(record, kPdf));
+    QVERIFY(!pdf->GetBoardView());
+
+    // Fetched again: the pages come, and with them the held shape.
+    served = true;
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pdf->GetBoardView() && pdf->GetBoardView()->eventHandler()->object(320), 10000);
+    BoardView *board = pdf->GetBoardView();
+    auto *circle = as<BoardCircleShapeObject>(board->eventHandler()->object(320));
     QVERIFY(circle);
-    const BoardPosition first = courseware.board->fromScenePos(circle->toScene(circle->points().first()));
+    const BoardPosition first = board->fromScenePos(circle->toScene(circle->points().first()));
     QCOMPARE(first.page, 1);
     QCOMPARE(first.point, QPointF(200, 200)); // 2000, 2000 on a board 1920 pixels wide
     // The room's later change of the same object reaches it at once.
     record->points = {{1, 3000, 2000}, {1, 6000, 5000}};
-    courseware.HandleBoardCmd(record);
-    QCOMPARE(board->object(320), circle);
-    QCOMPARE(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point.x(), 300.0);
+    QVERIFY(liveRecord(record, kPdf));
+    QCOMPARE(board->eventHandler()->object(320), circle);
+    QCOMPARE(board->fromScenePos(circle->toScene(circle->points().first())).point.x(), 300.0);
+    QCOMPARE(m_assistant->kvDelete(RoomKey::coursewareMetaKey(kPdf)), 0);
 }
 
 void TestBoardObjects::recognisedStrokeReachesTheRoom_data()
