@@ -27,6 +27,8 @@
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "logcapture.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
 #include "pixelcheck.h"
 #include "plainboardview.h"
 #include "boardsmoothwritingunit.h"
@@ -165,6 +167,15 @@ private:
     // record while the local user was away, beside the class's board.
     template <typename T> bool fullState(const std::shared_ptr<T> &record);
     BoardScene *scene() const { return m_view->boardScene(); }
+    // The tool bar's undo or redo button, clicked; false when it is not there to click.
+    bool clickUndo(bool undo) const
+    {
+        QWidget *button = canvas()->Toolbar() ? canvas()->Toolbar()->button(undo ? 700 : 701) : nullptr;
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return true;
+    }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
     TestService m_service; // serves the class's documents
@@ -173,6 +184,7 @@ private:
     std::unique_ptr<ClassroomWindow> m_window;
     PlainBoardView *m_view = nullptr; // the board of the canvas's courseware
     quint32 m_marker = 0x6400F000u;
+    int m_zorder = 10;
 };
 
 void TestBoardObjects::initTestCase()
@@ -203,14 +215,16 @@ void TestBoardObjects::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
     QTRY_COMPARE(canvas()->size(), QSize(1920, 1080));
-    CoursewareInfo info;
-    info.id = quint16(kBoard);
-    info.zorder = 2;
-    info.type = CoursewareBoard;
-    info.operable = info.pen_operable = true;
-    info.uid = int(kLocal);
-    info.file_name = QStringLiteral("board");
-    QVERIFY(canvas()->OpenCourseware(info));
+    // The teacher's board as the room keeps it for them, in front of what the class has open.
+    CWMetaSyncCmd meta;
+    meta.cw_id = kBoard;
+    meta.cw_zorder = ++m_zorder;
+    meta.cw_type = CoursewareBoard;
+    meta.uid = int(kLocal);
+    meta.cw_name = QStringLiteral("board");
+    QCOMPARE(m_assistant->kvSet(RoomKey::coursewareMetaKey(quint16(kBoard)), ConvertSyncCmdToJson(&meta)), 0);
+    QTRY_VERIFY(courseware());
+    QTRY_COMPARE(canvas()->GetCurrDisplayWidget(), courseware());
     auto *board = qobject_cast<BoardCWView *>(courseware());
     QVERIFY(board && board->GetPlainBoardView());
     m_view = board->GetPlainBoardView();
@@ -221,6 +235,7 @@ void TestBoardObjects::init()
 void TestBoardObjects::cleanup()
 {
     m_view = nullptr;
+    m_assistant->kvDelete(RoomKey::coursewareMetaKey(quint16(kBoard)));
     canvas()->ClearCanvas();
     m_service.clear();
     BoardViewManager::getInstance()->clear();
@@ -719,14 +734,14 @@ void TestBoardObjects::undoOfAnObject()
     QVERIFY(liveRecord(shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal))));
     QCOMPARE(handler()->undoStack()->count(), 1);
     int since = lastSeq();
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QVERIFY(!handler()->object(270));
     QVERIFY(flush());
     QCOMPARE(keyRecords(kKeyBase + 270, since).size(), 1);
     QCOMPARE(keyRecords(kKeyBase + 270, since).first().args.value(0), qint64(MultiSdk::kv_op_delete));
 
     since = lastSeq();
-    m_view->requestUndo(false);
+    QVERIFY(clickUndo(false));
     const QList<qint16> ids = handler()->objectIds();
     QCOMPARE(ids.size(), 1);
     const qint16 renewed = ids.first();
@@ -740,7 +755,7 @@ void TestBoardObjects::undoOfAnObject()
     QCOMPARE(stored->cw_id, qint32(kBoard));
     // The command follows the new id: undone again, the new key goes.
     since = lastSeq();
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QVERIFY(flush());
     QCOMPARE(keyRecords(kKeyBase + quint16(renewed), since).size(), 1);
     QVERIFY(handler()->objectIds().isEmpty());
@@ -761,7 +776,7 @@ void TestBoardObjects::deletingObjects()
     QCOMPARE(keyRecords(kKeyBase + 281, since).size(), 1);
     QVERIFY(handler()->objectIds().isEmpty());
     // Undoing the deletion brings it back under a new id.
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QCOMPARE(handler()->objectIds().size(), 1);
     QVERIFY(handler()->objectIds().first() != -280);
 }
