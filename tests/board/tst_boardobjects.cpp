@@ -114,6 +114,7 @@ private slots:
     void shapeRecords_data();
     void shapeRecords();
     void remoteShapeAndItsDeletion();
+    void pictureRecordWithAnotherAddress();
     void receivedTextAtTheBoardsScale_data();
     void receivedTextAtTheBoardsScale();
     void appliedRecords_data();
@@ -467,6 +468,36 @@ void TestBoardObjects::remoteShapeAndItsDeletion()
     QTRY_VERIFY(!handler()->object(220));
     QTRY_VERIFY(!gone);
     QCOMPARE(handler()->undoStack()->count(), 0);
+}
+
+// The student's picture stored again at another address shows that picture, fetched once each.
+void TestBoardObjects::pictureRecordWithAnotherAddress()
+{
+    TempHome home; // the pictures' cache
+    m_service.setFile("/pic/first.png", PixelCheck::pngBytes(QSize(40, 20), Qt::red));
+    m_service.setFile("/pic/second.png", PixelCheck::pngBytes(QSize(40, 20), Qt::blue));
+    auto record = std::make_shared<BoardPictureSyncEvent>();
+    record->object_id = 321;
+    record->creator_id = int(kStudent);
+    record->z = 5;
+    record->width = 4000;
+    record->height = 2000;
+    for (const auto &[path, colour] : {std::make_pair(QByteArray("/pic/first.png"), QColor(Qt::red)),
+                                       std::make_pair(QByteArray("/pic/second.png"), QColor(Qt::blue))}) {
+        record->path = m_service.httpUrl() + QString::fromLatin1(path.mid(1));
+        QVERIFY(liveRecord(record));
+        auto *picture = as<BoardPictureObject>(handler()->object(321));
+        QVERIFY(picture);
+        QCOMPARE(picture->url(), record->path);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->hasImage() && !picture->image()->isNull()
+                                     && picture->image()->pixelColor(20, 10) == colour,
+                                 5000);
+        int gets = 0;
+        for (const TestService::Request &r : m_service.requests(path))
+            gets += r.method == "GET" ? 1 : 0;
+        QCOMPARE(gets, 1);
+    }
+    QCOMPARE(handler()->objectIds(), QList<qint16>{321});
 }
 
 void TestBoardObjects::receivedTextAtTheBoardsScale_data()

@@ -40,7 +40,7 @@ class TestBoardFilesScreens : public QObject
 
     void save(QWidget *widget, const QString &name)
     {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QPixmap picture = widget->grab();
         QVERIFY(!picture.isNull());
         const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
