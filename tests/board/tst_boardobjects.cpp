@@ -343,14 +343,18 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(event->pos_y, 5105);
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
-    // Moved afterwards: the same step keeps the newer state.
-    text->setPos(400, 540);
-    emit text->modified();
+    // Moved afterwards with the tool bar's select tool: the same step keeps the newer state.
+    QWidget *select = canvas()->Toolbar()->button(1);
+    QVERIFY(select && select->isVisible());
+    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+    QCOMPARE(m_view->action(), int(BoardActionSelect));
+    const QPoint grip = m_view->mapFromScene(text->editor()->sceneBoundingRect().center());
+    BoardInput::drag(m_view, {grip, grip + QPoint(50, 20), grip + QPoint(100, 40)});
     QCOMPARE(handler()->undoStack()->count(), 1);
     const PUndoWbCmd *step = handler()->command(PUndoWbCmd::ItemId(id, PUndoWbCmd::Object, true));
     QVERIFY(step);
-    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4100);
-    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5500);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4010);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5505);
 }
 
 void TestBoardObjects::pictureStoredOnceUploaded()
