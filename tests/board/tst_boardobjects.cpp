@@ -168,15 +168,17 @@ private:
     // record while the local user was away, beside the class's board.
     template <typename T> bool fullState(const std::shared_ptr<T> &record);
     BoardScene *scene() const { return m_view->boardScene(); }
-    // The tool bar's undo or redo button, clicked; false when it is not there to click.
-    bool clickUndo(bool undo) const
+    // A button of the tool bar (1 the select tool, 700 undo, 701 redo), clicked; false when it
+    // is not there to click.
+    bool clickTool(int id) const
     {
-        QWidget *button = canvas()->Toolbar() ? canvas()->Toolbar()->button(undo ? 700 : 701) : nullptr;
+        QWidget *button = canvas()->Toolbar() ? canvas()->Toolbar()->button(id) : nullptr;
         if (!button || !button->isVisible() || !button->isEnabled())
             return false;
         QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
         return true;
     }
+    bool clickUndo(bool undo) const { return clickTool(undo ? 700 : 701); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
     TestService m_service; // serves the class's documents
@@ -344,9 +346,7 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
     // Moved afterwards with the tool bar's select tool: the same step keeps the newer state.
-    QWidget *select = canvas()->Toolbar()->button(1);
-    QVERIFY(select && select->isVisible());
-    QTest::mouseClick(select, Qt::LeftButton, {}, select->rect().center());
+    QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
     QCOMPARE(m_view->action(), int(BoardActionSelect));
     const QPoint grip = m_view->mapFromScene(text->editor()->sceneBoundingRect().center());
     BoardInput::drag(m_view, {grip, grip + QPoint(50, 20), grip + QPoint(100, 40)});
@@ -371,8 +371,12 @@ void TestBoardObjects::pictureStoredOnceUploaded()
     const qint16 id = handler()->objectIds().first();
     auto *picture = as<BoardPictureObject>(handler()->object(id));
     QVERIFY(picture && !picture->size().isEmpty());
-    // Shown here, but a local file means nothing to the room until it is uploaded.
-    emit picture->modified();
+    // Shown here and moved, but a local file means nothing to the room until it is uploaded.
+    QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
+    const QPoint grip = m_view->mapFromScene(picture->sceneBoundingRect().center());
+    const QPointF was = picture->pos();
+    BoardInput::drag(m_view, {grip, grip + QPoint(30, 10), grip + QPoint(60, 20)});
+    QVERIFY(picture->pos() != was);
     QVERIFY(flush());
     QVERIFY(keyRecords(kKeyBase + quint16(id), since).isEmpty());
     m_view->notifyUploadFinished(upload, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
