@@ -26,19 +26,26 @@
 #include "canvasview.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
-#include "layerboardview.h"
 #include "logcapture.h"
+#include "maintoolbarbutton.h"
+#include "maintoolbarview.h"
 #include "pixelcheck.h"
 #include "plainboardview.h"
 #include "boardsmoothwritingunit.h"
 #include "boardstrokerecognition.h"
 #include "recognizedobjectfactory.h"
 #include "recognizerclient.h"
+#include "roomkeys.h"
 #include "synctypeconvert.h"
 #include "temphome.h"
+#include "testservice.h"
 #include "viewsize.h"
 #include "zoneframewrapper.h"
 
+#include <QBuffer>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -73,18 +80,24 @@ std::shared_ptr<BoardShapeSyncEvent> shapeRecord(qint16 id, int type, QVector<Sh
 
 template <typename T> T *as(BoardStandardObject *object) { return qobject_cast<T *>(object); }
 
-// A courseware whose board is a layer board: ready once it has pages.
-class LayerCourseware : public CoursewareBaseWidget
+// A PDF of three A4 pages, as a course's document is served.
+QByteArray threePagePdf()
 {
-public:
-    explicit LayerCourseware(const CoursewareInfo &info) : CoursewareBaseWidget(ClassModeLive, info)
-    {
-        board = new LayerBoardView(this);
-        SetBoardView(board);
-        connect(board, &BoardView::ready, this, &LayerCourseware::processPendingBoardCommands);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPdfWriter writer(&buffer);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    writer.setResolution(72);
+    QPainter painter(&writer);
+    for (int page = 0; page < 3; ++page) {
+        if (page > 0)
+            writer.newPage();
+        painter.drawText(QRect(40, 80, 515, 60), Qt::AlignCenter, QStringLiteral("page %1").arg(page + 1));
     }
-    LayerBoardView *board;
-};
+    painter.end();
+    return bytes;
+}
 } // namespace
 
 class TestBoardObjects : public QObject
@@ -101,6 +114,7 @@ private slots:
     void shapeRecords_data();
     void shapeRecords();
     void remoteShapeAndItsDeletion();
+    void pictureRecordWithAnotherAddress();
     void receivedTextAtTheBoardsScale_data();
     void receivedTextAtTheBoardsScale();
     void appliedRecords_data();
@@ -134,9 +148,9 @@ private:
     // A participant's record of an object on the board, stored in the room under the object's
     // key: the student's own through the student, the others' through the assistant, whom the
     // room lets store any. Back once the window has handed it to the board.
-    template <typename T> bool liveRecord(const std::shared_ptr<T> &record)
+    template <typename T> bool liveRecord(const std::shared_ptr<T> &record, quint16 courseware = quint16(kBoard))
     {
-        record->cw_id = kBoard;
+        record->cw_id = courseware;
         RoomPuppet *sender = record->creator_id == int(kStudent) ? m_student.get() : m_assistant.get();
         const quint32 key = kKeyBase + quint16(record->object_id);
         GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
@@ -154,19 +168,33 @@ private:
     // record while the local user was away, beside the class's board.
     template <typename T> bool fullState(const std::shared_ptr<T> &record);
     BoardScene *scene() const { return m_view->boardScene(); }
+    // A button of the tool bar (1 the select tool, 700 undo, 701 redo), clicked; false when it
+    // is not there to click.
+    bool clickTool(int id) const
+    {
+        QWidget *button = canvas()->Toolbar() ? canvas()->Toolbar()->button(id) : nullptr;
+        if (!button || !button->isVisible() || !button->isEnabled())
+            return false;
+        QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
+        return true;
+    }
+    bool clickUndo(bool undo) const { return clickTool(undo ? 700 : 701); }
     template <typename T> T *localObject(qint16 id, const QString &text = {});
 
+    TestService m_service; // serves the class's documents
     std::unique_ptr<RoomPuppet> m_student;
     std::unique_ptr<RoomPuppet> m_assistant;
     std::unique_ptr<ClassroomWindow> m_window;
     PlainBoardView *m_view = nullptr; // the board of the canvas's courseware
     quint32 m_marker = 0x6400F000u;
+    int m_zorder = 10;
 };
 
 void TestBoardObjects::initTestCase()
 {
     qRegisterMetaType<BoardStandardObject *>();
     SetLocalViewSize(1920, 1080);
+    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
     QVERIFY(BoardTest::initRoom());
     m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
     QVERIFY(m_student->join());
@@ -190,14 +218,16 @@ void TestBoardObjects::init()
     QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
     m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
     QTRY_COMPARE(canvas()->size(), QSize(1920, 1080));
-    CoursewareInfo info;
-    info.id = quint16(kBoard);
-    info.zorder = 2;
-    info.type = CoursewareBoard;
-    info.operable = info.pen_operable = true;
-    info.uid = int(kLocal);
-    info.file_name = QStringLiteral("board");
-    QVERIFY(canvas()->OpenCourseware(info));
+    // The teacher's board as the room keeps it for them, in front of what the class has open.
+    CWMetaSyncCmd meta;
+    meta.cw_id = kBoard;
+    meta.cw_zorder = ++m_zorder;
+    meta.cw_type = CoursewareBoard;
+    meta.uid = int(kLocal);
+    meta.cw_name = QStringLiteral("board");
+    QCOMPARE(m_assistant->kvSet(RoomKey::coursewareMetaKey(quint16(kBoard)), ConvertSyncCmdToJson(&meta)), 0);
+    QTRY_VERIFY(courseware());
+    QTRY_COMPARE(canvas()->GetCurrDisplayWidget(), courseware());
     auto *board = qobject_cast<BoardCWView *>(courseware());
     QVERIFY(board && board->GetPlainBoardView());
     m_view = board->GetPlainBoardView();
@@ -208,7 +238,9 @@ void TestBoardObjects::init()
 void TestBoardObjects::cleanup()
 {
     m_view = nullptr;
+    m_assistant->kvDelete(RoomKey::coursewareMetaKey(quint16(kBoard)));
     canvas()->ClearCanvas();
+    m_service.clear();
     BoardViewManager::getInstance()->clear();
 }
 
@@ -313,14 +345,16 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(event->pos_y, 5105);
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
-    // Moved afterwards: the same step keeps the newer state.
-    text->setPos(400, 540);
-    emit text->modified();
+    // Moved afterwards with the tool bar's select tool: the same step keeps the newer state.
+    QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
+    QCOMPARE(m_view->action(), int(BoardActionSelect));
+    const QPoint grip = m_view->mapFromScene(text->editor()->sceneBoundingRect().center());
+    BoardInput::drag(m_view, {grip, grip + QPoint(50, 20), grip + QPoint(100, 40)});
     QCOMPARE(handler()->undoStack()->count(), 1);
     const PUndoWbCmd *step = handler()->command(PUndoWbCmd::ItemId(id, PUndoWbCmd::Object, true));
     QVERIFY(step);
-    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4100);
-    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5500);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4010);
+    QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5505);
 }
 
 void TestBoardObjects::pictureStoredOnceUploaded()
@@ -337,8 +371,12 @@ void TestBoardObjects::pictureStoredOnceUploaded()
     const qint16 id = handler()->objectIds().first();
     auto *picture = as<BoardPictureObject>(handler()->object(id));
     QVERIFY(picture && !picture->size().isEmpty());
-    // Shown here, but a local file means nothing to the room until it is uploaded.
-    emit picture->modified();
+    // Shown here and moved, but a local file means nothing to the room until it is uploaded.
+    QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
+    const QPoint grip = m_view->mapFromScene(picture->sceneBoundingRect().center());
+    const QPointF was = picture->pos();
+    BoardInput::drag(m_view, {grip, grip + QPoint(30, 10), grip + QPoint(60, 20)});
+    QVERIFY(picture->pos() != was);
     QVERIFY(flush());
     QVERIFY(keyRecords(kKeyBase + quint16(id), since).isEmpty());
     m_view->notifyUploadFinished(upload, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
@@ -438,6 +476,36 @@ void TestBoardObjects::remoteShapeAndItsDeletion()
     QTRY_VERIFY(!handler()->object(220));
     QTRY_VERIFY(!gone);
     QCOMPARE(handler()->undoStack()->count(), 0);
+}
+
+// The student's picture stored again at another address shows that picture, fetched once each.
+void TestBoardObjects::pictureRecordWithAnotherAddress()
+{
+    TempHome home; // the pictures' cache
+    m_service.setFile("/pic/first.png", PixelCheck::pngBytes(QSize(40, 20), Qt::red));
+    m_service.setFile("/pic/second.png", PixelCheck::pngBytes(QSize(40, 20), Qt::blue));
+    auto record = std::make_shared<BoardPictureSyncEvent>();
+    record->object_id = 321;
+    record->creator_id = int(kStudent);
+    record->z = 5;
+    record->width = 4000;
+    record->height = 2000;
+    for (const auto &[path, colour] : {std::make_pair(QByteArray("/pic/first.png"), QColor(Qt::red)),
+                                       std::make_pair(QByteArray("/pic/second.png"), QColor(Qt::blue))}) {
+        record->path = m_service.httpUrl() + QString::fromLatin1(path.mid(1));
+        QVERIFY(liveRecord(record));
+        auto *picture = as<BoardPictureObject>(handler()->object(321));
+        QVERIFY(picture);
+        QCOMPARE(picture->url(), record->path);
+        QTRY_VERIFY_WITH_TIMEOUT(picture->hasImage() && !picture->image()->isNull()
+                                     && picture->image()->pixelColor(20, 10) == colour,
+                                 5000);
+        int gets = 0;
+        for (const TestService::Request &r : m_service.requests(path))
+            gets += r.method == "GET" ? 1 : 0;
+        QCOMPARE(gets, 1);
+    }
+    QCOMPARE(handler()->objectIds(), QList<qint16>{321});
 }
 
 void TestBoardObjects::receivedTextAtTheBoardsScale_data()
@@ -705,14 +773,14 @@ void TestBoardObjects::undoOfAnObject()
     QVERIFY(liveRecord(shapeRecord(270, 4, {{0, 1000, 1000}, {0, 3000, 3000}}, int(kLocal))));
     QCOMPARE(handler()->undoStack()->count(), 1);
     int since = lastSeq();
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QVERIFY(!handler()->object(270));
     QVERIFY(flush());
     QCOMPARE(keyRecords(kKeyBase + 270, since).size(), 1);
     QCOMPARE(keyRecords(kKeyBase + 270, since).first().args.value(0), qint64(MultiSdk::kv_op_delete));
 
     since = lastSeq();
-    m_view->requestUndo(false);
+    QVERIFY(clickUndo(false));
     const QList<qint16> ids = handler()->objectIds();
     QCOMPARE(ids.size(), 1);
     const qint16 renewed = ids.first();
@@ -726,7 +794,7 @@ void TestBoardObjects::undoOfAnObject()
     QCOMPARE(stored->cw_id, qint32(kBoard));
     // The command follows the new id: undone again, the new key goes.
     since = lastSeq();
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QVERIFY(flush());
     QCOMPARE(keyRecords(kKeyBase + quint16(renewed), since).size(), 1);
     QVERIFY(handler()->objectIds().isEmpty());
@@ -747,7 +815,7 @@ void TestBoardObjects::deletingObjects()
     QCOMPARE(keyRecords(kKeyBase + 281, since).size(), 1);
     QVERIFY(handler()->objectIds().isEmpty());
     // Undoing the deletion brings it back under a new id.
-    m_view->requestUndo(true);
+    QVERIFY(clickUndo(true));
     QCOMPARE(handler()->objectIds().size(), 1);
     QVERIFY(handler()->objectIds().first() != -280);
 }
@@ -903,35 +971,54 @@ void TestBoardObjects::damagedObjectRecords()
 
 void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
 {
-    CoursewareInfo info;
-    info.id = 12;
-    info.type = CoursewarePdf;
-    LayerCourseware courseware(info);
-    courseware.resize(1920, 1080);
-    courseware.board->resize(1920, 1080);
-    courseware.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&courseware));
-    courseware.board->setBoardId(12);
-    GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
+    // The assistant opens a PDF for the class; the file cannot be fetched at first, so the
+    // courseware has no pages when the student's shape for its board comes.
+    constexpr quint16 kPdf = 12;
+    TempHome home; // the fetched file's cache
+    m_service.setFile("/files/pages.pdf", threePagePdf());
+    bool served = false;
+    m_service.setFileHook("/files/pages.pdf", [&served](const TestService::Request &, TestService::Reply &reply) {
+        if (!served) {
+            reply.status = 503;
+            reply.body = "busy";
+        }
+    });
+    CWMetaSyncCmd meta;
+    meta.cw_id = kPdf;
+    meta.cw_zorder = 50;
+    meta.cw_type = CoursewarePdf;
+    meta.uid = int(kLocal);
+    meta.cw_name = QStringLiteral("pages.pdf");
+    meta.cw_ori_url = m_service.httpUrl() + QStringLiteral("files/pages.pdf");
+    QCOMPARE(m_assistant->kvSet(RoomKey::coursewareMetaKey(kPdf), ConvertSyncCmdToJson(&meta)), 0);
+    QTRY_VERIFY(canvas()->GetCourseware(kPdf));
+    CoursewareBaseWidget *pdf = canvas()->GetCourseware(kPdf);
+    QCOMPARE(pdf->GetType(), int(CoursewarePdf));
+    QPushButton *retry = nullptr;
+    QTRY_VERIFY_WITH_TIMEOUT((retry = pdf->findChild<QPushButton *>(QStringLiteral("DownloadViewRetryBtn")))
+                                 && retry->isVisible(),
+                             10000);
+
     auto record = shapeRecord(320, 3, {{1, 2000, 2000}, {1, 6000, 5000}}, int(kStudent));
-    record->cw_id = 12;
-    QCOMPARE(m_student->kvSet(kKeyBase + 320, ConvertSyncCmdToJson(record.get())), 0);
-    QTRY_VERIFY(!kv.isEmpty());
-    // Held while the board has no pages, applied once it has.
-    courseware.HandleBoardCmd(ConvertJsonToSyncCmd(kv.first().value(2).toByteArray()));
-    BoardEventHandler *board = courseware.board->eventHandler();
-    QVERIFY(!board->object(320));
-    courseware.board->setPageCount(3);
-    auto *circle = as<BoardCircleShapeObject>(board->object(320));
+    QVERIFY(liveRecord(record, kPdf));
+    QVERIFY(!pdf->GetBoardView());
+
+    // Fetched again: the pages come, and with them the held shape.
+    served = true;
+    QTest::mouseClick(retry, Qt::LeftButton);
+    QTRY_VERIFY_WITH_TIMEOUT(pdf->GetBoardView() && pdf->GetBoardView()->eventHandler()->object(320), 10000);
+    BoardView *board = pdf->GetBoardView();
+    auto *circle = as<BoardCircleShapeObject>(board->eventHandler()->object(320));
     QVERIFY(circle);
-    const BoardPosition first = courseware.board->fromScenePos(circle->toScene(circle->points().first()));
+    const BoardPosition first = board->fromScenePos(circle->toScene(circle->points().first()));
     QCOMPARE(first.page, 1);
     QCOMPARE(first.point, QPointF(200, 200)); // 2000, 2000 on a board 1920 pixels wide
     // The room's later change of the same object reaches it at once.
     record->points = {{1, 3000, 2000}, {1, 6000, 5000}};
-    courseware.HandleBoardCmd(record);
-    QCOMPARE(board->object(320), circle);
-    QCOMPARE(courseware.board->fromScenePos(circle->toScene(circle->points().first())).point.x(), 300.0);
+    QVERIFY(liveRecord(record, kPdf));
+    QCOMPARE(board->eventHandler()->object(320), circle);
+    QCOMPARE(board->fromScenePos(circle->toScene(circle->points().first())).point.x(), 300.0);
+    QCOMPARE(m_assistant->kvDelete(RoomKey::coursewareMetaKey(kPdf)), 0);
 }
 
 void TestBoardObjects::recognisedStrokeReachesTheRoom_data()

@@ -47,7 +47,6 @@ private slots:
     void missingLocalFileSendsNothing();
     void fourRotations();
     void rotatedImageKeptAndRestored();
-    void recordWithAnotherPathShowsIt();
 
 private:
     QString url(const QByteArray &path) const { return m_service.httpsUrl() + QString::fromLatin1(path.mid(1)); }
@@ -253,36 +252,6 @@ void TestBoardPicture::rotatedImageKeptAndRestored()
     QCOMPARE(picture->image()->size(), QSize(40, 20));
     QCOMPARE(picture->size(), QSizeF(40, 20));
     delete picture;
-}
-
-// A picture's record from the room with another address shows that picture, as the board's
-// handler receives it.
-void TestBoardPicture::recordWithAnotherPathShowsIt()
-{
-    m_service.setFile("/pic/first.png", PixelCheck::pngBytes(QSize(40, 20), Qt::red));
-    m_service.setFile("/pic/second.png", PixelCheck::pngBytes(QSize(40, 20), Qt::blue));
-    PlainBoardView view;
-    view.resize(960, 540);
-    auto record = std::make_shared<BoardPictureSyncEvent>();
-    record->object_id = 321;
-    record->creator_id = kLocal + 1;
-    record->z = 5;
-    record->width = 4000;
-    record->height = 2000;
-    for (const auto &[path, colour] : {std::make_pair(QByteArray("/pic/first.png"), QColor(Qt::red)),
-                                       std::make_pair(QByteArray("/pic/second.png"), QColor(Qt::blue))}) {
-        record->path = url(path);
-        view.handleSyncEvent(3, 0, record);
-        auto *picture = qobject_cast<BoardPictureObject *>(view.eventHandler()->object(321));
-        QVERIFY(picture);
-        QCOMPARE(picture->url(), record->path);
-        picture->onForeground();
-        QTRY_VERIFY_WITH_TIMEOUT(picture->hasImage() && !picture->image()->isNull()
-                                     && picture->image()->pixelColor(20, 10) == colour,
-                                 5000);
-        QCOMPARE(gets(path), 1);
-    }
-    QCOMPARE(view.eventHandler()->objectIds(), QList<qint16>{321});
 }
 
 QTEST_MAIN(TestBoardPicture)

@@ -392,7 +392,7 @@ void TestBoardScreens::remote()
     BoardEventHandler *handler = view->eventHandler();
     for (qint16 id : {501, 502, 503, 504})
         QTRY_VERIFY(handler->object(id));
-    QTest::qWait(50);
+    QCoreApplication::processEvents();
     const QImage withObjects = view->viewport()->grab().toImage();
     // The rectangle's outline in its colour, where no stroke was drawn.
     QVERIFY(PixelCheck::countNear(withObjects, QRect(720, 60, 420, 240), castToColor(3), 40) > 100);

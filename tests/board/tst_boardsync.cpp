@@ -390,12 +390,12 @@ void TestBoardSync::redoWithoutAnIdWaitsForOne()
     BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
     QUndoStack *stack = m_view->eventHandler()->undoStack();
     QCOMPARE(stack->count(), 1);
-    emit m_view->boardScene()->sigUndoRequested(true);
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
     QVERIFY(m_student->settle());
     data->setIdRange(200, 200); // the block spent
     const int since = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
-    emit m_view->boardScene()->sigUndoRequested(false);
+    QTest::keyClick(m_view.get(), Qt::Key_Y, Qt::ControlModifier);
     const auto storedShape = [&]() -> std::optional<RoomRecord> {
         for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
             if (r.seq > since && r.args.value(0) == MultiSdk::kv_op_set
@@ -413,7 +413,7 @@ void TestBoardSync::redoWithoutAnIdWaitsForOne()
     // Still the one step: the redone command took the new id.
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->index(), 1);
-    emit m_view->boardScene()->sigUndoRequested(true);
+    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
     QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
     QVERIFY(m_student->waitFor("on_kv_op_notify", [&](const RoomRecord &r) {
         return r.seq > stored.seq && r.args.value(0) == MultiSdk::kv_op_delete

@@ -7,7 +7,12 @@
 #include "boardglobaldata.h"
 #include "boardpictureobject.h"
 #include "boardview.h"
+#include "canvasbgview.h"
 #include "boardtestsupport.h"
+#include "boardinput.h"
+#include "boardscene.h"
+#include "boardwritinglayer.h"
+#include "plainboardview.h"
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "puclickedwidget.h"
@@ -17,8 +22,8 @@
 #include "pcourse.h"
 #include "pcoursemanager.h"
 #include "pusermanager.h"
-#include "synctypeconvert.h"
 #include "toastwidget.h"
+#include "viewsize.h"
 
 #include <QApplication>
 #include <QFileDialog>
@@ -32,20 +37,46 @@ namespace boardfiles {
 
 inline QString ids(const char *id) { return KX::Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
-// A line of the local user's on the board, its lowest point at page * 10800 + y.
-inline void drawLine(KX::BoardView *view, qint16 id, int page, int y, int creator)
+// What a board holds: its objects and its strokes.
+inline int contentCount(KX::BoardView *view)
 {
-    auto e = std::make_shared<KX::BoardShapeSyncEvent>(3);
-    e->object_id = id;
-    e->creator_id = creator;
-    e->type = 1;
-    e->width = 2;
-    e->style = 1;
-    e->color = 3;
-    e->z = 4;
-    e->points = {{0, 1000, 500}, {page, 3000, y}};
-    view->handleSyncEvent(3, 0, e);
+    return view->eventHandler()->objectIds().size() + view->boardScene()->writingLayer()->units().size();
 }
+
+// A line drawn with the pointer and the board's chosen tool (the shape tool, the pen) on the
+// shown board, from 100, 50 on the first page down to 300, y / 10 on that page (positions on a
+// page 1920 wide, so that its lowest point is page * 10800 + y). True once the board holds it.
+inline bool drawLine(KX::BoardView *view, int page, int y)
+{
+    QWidget *window = view->window();
+    if (!window->isVisible()) {
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window))
+            return false;
+    }
+    const int before = contentCount(view);
+    const auto at = [view](int onPage, const QPointF &point) {
+        return view->mapFromScene(view->toScenePos(KX::BoardPosition{onPage, point}));
+    };
+    BoardInput::drag(view, {at(0, {100, 50}), at(page, {200, y / 20.0}), at(page, {300, y / 10.0})});
+    return contentCount(view) == before + 1;
+}
+
+// A board of its own with the pen chosen: where a board file is drawn outside a class, which
+// has no block of object ids to give. As wide as the process's canvas, taken as 1920 x 1080
+// while it lives (strokes are measured by the canvas), and two pages high, both in sight.
+struct SourceBoard
+{
+    SourceBoard() : m_canvas(KX::GetLocalViewSize())
+    {
+        KX::SetLocalViewSize(1920, 1080);
+        view.resize(1920, 2160);
+        view.setAction(KX::BoardActionPen);
+    }
+    ~SourceBoard() { KX::SetLocalViewSize(m_canvas.width(), m_canvas.height()); }
+    QSize m_canvas;
+    KX::PlainBoardView view;
+};
 
 // The pictures on a board, in the order of its object ids.
 inline QList<KX::BoardPictureObject *> pictures(KX::BoardView *view)
@@ -148,7 +179,10 @@ struct Live
         if (!window)
             return;
         window->show();
+        // A canvas 1920 wide: a pixel of its boards is ten units of the room's.
+        window->resize(QSize(1920, 1080) + window->size() - window->canvasBGView()->size());
         if (QTest::qWaitForWindowExposed(window)
+            && QTest::qWaitFor([this] { return window->GetCanvasView()->size() == QSize(1920, 1080); }, 5000)
             && (!waitForIds
                 || QTest::qWaitFor([] { return KX::BoardGlobalData::getInstance()->hasIdRange(); }, 10000)))
             canvas = window->GetCanvasView();
@@ -159,6 +193,14 @@ struct Live
     // The gadget box's board file items, as the teacher clicks them.
     bool clickLoad() const { return classroomfixture::clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("BlackBoardImport")); }
     bool clickSave() const { return classroomfixture::clickBoxItem(canvas->Toolbar(), 100, QStringLiteral("BlackBoardExport")); }
+    // The teacher picks the tool bar's shape tool (unless it is chosen) and draws a line on the
+    // main board.
+    bool drawLine(int page, int y) const
+    {
+        if (board()->action() != KX::BoardActionShape && !classroomfixture::click(canvas->Toolbar()->button(4)))
+            return false;
+        return board()->action() == KX::BoardActionShape && boardfiles::drawLine(board(), page, y);
+    }
 
     KX::ClassroomWindow *window = nullptr;
     KX::CanvasView *canvas = nullptr;

@@ -14,10 +14,14 @@
 #include "answersheetmainview.h"
 #include "answersheetview.h"
 #include "fileitem.h"
+#include "guispy.h"
 #include "filesystemtableview.h"
 #include "filesystemwidget.h"
 #include "maintabbarview.h"
 #include "maintabview.h"
+#include "pudialogtitlebar.h"
+#include "puiconbutton.h"
+#include "putitlebuttonwidget.h"
 #include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
@@ -34,6 +38,8 @@
 #include <QRegularExpression>
 #include <QJsonDocument>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace KX;
 using namespace boardfiles;
@@ -54,12 +60,11 @@ class TestBoardFiles : public QObject
 
     QString boardFile(const QString &name, int y)
     {
-        PlainBoardView source;
-        source.resize(960, 540);
-        drawLine(&source, 61, 0, y, int(m_local));
-        drawLine(&source, 62, 0, y / 2, int(m_local));
+        SourceBoard source;
+        if (!drawLine(&source.view, 0, y) || !drawLine(&source.view, 0, y / 2))
+            return QString();
         const QString path = m_files.filePath(name);
-        return source.saveDataToFile(path) >= 0 ? path : QString();
+        return source.view.saveDataToFile(path) >= 0 ? path : QString();
     }
     QList<qint64> eventIds(int id, QStringList *params = nullptr) const
     {
@@ -74,15 +79,15 @@ class TestBoardFiles : public QObject
         }
         return found;
     }
-    // Keys the student's room object heard set since the mark.
-    int setsSince(int seq) const
+    // What the student's room object heard of that kind since the mark.
+    int recordsSince(const QString &kind, int seq) const
     {
-        int sets = 0;
-        for (const RoomRecord &r : m_student->records(QStringLiteral("on_kv_op_notify"))) {
-            if (r.seq > seq && r.args.value(0) == MultiSdk::kv_op_set)
-                ++sets;
+        int found = 0;
+        for (const RoomRecord &r : m_student->records(kind)) {
+            if (r.seq > seq)
+                ++found;
         }
-        return sets;
+        return found;
     }
     int lastSeq() const
     {
@@ -136,6 +141,67 @@ class TestBoardFiles : public QObject
                && classroomfixture::click(tab->tabButton());
     }
 
+    // The organisation's one extension source: a page of three entries, each a band 100 pixels
+    // high that names its pick to the program when clicked.
+    void serveSourcePage()
+    {
+        const QString page = m_service.httpUrl() + QStringLiteral("src/games");
+        m_service.setReply("/course/external/source",
+                           classroomfixture::ok({{"list", QJsonArray{QJsonObject{{"name", "games"}, {"url", page}}}}}));
+        m_service.setFile("/src/games", QByteArray(R"html(<!DOCTYPE html><html><head><meta charset="utf-8">
+<script src="qwebchannel.js"></script>
+<style>body{margin:0} div{height:100px;font:20px sans-serif}</style>
+<script>
+var ctx = null;
+function pick(url, name) {
+  if (ctx) ctx.onMsg(JSON.stringify({cmd: 3, url: url, courseName: name, gameType: 2}));
+}
+new QWebChannel(qt.webChannelTransport, function (channel) { ctx = channel.objects.context; document.title = "ready"; });
+</script></head><body>
+<div onclick="pick('https://cw.example/game/1', 'one')">one</div>
+<div onclick="pick('https://cw.example/game/2', 'two')">two</div>
+<div onclick="pick('file:///etc/passwd', 'local')">local</div>
+</body></html>)html"),
+                          {{"Content-Type", "text/html"}});
+        // The web engine's own script, there once the engine is loaded.
+        m_service.setHandler("/src/qwebchannel.js", [](const TestService::Request &) {
+            QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            TestService::Reply reply;
+            reply.status = script.open(QIODevice::ReadOnly) ? 200 : 404;
+            reply.body = script.readAll();
+            reply.headers = {{"Content-Type", "application/javascript"}};
+            return reply;
+        });
+    }
+    // The tab bar's add button opens the picker, its extension tab shows the source page; back
+    // once the page can talk to the program.
+    static bool openSourcePage(const Live &live)
+    {
+        if (!classroomfixture::click(live.canvas->Tabbar()->addButton()))
+            return false;
+        QPointer<CoursewareSourceWidget> picker = live.canvas->CoursewareSource();
+        if (!picker || !QTest::qWaitForWindowExposed(picker) || !classroomfixture::click(picker->rightTab()))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                return picker && picker->hasSourceWebView()
+                       && picker->sourceWebView()->property("title").toString() == QLatin1String("ready");
+            },
+            20000);
+    }
+    // The entry of that row on the shown source page, clicked.
+    static bool clickSourceEntry(const Live &live, int row)
+    {
+        CoursewareSourceWidget *picker = live.canvas->CoursewareSource();
+        QWidget *page = picker && picker->hasSourceWebView() ? picker->sourceWebView()->focusProxy() : nullptr;
+        if (!page)
+            return false;
+        const QPoint at(60, 50 + 100 * row);
+        QTest::mousePress(page, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(page, Qt::LeftButton, {}, at);
+        return true;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -183,7 +249,7 @@ private slots:
         QVERIFY(QDir().mkpath(documents));
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 63, 0, 1200, int(m_local));
+        QVERIFY(live.drawLine(0, 1200));
         FileDialogAnswers answers({QString(), file});
         QVERIFY(live.clickLoad());
         QCOMPARE(answers.asked(), 1);
@@ -212,8 +278,14 @@ private slots:
         m_room.course.mainFile = QStringLiteral("讲义.pdf");
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 64, 0, 800, int(m_local));
         QTRY_COMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
+        // Drawn on the board's page, then back to the courseware.
+        const short pdf = short(live.canvas->GetCurrDisplayWidget()->GetId());
+        QVERIFY(clickTab(live, 1));
+        QVERIFY(live.drawLine(0, 800));
+        const qint16 drawn = live.board()->eventHandler()->objectIds().value(0);
+        QVERIFY(clickTab(live, pdf));
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
         QVERIFY(m_student->settle());
         const int mark = lastSeq();
 
@@ -223,11 +295,13 @@ private slots:
         QVERIFY(box);
         QVERIFY(classroomfixture::click(box->okButton()));
         QCOMPARE(live.canvas->GetCurrDisplayWidget(), live.canvas->GetCourseware(1));
-        // The board was cleared and holds the file's content.
-        QVERIFY(!live.board()->eventHandler()->objectIds().contains(64));
-        QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
-        // The student's board gets the loaded objects.
-        QTRY_VERIFY_WITH_TIMEOUT(setsSince(mark) >= 2, 10000);
+        // The board was cleared and holds the file's two strokes.
+        QVERIFY(!live.board()->eventHandler()->objectIds().contains(drawn));
+        QCOMPARE(contentCount(live.board()), 2);
+        // The student hears the line go and gets the loaded strokes.
+        QTRY_VERIFY_WITH_TIMEOUT(recordsSince(QStringLiteral("on_kv_op_notify"), mark) >= 1
+                                     && recordsSince(QStringLiteral("on_graph_data"), mark) >= 2,
+                                 10000);
         QTRY_VERIFY_WITH_TIMEOUT(!eventIds(10044).isEmpty(), 10000);
     }
 
@@ -239,8 +313,18 @@ private slots:
         QFile source(file);
         QVERIFY(source.open(QIODevice::ReadOnly));
         const QString url = m_room.fileUrl(QStringLiteral("cloud.bs"));
+        const QString pdf = m_room.fileUrl(QStringLiteral("other.pdf"));
         m_service.setFile("/files/cloud.bs", source.readAll());
-        serveDisk({diskFile(QStringLiteral("cloud.bs"), url)});
+        m_service.setFile("/files/other.pdf", classroomfixture::samplePdf(1));
+        // The file is not there until the case puts it there.
+        bool served = false;
+        m_service.setFileHook("/files/cloud.bs", [&served](const TestService::Request &, TestService::Reply &reply) {
+            if (!served) {
+                reply.status = 404;
+                reply.body = "not found";
+            }
+        });
+        serveDisk({diskFile(QStringLiteral("cloud.bs"), url), diskFile(QStringLiteral("other.pdf"), pdf)});
         // Named by the address and the size the disk shows.
         QCOMPARE(QFileInfo(CanvasView::BoardFileCachePath(QStringLiteral("https://files.example/cloud.bs"),
                                                            QStringLiteral("2KB")))
@@ -249,35 +333,45 @@ private slots:
         Live live(m_room);
         QVERIFY(live.isOpen());
         const QString folder = QDir(PPathManager::getInstance()->joinCacheSubPath("bs", QString())).absolutePath();
+        // Connected after the canvas: a download's end is here once the canvas has had it.
+        GuiSpy ends(static_cast<PDownloadService *>(PDownloadManager::getInstance()), &PDownloadService::sigDownloadStatusChanged);
+        const auto ended = [&ends](const QString &of, bool success) {
+            return std::any_of(ends.begin(), ends.end(), [&](const QVariantList &call) {
+                const auto status = call.value(0).value<WYXHttp::DownloadStatusData>();
+                return status.finished && status.success == success && status.id.url == of;
+            });
+        };
 
-        // Another download's end, or a failed one of this file, loads nothing.
+        // A failed download of this file loads nothing.
         QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
         const QString cached = live.canvas->DownloadingBoardFile();
         QCOMPARE(QFileInfo(cached).absolutePath(), folder);
         QVERIFY2(QRegularExpression(QStringLiteral("^[0-9a-f]{32}\\.bs$")).match(QFileInfo(cached).fileName()).hasMatch(),
                  qPrintable(cached));
-        WYXHttp::DownloadStatusData other;
-        other.finished = true;
-        other.id = WYXHttp::PDownloadId(url + "?other", cached);
-        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
-        WYXHttp::DownloadStatusData failed;
-        failed.finished = true;
-        failed.success = false;
-        failed.id = WYXHttp::PDownloadId(url, cached);
-        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(failed);
+        QVERIFY(QTest::qWaitFor([&] { return ended(url, false); }, 15000));
         QVERIFY(!questionBox(live.window));
+        QVERIFY(!QFileInfo::exists(cached));
 
-        // The real download ends: asked, then loaded.
+        // Nor does another download's end: the PDF picked meanwhile is fetched and opened.
+        QVERIFY(pick(live, QStringLiteral("other.pdf"), pdf));
+        QVERIFY(QTest::qWaitFor([&] { return ended(pdf, true); }, 15000));
+        QVERIFY(!questionBox(live.window));
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewarePdf));
+
+        // Picked again once it is there, the real download ends: asked, then loaded.
+        served = true;
+        QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
         QTRY_VERIFY_WITH_TIMEOUT(questionBox(live.window), 15000);
         QVERIFY(QFileInfo::exists(cached));
         QVERIFY(classroomfixture::click(questionBox(live.window)->okButton()));
-        QVERIFY(!live.board()->eventHandler()->objectIds().isEmpty());
+        QCOMPARE(contentCount(live.board()), 2);
 
         // Cached now: asked at once.
         QTRY_VERIFY(!questionBox(live.window));
         QVERIFY(pick(live, QStringLiteral("cloud.bs"), url));
         QVERIFY(questionBox(live.window));
         QVERIFY(live.canvas->DownloadingBoardFile().isEmpty());
+        m_service.clear();
     }
 
     // ---- pictures ----
@@ -543,23 +637,42 @@ private slots:
 
     void oneWebCoursewareAtATime()
     {
+        serveSourcePage();
         Live live(m_room);
         QVERIFY(live.isOpen());
-        CoursewareSourceWidget *picker = live.canvas->ShowCoursewareSource();
-        QVERIFY(picker);
-        live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/1"), QStringLiteral("one"), 2);
+        const int before = live.canvas->GetCoursewares().size();
+        QVERIFY(openSourcePage(live));
+        QVERIFY(clickSourceEntry(live, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.canvas->CoursewareSource(), 10000);
+        CoursewareBaseWidget *web = live.canvas->GetCurrDisplayWidget();
+        QCOMPARE(web->GetType(), int(CoursewareWeb));
+        QCOMPARE(web->GetCoursewareInfo().source_kind, 2);
+        QCOMPARE(web->GetCoursewareInfo().original_file_url, QStringLiteral("https://cw.example/game/1"));
+        QCOMPARE(live.canvas->GetCoursewares().size(), before + 1);
+
+        // A second one is refused where it was picked.
+        QVERIFY(openSourcePage(live));
+        QPointer<CoursewareSourceWidget> picker = live.canvas->CoursewareSource();
+        QVERIFY(clickSourceEntry(live, 1));
+        QTRY_COMPARE_WITH_TIMEOUT(lastToast(picker), ids("IDS_WEB_COURSEWARE_CAN_ONLY_ONE"), 10000);
+        QVERIFY(picker->isVisible());
+        QCOMPARE(live.canvas->GetCoursewares().size(), before + 1);
+        QVERIFY(classroomfixture::click(picker->titleBar()->buttons()->closeButton()));
         QTRY_VERIFY(!live.canvas->CoursewareSource());
-        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo().source_kind, 2);
-        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetType(), int(CoursewareWeb));
-        picker = live.canvas->ShowCoursewareSource();
-        const int open = live.canvas->GetCoursewares().size();
-        live.canvas->OpenExtensionCourseware(QStringLiteral("https://cw.example/game/2"), QStringLiteral("two"), 2);
-        QCOMPARE(lastToast(picker), ids("IDS_WEB_COURSEWARE_CAN_ONLY_ONE"));
-        QCOMPARE(live.canvas->GetCoursewares().size(), open);
-        // Not a web address: nothing opens.
-        live.canvas->CloseCourseware(live.canvas->GetCurrDisplayWidget()->GetId());
-        live.canvas->OpenExtensionCourseware(QStringLiteral("file:///etc/passwd"), QStringLiteral("x"), 2);
-        QCOMPARE(live.canvas->GetCoursewares().size(), open - 1);
+
+        // With the game closed, a page's local address opens nothing: the game picked after it
+        // opens alone.
+        MainTabView *tab = live.canvas->Tabbar()->tab(short(web->GetId()));
+        QVERIFY(tab);
+        QVERIFY(classroomfixture::click(tab->closeButton()));
+        QTRY_COMPARE(live.canvas->GetCoursewares().size(), before);
+        QVERIFY(openSourcePage(live));
+        QVERIFY(clickSourceEntry(live, 2));
+        QVERIFY(clickSourceEntry(live, 0));
+        QTRY_VERIFY_WITH_TIMEOUT(!live.canvas->CoursewareSource(), 10000);
+        QCOMPARE(live.canvas->GetCoursewares().size(), before + 1);
+        QCOMPARE(live.canvas->GetCurrDisplayWidget()->GetCoursewareInfo().original_file_url,
+                 QStringLiteral("https://cw.example/game/1"));
     }
 };
 

@@ -40,7 +40,7 @@ class TestBoardFilesScreens : public QObject
 
     void save(QWidget *widget, const QString &name)
     {
-        QTest::qWait(50);
+        QCoreApplication::processEvents();
         const QPixmap picture = widget->grab();
         QVERIFY(!picture.isNull());
         const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
@@ -87,12 +87,11 @@ private slots:
     void saveDialogWithPreview()
     {
         QTemporaryDir dir;
-        PlainBoardView source;
-        source.resize(960, 540);
-        drawLine(&source, 71, 0, 6000, int(kLocal));
-        drawLine(&source, 72, 1, 3000, int(kLocal));
+        SourceBoard source;
+        QVERIFY(drawLine(&source.view, 0, 6000));
+        QVERIFY(drawLine(&source.view, 1, 3000));
         const QString path = dir.filePath(QStringLiteral("board.bs"));
-        QVERIFY(source.saveDataToFile(path) > 0);
+        QVERIFY(source.view.saveDataToFile(path) > 0);
         PBoardSaveDialog dialog;
         dialog.show();
         QVERIFY(QTest::qWaitForWindowExposed(&dialog));
@@ -105,11 +104,10 @@ private slots:
     void loadQuestion()
     {
         QTemporaryDir dir;
-        PlainBoardView source;
-        source.resize(960, 540);
-        drawLine(&source, 73, 0, 3000, int(kLocal));
+        SourceBoard source;
+        QVERIFY(drawLine(&source.view, 0, 3000));
         const QString path = dir.filePath(QStringLiteral("lesson.bs"));
-        QVERIFY(source.saveDataToFile(path) > 0);
+        QVERIFY(source.view.saveDataToFile(path) > 0);
         Live live(m_room);
         QVERIFY(live.isOpen());
         FileDialogAnswers answers({path});

@@ -37,11 +37,11 @@ class TestBoardSave : public QObject
     // A board file of the local user's with its lowest point at page * 10800 + y.
     QString boardFile(const QString &folder, int page, int y)
     {
-        PlainBoardView source;
-        source.resize(960, 540);
-        drawLine(&source, 41, page, y, int(kLocal));
+        SourceBoard source;
+        if (!drawLine(&source.view, page, y))
+            return QString();
         const QString path = folder + QStringLiteral("/source.bs");
-        return source.saveDataToFile(path) >= 0 ? path : QString();
+        return source.view.saveDataToFile(path) >= 0 ? path : QString();
     }
     // The 10045 reports the service received, by their param1.
     QStringList savedReports() const
@@ -86,7 +86,7 @@ private slots:
         Live live(m_room);
         QVERIFY(live.isOpen());
         if (drawn)
-            drawLine(live.board(), 53, 0, 2000, int(kLocal));
+            QVERIFY(live.drawLine(0, 2000));
         if (folderIsAFile) {
             // A plain file where the board files' folder goes.
             const QString folder = PPathManager::getInstance()->getCachePath() + QStringLiteral("/bs");
@@ -105,7 +105,8 @@ private slots:
         QTest::addColumn<int>("y");
         QTest::addColumn<int>("logicalHeight");
         QTest::newRow("short content: one page") << 0 << 1000 << 10800;
-        QTest::newRow("just above the first page's bottom") << 0 << 10692 << 10800;
+        QTest::newRow("just above the first page's bottom") << 0 << 10690 << 10800;
+        QTest::newRow("just over it") << 0 << 10700 << 10808;
         QTest::newRow("down to 20000") << 1 << 9200 << 20108;
     }
     void previewCoversTheWrittenArea()
@@ -205,7 +206,7 @@ private slots:
         m_room.course.name = QStringLiteral("a/../b");
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 51, 0, 2000, int(kLocal));
+        QVERIFY(live.drawLine(0, 2000));
         QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -226,7 +227,7 @@ private slots:
         QTemporaryDir dir;
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 52, 0, 2000, int(kLocal));
+        QVERIFY(live.drawLine(0, 2000));
         const QString good = dir.filePath(QStringLiteral("kept.bs"));
         // A folder in which no file can be made, not even by root (the file dialog takes only
         // folders that exist).
@@ -260,7 +261,7 @@ private slots:
         QTemporaryDir dir;
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 52, 0, 2000, int(kLocal));
+        QVERIFY(live.drawLine(0, 2000));
         const QString path = dir.filePath(QStringLiteral("kept.bs"));
         QVERIFY(live.board()->saveDataToFile(path) > 0);
         QFile earlier(path);
@@ -268,7 +269,7 @@ private slots:
         const QByteArray before = earlier.readAll();
         earlier.close();
         for (int i = 0; i < 40; ++i)
-            drawLine(live.board(), 100 + i, 0, 3000 + 50 * i, int(kLocal));
+            QVERIFY(live.drawLine(0, 3000 + 50 * i));
 
         const pid_t child = ::fork();
         QVERIFY(child >= 0);
@@ -309,7 +310,7 @@ private slots:
         QTemporaryDir dir;
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 54, 0, 2000, int(kLocal));
+        QVERIFY(live.drawLine(0, 2000));
         FileDialogAnswers answers({file.startsWith('/') ? file : dir.filePath(file), dir.filePath("after.bs")});
         QVERIFY(live.clickSave());
         QVERIFY(clickSaveWay(live.canvas->BoardSaveDialog()->widget(), way));

@@ -63,7 +63,7 @@ private slots:
     {
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 81, 0, 2500, int(m_local));
+        QVERIFY(live.drawLine(0, 2500));
         QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog && dialog->isVisible());
@@ -97,7 +97,7 @@ private slots:
     {
         Live live(m_room);
         QVERIFY(live.isOpen());
-        drawLine(live.board(), 82, 0, 2500, int(m_local));
+        QVERIFY(live.drawLine(0, 2500));
         QVERIFY(live.clickSave());
         PBoardSaveDialog *dialog = live.canvas->BoardSaveDialog();
         QVERIFY(dialog);
