@@ -42,6 +42,8 @@ constexpr quint32 kLocal = 1316;
 constexpr quint32 kStudent = 2316;
 constexpr qint16 kBoard = 7;
 
+int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
+
 const uchar *raw(const QByteArray &b) { return reinterpret_cast<const uchar *>(b.constData()); }
 
 QByteArray segment(qint16 board, qint32 unit, QPoint p1, QPoint p2, int colour = 2)
@@ -101,6 +103,7 @@ private slots:
 private:
     QList<RoomRecord> graphsSince(int seq) const;
     QList<int> reportedEvents() const;
+    quint32 rejoinAfterABlockOf(quint32 amount);
 
     TestService m_service;
     std::unique_ptr<RoomPuppet> m_student;
@@ -325,17 +328,56 @@ void TestBoardSync::remotePointer()
     QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
 }
 
+// The local user leaves the room; the block of that many ids the room grants the same account
+// on another visit is claimed there, as the classroom claims a grant; the local user joins again
+// and the window takes the room's state. The block's first id, 0 when a step failed.
+quint32 TestBoardSync::rejoinAfterABlockOf(quint32 amount)
+{
+    ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
+    int since = lastSeq(m_student.get());
+    if (room->GetZoneFrame()->leave_room() != 0
+        || !m_student->waitFor("on_del_user", [&](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
+        return 0;
+    quint32 base = 0;
+    {
+        RoomPuppet visit(kRoom, kLocal, 9, QStringLiteral("local"));
+        if (!visit.join() || visit.requestIds(0, amount) != 0)
+            return 0;
+        const auto grant = visit.waitFor("on_atomic_id_notify");
+        if (!grant || grant->args.value(0) != 0)
+            return 0;
+        base = quint32(grant->args.value(1));
+        BoardTagSyncEvent tag;
+        tag.object_id = qint16(quint16(base));
+        tag.base = qint32(base);
+        tag.limit = qint32(grant->args.value(2));
+        tag.creator_id = int(kLocal);
+        if (visit.kvSet(0x64000000u + base, ConvertSyncCmdToJson(&tag)) != 0 || !visit.settle())
+            return 0;
+        since = lastSeq(m_student.get());
+        visit.leave();
+    }
+    if (!m_student->waitFor("on_del_user", [&](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
+        return 0;
+    GuiSpy state(room, &ZoneFrameWrapper::signal_on_kv_sync_notify);
+    if (!BoardTest::joinLocal(kRoom, kLocal, 9) || !QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000))
+        return 0;
+    return base;
+}
+
 // The room's grants reach the board through the window: a spent block asks for the next, and a
 // new shape asks for its z-order.
 void TestBoardSync::grantedIdsAndZ()
 {
     BoardGlobalData *data = BoardGlobalData::getInstance();
     QCOMPARE(data->nextObjectId(), 0);
-    data->setIdRange(100, 100); // the block spent
-    QCOMPARE(data->nextObjectId(), 0);
+    // The one id of the last block is the block's own claim: nothing is left to give.
+    const quint32 spent = rejoinAfterABlockOf(1);
+    QVERIFY(spent > 0);
+    QTRY_VERIFY(data->hasIdRange());
     int id = 0;
     QTRY_VERIFY((id = data->nextObjectId()) > 0);
-    QVERIFY(id != 100);
+    QVERIFY(quint32(id) > spent);
     m_view->setAction(BoardActionShape);
     BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
     const QList<qint16> ids = m_view->eventHandler()->objectIds();
@@ -345,16 +387,15 @@ void TestBoardSync::grantedIdsAndZ()
     QTRY_VERIFY(shape->z() != -1);
 }
 
-static int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
-
 // The user draws on when the block of ids runs out: the next block is asked for in time, each
 // shape is stored under a key of its own, and none under id 0.
 void TestBoardSync::drawingPastTheIdBlock()
 {
-    BoardGlobalData *data = BoardGlobalData::getInstance();
-    // As the canvas finds it after the room's state: two ids left of the local user's block.
-    data->setIdRange(100, 102);
-    const int since = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
+    // The room's state leaves two ids of the local user's block: its claim takes the first.
+    const quint32 base = rejoinAfterABlockOf(3);
+    QVERIFY(base > 0);
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    const int since = lastSeq(m_student.get());
     m_view->setAction(BoardActionShape);
     constexpr int kShapes = 5;
     for (int i = 0; i < kShapes; ++i)
@@ -378,6 +419,8 @@ void TestBoardSync::drawingPastTheIdBlock()
     QList<qint16> ids = m_view->eventHandler()->objectIds();
     QCOMPARE(ids.size(), kShapes);
     QVERIFY(!ids.contains(0));
+    // The last two ids of the block went first.
+    QVERIFY(ids.contains(qint16(base + 1)) && ids.contains(qint16(base + 2)));
 }
 
 // A shape redone while no id is left comes back at once, is stored once the next block gives it
