@@ -47,22 +47,34 @@ class TestBoardFilesScreens : public QObject
         QVERIFY2(picture.save(path), qPrintable(path));
         QVERIFY2(shades(picture.toImage()) >= 3, qPrintable(name));
     }
-    void toolbar(const QString &name)
+    // The main board's page bar, on page 3 of its 50 after two clicks on its next arrow, under
+    // the pointer; the picture is the bar on a strip of the board around it.
+    void toolbar(KX::ClassroomWindow *window, const QString &name)
     {
-        QWidget strip;
-        strip.setObjectName(QStringLiteral("strip"));
-        strip.setStyleSheet(QStringLiteral("#strip{background:#F6F6F6;}"));
-        strip.resize(320, 40);
-        auto *bar = new PageToolbarView(&strip);
-        bar->setTotalPage(50);
-        bar->setCurrentPage(3);
-        bar->setSyncSlideBtnVisible(true);
-        bar->move((strip.width() - bar->width()) / 2, 5);
-        // As under the pointer.
-        bar->opacityEffect()->setOpacity(1.0);
-        strip.show();
-        QVERIFY(QTest::qWaitForWindowExposed(&strip));
-        save(&strip, name);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        auto *board = qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
+        QVERIFY(board);
+        PageToolbarView *bar = board->pageToolbar();
+        QTRY_VERIFY(bar->isVisible());
+        QCOMPARE(bar->totalPage(), 50);
+        for (int page = 2; page <= 3; ++page) {
+            QVERIFY(classroomfixture::click(bar->nextButton()));
+            QTRY_COMPARE(bar->currentPage(), page);
+        }
+        QCOMPARE(bar->pageEdit()->text(), QStringLiteral("3"));
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(bar, &enter);
+        QTRY_COMPARE(bar->opacityEffect()->opacity(), 1.0);
+        QCoreApplication::processEvents();
+        const int side = (320 - bar->width()) / 2;
+        const QRect around = QRect(bar->mapTo(window, QPoint()), bar->size()).adjusted(-side, -5, side, 5);
+        // The whole window drawn, as the bar's fade is drawn only with its surroundings.
+        const QPixmap picture = window->grab().copy(around);
+        QVERIFY(!picture.isNull());
+        const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
+        QVERIFY2(picture.save(path), qPrintable(path));
+        QVERIFY2(shades(picture.toImage()) >= 3, qPrintable(name));
     }
 
 private slots:
@@ -131,8 +143,18 @@ private slots:
     {
         QFETCH(int, identity);
         QFETCH(QString, name);
-        QVERIFY(m_room.openLive(identity));
-        toolbar(name);
+        RoomPuppet *teacher = nullptr;
+        if (identity != 9) {
+            teacher = m_room.addPuppet(kLocal + 1, 9, QStringLiteral("teacher"));
+            QVERIFY(teacher);
+            m_room.course.hostUid = int(kLocal + 1);
+        }
+        KX::ClassroomWindow *window = m_room.openLive(identity);
+        QVERIFY(window);
+        // A student pages the board the teacher gave them.
+        if (teacher)
+            QCOMPARE(teacher->setState(3, kLocal, MultiSdk::auth), 0);
+        toolbar(window, name);
     }
 };
 
