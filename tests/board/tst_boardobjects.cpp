@@ -109,7 +109,6 @@ private slots:
     void cleanup();
 
     void textStoredOnceZGranted();
-    void pictureStoredOnceUploaded();
     void shapeStoredAtOnce();
     void shapeRecords_data();
     void shapeRecords();
@@ -355,38 +354,6 @@ void TestBoardObjects::textStoredOnceZGranted()
     QVERIFY(step);
     QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_x, 4010);
     QCOMPARE(static_cast<const BoardTextSyncEvent *>(step->syncEvent())->pos_y, 5505);
-}
-
-void TestBoardObjects::pictureStoredOnceUploaded()
-{
-    TempHome home;
-    QImage image(40, 20, QImage::Format_RGB32);
-    image.fill(Qt::red);
-    const QString file = home.path() + "/local.png";
-    QVERIFY(image.save(file));
-    const int since = lastSeq();
-    const int upload = m_view->insertPicture(file);
-    QVERIFY(upload > 0);
-    QCOMPARE(handler()->objectIds().size(), 1);
-    const qint16 id = handler()->objectIds().first();
-    auto *picture = as<BoardPictureObject>(handler()->object(id));
-    QVERIFY(picture && !picture->size().isEmpty());
-    // Shown here and moved, but a local file means nothing to the room until it is uploaded.
-    QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
-    const QPoint grip = m_view->mapFromScene(picture->sceneBoundingRect().center());
-    const QPointF was = picture->pos();
-    BoardInput::drag(m_view, {grip, grip + QPoint(30, 10), grip + QPoint(60, 20)});
-    QVERIFY(picture->pos() != was);
-    QVERIFY(flush());
-    QVERIFY(keyRecords(kKeyBase + quint16(id), since).isEmpty());
-    m_view->notifyUploadFinished(upload, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
-    QTRY_VERIFY(storedAt(kKeyBase + quint16(id), since));
-    const auto stored = std::dynamic_pointer_cast<BoardPictureSyncEvent>(storedAt(kKeyBase + quint16(id), since));
-    QCOMPARE(stored->path, QStringLiteral("https://127.0.0.1:1/uploaded/local.png"));
-    QVERIFY(stored->z >= 0);
-    QCOMPARE(stored->width, quint16(400));
-    QCOMPARE(stored->height, quint16(200));
-    QCOMPARE(handler()->undoStack()->count(), 1);
 }
 
 void TestBoardObjects::shapeStoredAtOnce()

@@ -4,6 +4,8 @@
 #include "boardfilesfixture.h"
 #include "boardeventhandler.h"
 #include "boardpictureobject.h"
+#include "boardeventsender.h"
+#include "synctypeconvert.h"
 #include "classroomuploadwidget.h"
 #include "pboardsavedialog.h"
 #include "pboardsavewidget.h"
@@ -117,8 +119,20 @@ private slots:
         QVERIFY(!QFileInfo::exists(renamed));
     }
 
+    // The picture is stored in the room only once it has its address: moved before, it is
+    // stored where it was moved to.
     void pastedPictureGetsItsAddressWhenReady()
     {
+        RoomPuppet *student = m_room.addPuppet(m_local + 1, 6, QStringLiteral("Lin"));
+        QVERIFY(student);
+        const auto stored = [student](quint32 key) -> std::shared_ptr<BoardPictureSyncEvent> {
+            std::shared_ptr<BoardPictureSyncEvent> last;
+            for (const RoomRecord &r : student->records("on_kv_op_notify")) {
+                if (quint32(r.args.value(1)) == key && r.args.value(0) == MultiSdk::kv_op_set)
+                    last = std::dynamic_pointer_cast<BoardPictureSyncEvent>(ConvertJsonToSyncCmd(r.data));
+            }
+            return last;
+        };
         Live live(m_room);
         QVERIFY(live.isOpen());
         QImage image(30, 20, QImage::Format_ARGB32);
@@ -129,7 +143,29 @@ private slots:
         QCOMPARE(live.canvas->UploadingPictures().size(), 1);
         const QString name = live.canvas->UploadingPictures().keys().first();
         QCOMPARE(live.canvas->UploadingPictures().value(name).second, 1);
-        QVERIFY(!pictures(live.board()).first()->hasUrl());
+        BoardPictureObject *picture = pictures(live.board()).first();
+        QVERIFY(!picture->hasUrl());
+        const quint32 key = BoardEventSender::objectKey(qint16(picture->objectId()));
+        // Moved with the tool bar's select tool while the upload runs.
+        QVERIFY(live.board()->action() == BoardActionSelect || classroomfixture::click(live.canvas->Toolbar()->button(1)));
+        QCOMPARE(live.board()->action(), int(BoardActionSelect));
+        const QPoint grip = live.board()->mapFromScene(picture->sceneBoundingRect().center());
+        const QPointF was = picture->pos();
+        BoardInput::drag(live.board(), {grip, grip + QPoint(30, 10), grip + QPoint(60, 20)});
+        QVERIFY(picture->pos() != was);
+        // A line drawn afterwards reaches the student: the picture was not stored before it.
+        const QList<qint16> before = live.board()->eventHandler()->objectIds();
+        QVERIFY(live.drawLine(0, 4000));
+        qint16 line = 0;
+        for (qint16 id : live.board()->eventHandler()->objectIds()) {
+            if (!before.contains(id))
+                line = id;
+        }
+        QVERIFY(line != 0);
+        QVERIFY(student->waitFor("on_kv_op_notify", [line](const RoomRecord &r) {
+            return quint32(r.args.value(1)) == BoardEventSender::objectKey(line);
+        }));
+        QVERIFY(!stored(key));
         ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
         QVERIFY(uploads);
         ClassUploads::holdPolls(uploads);
@@ -142,11 +178,60 @@ private slots:
         QVERIFY(live.canvas->UploadingPictures().isEmpty());
         QVERIFY(info.file_url.startsWith(QStringLiteral("https://127.0.0.1:")));
         QCOMPARE(pictures(live.board()).first()->url(), info.file_url);
+        QTRY_VERIFY(stored(key));
+        QCOMPARE(stored(key)->path, info.file_url);
+        QVERIFY(stored(key)->z >= 0);
+        QCOMPARE(stored(key)->width, quint16(300));
+        QCOMPARE(stored(key)->height, quint16(200));
+        QCOMPARE(stored(key)->pos_x, qRound(picture->pos().x() * 10));
+        // The paste and the line: the move and the address belong to the paste's step.
+        QCOMPARE(live.board()->eventHandler()->undoStack()->count(), 2);
         QNetworkAccessManager network;
         QScopedPointer<QNetworkReply> reply(network.get(QNetworkRequest(QUrl(info.file_url))));
         QTRY_VERIFY_WITH_TIMEOUT(reply->isFinished(), 15000);
         QCOMPARE(reply->error(), QNetworkReply::NoError);
         QCOMPARE(QImage::fromData(reply->readAll()).convertToFormat(QImage::Format_ARGB32), image);
+    }
+
+    // A pasted picture deleted while it uploads: the upload's end has no picture to give its
+    // address to, and nothing is stored for it in the room.
+    void pictureDeletedWhileItUploads()
+    {
+        RoomPuppet *student = m_room.addPuppet(m_local + 1, 6, QStringLiteral("Lin"));
+        QVERIFY(student);
+        Live live(m_room);
+        QVERIFY(live.isOpen());
+        QImage image(30, 20, QImage::Format_ARGB32);
+        image.fill(Qt::blue);
+        QGuiApplication::clipboard()->setImage(image);
+        QTest::keyClick(live.canvas, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(pictures(live.board()).size(), 1);
+        BoardPictureObject *picture = pictures(live.board()).first();
+        const quint32 key = BoardEventSender::objectKey(qint16(picture->objectId()));
+        const QString name = live.canvas->UploadingPictures().keys().value(0);
+        QVERIFY(!name.isEmpty());
+        ClassRoomUploadWidget *uploads = live.canvas->UploadWidget();
+        QVERIFY(uploads);
+        ClassUploads::holdPolls(uploads);
+        // Picked with the select tool the paste chose, and deleted with the key.
+        QCOMPARE(live.board()->action(), int(BoardActionSelect));
+        BoardInput::click(live.board(), live.board()->mapFromScene(picture->sceneBoundingRect().center()));
+        QTRY_VERIFY(picture->isSelected());
+        QTest::keyClick(live.board()->viewport(), Qt::Key_Delete);
+        QTRY_VERIFY(pictures(live.board()).isEmpty());
+
+        WYXHttp::FileInfo info;
+        QVERIFY(m_uploads.finish(uploads, "/" + ids("IDS_SCREEN_SHOT") + "/" + name, &info));
+        QVERIFY(live.canvas->UploadingPictures().isEmpty());
+        QVERIFY(pictures(live.board()).isEmpty());
+        // A line drawn afterwards reaches the student: nothing of the picture came before it.
+        QVERIFY(live.drawLine(0, 4000));
+        const qint16 line = live.board()->eventHandler()->objectIds().value(0);
+        QVERIFY(student->waitFor("on_kv_op_notify", [line](const RoomRecord &r) {
+            return quint32(r.args.value(1)) == BoardEventSender::objectKey(line);
+        }));
+        for (const RoomRecord &r : student->records("on_kv_op_notify"))
+            QVERIFY(quint32(r.args.value(1)) != key || r.args.value(0) != MultiSdk::kv_op_set);
     }
 };
 
