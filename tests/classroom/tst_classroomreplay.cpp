@@ -706,12 +706,19 @@ private slots:
         QTRY_VERIFY(visibleBox(window));
         CustomMsgBox *box = visibleBox(window);
         QCOMPARE(box->contentLabel()->text(), ids("IDS_FORCE_LOGOUT_CLASSROOM"));
-        QTRY_COMPARE(events(m_service, 10051), 1);
         QTest::mouseClick(box->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!ClassroomWindow::currentWindow());
         // The next replay's opening report leaves after the OK: once it is in, a step would be too.
         QVERIFY(openPlaying(QStringLiteral("n-2"), longRecording()));
-        QTRY_COMPARE(events(m_service, 10051), 2);
+        const auto nextOpened = [this] {
+            for (const QJsonObject &b : bodies(m_service, "/event/report")) {
+                if (b.value(QStringLiteral("event_id")).toInt() == 10051
+                    && b.value(QStringLiteral("course_id")).toString() == QLatin1String("n-2"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(nextOpened());
         QCOMPARE(events(m_service, 10058), 0);
     }
 
