@@ -197,9 +197,11 @@ private slots:
         pm()->cleanCache();
         pm()->cleanCache();
         QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 5000);
-        QTest::qWait(50);
-        QCOMPARE(started.count(), 1);
-        QCOMPARE(finished.count(), 1);
+        // A clear asked for after that end runs; once it has ended, a run of the refused call
+        // would have been told as well.
+        pm()->cleanCache();
+        QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 2, 5000);
+        QCOMPARE(started.count(), 2);
         QVERIFY(!QFileInfo::exists(pm()->getAppDataLocation() + QStringLiteral("/u1")));
         QVERIFY(QFileInfo(log).isDir()); // outside the caches
         QCOMPARE(pm()->getCacheSize(), quint64(0));

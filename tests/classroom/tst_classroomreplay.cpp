@@ -24,6 +24,7 @@
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "pstagemanager.h"
+#include "pushtestserver.h"
 #include "pwatermark.h"
 #include "pwebsocketmanager.h"
 #include "replaydownloadfailpanel.h"
@@ -37,6 +38,7 @@
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
+#include "websocketlistener.h"
 #include "wyxlog.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
@@ -214,12 +216,34 @@ private:
         return window;
     }
 
+    // The service's timing push for a course, as the push channel brings it; back once the
+    // program has told it to its listeners.
+    bool pushCounter(const QString &courseId, qint64 serverTime, qint64 endTime, qint64 courseTime = 0,
+                     qint64 realTime = 0)
+    {
+        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigPushCounterDataChanged);
+        const QJsonObject body{{"course_id", courseId}, {"server_time", serverTime}, {"course_end_time", endTime},
+                               {"course_time", courseTime}, {"course_real_time", realTime}};
+        m_push.sendFrame(163, QJsonDocument(body).toJson());
+        return told.wait(10000);
+    }
+
     Classroom m_room;
     TestService &m_service = m_room.service();
     QTemporaryDir m_folder; // recordings made by the tests
+    PushTestServer m_push;
 
 private slots:
-    void initTestCase() { QVERIFY(m_room.start()); }
+    void initTestCase()
+    {
+        QVERIFY(m_room.start());
+        // Pushes reach the classroom through the program's own push channel.
+        QVERIFY(m_push.listen());
+        PWebSocketManager *pushes = PWebSocketManager::getInstance();
+        pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
+        pushes->initConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
+    }
 
     void init()
     {
@@ -678,13 +702,23 @@ private slots:
 
         // A forced logout in a replay files no class step and closes on OK.
         QPointer<ClassroomWindow> guard(window);
-        emit PWebSocketManager::getInstance()->sigForceLogoutNotify();
+        m_push.sendFrame(150, "{}");
+        QTRY_VERIFY(visibleBox(window));
         CustomMsgBox *box = visibleBox(window);
-        QVERIFY(box);
         QCOMPARE(box->contentLabel()->text(), ids("IDS_FORCE_LOGOUT_CLASSROOM"));
         QTest::mouseClick(box->okButton(), Qt::LeftButton);
         QTRY_VERIFY(!ClassroomWindow::currentWindow());
-        QTest::qWait(100);
+        // The next replay's opening report leaves after the OK: once it is in, a step would be too.
+        QVERIFY(openPlaying(QStringLiteral("n-2"), longRecording()));
+        const auto nextOpened = [this] {
+            for (const QJsonObject &b : bodies(m_service, "/event/report")) {
+                if (b.value(QStringLiteral("event_id")).toInt() == 10051
+                    && b.value(QStringLiteral("course_id")).toString() == QLatin1String("n-2"))
+                    return true;
+            }
+            return false;
+        };
+        QTRY_VERIFY(nextOpened());
         QCOMPARE(events(m_service, 10058), 0);
     }
 
@@ -694,26 +728,19 @@ private slots:
         QVERIFY(window);
         joinAs(9, kLocal);
         QVERIFY(PUserManager::getInstance()->isLocalTeacher());
-        WYXHttp::PushCounterData push;
-        push.course_id = QStringLiteral("p-1");
-        push.server_time = 1000;
-        push.course_end_time = 1000;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        const QString course = QStringLiteral("p-1");
+        QVERIFY(pushCounter(course, 1000, 1000));
         QVERIFY(!window->classTimeWidget());
-        push.course_end_time = 1300;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(pushCounter(course, 1000, 1300));
         QPointer<ClassOverNotificationWidget> notice = window->classTimeWidget();
         QVERIFY(notice);
         QCOMPARE(notice->remainingSeconds(), 300);
-        push.server_time = 1030;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(pushCounter(course, 1030, 1300));
         QCOMPARE(window->classTimeWidget(), notice.data());
         QCOMPARE(notice->remainingSeconds(), 270);
         QCOMPARE(window->findChildren<ClassOverNotificationWidget *>().size(), 1);
         // Another course's push changes nothing.
-        push.course_id = QStringLiteral("other");
-        push.course_end_time = 5000;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(pushCounter(QStringLiteral("other"), 1030, 5000));
         QCOMPARE(notice->remainingSeconds(), 270);
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window));

@@ -18,6 +18,7 @@
 #include "ppeerlistviewhandlerprivate.h"
 #include "ppeervideoview.h"
 #include "psignalmiddleware.h"
+#include "pushtestserver.h"
 #include "pstagemanager.h"
 #include "puengine.h"
 #include "puiconbutton.h"
@@ -27,6 +28,7 @@
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
+#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QClipboard>
@@ -37,6 +39,8 @@
 #include <QScreen>
 #include <QTimer>
 #include <QtTest>
+
+#include <algorithm>
 
 Q_DECLARE_METATYPE(const KX::ClassroomWindow *)
 
@@ -77,6 +81,12 @@ private slots:
         ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+        // Pushes reach the classroom through the program's own push channel.
+        QVERIFY(m_push.listen());
+        PWebSocketManager *pushes = PWebSocketManager::getInstance();
+        pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
+        pushes->initConnection();
+        QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
     }
 
     void init()
@@ -352,26 +362,31 @@ private slots:
         ClassroomWindowNotifier *notifier = ClassroomWindowNotifier::getInstance();
         QSignalSpy closed(notifier, &ClassroomWindowNotifier::classroomWindowClosed);
         QSignalSpy forced(notifier, &ClassroomWindowNotifier::closeForforceLogout);
-        emit PWebSocketManager::getInstance()->sigForceLogoutNotify();
+        m_push.sendFrame(150, "{}");
+        QTRY_COMPARE(window->findChildren<CustomMsgBox *>().size(), 1);
         const QList<CustomMsgBox *> boxes = window->findChildren<CustomMsgBox *>();
-        QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(), text("IDS_FORCE_LOGOUT_CLASSROOM"));
         QVERIFY(forced.isEmpty());
         QTest::mouseClick(boxes.first()->okButton(), Qt::LeftButton);
         QTRY_VERIFY(window.isNull());
         QCOMPARE(forced.size(), 1);
         QCOMPARE(closed.size(), 0);
-        // The next ordinary close is reported as such again.
-        openWindow(ClassModeLive, courseInfo("c-1"))->close();
-        QCOMPARE(closed.size(), 1);
+        // The next ordinary close is reported as such again, and files its step 1 after the OK.
+        QPointer<ClassroomWindow> next = openWindow(ClassModeLive, courseInfo("c-1"));
+        QTest::mouseClick(next->titleBar()->closeButton(), Qt::LeftButton);
+        QTRY_VERIFY(next.isNull());
+        QTRY_COMPARE(closed.size(), 1);
         QCOMPARE(forced.size(), 1);
-        // A live step may take a while under load; it must arrive before the row ends.
-        if (mode == 0) {
-            QTRY_COMPARE(eventSteps(m_service), QList<int>{2});
-        } else {
-            QTest::qWait(200);
-            QCOMPARE(eventSteps(m_service), QList<int>{});
-        }
+        const auto sortedSteps = [this] {
+            QList<int> steps = eventSteps(m_service);
+            std::sort(steps.begin(), steps.end());
+            return steps;
+        };
+        QTRY_VERIFY(sortedSteps().contains(1));
+        if (mode == 0)
+            QTRY_COMPARE(sortedSteps(), (QList<int>{1, 2}));
+        else
+            QCOMPARE(sortedSteps(), QList<int>{1});
     }
 
     void closeButtonReportsStepOne()
@@ -412,18 +427,11 @@ private slots:
     {
         makeCurrent(courseInfo(QStringLiteral("c-1")));
         ClassroomWndTitlebar bar(0);
-        WYXHttp::PushCounterData push;
-        push.course_id = QStringLiteral("c-1");
-        push.course_time = 1000;
-        push.course_real_time = 1100;
-        push.server_time = 1159;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(pushCounter(QStringLiteral("c-1"), 1159, 0, 1000, 1100));
         QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
         QVERIFY(bar.tickTimer()->isActive());
         QCOMPARE(bar.tickTimer()->interval(), 1000);
-        push.course_id = QStringLiteral("c-2");
-        push.server_time = 5000;
-        emit PWebSocketManager::getInstance()->sigPushCounterDataChanged(push);
+        QVERIFY(pushCounter(QStringLiteral("c-2"), 5000, 0, 1000, 1100));
         QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
         bar.onTimeout(); // what the tick timer calls
         QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("01:00"));
@@ -593,7 +601,20 @@ private slots:
     }
 
 private:
+    // The service's timing push for a course, as the push channel brings it; back once the
+    // program has told it to its listeners.
+    bool pushCounter(const QString &courseId, qint64 serverTime, qint64 endTime, qint64 courseTime = 0,
+                     qint64 realTime = 0)
+    {
+        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigPushCounterDataChanged);
+        const QJsonObject body{{"course_id", courseId}, {"server_time", serverTime}, {"course_end_time", endTime},
+                               {"course_time", courseTime}, {"course_real_time", realTime}};
+        m_push.sendFrame(163, QJsonDocument(body).toJson());
+        return told.wait(10000);
+    }
+
     TestService m_service;
+    PushTestServer m_push;
     QScopedPointer<TempHome> m_home;
 };
 

@@ -440,9 +440,14 @@ void TestH5CW::refusesNonWebUrls()
     LogCapture log;
     view.loadCourseware();
     QVERIFY(log.contains(QStringLiteral("web view load url refused")));
-    QTest::qWait(50);
-    QCOMPARE(started.size(), 0);
     QVERIFY(view.webView()->url().isEmpty());
+    // The courseware's close loads the blank page after it: once that has loaded, a load of the
+    // refused address would have started too.
+    QSignalSpy finished(view.webView(), &QWebEngineView::loadFinished);
+    view.CloseContext();
+    QVERIFY(finished.wait(10000));
+    QCOMPARE(started.size(), 1);
+    QCOMPARE(view.webView()->url(), QUrl(QStringLiteral("about:blank")));
 }
 
 void TestH5CW::closeCommand_data()

@@ -209,9 +209,7 @@ void TestPdfView::documentWaitsForConversion()
     auto view = shown(info);
     QVERIFY(view->GetConvertingPanel());
     QVERIFY(view->GetConvertingPanel()->isVisible());
-    QTest::qWait(50);
     QVERIFY(!view->IsFileOpened());
-    QVERIFY(m_service.requests().isEmpty() || m_service.requests("/files/doc.docx").isEmpty());
     // Not the room's teacher: the converted URL comes as a push about the file.
     auto *manager = PWebSocketManager::getInstance();
     manager->initConnection();
@@ -227,6 +225,7 @@ void TestPdfView::documentWaitsForConversion()
     QVERIFY(!view->GetConvertingPanel()->isVisible());
     QTRY_VERIFY_WITH_TIMEOUT(view->IsFileOpened(), 10000);
     QCOMPARE(view->PageCount(), 2);
+    // The converted file came after the push: the original was never fetched meanwhile.
     QVERIFY(!m_service.requests("/converted/doc.pdf").isEmpty());
     QVERIFY(m_service.requests("/files/doc.docx").isEmpty());
 }

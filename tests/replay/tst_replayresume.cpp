@@ -5,6 +5,7 @@
 #include "classroomwindow.h"
 #include "klocale.h"
 #include "mmmasklayer.h"
+#include "mmtoolbarview.h"
 #include "pdownloadmanager.h"
 #include "ploginmanager.h"
 #include "pwatermark.h"
@@ -19,6 +20,7 @@
 
 #include <QDir>
 #include <QJsonDocument>
+#include <QSlider>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -56,6 +58,15 @@ QList<int> reportedProgress(const TestService &service, const QString &courseId)
             found << body.value(QStringLiteral("replay_progress")).toInt();
     }
     return found;
+}
+// The viewer clicks the replay's progress bar where that second lies.
+void clickProgressAt(ClassroomWindow *window, int seconds)
+{
+    QSlider *slider = window->replayMask()->toolbar()->findChild<QSlider *>();
+    QVERIFY(slider && slider->isVisible() && slider->maximum() > 0);
+    // The first pixel whose share of the bar reaches that second.
+    const int x = (seconds * slider->width() + slider->maximum() - 1) / slider->maximum();
+    QTest::mouseClick(slider, Qt::LeftButton, Qt::NoModifier, QPoint(x, slider->height() / 2));
 }
 } // namespace
 
@@ -120,7 +131,7 @@ private slots:
         // No later report goes before the first one's answer names the replay.
         QTRY_COMPARE_WITH_TIMEOUT(window->replayId(), 77, kReportWait);
         // The viewer moves on to 90 s and leaves there.
-        window->OnReplayMaskPosChanged(90);
+        clickProgressAt(window, 90);
         QTRY_COMPARE(seeks.size(), 1);
         QTRY_VERIFY(!window->replaySeeking());
         QTRY_VERIFY(window->replayPosition() >= 90);

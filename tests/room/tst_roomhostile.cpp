@@ -1029,18 +1029,12 @@ void TestRoomHostile::joinsPastTheLimitAreRefused()
     join.blobs = {QByteArray("late"), QByteArray(), RoomPuppet::roomData(room, kLate, 6)};
     QVERIFY(past.send(join));
     QVERIFY(past.closedByServer());
-    // One leaves: the next one joins.
+    // One leaves: once a room-mate has heard of it, its place is free and the next one joins.
     clients.front().reset();
-    bool joined = false;
-    QElapsedTimer clock;
-    clock.start();
-    while (!joined && clock.elapsed() < 10000) {
-        WireClient next;
-        joined = next.open(roomd.socketPath()) && next.join(room, kLate, RoomPuppet::roomData(room, kLate, 6)) == 0;
-        if (!joined)
-            QTest::qWait(50);
-    }
-    QVERIFY(joined);
+    QVERIFY(clients.at(1)->waitEvent(RoomEvent::DelUser, 10000));
+    WireClient next;
+    QVERIFY(next.open(roomd.socketPath()));
+    QCOMPARE(next.join(room, kLate, RoomPuppet::roomData(room, kLate, 6)), 0);
 }
 
 // One participant joining again and again on new connections holds one place: the connections
