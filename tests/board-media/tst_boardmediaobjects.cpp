@@ -137,8 +137,9 @@ void TestBoardMediaObjects::initTestCase()
     PDownloadManager::install();
     QVERIFY(m_files.isValid());
     QString error;
-    // Longer than every position the cases seek to.
-    const QString tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 40, &error);
+    // Longer than every position the cases seek to, and as long as the records say: a follower
+    // that seeks opens the file, and its own length then replaces the record's.
+    const QString tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 90, &error);
     QVERIFY2(!tone.isEmpty(), qPrintable(error));
     m_tone = readBytes(tone);
     PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(QJsonObject{
