@@ -24,6 +24,7 @@
 #include "boardcwview.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "logcapture.h"
@@ -42,9 +43,7 @@
 #include "viewsize.h"
 #include "zoneframewrapper.h"
 
-#include <QBuffer>
 #include <QPainter>
-#include <QPdfWriter>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -80,24 +79,6 @@ std::shared_ptr<BoardShapeSyncEvent> shapeRecord(qint16 id, int type, QVector<Sh
 
 template <typename T> T *as(BoardStandardObject *object) { return qobject_cast<T *>(object); }
 
-// A PDF of three A4 pages, as a course's document is served.
-QByteArray threePagePdf()
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QPdfWriter writer(&buffer);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setResolution(72);
-    QPainter painter(&writer);
-    for (int page = 0; page < 3; ++page) {
-        if (page > 0)
-            writer.newPage();
-        painter.drawText(QRect(40, 80, 515, 60), Qt::AlignCenter, QStringLiteral("page %1").arg(page + 1));
-    }
-    painter.end();
-    return bytes;
-}
 } // namespace
 
 class TestBoardObjects : public QObject
@@ -942,7 +923,7 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     // courseware has no pages when the student's shape for its board comes.
     constexpr quint16 kPdf = 12;
     TempHome home; // the fetched file's cache
-    m_service.setFile("/files/pages.pdf", threePagePdf());
+    m_service.setFile("/files/pages.pdf", classroomfixture::samplePdf(3));
     bool served = false;
     m_service.setFileHook("/files/pages.pdf", [&served](const TestService::Request &, TestService::Reply &reply) {
         if (!served) {
