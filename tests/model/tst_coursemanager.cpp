@@ -10,10 +10,12 @@
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
+#include "pushtestserver.h"
 #include "pwebsocketmanager.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
+#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QJsonArray>
@@ -67,13 +69,25 @@ QString describe(const QSharedPointer<PCourseCategoryList> &list)
     return groups.join(QLatin1Char('|'));
 }
 
+// The push server the program's push channel is connected to.
+PushTestServer *g_push = nullptr;
+
+// A course update (message 164) through the push channel; back once the program has handled it.
+bool pushCourseUpdate(int type, const QJsonObject &info)
+{
+    QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseUpdate);
+    g_push->sendFrame(164, QJsonDocument(QJsonObject{{"update_type", type}, {"course_info", info}})
+                               .toJson(QJsonDocument::Compact));
+    return QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000);
+}
+
 // Empties the current-course slot the way the server does: the course is reported finished.
-void finishCurrentCourse()
+bool finishCurrentCourse()
 {
     PCourseManager *manager = PCourseManager::getInstance();
     if (manager->getCurrentCourseId().isEmpty())
         manager->setCurrentCourseId(QStringLiteral("to-finish"));
-    manager->onCourseUpdate(2, courseJson(manager->getCurrentCourseId(), 3));
+    return pushCourseUpdate(2, courseJson(manager->getCurrentCourseId(), 3));
 }
 } // namespace
 
@@ -111,6 +125,7 @@ private:
     QVariant finishOf(const QUuid &id);
 
     TestService m_service;
+    PushTestServer m_push;
     QScopedPointer<TempHome> m_home;
     QScopedPointer<QSignalSpy> m_ok;
     QScopedPointer<QSignalSpy> m_error;
@@ -128,6 +143,13 @@ void TestCourseManager::initTestCase()
     KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     QVERIFY(PPinYinEngine::getInstance()->init(QStringLiteral(":/Locales/pinyin.txt")));
     WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
+    // Course updates reach the manager through the program's own push channel.
+    QVERIFY(m_push.listen());
+    g_push = &m_push;
+    PWebSocketManager *pushes = PWebSocketManager::getInstance();
+    pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
+    pushes->initConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
 }
 
 void TestCourseManager::init()
@@ -532,7 +554,7 @@ void TestCourseManager::sessionHeadersFollowCurrentCourse()
 
 void TestCourseManager::currentCourseSlot()
 {
-    finishCurrentCourse();
+    QVERIFY(finishCurrentCourse());
     PCourseManager *manager = PCourseManager::getInstance();
     LogCapture log;
     const QSharedPointer<PCourse> course = manager->getCurrentCourse();
@@ -568,14 +590,13 @@ void TestCourseManager::pushForCurrentCourse()
 
     QJsonObject running = courseJson(QStringLiteral("p1"), 2);
     running.insert("course_config_info", QJsonObject{{"stage_count", 3}});
-    // As the push channel delivers message 164.
-    emit PWebSocketManager::getInstance()->sigCourseUpdate(2, running);
+    QVERIFY(pushCourseUpdate(2, running));
     QCOMPARE(data.size(), 1);
     QCOMPARE(data.first().first().toInt(), 1);
     QCOMPARE(manager->getCurrentCourse(), course);
     QCOMPARE(course->getConfigInfo().stage_count, 3);
 
-    manager->onCourseUpdate(2, courseJson(QStringLiteral("p1"), 3));
+    QVERIFY(pushCourseUpdate(2, courseJson(QStringLiteral("p1"), 3)));
     QCOMPARE(data.size(), 2);
     QCOMPARE(course->getBaseInfo().course_status, 3);
     // The slot is empty: the next reader gets a fresh empty course.
@@ -595,12 +616,12 @@ void TestCourseManager::pushForListedCourse()
     QSignalSpy over(manager, &PCourseManager::sigCourseOver);
     QSignalSpy changed(manager, &PCourseManager::sigCourseListChanged);
 
-    manager->onCourseUpdate(1, courseJson(QStringLiteral("f2"), 2));
+    QVERIFY(pushCourseUpdate(1, courseJson(QStringLiteral("f2"), 2)));
     QCOMPARE(data.size(), 1);
     QCOMPARE(over.size(), 0);
     QCOMPARE(describe(manager->getFutureCourseList()), QStringLiteral("A:f1|B:f2"));
 
-    manager->onCourseUpdate(1, courseJson(QStringLiteral("f2"), 3));
+    QVERIFY(pushCourseUpdate(1, courseJson(QStringLiteral("f2"), 3)));
     QCOMPARE(describe(manager->getFutureCourseList()), QStringLiteral("A:f1"));
     QCOMPARE(manager->getFutureCourseList()->getOffset(), 9);
     QCOMPARE(manager->getFutureCourseList()->getTotalCount(), 1);
@@ -617,14 +638,14 @@ void TestCourseManager::pushForUnknownCourse()
     PCourseManager *manager = PCourseManager::getInstance();
     manager->setCurrentCourseId(QStringLiteral("cur"));
     LogCapture log;
-    manager->onCourseUpdate(4, courseJson(QStringLiteral("zz"), 3));
+    QVERIFY(pushCourseUpdate(4, courseJson(QStringLiteral("zz"), 3)));
     QVERIFY(log.contains(QStringLiteral(
         "course is not found:course_id=zz,update_type=4,obj={\"course_base_info\":{\"course_id\":\"zz\",\"course_status\":3}}")));
     log.clear();
     // An empty update is for no course, not for an empty current one.
     manager->uninitialize();
     QSignalSpy data(manager->getCurrentCourse().data(), &PCourse::sigDataChagned);
-    manager->onCourseUpdate(2, QJsonObject());
+    QVERIFY(pushCourseUpdate(2, QJsonObject()));
     QCOMPARE(data.size(), 0);
     QVERIFY(log.contains(QStringLiteral("obj is empty")));
     QVERIFY(log.contains(QStringLiteral("course is not found:course_id=,update_type=2,obj={}")));
@@ -684,9 +705,9 @@ void TestCourseManager::courseVideoSize()
         const QString prefix = big ? QStringLiteral("big_") : QStringLiteral("small_");
         update.insert("course_config_info",
                       QJsonObject{{prefix + "width", configured.width()}, {prefix + "height", configured.height()}});
-        manager->onCourseUpdate(2, update);
+        QVERIFY(pushCourseUpdate(2, update));
     } else {
-        finishCurrentCourse();
+        QVERIFY(finishCurrentCourse());
     }
     LogCapture log;
     QCOMPARE(manager->getCourseVideoSize(big), expected);
