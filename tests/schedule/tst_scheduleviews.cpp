@@ -4,6 +4,7 @@
 #include "klocale.h"
 #include "listfixture.h"
 #include "pcoursemanager.h"
+#include "pushtestserver.h"
 #include "pwebsocketmanager.h"
 #include "scheduleviewmanager.h"
 #include "scheduleviewv2.h"
@@ -11,6 +12,7 @@
 #include "temphome.h"
 #include "toastwidget.h"
 #include "tokenkeeper.h"
+#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QJsonDocument>
@@ -57,6 +59,15 @@ private:
     void fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout"); }
 
     TestService m_service;
+    PushTestServer m_push;
+    // A reload notice (message 165) through the push channel; back once the program has had it.
+    bool pushReload(int type, bool autoReload)
+    {
+        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseNeedReload);
+        m_push.sendFrame(165, QJsonDocument(QJsonObject{{"update_type", type}, {"auto_reload", autoReload}})
+                                  .toJson(QJsonDocument::Compact));
+        return QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000);
+    }
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<QWidget> m_page;
     ScheduleViewV2 *m_future = nullptr;
@@ -71,6 +82,12 @@ void TestScheduleViews::initTestCase()
     ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     WYX::setLogMinLevel(WYX::LOG_LEVEL_INFO);
+    // Reload notices reach the schedule through the program's own push channel.
+    QVERIFY(m_push.listen());
+    PWebSocketManager *pushes = PWebSocketManager::getInstance();
+    pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
+    pushes->initConnection();
+    QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
 }
 
 void TestScheduleViews::init()
@@ -139,7 +156,7 @@ void TestScheduleViews::needReload()
     QFETCH(bool, autoReload);
     QFETCH(QList<int>, sent);
     QFETCH(bool, historyDirty);
-    emit PWebSocketManager::getInstance()->sigCourseNeedReload(type, autoReload);
+    QVERIFY(pushReload(type, autoReload));
     QCOMPARE(m_history->isDirty(), historyDirty);
     QCOMPARE(futureReloading(), !sent.isEmpty());
     QTRY_COMPARE_WITH_TIMEOUT(listTypes(), sent, 10000);
@@ -148,7 +165,7 @@ void TestScheduleViews::needReload()
     m_manager->setCurrentView(m_history);
     const QList<int> once = sent + QList<int>{2};
     QTRY_COMPARE_WITH_TIMEOUT(listTypes(), once, 10000);
-    emit PWebSocketManager::getInstance()->sigCourseNeedReload(1, true);
+    QVERIFY(pushReload(1, true));
     const QList<int> twice = sent + QList<int>{2, 2};
     QTRY_COMPARE_WITH_TIMEOUT(listTypes(), twice, 10000);
     QVERIFY(!m_history->isDirty());
