@@ -200,7 +200,10 @@ void TestScheduleViews::reconnect()
     QFETCH(QJsonObject, push);
     QFETCH(bool, reloads);
     m_history->setDirty(false);
-    emit PWebSocketManager::getInstance()->sigLoginNotify(push);
+    // The server's login notice (message 101), as after a reconnect.
+    QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigLoginNotify);
+    m_push.sendFrame(101, QJsonDocument(push).toJson(QJsonDocument::Compact));
+    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
     const auto toasts = m_future->findChildren<ToastWidget *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(toasts.size(), reloads ? 1 : 0);
     if (reloads)
