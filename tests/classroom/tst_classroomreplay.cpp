@@ -24,7 +24,7 @@
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "pstagemanager.h"
-#include "pushtestserver.h"
+#include "programpush.h"
 #include "pwatermark.h"
 #include "pwebsocketmanager.h"
 #include "replaydownloadfailpanel.h"
@@ -38,7 +38,6 @@
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
-#include "websocketlistener.h"
 #include "wyxlog.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
@@ -221,11 +220,9 @@ private:
     bool pushCounter(const QString &courseId, qint64 serverTime, qint64 endTime, qint64 courseTime = 0,
                      qint64 realTime = 0)
     {
-        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigPushCounterDataChanged);
         const QJsonObject body{{"course_id", courseId}, {"server_time", serverTime}, {"course_end_time", endTime},
                                {"course_time", courseTime}, {"course_real_time", realTime}};
-        m_push.sendFrame(163, QJsonDocument(body).toJson());
-        return told.wait(10000);
+        return ProgramPush::send(m_push, 163, body, &PWebSocketManager::sigPushCounterDataChanged);
     }
 
     Classroom m_room;
@@ -238,11 +235,7 @@ private slots:
     {
         QVERIFY(m_room.start());
         // Pushes reach the classroom through the program's own push channel.
-        QVERIFY(m_push.listen());
-        PWebSocketManager *pushes = PWebSocketManager::getInstance();
-        pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
-        pushes->initConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
+        QVERIFY(ProgramPush::connect(m_push));
     }
 
     void init()

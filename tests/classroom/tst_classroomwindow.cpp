@@ -18,7 +18,7 @@
 #include "ppeerlistviewhandlerprivate.h"
 #include "ppeervideoview.h"
 #include "psignalmiddleware.h"
-#include "pushtestserver.h"
+#include "programpush.h"
 #include "pstagemanager.h"
 #include "puengine.h"
 #include "puiconbutton.h"
@@ -28,7 +28,6 @@
 #include "temphome.h"
 #include "testservice.h"
 #include "toastwidget.h"
-#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QClipboard>
@@ -82,11 +81,7 @@ private slots:
         Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
         WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
         // Pushes reach the classroom through the program's own push channel.
-        QVERIFY(m_push.listen());
-        PWebSocketManager *pushes = PWebSocketManager::getInstance();
-        pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
-        pushes->initConnection();
-        QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
+        QVERIFY(ProgramPush::connect(m_push));
     }
 
     void init()
@@ -606,11 +601,9 @@ private:
     bool pushCounter(const QString &courseId, qint64 serverTime, qint64 endTime, qint64 courseTime = 0,
                      qint64 realTime = 0)
     {
-        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigPushCounterDataChanged);
         const QJsonObject body{{"course_id", courseId}, {"server_time", serverTime}, {"course_end_time", endTime},
                                {"course_time", courseTime}, {"course_real_time", realTime}};
-        m_push.sendFrame(163, QJsonDocument(body).toJson());
-        return told.wait(10000);
+        return ProgramPush::send(m_push, 163, body, &PWebSocketManager::sigPushCounterDataChanged);
     }
 
     TestService m_service;

@@ -10,12 +10,11 @@
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
 #include "ppinyinengine.h"
-#include "pushtestserver.h"
+#include "programpush.h"
 #include "pwebsocketmanager.h"
 #include "serverconfig.h"
 #include "temphome.h"
 #include "testservice.h"
-#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QJsonArray>
@@ -75,10 +74,8 @@ PushTestServer *g_push = nullptr;
 // A course update (message 164) through the push channel; back once the program has handled it.
 bool pushCourseUpdate(int type, const QJsonObject &info)
 {
-    QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseUpdate);
-    g_push->sendFrame(164, QJsonDocument(QJsonObject{{"update_type", type}, {"course_info", info}})
-                               .toJson(QJsonDocument::Compact));
-    return QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000);
+    return ProgramPush::send(*g_push, 164, QJsonObject{{"update_type", type}, {"course_info", info}},
+                             &PWebSocketManager::sigCourseUpdate);
 }
 
 // Empties the current-course slot the way the server does: the course is reported finished.
@@ -144,12 +141,8 @@ void TestCourseManager::initTestCase()
     QVERIFY(PPinYinEngine::getInstance()->init(QStringLiteral(":/Locales/pinyin.txt")));
     WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
     // Course updates reach the manager through the program's own push channel.
-    QVERIFY(m_push.listen());
+    QVERIFY(ProgramPush::connect(m_push));
     g_push = &m_push;
-    PWebSocketManager *pushes = PWebSocketManager::getInstance();
-    pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
-    pushes->initConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
 }
 
 void TestCourseManager::init()

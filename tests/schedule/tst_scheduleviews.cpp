@@ -4,7 +4,7 @@
 #include "klocale.h"
 #include "listfixture.h"
 #include "pcoursemanager.h"
-#include "pushtestserver.h"
+#include "programpush.h"
 #include "pwebsocketmanager.h"
 #include "scheduleviewmanager.h"
 #include "scheduleviewv2.h"
@@ -12,7 +12,6 @@
 #include "temphome.h"
 #include "toastwidget.h"
 #include "tokenkeeper.h"
-#include "websocketlistener.h"
 #include "wyxlog.h"
 
 #include <QJsonDocument>
@@ -63,10 +62,8 @@ private:
     // A reload notice (message 165) through the push channel; back once the program has had it.
     bool pushReload(int type, bool autoReload)
     {
-        QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigCourseNeedReload);
-        m_push.sendFrame(165, QJsonDocument(QJsonObject{{"update_type", type}, {"auto_reload", autoReload}})
-                                  .toJson(QJsonDocument::Compact));
-        return QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000);
+        return ProgramPush::send(m_push, 165, QJsonObject{{"update_type", type}, {"auto_reload", autoReload}},
+                                 &PWebSocketManager::sigCourseNeedReload);
     }
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<QWidget> m_page;
@@ -83,11 +80,7 @@ void TestScheduleViews::initTestCase()
     Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
     WYX::setLogMinLevel(WYX::LOG_LEVEL_INFO);
     // Reload notices reach the schedule through the program's own push channel.
-    QVERIFY(m_push.listen());
-    PWebSocketManager *pushes = PWebSocketManager::getInstance();
-    pushes->listener()->setEndpoint(QStringLiteral("127.0.0.1:%1").arg(m_push.port()));
-    pushes->initConnection();
-    QTRY_VERIFY_WITH_TIMEOUT(!m_push.framesWithId(100).isEmpty(), 15000);
+    QVERIFY(ProgramPush::connect(m_push));
 }
 
 void TestScheduleViews::init()
@@ -201,9 +194,7 @@ void TestScheduleViews::reconnect()
     QFETCH(bool, reloads);
     m_history->setDirty(false);
     // The server's login notice (message 101), as after a reconnect.
-    QSignalSpy told(PWebSocketManager::getInstance(), &PWebSocketManager::sigLoginNotify);
-    m_push.sendFrame(101, QJsonDocument(push).toJson(QJsonDocument::Compact));
-    QVERIFY(QTest::qWaitFor([&] { return !told.isEmpty(); }, 5000));
+    QVERIFY(ProgramPush::send(m_push, 101, push, &PWebSocketManager::sigLoginNotify));
     const auto toasts = m_future->findChildren<ToastWidget *>(QString(), Qt::FindDirectChildrenOnly);
     QCOMPARE(toasts.size(), reloads ? 1 : 0);
     if (reloads)
