@@ -234,11 +234,6 @@ public:
         std::lock_guard<std::mutex> guard(m_lock);
         return m_lineHeight;
     }
-    int pending() const
-    {
-        std::lock_guard<std::mutex> guard(m_lock);
-        return int(m_pending.size());
-    }
     // The fill is over: the lines that landed while the list still had room moved nothing.
     void filled()
     {
