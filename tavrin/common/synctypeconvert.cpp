@@ -8,7 +8,9 @@
 #include <QJsonObject>
 #include <QJsonValue>
 #include <QVariant>
+#include <QVarLengthArray>
 
+#include <algorithm>
 #include <cstring>
 
 // The build sets the three host names; these fallbacks match its defaults.
@@ -125,15 +127,6 @@ ShapeSyncPoint readPoint(const QJsonObject &o)
     p.x = readInt(o, L("x"));
     p.y = readInt(o, L("y"));
     return p;
-}
-
-QJsonObject pointObject(const ShapeSyncPoint &p)
-{
-    QJsonObject o;
-    o.insert(L("p"), p.p);
-    o.insert(L("x"), p.x);
-    o.insert(L("y"), p.y);
-    return o;
 }
 
 void readMultimedia(const QJsonObject &d, BoardMultimediaSyncEvent &e)
@@ -485,76 +478,244 @@ std::shared_ptr<BaseCmd> readCommand(qint32 type, const QJsonObject &d, const QB
     }
 }
 
-void writeMultimedia(const BoardMultimediaSyncEvent &e, QJsonObject &d)
+// The compact JSON text of one object, written straight out. The bytes are those QJsonDocument
+// gives for the same object (keys in QJsonObject's sorted order, the same number and string
+// forms), so peers and stored records see no change; building a QJsonObject first cost most of
+// a write.
+class JsonText
 {
-    d.insert(L("key"), e.key);
-    d.insert(L("pos"), e.pos);
-    d.insert(L("time"), e.time);
-    d.insert(L("loop"), e.loop);
-    d.insert(L("play"), e.play);
-    d.insert(L("name"), e.name);
-    d.insert(L("url"), e.url);
-    d.insert(L("pos_x"), e.pos_x);
-    d.insert(L("pos_y"), e.pos_y);
+public:
+    JsonText &add(L key, qint64 value)
+    {
+        const int from = m_values.size();
+        m_values += QByteArray::number(value);
+        return field(key, from);
+    }
+    JsonText &add(L key, qint32 value) { return add(key, qint64(value)); }
+    JsonText &add(L key, bool value)
+    {
+        const int from = m_values.size();
+        m_values += value ? "true" : "false";
+        return field(key, from);
+    }
+    JsonText &add(L key, const QString &value)
+    {
+        const int from = m_values.size();
+        appendString(m_values, value);
+        return field(key, from);
+    }
+    // An object or array already written as text.
+    JsonText &addText(L key, const QByteArray &json)
+    {
+        const int from = m_values.size();
+        m_values += json;
+        return field(key, from);
+    }
+
+    QByteArray text() const
+    {
+        // Few fields: an insertion order by key, the last of equal keys kept, as inserting into
+        // an object keeps it.
+        QVarLengthArray<int, 24> order;
+        for (int i = 0; i < m_fields.size(); ++i) {
+            int at = 0;
+            while (at < order.size() && keyLess(m_fields[order[at]].key, m_fields[i].key))
+                ++at;
+            if (at < order.size() && m_fields[order[at]].key == m_fields[i].key)
+                order[at] = i;
+            else
+                order.insert(at, i);
+        }
+        QByteArray out;
+        out.reserve(m_values.size() + 16 * order.size() + 2);
+        out += '{';
+        for (int n = 0; n < order.size(); ++n) {
+            const Field &f = m_fields[order[n]];
+            if (n > 0)
+                out += ',';
+            out += '"';
+            out.append(f.key.data(), f.key.size());
+            out += "\":";
+            out.append(m_values.constData() + f.from, f.to - f.from);
+        }
+        out += '}';
+        return out;
+    }
+
+    static void appendString(QByteArray &out, const QString &s);
+
+private:
+    struct Field
+    {
+        L key;
+        int from;
+        int to;
+    };
+    static bool keyLess(L a, L b)
+    {
+        const int n = std::min(a.size(), b.size());
+        const int c = std::memcmp(a.data(), b.data(), size_t(n));
+        return c < 0 || (c == 0 && a.size() < b.size());
+    }
+    JsonText &field(L key, int from)
+    {
+        m_fields.append(Field{key, from, m_values.size()});
+        return *this;
+    }
+
+    QVarLengthArray<Field, 24> m_fields;
+    QByteArray m_values;
+};
+
+// A JSON string: quotes, backslashes and control characters escaped, the rest as UTF-8; a lone
+// surrogate, which has no UTF-8 form, as its \u escape.
+void JsonText::appendString(QByteArray &out, const QString &s)
+{
+    static const char hex[] = "0123456789abcdef";
+    out += '"';
+    const ushort *p = s.utf16();
+    const ushort *end = p + s.size();
+    while (p != end) {
+        const ushort u = *p++;
+        if (u >= 0x20 && u < 0x80 && u != '"' && u != '\\') {
+            out += char(u);
+        } else if (u < 0x80) {
+            out += '\\';
+            switch (u) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '\b': out += 'b'; break;
+            case '\f': out += 'f'; break;
+            case '\n': out += 'n'; break;
+            case '\r': out += 'r'; break;
+            case '\t': out += 't'; break;
+            default:
+                out += "u00";
+                out += hex[u >> 4];
+                out += hex[u & 0xF];
+            }
+        } else if (u < 0x800) {
+            out += char(0xC0 | (u >> 6));
+            out += char(0x80 | (u & 0x3F));
+        } else if (QChar::isHighSurrogate(u) && p != end && QChar::isLowSurrogate(*p)) {
+            const uint c = QChar::surrogateToUcs4(u, *p++);
+            out += char(0xF0 | (c >> 18));
+            out += char(0x80 | ((c >> 12) & 0x3F));
+            out += char(0x80 | ((c >> 6) & 0x3F));
+            out += char(0x80 | (c & 0x3F));
+        } else if (QChar::isSurrogate(u)) {
+            out += "\\u";
+            out += hex[u >> 12];
+            out += hex[(u >> 8) & 0xF];
+            out += hex[(u >> 4) & 0xF];
+            out += hex[u & 0xF];
+        } else {
+            out += char(0xE0 | (u >> 12));
+            out += char(0x80 | ((u >> 6) & 0x3F));
+            out += char(0x80 | (u & 0x3F));
+        }
+    }
+    out += '"';
+}
+
+// A JSON array of the items' texts.
+template <typename List, typename WriteFn>
+QByteArray arrayText(const List &items, WriteFn write)
+{
+    QByteArray out;
+    out += '[';
+    bool first = true;
+    for (const auto &item : items) {
+        if (!first)
+            out += ',';
+        first = false;
+        out += write(item);
+    }
+    out += ']';
+    return out;
+}
+
+QByteArray pointText(const ShapeSyncPoint &p)
+{
+    return JsonText().add(L("p"), p.p).add(L("x"), p.x).add(L("y"), p.y).text();
+}
+
+QByteArray stringArray(const QVector<QString> &list)
+{
+    return arrayText(list, [](const QString &s) {
+        QByteArray out;
+        JsonText::appendString(out, s);
+        return out;
+    });
+}
+
+void writeMultimedia(const BoardMultimediaSyncEvent &e, JsonText &d)
+{
+    d.add(L("key"), e.key);
+    d.add(L("pos"), e.pos);
+    d.add(L("time"), e.time);
+    d.add(L("loop"), e.loop);
+    d.add(L("play"), e.play);
+    d.add(L("name"), e.name);
+    d.add(L("url"), e.url);
+    d.add(L("pos_x"), e.pos_x);
+    d.add(L("pos_y"), e.pos_y);
 }
 
 // Signed 8- and 16-bit fields travel with their sign.
-int s8(quint8 v) { return static_cast<qint8>(v); }
+qint32 s8(quint8 v) { return static_cast<qint8>(v); }
 
-QJsonObject writeBoardDetail(const BoardSyncEvent &event)
+QByteArray writeBoardDetail(const BoardSyncEvent &event)
 {
-    QJsonObject d;
-    d.insert(L("object_type"), s8(event.object_type));
-    d.insert(L("z"), event.z);
-    d.insert(L("page"), event.page);
-    d.insert(L("object_id"), event.object_id);
-    d.insert(L("creator_id"), event.creator_id);
+    JsonText d;
+    d.add(L("object_type"), s8(event.object_type));
+    d.add(L("z"), qint32(event.z));
+    d.add(L("page"), qint32(event.page));
+    d.add(L("object_id"), qint32(event.object_id));
+    d.add(L("creator_id"), qint32(event.creator_id));
 
     switch (event.object_type) {
     case 0:
         if (const auto *e = dynamic_cast<const BoardTagSyncEvent *>(&event)) {
-            d.insert(L("base"), e->base);
-            d.insert(L("limit"), e->limit);
+            d.add(L("base"), qint32(e->base));
+            d.add(L("limit"), qint32(e->limit));
         }
         break;
     case 1:
         if (const auto *e = dynamic_cast<const BoardTextSyncEvent *>(&event)) {
-            d.insert(L("pos_x"), e->pos_x);
-            d.insert(L("pos_y"), e->pos_y);
-            d.insert(L("width"), e->width);
-            d.insert(L("height"), e->height);
-            d.insert(L("color"), s8(e->color));
-            d.insert(L("value"), e->value);
-            d.insert(L("font_size"), s8(e->font_size));
+            d.add(L("pos_x"), qint32(e->pos_x));
+            d.add(L("pos_y"), qint32(e->pos_y));
+            d.add(L("width"), qint32(e->width));
+            d.add(L("height"), qint32(e->height));
+            d.add(L("color"), s8(e->color));
+            d.add(L("value"), e->value);
+            d.add(L("font_size"), s8(e->font_size));
         }
         break;
     case 2:
         if (const auto *e = dynamic_cast<const BoardPictureSyncEvent *>(&event)) {
-            d.insert(L("pos_x"), e->pos_x);
-            d.insert(L("pos_y"), e->pos_y);
-            d.insert(L("width"), e->width);
-            d.insert(L("height"), e->height);
-            d.insert(L("path"), e->path);
-            d.insert(L("angle"), e->angle);
+            d.add(L("pos_x"), qint32(e->pos_x));
+            d.add(L("pos_y"), qint32(e->pos_y));
+            d.add(L("width"), qint32(e->width));
+            d.add(L("height"), qint32(e->height));
+            d.add(L("path"), e->path);
+            d.add(L("angle"), qint32(e->angle));
         }
         break;
     case 3:
     case 4:
         if (const auto *e = dynamic_cast<const BoardShapeSyncEvent *>(&event)) {
-            d.insert(L("type"), e->type);
-            d.insert(L("width"), e->width);
-            d.insert(L("color"), e->color);
-            d.insert(L("style"), e->style);
+            d.add(L("type"), qint32(e->type));
+            d.add(L("width"), qint32(e->width));
+            d.add(L("color"), qint32(e->color));
+            d.add(L("style"), qint32(e->style));
             if (event.object_type == 3) {
                 if (e->points.size() == 2) {
-                    d.insert(L("point1"), pointObject(e->points.at(0)));
-                    d.insert(L("point2"), pointObject(e->points.at(1)));
+                    d.addText(L("point1"), pointText(e->points.at(0)));
+                    d.addText(L("point2"), pointText(e->points.at(1)));
                 }
             } else {
-                QJsonArray points;
-                for (const ShapeSyncPoint &p : e->points)
-                    points.append(pointObject(p));
-                d.insert(L("points"), points);
+                d.addText(L("points"), arrayText(e->points, pointText));
             }
         }
         break;
@@ -565,251 +726,231 @@ QJsonObject writeBoardDetail(const BoardSyncEvent &event)
     case 6:
         if (const auto *e = dynamic_cast<const BoardVideoSyncEvent *>(&event)) {
             writeMultimedia(*e, d);
-            d.insert(L("icon"), e->icon);
+            d.add(L("icon"), e->icon);
         }
         break;
     case 7:
         if (const auto *e = dynamic_cast<const BoardPlayerSyncEvent *>(&event)) {
             writeMultimedia(*e, d);
-            d.insert(L("mid"), e->mid);
-            d.insert(L("max"), e->max);
-            d.insert(L("width"), e->width);
-            d.insert(L("height"), e->height);
+            d.add(L("mid"), e->mid);
+            d.add(L("max"), e->max);
+            d.add(L("width"), qint32(e->width));
+            d.add(L("height"), qint32(e->height));
         }
         break;
     case 8:
         if (const auto *e = dynamic_cast<const BoardStickerSyncEvent *>(&event)) {
-            d.insert(L("type"), e->type);
-            d.insert(L("color"), s8(e->color));
-            d.insert(L("width"), e->width);
-            d.insert(L("height"), e->height);
-            d.insert(L("pos_x"), e->pos_x);
-            d.insert(L("pos_y"), e->pos_y);
+            d.add(L("type"), qint32(e->type));
+            d.add(L("color"), s8(e->color));
+            d.add(L("width"), qint32(e->width));
+            d.add(L("height"), qint32(e->height));
+            d.add(L("pos_x"), qint32(e->pos_x));
+            d.add(L("pos_y"), qint32(e->pos_y));
         }
         break;
     default:
         break;
     }
-    return d;
+    return d.text();
 }
 
-QJsonObject writeCWDetail(const CWStateSyncCmd &cmd)
+QByteArray writeCWDetail(const CWStateSyncCmd &cmd)
 {
-    QJsonObject d;
+    JsonText d;
     switch (cmd.cw_cmd_type) {
     case 1:
         if (const auto *c = dynamic_cast<const BoardSyncEvent *>(&cmd))
-            d = writeBoardDetail(*c);
+            return writeBoardDetail(*c);
         break;
     case 2:
         if (const auto *c = dynamic_cast<const MainViewSyncCommand *>(&cmd))
-            d.insert(L("pos"), c->pos);
+            d.add(L("pos"), c->pos);
         break;
     case 3:
         if (const auto *c = dynamic_cast<const PPTSyncCommand *>(&cmd)) {
-            d.insert(L("step"), c->step);
-            d.insert(L("slide"), c->slide);
-            d.insert(L("flag"), c->flag);
+            d.add(L("step"), c->step);
+            d.add(L("slide"), c->slide);
+            d.add(L("flag"), c->flag);
         }
         break;
     case 4:
         if (const auto *c = dynamic_cast<const PDFSyncCommand *>(&cmd)) {
-            d.insert(L("page"), c->page);
-            d.insert(L("offset"), c->offset);
+            d.add(L("page"), c->page);
+            d.add(L("offset"), c->offset);
         }
         break;
     case 5:
         if (const auto *c = dynamic_cast<const MediaSyncCommand *>(&cmd)) {
-            d.insert(L("pos"), c->pos);
-            d.insert(L("flag"), c->flag);
-            d.insert(L("necessary"), c->necessary);
+            d.add(L("pos"), c->pos);
+            d.add(L("flag"), c->flag);
+            d.add(L("necessary"), c->necessary);
         }
         break;
     case 6:
         if (const auto *c = dynamic_cast<const H5CWSyncCommand *>(&cmd)) {
-            d.insert(L("total_page"), c->total_page);
-            d.insert(L("curr_page"), c->curr_page);
-            d.insert(L("flag"), c->flag);
+            d.add(L("total_page"), c->total_page);
+            d.add(L("curr_page"), c->curr_page);
+            d.add(L("flag"), c->flag);
         }
         break;
     case 7:
         if (const auto *c = dynamic_cast<const RcCWSyncCommand *>(&cmd))
-            d.insert(L("data"), c->data);
+            d.add(L("data"), c->data);
         break;
     default:
         break;
     }
-    return d;
-}
-
-QJsonArray stringArray(const QVector<QString> &list)
-{
-    QJsonArray array;
-    for (const QString &s : list)
-        array.append(s);
-    return array;
+    return d.text();
 }
 
 // The data object of a command; a class that does not match its type number writes nothing.
-QJsonObject writeData(const BaseCmd &cmd)
+QByteArray writeData(const BaseCmd &cmd)
 {
-    QJsonObject d;
+    JsonText d;
     switch (syncCmdType(cmd.type)) {
     case SyncCmdType::ChatEvent:
         if (const auto *c = dynamic_cast<const ChatEvent *>(&cmd)) {
-            d.insert(L("uid"), c->uid);
-            d.insert(L("msg"), QString::fromUtf8(c->msg, static_cast<int>(qstrnlen(c->msg, sizeof(c->msg)))));
+            d.add(L("uid"), c->uid);
+            d.add(L("msg"), QString::fromUtf8(c->msg, static_cast<int>(qstrnlen(c->msg, sizeof(c->msg)))));
         }
         break;
     case SyncCmdType::HandupCmd:
         if (const auto *c = dynamic_cast<const HandupCmd *>(&cmd))
-            d.insert(L("uid"), c->uid);
+            d.add(L("uid"), c->uid);
         break;
     case SyncCmdType::WindowStateSyncCmd:
         if (const auto *c = dynamic_cast<const WindowStateSyncCmd *>(&cmd))
-            d.insert(L("state"), c->state);
+            d.add(L("state"), c->state);
         break;
     case SyncCmdType::CWMetaSyncCmd:
         if (const auto *c = dynamic_cast<const CWMetaSyncCmd *>(&cmd)) {
-            d.insert(L("cw_id"), c->cw_id);
-            d.insert(L("cw_zorder"), c->cw_zorder);
-            d.insert(L("cw_type"), c->cw_type);
-            d.insert(L("cw_flags"), c->cw_flags);
-            d.insert(L("uid"), c->uid);
-            d.insert(L("cw_name"), c->cw_name);
-            d.insert(L("cw_netpath"), c->cw_netpath);
-            d.insert(L("cw_ori_url"), c->cw_ori_url);
-            d.insert(L("cw_conv_url"), c->cw_conv_url);
-            d.insert(L("cw_package_url"), c->cw_package_url);
-            QJsonArray marks;
-            for (const CWBookmark &b : c->bookmark) {
-                QJsonObject o;
-                o.insert(L("pos"), b.pos);
-                o.insert(L("desc"), b.desc);
-                marks.append(o);
-            }
-            d.insert(L("bookmark"), marks);
+            d.add(L("cw_id"), c->cw_id);
+            d.add(L("cw_zorder"), c->cw_zorder);
+            d.add(L("cw_type"), c->cw_type);
+            d.add(L("cw_flags"), c->cw_flags);
+            d.add(L("uid"), c->uid);
+            d.add(L("cw_name"), c->cw_name);
+            d.add(L("cw_netpath"), c->cw_netpath);
+            d.add(L("cw_ori_url"), c->cw_ori_url);
+            d.add(L("cw_conv_url"), c->cw_conv_url);
+            d.add(L("cw_package_url"), c->cw_package_url);
+            d.addText(L("bookmark"), arrayText(c->bookmark, [](const CWBookmark &b) {
+                          return JsonText().add(L("pos"), b.pos).add(L("desc"), b.desc).text();
+                      }));
         }
         break;
     case SyncCmdType::CWStateSyncCmd:
         if (const auto *c = dynamic_cast<const CWStateSyncCmd *>(&cmd)) {
-            d.insert(L("cw_id"), c->cw_id);
-            d.insert(L("cw_cmd_type"), c->cw_cmd_type);
-            d.insert(L("cw_zorder"), c->cw_zorder);
-            d.insert(L("cw_sync_type"), c->cw_sync_type);
-            d.insert(L("detail"), writeCWDetail(*c));
+            d.add(L("cw_id"), c->cw_id);
+            d.add(L("cw_cmd_type"), c->cw_cmd_type);
+            d.add(L("cw_zorder"), c->cw_zorder);
+            d.add(L("cw_sync_type"), c->cw_sync_type);
+            d.addText(L("detail"), writeCWDetail(*c));
         }
         break;
     case SyncCmdType::CWTotalStateSyncCmd:
         if (const auto *c = dynamic_cast<const CWTotalStateSyncCmd *>(&cmd))
-            d.insert(L("max_id"), c->max_id);
+            d.add(L("max_id"), qint32(c->max_id));
         break;
     case SyncCmdType::PraiseCmd:
         if (const auto *c = dynamic_cast<const PraiseCmd *>(&cmd))
-            d.insert(L("uid"), c->uid);
+            d.add(L("uid"), c->uid);
         break;
     case SyncCmdType::ReportEchoCmd:
         if (const auto *c = dynamic_cast<const ReportEchoCmd *>(&cmd))
-            d.insert(L("uid"), c->uid);
+            d.add(L("uid"), c->uid);
         break;
     case SyncCmdType::UserCameraStateCmd:
         if (const auto *c = dynamic_cast<const UserCameraStateCmd *>(&cmd)) {
-            QJsonArray views;
-            for (const BigViewState &s : c->data) {
-                QJsonObject o;
-                o.insert(L("uid"), s.uid);
-                o.insert(L("x"), s.x);
-                o.insert(L("y"), s.y);
-                o.insert(L("index"), s.index);
-                o.insert(L("state"), s.state);
-                o.insert(L("width"), s.width);
-                o.insert(L("height"), s.height);
-                o.insert(L("position"), s.position);
-                views.append(o);
-            }
-            d.insert(L("data"), views);
+            d.addText(L("data"), arrayText(c->data, [](const BigViewState &s) {
+                          return JsonText()
+                              .add(L("uid"), s.uid)
+                              .add(L("x"), s.x)
+                              .add(L("y"), s.y)
+                              .add(L("index"), s.index)
+                              .add(L("state"), s.state)
+                              .add(L("width"), s.width)
+                              .add(L("height"), s.height)
+                              .add(L("position"), s.position)
+                              .text();
+                      }));
         }
         break;
     case SyncCmdType::RotateStageData:
         if (const auto *c = dynamic_cast<const RotateStageData *>(&cmd)) {
-            d.insert(L("is_on"), c->is_on);
-            d.insert(L("time"), c->time);
+            d.add(L("is_on"), bool(c->is_on));
+            d.add(L("time"), c->time);
         }
         break;
     case SyncCmdType::AnswerCardSyncCmd:
         if (const auto *c = dynamic_cast<const AnswerCardSyncCmd *>(&cmd)) {
-            d.insert(L("options"), stringArray(c->options));
-            d.insert(L("results"), stringArray(c->results));
-            d.insert(L("type"), c->state);
+            d.addText(L("options"), stringArray(c->options));
+            d.addText(L("results"), stringArray(c->results));
+            d.add(L("type"), c->state);
         }
         break;
     case SyncCmdType::ScoreSyncCmd:
         if (const auto *c = dynamic_cast<const ScoreSyncCmd *>(&cmd)) {
-            d.insert(L("uid"), static_cast<qint64>(c->uid));
-            d.insert(L("user_name"), c->user_name);
-            d.insert(L("item_url"), c->item_url);
+            d.add(L("uid"), static_cast<qint64>(c->uid));
+            d.add(L("user_name"), c->user_name);
+            d.add(L("item_url"), c->item_url);
         }
         break;
     case SyncCmdType::GadgetDestroyCmd:
         if (const auto *c = dynamic_cast<const GadgetDestroyCmd *>(&cmd))
-            d.insert(L("type"), c->type);
+            d.add(L("type"), c->type);
         break;
     case SyncCmdType::DiceGadgetPlayCmd:
         if (const auto *c = dynamic_cast<const DiceGadgetPlayCmd *>(&cmd))
-            d.insert(L("number"), c->number);
+            d.add(L("number"), qint32(c->number));
         break;
     case SyncCmdType::RaceGadgetStartCmd:
         if (const auto *c = dynamic_cast<const RaceGadgetStartCmd *>(&cmd)) {
-            d.insert(L("uid"), c->uid);
-            d.insert(L("student"), c->student);
+            d.add(L("uid"), c->uid);
+            d.add(L("student"), qint32(c->student));
         }
         break;
     case SyncCmdType::RaceGadgetFinishCmd:
         if (const auto *c = dynamic_cast<const RaceGadgetFinishCmd *>(&cmd))
-            d.insert(L("uid"), c->uid);
+            d.add(L("uid"), c->uid);
         break;
     case SyncCmdType::TimerGadgetStartCmd:
         if (const auto *c = dynamic_cast<const TimerGadgetStartCmd *>(&cmd))
-            d.insert(L("time"), c->time);
+            d.add(L("time"), c->time);
         break;
     case SyncCmdType::PPTTriggerSyncCommand:
         if (const auto *c = dynamic_cast<const PPTTriggerSyncCommand *>(&cmd)) {
-            d.insert(L("cw_id"), c->cw_id);
-            d.insert(L("element_id"), c->element_id);
-            d.insert(L("flag"), c->flag);
-            d.insert(L("value"), c->value);
+            d.add(L("cw_id"), c->cw_id);
+            d.add(L("element_id"), c->element_id);
+            d.add(L("flag"), c->flag);
+            d.add(L("value"), c->value);
         }
         break;
     case SyncCmdType::AnswerSheetUserCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetUserCmd *>(&cmd)) {
-            d.insert(L("id"), c->id);
-            d.insert(L("page"), c->page);
-            d.insert(L("nick_name"), c->nick_name);
-            d.insert(L("group_name"), c->group_name);
+            d.add(L("id"), c->id);
+            d.add(L("page"), c->page);
+            d.add(L("nick_name"), c->nick_name);
+            d.add(L("group_name"), c->group_name);
         }
         break;
     case SyncCmdType::AnswerSheetBoardCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetBoardCmd *>(&cmd))
-            d.insert(L("boardId"), c->boardId);
+            d.add(L("boardId"), c->boardId);
         break;
     case SyncCmdType::AnswerSheetActionCmd:
         if (const auto *c = dynamic_cast<const AnswerSheetActionCmd *>(&cmd)) {
-            d.insert(L("page"), c->page);
-            d.insert(L("action"), c->action);
+            d.add(L("page"), c->page);
+            d.add(L("action"), c->action);
         }
         break;
     case SyncCmdType::PKMetaSyncCmd:
         if (const auto *c = dynamic_cast<const PKMetaSyncCmd *>(&cmd)) {
-            d.insert(L("available"), c->available);
-            QJsonArray groups;
-            for (const PKGroupScore &g : c->groups) {
-                QJsonObject o;
-                o.insert(L("id"), g.id);
-                o.insert(L("praise_count"), g.praise_count);
-                groups.append(o);
-            }
-            d.insert(L("groups"), groups);
-            d.insert(L("user_info_length"), c->user_info_length);
+            d.add(L("available"), bool(c->available));
+            d.addText(L("groups"), arrayText(c->groups, [](const PKGroupScore &g) {
+                          return JsonText().add(L("id"), g.id).add(L("praise_count"), g.praise_count).text();
+                      }));
+            d.add(L("user_info_length"), c->user_info_length);
         }
         break;
     default:
@@ -817,7 +958,7 @@ QJsonObject writeData(const BaseCmd &cmd)
         // only received; other numbers name no class.
         break;
     }
-    return d;
+    return d.text();
 }
 
 } // namespace
@@ -845,12 +986,12 @@ QByteArray ConvertSyncCmdToJson(const BaseCmd *cmd)
 {
     if (!cmd)
         return QByteArray();
-    QJsonObject root;
-    root.insert(L("ver"), cmd->ver);
-    root.insert(L("type"), cmd->type);
-    root.insert(L("to_uid"), cmd->to_uid);
-    root.insert(L("data"), writeData(*cmd));
-    return QJsonDocument(root).toJson(QJsonDocument::Compact);
+    return JsonText()
+        .add(L("ver"), cmd->ver)
+        .add(L("type"), cmd->type)
+        .add(L("to_uid"), cmd->to_uid)
+        .addText(L("data"), writeData(*cmd))
+        .text();
 }
 
 void replaceUrl(QString &url)

@@ -358,6 +358,51 @@ private slots:
     }
 
     void nullCommand() { QVERIFY(KX::ConvertSyncCmdToJson(nullptr).isEmpty()); }
+
+    // Any text a field holds is written in the document's own compact form (what parsing and
+    // writing it again gives) and reads back as it was.
+    void fieldTexts_data()
+    {
+        QTest::addColumn<QString>("value");
+        QString units;
+        for (uint u = 0; u <= 0xFFFF; ++u)
+            units.append(QChar(ushort(u)));
+        QTest::newRow("every UTF-16 unit") << units;
+        QTest::newRow("controls, quote, backslash") << QStringLiteral("\x01\t\n\r\b\f\x1f\"\\/\x7f");
+        QTest::newRow("pair") << QString::fromUcs4(U"\U0001F600 ok");
+        QTest::newRow("lone high at the end") << QString(QChar(0xD83D));
+        QTest::newRow("low before high") << (QString(QChar(0xDE00)) + QChar(0xD83D) + QLatin1Char('x'));
+        QTest::newRow("two highs, one low") << (QString(QChar(0xD83D)) + QChar(0xD83D) + QChar(0xDE00));
+        QTest::newRow("empty") << QString();
+    }
+    void fieldTexts()
+    {
+        QFETCH(QString, value);
+        KX::ScoreSyncCmd score;
+        score.user_name = value;
+        const QByteArray text = KX::ConvertSyncCmdToJson(&score);
+        const QJsonDocument doc = QJsonDocument::fromJson(text);
+        QVERIFY(doc.isObject());
+        QCOMPARE(doc.toJson(QJsonDocument::Compact), text);
+        QCOMPARE(doc.object().value("data").toObject().value("user_name").toString(), value);
+    }
+
+    // Keys of nested lists and objects come in the document's order too, whatever order the
+    // writer meets them in.
+    void nestedOrder()
+    {
+        KX::CWMetaSyncCmd meta;
+        meta.cw_name = QStringLiteral("n");
+        meta.bookmark = {{3, QStringLiteral("a")}, {-1, QString()}};
+        KX::UserCameraStateCmd cams;
+        cams.data = {{1, 2, 3, 4, 5, 6, 7, 8}};
+        KX::PKMetaSyncCmd pk;
+        pk.groups = {{2, 9}};
+        for (const KX::BaseCmd *cmd : std::initializer_list<const KX::BaseCmd *>{&meta, &cams, &pk}) {
+            const QByteArray text = KX::ConvertSyncCmdToJson(cmd);
+            QCOMPARE(QJsonDocument::fromJson(text).toJson(QJsonDocument::Compact), text);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestSyncWrite)
