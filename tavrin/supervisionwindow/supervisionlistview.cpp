@@ -144,11 +144,10 @@ void convertAndScaleInBands(const PeekVideoFrame &frame, uchar *scaled)
 enum class Start { None, First, Centre };
 
 // Converts only the source rows the scaler reads, one at a time, and interpolates and filters
-// them with libyuv's 128-bit row kernels, the way its ARGB scaler reduces a picture. A feeding
-// thread wakes for one frame at a time, and after a pause of about half a millisecond this kind
-// of processor runs its first 256-bit instructions at a fraction of their speed while it powers
-// up the wide lanes: for a single frame the narrow kernels are the faster (0.10 against 0.19 ms
-// for 640 x 360 here). Whether the result is the scaler's own is checked once per frame size.
+// them with libyuv's row kernels, the way its ARGB scaler reduces a picture. A feeding thread
+// wakes for one frame at a time: the rows the scaler skips are never converted, and the two
+// converted rows stay in the cache, where the whole converted frame would go out to memory and
+// be read back. Whether the result is the scaler's own is checked once per frame size.
 void scaleWithRowKernels(const PeekVideoFrame &frame, uchar *scaled, Start start)
 {
     const int w = frame.width;
@@ -161,16 +160,24 @@ void scaleWithRowKernels(const PeekVideoFrame &frame, uchar *scaled, Start start
     uchar *slot[2] = {rows.data(), rows.data() + rowBytes};
     int held[2] = {-1, -1};
     uchar *mixed = rows.data() + 2 * rowBytes;
+    // The widest kernels the processor has; the scaler's own choice for the column filter.
+    auto convertRow = libyuv::I422ToARGBRow_Any_SSSE3;
+    auto interpolateRow = libyuv::InterpolateRow_Any_SSSE3;
+#if defined(HAS_I422TOARGBROW_AVX2) && defined(HAS_INTERPOLATEROW_AVX2)
+    static const bool avx2 = libyuv::TestCpuFlag(libyuv::kCpuHasAVX2) != 0;
+    if (avx2) {
+        convertRow = libyuv::I422ToARGBRow_Any_AVX2;
+        interpolateRow = libyuv::InterpolateRow_Any_AVX2;
+    }
+#endif
     const auto sourceRow = [&](int r, int keep) -> const uchar * {
         for (int k = 0; k < 2; ++k) {
             if (held[k] == r)
                 return slot[k];
         }
         const int k = held[0] == keep ? 1 : 0;
-        libyuv::I422ToARGBRow_Any_SSSE3(frame.y + ptrdiff_t(r) * frame.y_stride,
-                                        frame.u + ptrdiff_t(r / 2) * frame.u_stride,
-                                        frame.v + ptrdiff_t(r / 2) * frame.v_stride, slot[k],
-                                        &libyuv::kYuvI601Constants, w);
+        convertRow(frame.y + ptrdiff_t(r) * frame.y_stride, frame.u + ptrdiff_t(r / 2) * frame.u_stride,
+                   frame.v + ptrdiff_t(r / 2) * frame.v_stride, slot[k], &libyuv::kYuvI601Constants, w);
         held[k] = r;
         return slot[k];
     };
@@ -187,7 +194,7 @@ void scaleWithRowKernels(const PeekVideoFrame &frame, uchar *scaled, Start start
         const uchar *source = sourceRow(top, -1);
         if (fraction != 0) {
             const uchar *below = sourceRow(top + 1, top);
-            libyuv::InterpolateRow_Any_SSSE3(mixed, source, below - source, int(rowBytes), fraction);
+            interpolateRow(mixed, source, below - source, int(rowBytes), fraction);
             source = mixed;
         }
         libyuv::ScaleARGBFilterCols_SSSE3(scaled + ptrdiff_t(j) * kTileWidth * 4, source, kTileWidth, x, dx);
