@@ -9,6 +9,11 @@
 #include <QPainter>
 
 namespace KX {
+namespace {
+// The host's name sits in this rectangle at the tile's lower left.
+constexpr int kNameWidth = 88;
+constexpr int kNameHeight = 28;
+} // namespace
 
 SupervisionListDelegate::SupervisionListDelegate(QAbstractItemModel *model, QWidget *view, QObject *parent)
     : QStyledItemDelegate(parent), m_view(view), m_model(model),
@@ -102,22 +107,33 @@ bool SupervisionListDelegate::editorEvent(QEvent *event, QAbstractItemModel *mod
     return QStyledItemDelegate::editorEvent(event, model, option, index);
 }
 
-const QStaticText &SupervisionListDelegate::elided(const QString &name, const QFont &font) const
+const QImage &SupervisionListDelegate::nameLabel(const QString &name, const QFont &font, const QColor &shadow,
+                                                qreal ratio) const
 {
-    // Tiles repaint with every picture; the names and the font seldom change.
-    if (font != m_elidedFont) {
-        m_elided.clear();
-        m_elidedFont = font;
+    if (font != m_labelFont || shadow.rgba() != m_labelShadow || ratio != m_labelRatio) {
+        m_nameLabels.clear();
+        m_labelFont = font;
+        m_labelShadow = shadow.rgba();
+        m_labelRatio = ratio;
     }
-    auto found = m_elided.find(name);
-    if (found != m_elided.end())
+    auto found = m_nameLabels.constFind(name);
+    if (found != m_nameLabels.constEnd())
         return found.value();
-    if (m_elided.size() >= 1024)
-        m_elided.clear();
-    QStaticText shown(QFontMetrics(font).elidedText(name, Qt::ElideRight, 88));
-    shown.setTextFormat(Qt::PlainText);
-    shown.prepare(QTransform(), font);
-    return m_elided.insert(name, shown).value();
+    if (m_nameLabels.size() >= 1024)
+        m_nameLabels.clear();
+    const QFontMetrics metrics(font);
+    const QString shown = metrics.elidedText(name, Qt::ElideRight, kNameWidth);
+    QImage label((QSizeF(kNameWidth, kNameHeight) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+    label.setDevicePixelRatio(ratio);
+    label.fill(Qt::transparent);
+    QPainter painter(&label);
+    painter.setFont(font);
+    painter.setPen(shadow);
+    painter.drawText(QPoint(0, 1 + metrics.ascent()), shown);
+    painter.setPen(Qt::white);
+    painter.drawText(QPoint(0, metrics.ascent()), shown);
+    painter.end();
+    return m_nameLabels.insert(name, label).value();
 }
 
 bool SupervisionListDelegate::hasBaseContent(const QModelIndex &index)
@@ -156,16 +172,11 @@ void SupervisionListDelegate::paint(QPainter *painter, const QStyleOptionViewIte
         }
         const QString name = index.data(SupervisionListModel::HostNameRole).toString();
         if (!name.isEmpty()) {
-            const QRect nameRect(tile.topLeft() + QPoint(4, tile.height() - 22), QSize(88, 28));
             QFont font = QApplication::font();
             font.setPixelSize(14);
-            painter->setFont(font);
-            // Laid out once per name: the shadow one pixel down, then the name itself.
-            const QStaticText &shown = elided(name, font);
-            painter->setPen(QColor(PUEngine::getThemeColor(QStringLiteral("#6B6B6B"))));
-            painter->drawStaticText(nameRect.topLeft() + QPoint(0, 1), shown);
-            painter->setPen(Qt::white);
-            painter->drawStaticText(nameRect.topLeft(), shown);
+            const QColor shadow(PUEngine::getThemeColor(QStringLiteral("#6B6B6B")));
+            const QPoint at = tile.topLeft() + QPoint(4, tile.height() - 22);
+            painter->drawImage(at, nameLabel(name, font, shadow, painter->device()->devicePixelRatioF()));
         }
         if (m_hoverIndex == index) {
             painter->setPen(Qt::NoPen);

@@ -7,7 +7,6 @@
 #include <QPair>
 #include <QPersistentModelIndex>
 #include <QPixmap>
-#include <QStaticText>
 #include <QStyledItemDelegate>
 
 namespace KX {
@@ -48,8 +47,9 @@ signals:
     void indexClicked(QModelIndex index);
 
 private:
-    // The name as drawn: elided to the name rectangle in the font given.
-    const QStaticText &elided(const QString &name, const QFont &font) const;
+    // The name as drawn, elided to the name rectangle, with its shadow a pixel below: made once
+    // per name, font, shadow colour and pixel ratio, as tiles repaint with every picture.
+    const QImage &nameLabel(const QString &name, const QFont &font, const QColor &shadow, qreal ratio) const;
     // Whether the model has anything for the base class to draw.
     static bool hasBaseContent(const QModelIndex &index);
 
@@ -60,8 +60,10 @@ private:
     QModelIndex m_hoverIndex;
     QModelIndex m_currentIndex;
     QPixmap m_placeholder;
-    mutable QHash<QString, QStaticText> m_elided;
-    mutable QFont m_elidedFont;
+    mutable QHash<QString, QImage> m_nameLabels;
+    mutable QFont m_labelFont;
+    mutable QRgb m_labelShadow = 0;
+    mutable qreal m_labelRatio = 0;
     // RGB32 forms of the opaque ARGB32 pictures, sharing their pixels, for painting.
     QMap<QPair<uint, uint>, QImage> m_paintForms;
 };
