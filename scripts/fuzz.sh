@@ -3,6 +3,7 @@
 # UndefinedBehaviorSanitizer) into build-fuzz/ (or $FUZZ_BUILD_DIR) and runs each for
 # $FUZZ_SECONDS seconds (30) from its seed corpus, up to $FUZZ_JOBS (else $JOBS) at a time. Exits
 # non-zero when a target crashes; the input that did it is kept under build-fuzz/fuzz-run/<target>/.
+# --build-only builds the targets and runs none.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${FUZZ_BUILD_DIR:-$root/build-fuzz}
@@ -24,6 +25,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DTAVRIN_FUZZ=ON -DTAVRIN_BUILD_BENCH=OFF
 fi
 cmake --build "$build" --target fuzz_all --parallel "${BUILD_JOBS:-$jobs}"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 
 list=$build/fuzz_targets.txt
 run=$build/fuzz-run

@@ -2,7 +2,7 @@
 # Builds the program and its tests with AddressSanitizer and UndefinedBehaviorSanitizer into
 # build-asan/ (or $ASAN_BUILD_DIR) and runs the test suite there. Fails on any failed test and on
 # any sanitizer report, also one from a child process a test started (each report is written to
-# build-asan/sanitizer-logs/). Extra arguments go to ctest.
+# build-asan/sanitizer-logs/). Extra arguments go to ctest; --build-only builds and runs nothing.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${ASAN_BUILD_DIR:-$root/build-asan}
@@ -24,6 +24,7 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
     -DTAVRIN_BUILD_BENCH=OFF
 fi
 cmake --build "$build" --parallel "${BUILD_JOBS:-$jobs}"
+if [ "${1:-}" = --build-only ]; then exit 0; fi
 
 logs=$build/sanitizer-logs
 rm -rf "$logs"
