@@ -20,6 +20,7 @@
 #include <libyuv/scale_row.h>
 
 #include <cstdlib>
+#include <deque>
 #include <vector>
 
 namespace KX {
@@ -134,6 +135,40 @@ void convertAndScaleInBands(const PeekVideoFrame &frame, uchar *scaled)
         libyuv::ARGBScaleClip(origin, int(stride), w, h, scaled, kTileWidth * 4, kTileWidth, kTileHeight, 0, top,
                               kTileWidth, bottom - top, libyuv::kFilterBox);
     }
+}
+
+// Tile pictures come and go some fifteen hundred times a second. A picture's buffer is used again
+// once its image is gone, the longest-freed first: the allocator would hand back the one the GUI
+// thread painted last, whose lines still sit in that core's cache and must be taken from it
+// before this thread can write them.
+QMutex g_tileBuffersMutex;
+std::deque<uchar *> g_tileBuffers;
+constexpr size_t kTileBytes = size_t(kTileWidth) * kTileHeight * 4;
+constexpr size_t kKeptTileBuffers = 64;
+
+uchar *takeTileBuffer()
+{
+    {
+        QMutexLocker lock(&g_tileBuffersMutex);
+        if (g_tileBuffers.size() > kKeptTileBuffers / 2) {
+            uchar *p = g_tileBuffers.front();
+            g_tileBuffers.pop_front();
+            return p;
+        }
+    }
+    return static_cast<uchar *>(std::malloc(kTileBytes));
+}
+
+void giveTileBuffer(uchar *p)
+{
+    {
+        QMutexLocker lock(&g_tileBuffersMutex);
+        if (g_tileBuffers.size() < kKeptTileBuffers) {
+            g_tileBuffers.push_back(p);
+            return;
+        }
+    }
+    std::free(p);
 }
 
 #if defined(HAS_I422TOARGBROW_SSSE3) && defined(HAS_INTERPOLATEROW_SSSE3) && defined(HAS_SCALEARGBFILTERCOLS_SSSE3)
@@ -257,7 +292,7 @@ QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
     const size_t fullBytes = size_t(w) * size_t(h) * 4;
     const bool scale = w != kTileWidth || h != kTileHeight;
     if (scale && w >= kTileWidth && h >= kTileHeight) {
-        auto *scaled = static_cast<uchar *>(std::malloc(size_t(kTileWidth) * kTileHeight * 4));
+        auto *scaled = takeTileBuffer();
         if (!scaled)
             return QImage();
 #ifdef KX_TILE_ROW_KERNELS
@@ -270,7 +305,7 @@ QImage SupervisionListView::convertFrame(const PeekVideoFrame &frame)
         convertAndScaleInBands(frame, scaled);
 #endif
         return QImage(scaled, kTileWidth, kTileHeight, kTileWidth * 4, QImage::Format_ARGB32,
-                      [](void *p) { std::free(p); }, scaled);
+                      [](void *p) { giveTileBuffer(static_cast<uchar *>(p)); }, scaled);
     }
     // A frame to be scaled is converted into a buffer its thread keeps: a fresh one per frame
     // costs fresh pages and cache misses, several times what the conversion itself costs. Only
