@@ -6,6 +6,7 @@
 #include "pkteammap.h"
 #include "pstagemanager.h"
 #include "pusermanager.h"
+#include "roomkeys.h"
 #include "roompuppet.h"
 #include "synctypeconvert.h"
 #include "testservice.h"
@@ -281,8 +282,14 @@ void TestUserManager::joinLeaveAndRejoin()
     QVERIFY(first->isVisible());
     QVERIFY(praise(teacher, 300));
     QVERIFY(praise(teacher, 300));
-    KX::PKTeamMap::instance().setTeam(300, 1);
     QCOMPARE(first->getPraiseCount(), 2);
+    // The teacher's contest puts him in the blue team: its meta, then his seven-byte record.
+    KX::PKMetaSyncCmd contest;
+    contest.groups = {KX::PKGroupScore{0, 0}, KX::PKGroupScore{1, 0}};
+    contest.user_info_length = 7;
+    QCOMPARE(teacher->kvSet(KX::RoomKey::kPKMetaKey, KX::ConvertSyncCmdToJson(&contest)), 0);
+    QCOMPARE(teacher->kvSet(KX::RoomKey::pkPackageKey(0), QByteArray("\x2c\x01\x00\x00\x01\x00\x00", 7)), 0);
+    QTRY_COMPARE(first->getPKTeam(), 1);
 
     // Shown while listed, but judged after leaving the list: the group rule no longer finds him.
     QCOMPARE(student->leave(), 0);
