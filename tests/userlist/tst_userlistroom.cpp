@@ -363,9 +363,9 @@ void TestUserListRoom::studentSeesOwnGroup()
     QCOMPARE(offered, (QStringList{"group1", "group2"}));
     for (int i = 1; i < popup->rowCount(); ++i) {
         if (!popup->row(i)->isChecked())
-            popup->row(i)->checkBox()->click();
+            QVERIFY(classroomfixture::click(popup->row(i)->checkBox()));
     }
-    popup->okButton()->click();
+    QVERIFY(classroomfixture::click(popup->okButton()));
     QCOMPARE(model->groupFilter().size(), 2);
     QVERIFY(shownUids(model).contains(kC) && shownUids(model).contains(kB));
 }
