@@ -1,22 +1,21 @@
 // The contest's member packages and key-value handler: the seven-byte records, team allocation
-// in the room (the local teacher and student puppets), reading packages back, likes and the end;
-// the team map; and the panel and bar widths for a given screen width.
-#include "guispy.h"
-#include "klocale.h"
+// in the room (the teacher's class opened by the launcher, student puppets), reading packages
+// back, likes and the end; the team map; and the panel and bar widths for a given screen width.
+#include "canvasview.h"
+#include "classroomfixture.h"
+#include "classroomwindow.h"
+#include "maintoolbarview.h"
+#include "pkobject.h"
 #include "pkkvhandler.h"
 #include "pkprogresswidget.h"
 #include "pkteammap.h"
-#include "ploginmanager.h"
 #include "pusermanager.h"
 #include "roomkeys.h"
 #include "roompuppet.h"
 #include "synctypeconvert.h"
-#include "temphome.h"
-#include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,6 +25,7 @@ using namespace KX;
 
 namespace {
 const quint32 kLocal = 100;
+const int kContestButton = 601; // the tool bar's contest button
 quint32 s_room = 9300;
 
 QByteArray record(quint32 uid, qint8 team, quint16 likes)
@@ -54,60 +54,65 @@ class TestPKPackages : public QObject
 private:
     MultiSdk::IZoneFrame *frame() const { return ZoneFrameWrapper::instance()->GetZoneFrame(); }
 
-    // The local program joins as the teacher, after the given puppets.
-    bool joinLocalTeacher()
+    // The teacher's class, opened by the launcher once every puppet is in the room.
+    CanvasView *openTeacher()
     {
-        GuiSpy connected(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_connect_notify);
-        MultiSdk::JoinParameters params;
-        params.uid = kLocal;
-        params.room_id = s_room;
-        params.room_data = RoomPuppet::roomData(s_room, kLocal, 9).toStdString();
-        params.nick_name = "teacher";
-        if (frame()->join_room(&params) != 0)
-            return false;
-        return QTest::qWaitFor([&] { return !connected.isEmpty(); }, 10000) && connected.first().first().toUInt() == 0;
+        ClassroomWindow *window = m_room.openLive(9);
+        return window ? window->GetCanvasView() : nullptr;
+    }
+
+    // The teacher's click on the tool bar's contest button: back with the window's own handler
+    // once the contest runs.
+    PKKVHandler *startContest(CanvasView *canvas)
+    {
+        if (!classroomfixture::click(canvas->Toolbar()->button(kContestButton))
+            || !QTest::qWaitFor([&] { return canvas->GetPKObject() != nullptr; }))
+            return nullptr;
+        return canvas->GetPKObject()->handler();
+    }
+
+    // The same button again ends it: the window lets its contest go.
+    bool endContest(CanvasView *canvas)
+    {
+        return classroomfixture::click(canvas->Toolbar()->button(kContestButton))
+            && QTest::qWaitFor([&] { return canvas->GetPKObject() == nullptr; });
     }
 
     RoomPuppet *addPuppet(quint32 uid, int identity)
     {
-        m_puppets.push_back(std::make_unique<RoomPuppet>(s_room, uid, identity, QStringLiteral("p%1").arg(uid)));
-        return m_puppets.back()->join() ? m_puppets.back().get() : nullptr;
+        RoomPuppet *p = m_room.addPuppet(uid, identity, QStringLiteral("p%1").arg(uid));
+        if (p)
+            m_puppets.push_back(p);
+        return p;
     }
 
-    bool knows(quint32 uid)
+    // A like for uid from the assistant's client, through the window's dispatch.
+    bool like(RoomPuppet *assistant, quint32 uid)
     {
-        MultiSdk::UserInfo info;
-        return ZoneFrameWrapper::instance()->GetUserInfo(uid, &info);
+        PraiseCmd praise;
+        praise.uid = qint32(uid);
+        return assistant->sendCtrl(0, 0, ConvertSyncCmdToJson(&praise)) == 0 && m_room.passedThrough(assistant);
     }
 
-    QTemporaryDir m_folder;
-    QScopedPointer<TempHome> m_home;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    classroomfixture::Classroom m_room;
+    std::vector<RoomPuppet *> m_puppets;
 
 private slots:
-    void initTestCase()
-    {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY(ZoneFrameWrapper::instance()->Init(m_folder.path()));
-    }
+    void initTestCase() { QVERIFY(m_room.start()); }
 
     void init()
     {
-        m_home.reset(new TempHome);
-        PLoginManager::LoginInfo login;
-        login.uid = int(kLocal);
-        PLoginManager::getInstance()->setInfo(login);
+        m_room.begin(kLocal, QStringLiteral("teacher"));
+        m_room.course.room = ++s_room;
+        m_puppets.clear();
         PKTeamMap::instance().clear();
-        ++s_room;
     }
 
     void cleanup()
     {
-        frame()->leave_room();
+        m_room.end();
         m_puppets.clear();
-        zedur::drain_callbacks(frame());
-        QCoreApplication::processEvents();
-        m_home.reset();
+        PKTeamMap::instance().clear();
     }
 
     void encodeOrdersByUid()
@@ -205,6 +210,13 @@ private slots:
         QCOMPARE(handler.groupPraiseCount(-1), 0);
         QVERIFY(!handler.isAvailable());
         QCOMPARE(handler.meta().user_info_length, 9);
+
+        // The end forgets the scores and every package.
+        handler.handlePackage(0, record(5, 0, 3));
+        handler.clearAll();
+        QVERIFY(handler.packages().isEmpty());
+        QCOMPARE(handler.groupPraiseCount(0), 0);
+        QVERIFY(handler.isAvailable());
     }
 
     void teamMap()
@@ -221,6 +233,7 @@ private slots:
         QTest::addColumn<int>("students");
         QTest::addColumn<QList<int>>("packageSizes");
         QTest::newRow("5 students") << 5 << QList<int>{35};
+        QTest::newRow("100 students") << 100 << QList<int>{700};
         QTest::newRow("130 students") << 130 << QList<int>{896, 14};
     }
 
@@ -234,17 +247,29 @@ private slots:
         QVERIFY(addPuppet(2001, 12));
         for (int i = 0; i < students; ++i)
             QVERIFY(addPuppet(3000 + quint32(i), 6));
-        RoomPuppet *watcher = m_puppets.front().get();
-        QVERIFY(joinLocalTeacher());
-        QTRY_VERIFY_WITH_TIMEOUT(knows(3000 + quint32(students - 1)), 20000);
+        RoomPuppet *watcher = m_puppets.front();
+        CanvasView *canvas = openTeacher();
+        QVERIFY(canvas);
         watcher->clear();
 
-        PKKVHandler handler;
-        handler.setRandomSeed(7);
-        QSignalSpy added(&handler, &PKKVHandler::newPackageAdded);
-        handler.pushUserInfo();
-        QCOMPARE(added.count(), packageSizes.size());
-        QCOMPARE(handler.packages().size(), packageSizes.size());
+        PKKVHandler *handler = nullptr;
+        // The window starts no contest for more than 100 students, so a second package is only
+        // made by a handler of the test's own. The window's contest is not running then, and the
+        // room does not echo the writer's keys back to the local window.
+        std::unique_ptr<PKKVHandler> own;
+        if (students <= 100) {
+            handler = startContest(canvas);
+        } else {
+            QVERIFY(!canvas->GetPKObject());
+            own = std::make_unique<PKKVHandler>();
+            own->setRandomSeed(7);
+            QSignalSpy added(own.get(), &PKKVHandler::newPackageAdded);
+            own->pushUserInfo();
+            QCOMPARE(added.count(), packageSizes.size());
+            handler = own.get();
+        }
+        QVERIFY(handler);
+        QCOMPARE(handler->packages().size(), packageSizes.size());
 
         QList<quint32> seen;
         for (int n = 0; n < packageSizes.size(); ++n) {
@@ -253,7 +278,7 @@ private slots:
             });
             QVERIFY(set);
             QCOMPARE(set->data.size(), packageSizes.at(n));
-            QCOMPARE(set->data, handler.packages().value(n).encode());
+            QCOMPARE(set->data, handler->packages().value(n).encode());
             quint32 previous = 0;
             for (const PKUserInfo &u : PKKVPackage::decode(set->data, 7)) {
                 QVERIFY(u.uid > previous);
@@ -282,7 +307,7 @@ private slots:
         }
         for (int i = 0; i + 1 < teams.size(); i += 2)
             QCOMPARE(teams.at(i) + teams.at(i + 1), 1);
-        const int red = handler.uidsOfTeam(0).size();
+        const int red = handler->uidsOfTeam(0).size();
         QVERIFY(qAbs(red - (students - red)) <= 1);
     }
 
@@ -292,23 +317,25 @@ private slots:
     {
         QVERIFY(addPuppet(3000, 6));
         QVERIFY(addPuppet(3001, 6));
-        RoomPuppet *watcher = m_puppets.front().get();
-        QVERIFY(joinLocalTeacher());
-        QTRY_VERIFY(knows(3001));
-        PKKVHandler handler;
-        handler.pushUserInfo();
-        const int team = int(handler.packages().value(0).users.value(3001).team);
-        QSignalSpy updated(&handler, &PKKVHandler::userInfoUpdated);
+        RoomPuppet *assistant = addPuppet(2001, 12);
+        QVERIFY(assistant);
+        RoomPuppet *watcher = m_puppets.front();
+        CanvasView *canvas = openTeacher();
+        QVERIFY(canvas);
+        PKKVHandler *handler = startContest(canvas);
+        QVERIFY(handler);
+        const int team = int(handler->packages().value(0).users.value(3001).team);
+        QSignalSpy updated(handler, &PKKVHandler::userInfoUpdated);
         QVERIFY(watcher->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
             return quint32(r.args.value(1)) == RoomKey::pkPackageKey(0);
         }));
         watcher->clear();
-        handler.addPraise(4242);
+        QVERIFY(like(assistant, 4242));
         QCOMPARE(updated.count(), 0);
-        handler.addPraise(3001);
+        QVERIFY(like(assistant, 3001));
         QCOMPARE(updated.count(), 1);
-        QCOMPARE(handler.groupPraiseCount(team), 1);
-        QCOMPARE(handler.groupPraiseCount(1 - team), 0);
+        QCOMPARE(handler->groupPraiseCount(team), 1);
+        QCOMPARE(handler->groupPraiseCount(1 - team), 0);
         const auto package = watcher->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
             return quint32(r.args.value(1)) == RoomKey::pkPackageKey(0);
         });
@@ -322,14 +349,12 @@ private slots:
         QVERIFY(cmd);
         QCOMPARE(cmd->groups.value(team).praise_count, 1);
 
-        handler.clearAll();
+        QVERIFY(endContest(canvas));
         for (quint32 key : {RoomKey::kPKMetaKey, RoomKey::pkPackageKey(0)}) {
             QVERIFY(watcher->waitFor(QStringLiteral("on_kv_op_notify"), [key](const RoomRecord &r) {
                 return r.args.value(0) == MultiSdk::kv_op_delete && quint32(r.args.value(1)) == key;
             }));
         }
-        QVERIFY(handler.packages().isEmpty());
-        QCOMPARE(handler.groupPraiseCount(team), 0);
     }
 
     void emptyRoomWritesOnlyTheMeta()

@@ -1,17 +1,12 @@
+#include "classroomfixture.h"
 #include "classroomwindow.h"
-#include "klocale.h"
 #include "logcapture.h"
 #include "pcoursemanager.h"
 #include "pkteammap.h"
 #include "pstagemanager.h"
 #include "pusermanager.h"
 #include "roompuppet.h"
-#include "serverconfig.h"
-#include "temphome.h"
-#include "testcertificates.h"
 #include "testservice.h"
-#include "wyxlog.h"
-#include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
 #include <QJsonDocument>
@@ -30,9 +25,9 @@ const quint32 kLocal = 100, kAdmin = 200;
 const quint32 kA = 300, kB = 301, kC = 302, kD = 303, kE = 304, kF = 305;
 const QByteArray kRotationOn = R"({"data":{"is_on":true,"time":12},"to_uid":0,"type":10,"ver":1})";
 
-// The current course as a course record gives it: course type (3 groups) and stage seats, the
+// The current course of a case without a class: course type (3 groups) and stage seats, the
 // teacher's seat counted.
-void setCourse(int courseType, int stageCount)
+void currentCourse(int courseType, int stageCount)
 {
     PCourseManager *manager = PCourseManager::getInstance();
     manager->uninitialize();
@@ -61,18 +56,18 @@ QList<int> codesOf(const QSignalSpy &spy)
 }
 } // namespace
 
-// The stage manager on a client in a room of the room stand-in: the local participant joins
-// through the room wrapper, the others are puppets, and a teacher puppet arranges the room's
-// flags. Every change the manager makes travels through the room and comes back as flags.
+// The stage manager on a client in a room of the room stand-in: the launcher opens the class as
+// the local participant, the others are puppets, and a teacher puppet arranges the room's flags.
+// Every change the manager makes travels through the room and comes back as flags.
 class TestStageManager : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void membership();
+    void repeatedAndUnknownReports();
     void resetKeepsObjectType_data();
     void resetKeepsObjectType();
     void groupReplayShowsLockedOnly();
@@ -81,6 +76,7 @@ private slots:
     void admission_data();
     void admission();
     void bigHeadAndMissingUsers();
+    void noSeatsRefusesBigHead();
     void listCommandsAndAllOff();
     void rotationInTurn();
     void rotationStepLimits_data();
@@ -94,49 +90,36 @@ private slots:
     void rotationStateThroughRoom();
 
 private:
-    MultiSdk::IZoneFrame *frame() const { return KX::ZoneFrameWrapper::instance()->GetZoneFrame(); }
-    bool joinLocal(int identity, quint32 group = 0);
+    // The course the next class opens with: course type (3 groups) and stage seats.
+    void setCourse(int courseType, int stageCount);
+    // The launcher opens the class as the local user of that identity and group; the teacher
+    // puppet kAdmin joins after, unless it is there already.
+    bool open(int identity, quint32 group = 0);
     RoomPuppet *puppet(quint32 uid, int identity, quint32 group = 0);
     // Students kA, kA + 1, ... in that order of arrival.
     bool students(int count, quint32 group = 0);
     // The teacher puppet sets flags in the room, as another teacher's client would.
     void arrange(quint32 uid, uint bits);
     void clearBits(quint32 uid, uint bits);
-    void settle();
+    void settle() { m_room.settle(); }
     uint roomBits(quint32 uid) const;
     QList<uint> onStageInRoom() const;
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    quint32 m_room = 9000;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    classroomfixture::Classroom m_room;
+    quint32 m_roomId = 9000;
+    // The puppets in their order of arrival.
+    QList<RoomPuppet *> m_puppets;
     RoomPuppet *m_admin = nullptr;
 };
 
-void TestStageManager::initTestCase()
-{
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-    QVERIFY(KX::ZoneFrameWrapper::instance()->Init(m_folder.path()));
-    PUserManager::getInstance()->init();
-    PStageManager::getInstance()->init();
-    // Repeated calls add no second connection.
-    PStageManager::getInstance()->init();
-}
-
-// As the program does after its event loop: the room object and its thread go before the statics.
-void TestStageManager::cleanupTestCase() { KX::ZoneFrameWrapper::instance()->Uninit(); }
+void TestStageManager::initTestCase() { QVERIFY(m_room.start()); }
 
 void TestStageManager::init()
 {
-    m_home.reset(new TempHome);
-    m_service.clear();
-    m_service.clearRequests();
-    ++m_room;
+    m_room.begin(kLocal);
+    m_room.course.id = QStringLiteral("c-stage");
+    m_room.course.room = ++m_roomId;
+    m_puppets.clear();
     m_admin = nullptr;
     setCourse(1, 3);
     // What rotates outlives a class without groups; each case starts from one seat at a time.
@@ -145,34 +128,37 @@ void TestStageManager::init()
 
 void TestStageManager::cleanup()
 {
-    frame()->leave_room();
-    settle();
+    m_room.end();
     m_puppets.clear();
-    PUserManager::getInstance()->uninitialize();
     PCourseManager::getInstance()->uninitialize();
+    PStageManager::getInstance()->uninitialize();
     KX::PKTeamMap::instance().clear();
-    m_home.reset();
 }
 
-bool TestStageManager::joinLocal(int identity, quint32 group)
+void TestStageManager::setCourse(int courseType, int stageCount)
 {
-    MultiSdk::JoinParameters params =
-        RoomPuppet::joinParameters(m_room, kLocal, identity, QStringLiteral("local"), group);
-    if (frame()->join_room(&params) != 0)
+    m_room.course.courseType = courseType;
+    m_room.course.config = QJsonObject{{"stage_count", stageCount}};
+}
+
+bool TestStageManager::open(int identity, quint32 group)
+{
+    m_room.course.groupId = int(group);
+    m_room.course.groupName = QStringLiteral("group%1").arg(group);
+    if (!m_room.openLive(identity) || PUserManager::getInstance()->getLocalUser()->getUid() != kLocal)
         return false;
-    if (!QTest::qWaitFor([] { return PUserManager::getInstance()->getLocalUser()->getUid() == kLocal; }))
-        return false;
-    m_admin = puppet(kAdmin, kTeacher);
+    if (!m_admin)
+        m_admin = puppet(kAdmin, kTeacher);
     return m_admin != nullptr;
 }
 
 RoomPuppet *TestStageManager::puppet(quint32 uid, int identity, quint32 group)
 {
-    m_puppets.push_back(std::make_unique<RoomPuppet>(m_room, uid, identity, QStringLiteral("u%1").arg(uid), group));
-    RoomPuppet *p = m_puppets.back().get();
-    if (!p->join())
+    RoomPuppet *p = m_room.addPuppet(uid, identity, QStringLiteral("u%1").arg(uid), group);
+    if (!p || !QTest::qWaitFor([&] { return m_room.knows(uid); }))
         return nullptr;
     settle();
+    m_puppets << p;
     return p;
 }
 
@@ -185,24 +171,20 @@ bool TestStageManager::students(int count, quint32 group)
     return true;
 }
 
+// The flags come back through the local window before the next step: the admin's own later
+// marker has passed its dispatch.
 void TestStageManager::arrange(quint32 uid, uint bits)
 {
     QCOMPARE(m_admin->setState(MultiSdk::op_set_user_bits, uid, bits), 0);
+    QVERIFY(m_room.passedThrough(m_admin));
     settle();
 }
 
 void TestStageManager::clearBits(quint32 uid, uint bits)
 {
     QCOMPARE(m_admin->setState(MultiSdk::op_clear_user_bits, uid, bits), 0);
+    QVERIFY(m_room.passedThrough(m_admin));
     settle();
-}
-
-void TestStageManager::settle()
-{
-    for (const auto &p : m_puppets)
-        p->settle();
-    zedur::drain_callbacks(frame());
-    QCoreApplication::processEvents();
 }
 
 uint TestStageManager::roomBits(quint32 uid) const
@@ -227,7 +209,7 @@ void TestStageManager::membership()
     PStageManager *stage = PStageManager::getInstance();
     PUserManager *users = PUserManager::getInstance();
     QSignalSpy announced(stage, &PStageManager::sigUsersAdd);
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(250, kObserver));
     QVERIFY(students(2));
     arrange(kB, kStage);
@@ -240,15 +222,6 @@ void TestStageManager::membership()
     for (const QList<QVariant> &args : announced)
         everyAnnounced += uidsOf(args.first().value<PStageManager::UserList>());
     QCOMPARE(everyAnnounced, (QList<uint>{kLocal, kAdmin, kB}));
-
-    // A second object for a known student only updates the stored one.
-    const auto stored = users->getUser(kA);
-    MultiSdk::UserInfo renamed = stored->getUserInfo();
-    renamed.nick_name = "renamed";
-    stage->onUserAdd(QSharedPointer<PUser>::create(renamed));
-    QCOMPARE(stored->getUserInfo().nick_name, std::string("renamed"));
-    QCOMPARE(stage->getStudentList().first(), stored);
-    QCOMPARE(stage->getStudentList().size(), 2);
 
     // Announced users and observers are left out, and the answer may be empty.
     LogCapture log;
@@ -265,8 +238,31 @@ void TestStageManager::membership()
     QVERIFY(stage->getStageUserList().isEmpty());
     QCOMPARE(uidsOf(stage->getAllAddUserList()), (QList<uint>{kLocal, kAdmin}));
     QCOMPARE(stage->getStudentList().size(), 2);
+}
+
+// Reports the room never gives (a known student again: a rejoin leaves first; a change for a uid
+// nobody lists), handed to the stage manager alone, without a class.
+void TestStageManager::repeatedAndUnknownReports()
+{
+    currentCourse(1, 3);
+    PStageManager *stage = PStageManager::getInstance();
+    MultiSdk::UserInfo info;
+    info.uid = kA;
+    info.identity = kStudent;
+    info.nick_name = "u300";
+    const auto stored = QSharedPointer<PUser>::create(info);
+    stage->onUserAdd(stored);
+    QCOMPARE(stage->getStudentList().size(), 1);
+
+    // A second object for a known student only updates the stored one.
+    info.nick_name = "renamed";
+    stage->onUserAdd(QSharedPointer<PUser>::create(info));
+    QCOMPARE(stored->getUserInfo().nick_name, std::string("renamed"));
+    QCOMPARE(stage->getStudentList().first(), stored);
+    QCOMPARE(stage->getStudentList().size(), 1);
 
     // A report for a uid that no list knows is only logged.
+    LogCapture log;
     stage->onUserDataChanged(999, PUser::StageChanged, QVariant());
     QVERIFY(log.contains(QStringLiteral("user is null:uid=999")));
 }
@@ -284,7 +280,7 @@ void TestStageManager::resetKeepsObjectType()
 {
     QFETCH(int, courseType);
     QFETCH(int, objectType);
-    setCourse(courseType, 3);
+    currentCourse(courseType, 3);
     PStageManager *stage = PStageManager::getInstance();
     stage->setLoopObjectType(1);
     stage->setLoopType(1);
@@ -299,7 +295,7 @@ void TestStageManager::resetKeepsObjectType()
 
 void TestStageManager::groupReplayShowsLockedOnly()
 {
-    setCourse(3, 3);
+    currentCourse(3, 3);
     PCourseManager::getInstance()->setCurrentCourseEnterType(false);
     PStageManager *stage = PStageManager::getInstance();
     MultiSdk::UserInfo info;
@@ -335,7 +331,7 @@ void TestStageManager::rotateIndexAfterLeave()
     QFETCH(int, index);
     setCourse(1, 2);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(3));
     // One seat, in turn: the start puts A on, the next step B, which moves the index to 2.
     stage->setRotating(true, false);
@@ -346,10 +342,8 @@ void TestStageManager::rotateIndexAfterLeave()
     QCOMPARE(stage->getRotateIndex(), 2);
     stage->setRotating(false, false);
 
-    for (const auto &p : m_puppets) {
-        if (p->uid() == leaver)
-            QCOMPARE(p->leave(), 0);
-    }
+    QCOMPARE(m_room.puppet(leaver)->leave(), 0);
+    QTRY_VERIFY(!m_room.knows(leaver));
     settle();
     QCOMPARE(stage->getStudentList().size(), 2);
     QCOMPARE(stage->getRotateIndex(), index);
@@ -394,7 +388,7 @@ void TestStageManager::admission()
     QFETCH(quint32, pushedOff);
     setCourse(1, stageCount);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(identity));
+    QVERIFY(open(identity));
     QVERIFY(students(onStage.size() + 1));
     for (int i = 0; i < onStage.size(); ++i)
         arrange(kA + quint32(i), kStage | onStage.at(i));
@@ -428,10 +422,10 @@ void TestStageManager::bigHeadAndMissingUsers()
 {
     setCourse(1, 3);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(2));
     arrange(kA, kStage | kHead | kMic);
-    RoomPuppet *a = m_puppets.at(1).get();
+    RoomPuppet *a = m_puppets.at(1);
     a->clear();
 
     // The same big head again: true, and nothing reaches the room.
@@ -461,12 +455,16 @@ void TestStageManager::bigHeadAndMissingUsers()
     QCOMPARE(roomBits(kB) & (kHead | kStage), kHead | kStage);
     QVERIFY(!stage->canLockMore(999));
     QVERIFY(stage->canLockMore(kA));
+}
 
+void TestStageManager::noSeatsRefusesBigHead()
+{
     // No seats at all: the lock count refuses a student's big head before any admission.
     setCourse(1, 1);
-    clearBits(kA, kStage | kHead | kMic);
-    clearBits(kB, kStage | kHead | kMic);
-    errors.clear();
+    PStageManager *stage = PStageManager::getInstance();
+    QVERIFY(open(kTeacher));
+    QVERIFY(students(2));
+    QSignalSpy errors(stage, &PStageManager::sigRotateErrorHappend);
     QVERIFY(!stage->setUserHeadState(kB, true));
     QCOMPARE(codesOf(errors), QList<int>{5});
     stage->setRotating(true, false);
@@ -481,7 +479,7 @@ void TestStageManager::listCommandsAndAllOff()
     setCourse(1, 4);
     PUserManager *users = PUserManager::getInstance();
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(3));
 
     // uid 0 is every microphone of the room, switched by the room wrapper without the stage rules.
@@ -516,7 +514,7 @@ void TestStageManager::listCommandsAndAllOff()
     QVERIFY(stage->getStageUserList().isEmpty());
     // Controls file their own events, in any order.
     const auto filed = [this](int id) {
-        for (const TestService::Request &request : m_service.requests("/event/report")) {
+        for (const TestService::Request &request : m_room.service().requests("/event/report")) {
             if (QJsonDocument::fromJson(request.body).object().value("event_id").toInt() == id)
                 return true;
         }
@@ -535,11 +533,11 @@ void TestStageManager::listCommandsAndAllOff()
 void TestStageManager::rotationInTurn()
 {
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(5));
     arrange(kA, kStage);
     arrange(kB, kStage);
-    RoomPuppet *e = m_puppets.back().get();
+    RoomPuppet *e = m_puppets.back();
     e->clear();
 
     stage->setRotating(true, true);
@@ -622,7 +620,7 @@ void TestStageManager::rotationStepLimits()
     QFETCH(QString, logged);
     setCourse(1, stageCount);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(studentCount));
     for (int i = 0; i < onStage.size(); ++i)
         arrange(kA + quint32(i), kStage | onStage.at(i));
@@ -642,7 +640,7 @@ void TestStageManager::rotationStepLimits()
 void TestStageManager::rotationFillsSeatsOnJoinAndLeave()
 {
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(1));
     // Free seats and a waiting student: the first step comes at once.
     stage->setRotating(true, false);
@@ -677,13 +675,15 @@ void TestStageManager::rotationFillsSeatsOnJoinAndLeave()
 void TestStageManager::endedClassDropsPendingStep()
 {
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(3));
     arrange(kA, kStage);
     arrange(kB, kStage);
     stage->setRotating(true, false);
     stage->onTimeout();
-    // A left the stage at once; C's seat was to follow from the event loop, after the class ended.
+    // A left the stage at once; C's seat was to follow from the event loop, after the user list
+    // started over (as the window starts it over when the class ends or the room reconnects),
+    // with the local user still in the room.
     PUserManager::getInstance()->uninitialize();
     bool later = false;
     QTimer::singleShot(0, this, [&later] { later = true; });
@@ -696,7 +696,7 @@ void TestStageManager::randomRotationKeepsInvariants()
 {
     setCourse(1, 4);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(students(6));
     arrange(kA, kStage | kAuth);
     arrange(kB, kStage);
@@ -738,7 +738,7 @@ void TestStageManager::groupRotation()
 {
     setCourse(3, 3);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(kA, kStudent, 1));
     QVERIFY(puppet(kB, kStudent, 2));
     QVERIFY(puppet(kC, kStudent, 0));
@@ -762,10 +762,9 @@ void TestStageManager::groupRotation()
     // group is put on by hand. The step finds every group empty: he goes, nobody comes.
     arrange(kC, kStage | kGroupStage);
     QCOMPARE(uidsOf(stage->getStageUserList()), (QList<uint>{first, kC}));
-    for (const auto &p : m_puppets) {
-        if (p->uid() == first || p->uid() == second)
-            QCOMPARE(p->leave(), 0);
-    }
+    QCOMPARE(m_room.puppet(first)->leave(), 0);
+    QCOMPARE(m_room.puppet(second)->leave(), 0);
+    QTRY_VERIFY(!m_room.knows(first) && !m_room.knows(second));
     settle();
     LogCapture log;
     stage->onTimeout();
@@ -787,7 +786,7 @@ void TestStageManager::groupCourseAdmission()
 {
     setCourse(3, 2);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(kA, kStudent, 1));
     QVERIFY(puppet(kB, kStudent, 2));
     arrange(kA, kStage | kGroupStage | kHead);
@@ -819,7 +818,7 @@ void TestStageManager::groupRotationFirstStepLocked()
 {
     setCourse(3, 2);
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(kA, kStudent, 1));
     QVERIFY(puppet(kB, kStudent, 2));
     arrange(kA, kStage | kGroupStage | kHead);
@@ -849,21 +848,14 @@ void TestStageManager::groupRotationFirstStepLocked()
 
 void TestStageManager::rotationStateThroughRoom()
 {
-    KX::ClassroomWindow window;
     PStageManager *stage = PStageManager::getInstance();
     // The teacher switched rotation on before the student came: the full state carries it.
-    m_puppets.push_back(std::make_unique<RoomPuppet>(m_room, kAdmin, kTeacher, QStringLiteral("teacher")));
-    m_admin = m_puppets.back().get();
-    QVERIFY(m_admin->join());
+    m_admin = m_room.addPuppet(kAdmin, kTeacher, QStringLiteral("teacher"));
+    QVERIFY(m_admin);
     QCOMPARE(m_admin->kvSet(0x06000000, kRotationOn), 0);
     QVERIFY(m_admin->settle());
     QSignalSpy switched(stage, &PStageManager::sigRotatingChanged);
-    MultiSdk::JoinParameters params;
-    params.uid = kLocal;
-    params.room_id = m_room;
-    params.room_data = RoomPuppet::roomData(m_room, kLocal, kStudent).toStdString();
-    params.nick_name = "local";
-    QCOMPARE(frame()->join_room(&params), 0);
+    QVERIFY(open(kStudent));
     QTRY_VERIFY((settle(), stage->isRotating()));
     QCOMPARE(switched.size(), 1);
 

@@ -1,7 +1,12 @@
+#include "canvasview.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
+#include "customeditbox.h"
+#include "customlineedit.h"
+#include "mainbottombarview.h"
+#include "phtabbaritemwidget.h"
 #include "filtergrouplistitemwidget.h"
 #include "filtergrouplistwidget.h"
-#include "klocale.h"
 #include "pclassuserlisttablemodel.h"
 #include "pclassuserlistwidget.h"
 #include "pcombobox.h"
@@ -16,16 +21,12 @@
 #include "puserlistwidget.h"
 #include "pusermanager.h"
 #include "roompuppet.h"
-#include "serverconfig.h"
-#include "temphome.h"
-#include "testcertificates.h"
 #include "testservice.h"
 #include "toastwidget.h"
 #include "userlistheaderview.h"
 #include "userlistitemmodel.h"
 #include "userlisttable.h"
 #include "userlistview.h"
-#include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
 #include <QCheckBox>
@@ -39,6 +40,8 @@
 #include <QStackedWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <memory>
 #include <vector>
 
@@ -50,17 +53,6 @@ const quint32 kRotationKey = 0x06000000;
 TestService::Reply ok(const QJsonObject &data)
 {
     return TestService::Reply::json(QJsonDocument(QJsonObject{{"code", 0}, {"msg", "done"}, {"data", data}}).toJson());
-}
-
-void setCourse(int courseType, int stageCount = 4)
-{
-    PCourseManager *manager = PCourseManager::getInstance();
-    manager->uninitialize();
-    manager->getCurrentCourse()->updateCourseInfo(
-        QJsonObject{{"course_base_info", QJsonObject{{"course_id", "c-list"}, {"course_type", courseType}}},
-                    {"course_config_info", QJsonObject{{"stage_count", stageCount}}}});
-    manager->setCurrentCourseId(QStringLiteral("c-list"));
-    manager->setCurrentCourseEnterType(true);
 }
 
 QList<uint> shownUids(const KX::UserListItemModel *model)
@@ -82,14 +74,15 @@ bool toastShown(QWidget *over, const QString &text)
 }
 } // namespace
 
-// The in-room list on a client in a room of the room stand-in: the local participant joins
-// through the room wrapper, the others are puppets.
+// The in-room list on a client in a room of the room stand-in: the launcher opens the class as
+// the local participant, the others are puppets. A teacher's list is the one the window opens
+// from its bottom bar; students and observers have no such button, so their cases build a list
+// of their own beside the window, which then has none.
 class TestUserListRoom : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void teacherRowsFollowRoom();
@@ -102,87 +95,95 @@ private slots:
     void dialogForStudent();
 
 private:
-    MultiSdk::IZoneFrame *frame() const { return KX::ZoneFrameWrapper::instance()->GetZoneFrame(); }
-    bool joinLocal(int identity, quint32 group = 0);
+    // The launcher opens the class of that type (3: groups) as the local user of that identity
+    // and group, with four stage seats.
+    bool open(int identity, quint32 group = 0, int courseType = 1);
+    // The teacher's list: the window shown, its bottom bar's list button clicked.
+    PRoomUserListWidget *windowList();
+    // Whether the window's bottom bar offers its list.
+    bool listButtonShown() const;
     RoomPuppet *puppet(quint32 uid, int identity, quint32 group = 0);
-    void settle();
+    void settle() { m_room.settle(); }
     // Clicks a cell of the table the way a user does.
     void clickCell(KX::UserListTable *table, uint uid, int column);
+    // The roster requests the service got for this case's course.
+    int rosterAsks() const;
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    quint32 m_room = 9400;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    classroomfixture::Classroom m_room;
+    quint32 m_roomId = 9400;
 };
 
-void TestUserListRoom::initTestCase()
-{
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    QVERIFY(KX::ZoneFrameWrapper::instance()->Init(m_folder.path()));
-    PUserManager::getInstance()->init();
-    PStageManager::getInstance()->init();
-}
-
-void TestUserListRoom::cleanupTestCase() { KX::ZoneFrameWrapper::instance()->Uninit(); }
+void TestUserListRoom::initTestCase() { QVERIFY(m_room.start()); }
 
 void TestUserListRoom::init()
 {
-    m_home.reset(new TempHome);
-    m_service.clear();
-    m_service.clearRequests();
-    ++m_room;
-    setCourse(1);
-    PStageManager *stage = PStageManager::getInstance();
-    stage->setRotating(false, false);
-    stage->setLoopObjectType(0);
-    stage->setLoopType(0);
-    stage->setLoopTimeType(15);
+    m_room.begin(kLocal);
+    // A course of its own: a roster request of an earlier case may still reach the service.
+    m_room.course.room = ++m_roomId;
+    m_room.course.id = QStringLiteral("c-list-%1").arg(m_roomId);
+    m_room.course.config = QJsonObject{{"stage_count", 4}};
+    // Every window asks for the roster; answered, it is not asked again in a later case.
+    m_room.service().setReply("/course/member/list", ok({{"member_list", QJsonArray{}}}));
+    // What rotates outlives a class without groups; each case starts from one seat at a time.
+    PStageManager::getInstance()->setLoopObjectType(0);
 }
 
 void TestUserListRoom::cleanup()
 {
-    frame()->leave_room();
-    settle();
-    m_puppets.clear();
-    PStageManager::getInstance()->setRotating(false, false);
-    PUserManager::getInstance()->uninitialize();
+    m_room.end();
     PCourseManager::getInstance()->uninitialize();
     PCourseUserManager::getInstance()->uninitialize();
     KX::PKTeamMap::instance().clear();
-    m_home.reset();
 }
 
-bool TestUserListRoom::joinLocal(int identity, quint32 group)
+bool TestUserListRoom::open(int identity, quint32 group, int courseType)
 {
-    MultiSdk::JoinParameters params = RoomPuppet::joinParameters(m_room, kLocal, identity, QStringLiteral("local"), group);
-    if (frame()->join_room(&params) != 0)
-        return false;
-    return QTest::qWaitFor([] {
-        const auto local = PUserManager::getInstance()->getLocalUser();
-        return local && local->getUid() == kLocal;
-    });
+    m_room.course.courseType = courseType;
+    m_room.course.groupId = int(group);
+    m_room.course.groupName = QStringLiteral("group%1").arg(group);
+    return m_room.openLive(identity) && PUserManager::getInstance()->getLocalUser()->getUid() == kLocal;
+}
+
+PRoomUserListWidget *TestUserListRoom::windowList()
+{
+    KX::ClassroomWindow *window = KX::ClassroomWindow::currentWindow();
+    KX::CanvasView *canvas = window ? window->GetCanvasView() : nullptr;
+    if (!canvas || !canvas->Bottombar())
+        return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    if (!classroomfixture::click(canvas->Bottombar()->button(KX::MainBottombarView::UserListButton)))
+        return nullptr;
+    PUserListDialog *dialog = canvas->UserListView();
+    if (!dialog || !QTest::qWaitFor([dialog] { return dialog->isVisible(); }) || !QTest::qWaitForWindowExposed(dialog))
+        return nullptr;
+    return dialog->userListWidget()->roomUserListWidget();
+}
+
+int TestUserListRoom::rosterAsks() const
+{
+    int n = 0;
+    for (const TestService::Request &r : m_room.service().requests("/course/member/list"))
+        n += QJsonDocument::fromJson(r.body).object().value("course_id").toString() == m_room.course.id;
+    return n;
+}
+
+bool TestUserListRoom::listButtonShown() const
+{
+    KX::ClassroomWindow *window = KX::ClassroomWindow::currentWindow();
+    KX::MainBottombarView *bar = window && window->GetCanvasView() ? window->GetCanvasView()->Bottombar() : nullptr;
+    QWidget *button = bar ? bar->button(KX::MainBottombarView::UserListButton) : nullptr;
+    return button && button->isVisibleTo(bar);
 }
 
 RoomPuppet *TestUserListRoom::puppet(quint32 uid, int identity, quint32 group)
 {
-    m_puppets.push_back(std::make_unique<RoomPuppet>(m_room, uid, identity, QStringLiteral("u%1").arg(uid), group));
-    RoomPuppet *p = m_puppets.back().get();
-    if (!p->join())
+    RoomPuppet *p = m_room.addPuppet(uid, identity, QStringLiteral("u%1").arg(uid), group);
+    if (!p || !QTest::qWaitFor([&] { return m_room.knows(uid); }))
         return nullptr;
     settle();
     return p;
-}
-
-void TestUserListRoom::settle()
-{
-    for (const auto &p : m_puppets)
-        p->settle();
-    zedur::drain_callbacks(frame());
-    QCoreApplication::processEvents();
 }
 
 void TestUserListRoom::clickCell(KX::UserListTable *table, uint uid, int column)
@@ -197,54 +198,62 @@ void TestUserListRoom::clickCell(KX::UserListTable *table, uint uid, int column)
 
 void TestUserListRoom::teacherRowsFollowRoom()
 {
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(kA, kStudent));
     QVERIFY(puppet(kHelper, kAssistant));
     // Users present before the page is built come from the room object.
-    PRoomUserListWidget page;
-    KX::UserListItemModel *model = page.userListView()->model();
+    PRoomUserListWidget *page = windowList();
+    QVERIFY(page);
+    KX::UserListItemModel *model = page->userListView()->model();
     QCOMPARE(shownUids(model), (QList<uint>{kHelper, kA}));
-    QVERIFY(page.toolbarArea()->isVisibleTo(&page));
-    QCOMPARE(page.headerArea()->height(), 90);
-    QVERIFY(page.userListView()->table()->isOperable());
+    QVERIFY(page->toolbarArea()->isVisibleTo(page));
+    QCOMPARE(page->headerArea()->height(), 90);
+    QVERIFY(page->userListView()->table()->isOperable());
     QVERIFY(model->isOperable());
-    QVERIFY(page.userListView()->table()->isColumnHidden(0));
-    QCOMPARE(page.lecturerValue()->text(), QStringLiteral("local"));
-    QCOMPARE(page.onlineValue()->text(), QString::number(PUserManager::getInstance()->getRelativeStudentCount()));
+    QVERIFY(page->userListView()->table()->isColumnHidden(0));
+    QCOMPARE(page->lecturerValue()->text(), QStringLiteral("local"));
+    QCOMPARE(page->onlineValue()->text(), QString::number(PUserManager::getInstance()->getRelativeStudentCount()));
 
     // Joins, state changes and leaves of the room reach the rows.
     RoomPuppet *b = puppet(kB, kStudent);
     QVERIFY(b);
     QTRY_COMPARE(shownUids(model), (QList<uint>{kHelper, kA, kB}));
-    QTRY_COMPARE(page.onlineValue()->text(), QString::number(PUserManager::getInstance()->getRelativeStudentCount()));
-    QVERIFY(puppet(kAdmin, kTeacher));
+    QTRY_COMPARE(page->onlineValue()->text(), QString::number(PUserManager::getInstance()->getRelativeStudentCount()));
+    RoomPuppet *admin = puppet(kAdmin, kTeacher);
+    QVERIFY(admin);
     QCOMPARE(shownUids(model), (QList<uint>{kHelper, kA, kB}));
-    QCOMPARE(KX::ZoneFrameWrapper::instance()->SetUserChatState(kB, true), 0);
+    QCOMPARE(admin->setState(MultiSdk::op_set_user_bits, kB, MultiSdk::chat), 0);
     QTRY_VERIFY(model->shownUsers().at(rowOf(model, kB)).state_bits & MultiSdk::chat);
     QCOMPARE(b->leave(), 0);
     QTRY_COMPARE(shownUids(model), (QList<uint>{kHelper, kA}));
 
-    // The search reaches the model; a rebuild of the room empties the list.
-    page.userListView()->OnSearchTextChanged(QStringLiteral("u300"));
+    // What is typed in the search box reaches the model.
+    KX::CustomEditBox *search = page->searchBox();
+    search->lineEdit()->setFocus();
+    QTest::keyClicks(search->lineEdit(), QStringLiteral("u300"));
     QCOMPARE(shownUids(model), QList<uint>{kA});
-    page.clearRoomUsers();
-    QCOMPARE(model->rowCount(), 0);
+
+    // The room lost: the list empties for the rebuild (and the search with it), and the room's
+    // users come back with the new join.
+    QList<int> usersAtReset;
+    connect(model, &QAbstractItemModel::modelReset, this, [&] { usersAtReset << model->users().size(); });
+    QVERIFY(m_room.dropLocalConnection());
+    QTRY_VERIFY(usersAtReset.contains(0));
+    QTRY_COMPARE(shownUids(model), (QList<uint>{kHelper, kA}));
 }
 
 void TestUserListRoom::teacherOperations()
 {
-    m_service.setReply("/course/praise/info",
-                       ok({{"total_cnt", 5}, {"praise_list", QJsonArray{QJsonObject{{"uid", int(kA)}, {"praise_cnt", 5}}}}}));
-    QVERIFY(joinLocal(kTeacher));
+    m_room.service().setReply("/course/praise/info",
+                              ok({{"total_cnt", 5},
+                                  {"praise_list", QJsonArray{QJsonObject{{"uid", int(kA)}, {"praise_cnt", 5}}}}}));
+    QVERIFY(open(kTeacher));
     RoomPuppet *student = puppet(kA, kStudent);
     RoomPuppet *helper = puppet(kHelper, kAssistant);
     QVERIFY(student && helper);
-    QWidget holder;
-    holder.resize(900, 420);
-    auto *page = new PRoomUserListWidget(&holder);
-    page->resize(900, 420);
-    holder.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&holder));
+    PRoomUserListWidget *page = windowList();
+    QVERIFY(page);
+    QWidget *dialog = page->window();
     KX::UserListTable *table = page->userListView()->table();
     KX::UserListItemModel *model = page->userListView()->model();
     auto stageChanges = [&](bool set) {
@@ -261,48 +270,49 @@ void TestUserListRoom::teacherOperations()
     QVERIFY(student->waitFor(QStringLiteral("on_user_stage_state_change"),
                              [](const RoomRecord &r) { return r.args.value(0) == kA && r.args.value(1) == 1; }));
     QTRY_VERIFY(model->shownUsers().at(rowOf(model, kA)).state_bits & MultiSdk::stage);
-    // Within the guard a second click issues nothing.
+    // Within the guard a second click issues nothing; once the guard has run out the same cell
+    // takes the student off again. The room keeps the local user's order: that one change off,
+    // and no second on, prove the guarded click sent nothing.
     clickCell(table, kA, 2);
-    settle();
-    QCOMPARE(stageChanges(false), 0);
-    // Once the guard has run out the same cell takes the student off again.
     table->clickTimer().stop();
     clickCell(table, kA, 2);
     QVERIFY(student->waitFor(QStringLiteral("on_user_stage_state_change"),
                              [](const RoomRecord &r) { return r.args.value(0) == kA && r.args.value(1) == 0; }));
+    QCOMPARE(stageChanges(false), 1);
+    QCOMPARE(stageChanges(true), 1);
     QTRY_VERIFY(!(model->shownUsers().at(rowOf(model, kA)).state_bits & MultiSdk::stage));
 
     // Authorisation is refused while the answer sheet is on.
-    QCOMPARE(KX::ZoneFrameWrapper::instance()->SetUserCtlValue(kA, MultiSdk::stage, true), 0);
+    QCOMPARE(helper->setState(MultiSdk::op_set_user_bits, kA, MultiSdk::stage), 0);
     QTRY_VERIFY(model->shownUsers().at(rowOf(model, kA)).state_bits & MultiSdk::stage);
-    KX::ZoneFrameWrapper::instance()->SetAnswerSheetState(true);
-    settle();
-    QVERIFY(KX::ZoneFrameWrapper::instance()->IsAnswerSheetOn());
+    QCOMPARE(helper->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_answer_sheet), 0);
+    QTRY_VERIFY(KX::ZoneFrameWrapper::instance()->IsAnswerSheetOn());
     QSignalSpy refused(model, &KX::UserListItemModel::sigItemErrorOper);
     student->clear();
     table->clickTimer().stop();
     clickCell(table, kA, 3);
     QCOMPARE(refused.size(), 1);
     QCOMPARE(refused.first().first().toString(), QStringLiteral("答题纸启动时不能授权"));
-    QVERIFY(toastShown(&holder, QStringLiteral("答题纸启动时不能授权")));
-    settle();
-    QVERIFY(student->records(QStringLiteral("on_user_auth_state_change")).isEmpty());
+    QVERIFY(toastShown(dialog, QStringLiteral("答题纸启动时不能授权")));
     QVERIFY(!(model->shownUsers().at(rowOf(model, kA)).state_bits & MultiSdk::auth));
-    KX::ZoneFrameWrapper::instance()->SetAnswerSheetState(false);
-    settle();
+    // With the sheet off the same click authorises; the one change the student sees is that
+    // one: the refused click sent nothing before it.
+    QCOMPARE(helper->setState(MultiSdk::op_clear_room_flags, 0, MultiSdk::room_answer_sheet), 0);
+    QTRY_VERIFY(!KX::ZoneFrameWrapper::instance()->IsAnswerSheetOn());
     table->clickTimer().stop();
     clickCell(table, kA, 3);
     QTRY_VERIFY(model->shownUsers().at(rowOf(model, kA)).state_bits & MultiSdk::auth);
+    QVERIFY(student->waitFor(QStringLiteral("on_user_auth_state_change")));
+    QCOMPARE(student->records(QStringLiteral("on_user_auth_state_change")).size(), 1);
 
     // A used-up praise quota is refused with its size.
-    PUserManager::getInstance()->requestPraise();
     QTRY_COMPARE_WITH_TIMEOUT(PUserManager::getInstance()->getPraiseTotalCount(), 5, 10000);
     QCOMPARE(model->index(rowOf(model, kA), 6).data(Qt::ToolTipRole).toString(), QStringLiteral("5"));
     table->clickTimer().stop();
     clickCell(table, kA, 6);
     QCOMPARE(refused.size(), 2);
     QCOMPARE(refused.last().first().toString(), QStringLiteral("5次点赞已用完"));
-    QVERIFY(m_service.requests("/course/praise/give").isEmpty());
+    QVERIFY(m_room.service().requests("/course/praise/give").isEmpty());
 
     // The assistant's cells that do not apply take no click.
     table->clickTimer().stop();
@@ -312,11 +322,12 @@ void TestUserListRoom::teacherOperations()
 
 void TestUserListRoom::studentSeesOwnGroup()
 {
-    setCourse(3);
-    QVERIFY(joinLocal(kStudent, 1));
+    QVERIFY(open(kStudent, 1, 3));
     QVERIFY(puppet(kHelper, kAssistant, 2));
     QVERIFY(puppet(kA, kStudent, 1));
     QVERIFY(puppet(kB, kStudent, 2));
+    // A student's window offers no list: this one is the test's.
+    QVERIFY(!listButtonShown());
     PRoomUserListWidget page;
     page.show();
     KX::UserListView *view = page.userListView();
@@ -352,39 +363,39 @@ void TestUserListRoom::studentSeesOwnGroup()
     QCOMPARE(offered, (QStringList{"group1", "group2"}));
     for (int i = 1; i < popup->rowCount(); ++i) {
         if (!popup->row(i)->isChecked())
-            popup->row(i)->checkBox()->click();
+            QVERIFY(classroomfixture::click(popup->row(i)->checkBox()));
     }
-    popup->okButton()->click();
+    QVERIFY(classroomfixture::click(popup->okButton()));
     QCOMPARE(model->groupFilter().size(), 2);
     QVERIFY(shownUids(model).contains(kC) && shownUids(model).contains(kB));
 }
 
 void TestUserListRoom::observerInGroupCourseSeesNobody()
 {
-    setCourse(3);
-    QVERIFY(puppet(kA, kStudent, 1));
-    QVERIFY(joinLocal(kObserver, 1));
+    QVERIFY(m_room.addPuppet(kA, kStudent, QStringLiteral("u300"), 1));
+    QVERIFY(open(kObserver, 1, 3));
+    // An observer's window offers no list: this one is the test's.
+    QVERIFY(!listButtonShown());
     PRoomUserListWidget page;
     KX::UserListView *view = page.userListView();
     QVERIFY(view->isObserverInGroupCourse());
     QCOMPARE(view->model()->rowCount(), 0);
     QVERIFY(puppet(kB, kStudent, 1));
     QVERIFY(puppet(kHelper, kAssistant, 1));
-    settle();
     QCOMPARE(view->model()->rowCount(), 0);
     QVERIFY(view->model()->users().isEmpty());
 }
 
 void TestUserListRoom::rotationBar()
 {
-    KX::ClassroomWindow window;
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     RoomPuppet *admin = puppet(kAdmin, kTeacher);
     QVERIFY(admin && puppet(kA, kStudent));
     PStageManager *stage = PStageManager::getInstance();
     admin->clear();
-    PRotateStageToolbar bar;
-    bar.show();
+    PRoomUserListWidget *page = windowList();
+    QVERIFY(page);
+    PRotateStageToolbar &bar = *page->rotateToolbar();
     QCOMPARE(bar.userBox()->currentText(), QStringLiteral("单个"));
     QCOMPARE(bar.userBox()->itemText(1), QStringLiteral("分批"));
     QCOMPARE(bar.loopBox()->currentText(), QStringLiteral("顺序"));
@@ -392,19 +403,19 @@ void TestUserListRoom::rotationBar()
     QVERIFY(!bar.optionsWidget()->isVisibleTo(&bar));
     QVERIFY(!bar.switchButton()->isChecked());
     QCOMPARE(bar.stretchSpacer()->sizeHint().width(), 620);
-    settle();
-    QVERIFY(admin->records(QStringLiteral("on_kv_op_notify")).isEmpty());
     QCOMPARE(stage->getLoopTimeType(), 15);
 
-    // Switching on writes the rotation state to the room.
+    // Switching on writes the rotation state to the room; the bar wrote nothing before.
     QTest::mouseClick(bar.switchButton(), Qt::LeftButton);
     QVERIFY(stage->isRotating());
     QVERIFY(bar.switchButton()->isChecked());
     QVERIFY(bar.optionsWidget()->isVisibleTo(&bar));
     QVERIFY(bar.loopBox()->isEnabled());
     QCOMPARE(bar.stretchSpacer()->sizeHint().width(), 297);
-    QVERIFY(admin->waitFor(QStringLiteral("on_kv_op_notify"),
-                           [](const RoomRecord &r) { return r.args.value(1) == kRotationKey; }));
+    const auto isRotationKey = [](const RoomRecord &r) { return r.args.value(1) == kRotationKey; };
+    QVERIFY(admin->waitFor(QStringLiteral("on_kv_op_notify"), isRotationKey));
+    const QList<RoomRecord> written = admin->records(QStringLiteral("on_kv_op_notify"));
+    QCOMPARE(std::count_if(written.begin(), written.end(), isRotationKey), 1);
     bar.loopBox()->setCurrentIndex(1);
     QCOMPARE(stage->getLoopType(), 1);
     bar.secsBox()->setCurrentIndex(3);
@@ -413,18 +424,20 @@ void TestUserListRoom::rotationBar()
 
     // Another teacher deleting the state switches the bar off.
     QCOMPARE(admin->kvDelete(kRotationKey), 0);
-    QTRY_VERIFY((settle(), !bar.switchButton()->isChecked()));
+    QTRY_VERIFY(!bar.switchButton()->isChecked());
     QVERIFY(!stage->isRotating());
     QVERIFY(!bar.optionsWidget()->isVisibleTo(&bar));
 }
 
 void TestUserListRoom::rotationBarInGroupCourse()
 {
-    setCourse(3);
+    QVERIFY(open(kTeacher, 0, 3));
     PStageManager *stage = PStageManager::getInstance();
     // A loop object the box does not offer shows the first choice and is left alone.
     stage->setLoopObjectType(1);
-    PRotateStageToolbar bar;
+    PRoomUserListWidget *page = windowList();
+    QVERIFY(page);
+    PRotateStageToolbar &bar = *page->rotateToolbar();
     QCOMPARE(bar.userBox()->count(), 2);
     QCOMPARE(bar.userBox()->itemText(0), QStringLiteral("单个"));
     QCOMPARE(bar.userBox()->itemText(1), QStringLiteral("小组"));
@@ -434,10 +447,12 @@ void TestUserListRoom::rotationBarInGroupCourse()
     QCOMPARE(stage->getLoopObjectType(), 2);
 }
 
+// A dialog made before the class is joined, which the window never gives (its own is made on a
+// click, after the join) and never makes here (nothing is clicked).
 void TestUserListRoom::dialogTabs()
 {
-    m_service.setReply("/course/member/list",
-                       ok({{"member_list", QJsonArray{QJsonObject{{"uid", 5}, {"name", "n"}, {"identity", 6}}}}}));
+    m_room.service().setReply("/course/member/list",
+                              ok({{"member_list", QJsonArray{QJsonObject{{"uid", 5}, {"name", "n"}, {"identity", 6}}}}}));
     QWidget parent;
     parent.resize(1280, 800);
     parent.show();
@@ -448,19 +463,15 @@ void TestUserListRoom::dialogTabs()
     QCOMPARE(widget->tabBar()->items().size(), 1);
     QVERIFY(!widget->classUserListWidget());
 
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     QVERIFY(puppet(kA, kStudent));
     QTRY_VERIFY(widget->classUserListWidget());
     QCOMPARE(widget->tabBar()->items().size(), 2);
     QCOMPARE(widget->tabBar()->currentId(), 0);
     QCOMPARE(widget->stackedWidget()->currentIndex(), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/course/member/list").size(), 1, 10000);
+    // The window's own request at the open, and the new roster tab's.
+    QTRY_COMPARE_WITH_TIMEOUT(rosterAsks(), 2, 10000);
     QTRY_VERIFY(!widget->classUserListWidget()->model()->isRequesting());
-    // A second report adds no second tab.
-    MultiSdk::UserInfo local;
-    QCOMPARE(frame()->get_local_user(&local), 0);
-    widget->onLocalUserAdded(local);
-    QCOMPARE(widget->tabBar()->items().size(), 2);
 
     dialog->setOperable(true);
     QVERIFY(widget->roomUserListWidget()->userListView()->table()->isOperable());
@@ -470,22 +481,36 @@ void TestUserListRoom::dialogTabs()
         parent.mapToGlobal(QPoint((1280 - dialog->width()) / 2, (800 - dialog->height()) / 2 - 40));
     QTRY_COMPARE(dialog->pos(), expected);
     QCOMPARE(dialog->objectName(), QStringLiteral("UserListView"));
-    QCOMPARE(m_service.requests("/course/member/list").size(), 1);
+    QCOMPARE(rosterAsks(), 2);
 
-    // Switching to the roster tab reloads it.
-    widget->tabBar()->setCurrentId(1);
+    // Clicking the roster tab reloads it.
+    QWidget *rosterTab = widget->tabBar()->items().at(1);
+    QTest::mouseClick(rosterTab, Qt::LeftButton, {}, rosterTab->rect().center());
+    QCOMPARE(widget->tabBar()->currentId(), 1);
     QCOMPARE(widget->stackedWidget()->currentIndex(), 1);
-    QTRY_COMPARE_WITH_TIMEOUT(m_service.requests("/course/member/list").size(), 2, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(rosterAsks(), 3, 10000);
     QTRY_VERIFY(!widget->classUserListWidget()->model()->isRequesting());
     QCOMPARE(widget->roomUserListWidget()->userListView()->model()->rowCount(), 1);
     dialog->clearRoomUsers();
     QCOMPARE(widget->roomUserListWidget()->userListView()->model()->rowCount(), 0);
+
+    // The room lost and joined again reports the local user a second time: no second tab.
+    QSignalSpy localAgain(PUserManager::getInstance(), &PUserManager::sigLocalUserAdded);
+    QVERIFY(m_room.dropLocalConnection());
+    QTRY_VERIFY_WITH_TIMEOUT(!localAgain.isEmpty(), 10000);
+    QCOMPARE(widget->tabBar()->items().size(), 2);
 }
 
+// A dialog without a parent, which the window never makes (its own is the canvas's child, and a
+// student's window has none).
 void TestUserListRoom::dialogForStudent()
 {
-    QVERIFY(joinLocal(kStudent));
+    QVERIFY(open(kStudent));
     QVERIFY(puppet(kAdmin, kTeacher));
+    QVERIFY(!listButtonShown());
+    // The window's own request at the open; the dialog adds none.
+    QTRY_COMPARE(rosterAsks(), 1);
+    const int asked = 1;
     PUserListDialog dialog;
     QCOMPARE(dialog.userListWidget()->tabBar()->items().size(), 1);
     QVERIFY(!dialog.userListWidget()->classUserListWidget());
@@ -493,7 +518,7 @@ void TestUserListRoom::dialogForStudent()
     dialog.move(10, 20);
     dialog.show();
     QCOMPARE(dialog.pos(), QPoint(10, 20));
-    QVERIFY(m_service.requests("/course/member/list").isEmpty());
+    QCOMPARE(rosterAsks(), asked);
     QVERIFY(!dialog.userListWidget()->roomUserListWidget()->userListView()->table()->isOperable());
 }
 

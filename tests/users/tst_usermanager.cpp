@@ -1,19 +1,16 @@
+#include "classroomfixture.h"
 #include "guispy.h"
 #include "classroomwindow.h"
-#include "klocale.h"
 #include "logcapture.h"
 #include "pcoursemanager.h"
 #include "pkteammap.h"
 #include "pstagemanager.h"
 #include "pusermanager.h"
+#include "roomkeys.h"
 #include "roompuppet.h"
-#include "serverconfig.h"
 #include "synctypeconvert.h"
-#include "temphome.h"
-#include "testcertificates.h"
 #include "testservice.h"
 #include "userfixture.h"
-#include "wyxlog.h"
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
@@ -22,6 +19,7 @@
 #include <QTimerEvent>
 #include <QtTest>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -88,17 +86,17 @@ struct Picture
 };
 } // namespace
 
-// The participant list against the room stand-in: the local participant joins through the room
-// wrapper's room object, the others are puppets of the same room.
+// The participant list against the room stand-in: the launcher opens the class as the local
+// participant, the others are puppets of the same room.
 class TestUserManager : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase();
     void init();
     void cleanup();
-    // Runs before the room object exists.
+    // Run before the room object exists.
     void levelPollWithoutRoomObject();
+    void repeatedReportsWithoutRoomObject();
     void joinLeaveAndRejoin();
     void roomFlagsStayLocal();
     void teacherSendsStates();
@@ -113,81 +111,86 @@ private slots:
 
 private:
     MultiSdk::IZoneFrame *frame() const { return KX::ZoneFrameWrapper::instance()->GetZoneFrame(); }
-    bool joinLocal(int identity, quint32 group = 0);
+    // The launcher opens the class of that type as the local user of that identity and group;
+    // with micOpen the room's microphones are open before (a teacher puppet, uid 250, opens them).
+    bool open(int identity, quint32 group = 0, int courseType = 1, bool micOpen = false);
     RoomPuppet *puppet(quint32 uid, int identity, quint32 group = 0);
-    // Every room callback due so far has been handled on this thread.
-    void settle();
+    // A praise for uid from a teacher or assistant in the room, as their clients send it; back
+    // once the room wrapper has passed it on.
+    bool praise(RoomPuppet *from, quint32 uid);
+    void settle() { m_room.settle(); }
     void tick();
     uint roomBits(RoomPuppet *who, quint32 uid) const;
 
-    TestService m_service;
-    QScopedPointer<TempHome> m_home;
-    QTemporaryDir m_folder;
-    quint32 m_room = 7000;
-    std::vector<std::unique_ptr<RoomPuppet>> m_puppets;
+    classroomfixture::Classroom m_room;
+    bool m_started = false;
+    quint32 m_roomId = 7000;
 };
-
-void TestUserManager::initTestCase()
-{
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    KX::Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    WYX::setLogMinLevel(WYX::LOG_LEVEL_DEBUG);
-}
 
 void TestUserManager::init()
 {
-    m_home.reset(new TempHome);
-    m_service.clear();
-    m_service.clearRequests();
-    ++m_room;
-    setCourse(1, 7, true, false);
-    if (qstrcmp(QTest::currentTestFunction(), "levelPollWithoutRoomObject") != 0 && !frame()) {
-        QVERIFY(KX::ZoneFrameWrapper::instance()->Init(m_folder.path()));
-        PUserManager::getInstance()->init();
+    if (qstrncmp(QTest::currentTestFunction(), "levelPollWithout", 16) == 0
+        || qstrncmp(QTest::currentTestFunction(), "repeatedReports", 15) == 0) {
+        setCourse(1, 7, true, false);
+        return;
     }
+    if (!m_started) {
+        QVERIFY(m_room.start());
+        m_started = true;
+    }
+    m_room.begin(kLocal);
+    m_room.course.id = QStringLiteral("c-users");
+    m_room.course.room = ++m_roomId;
+    m_room.course.config = QJsonObject{{"stage_count", 7}};
 }
 
 void TestUserManager::cleanup()
 {
-    if (frame()) {
-        frame()->leave_room();
-        settle();
-    }
-    m_puppets.clear();
+    if (m_started)
+        m_room.end();
     PUserManager::getInstance()->uninitialize();
     PCourseManager::getInstance()->uninitialize();
     KX::PKTeamMap::instance().clear();
-    m_home.reset();
 }
 
-bool TestUserManager::joinLocal(int identity, quint32 group)
+bool TestUserManager::open(int identity, quint32 group, int courseType, bool micOpen)
 {
-    MultiSdk::JoinParameters params =
-        RoomPuppet::joinParameters(m_room, kLocal, identity, QStringLiteral("local"), group);
-    if (frame()->join_room(&params) != 0)
+    m_room.course.courseType = courseType;
+    m_room.course.groupId = int(group);
+    m_room.course.groupName = QStringLiteral("group%1").arg(group);
+    if (micOpen) {
+        RoomPuppet *opener = m_room.addPuppet(250, kTeacher);
+        if (!opener || opener->setState(MultiSdk::op_set_room_flags, 0, MultiSdk::room_mic_open) != 0
+            || !opener->settle())
+            return false;
+    }
+    if (!m_room.openLive(identity))
         return false;
-    return QTest::qWaitFor([] { return PUserManager::getInstance()->getLocalUser()->getUid() == kLocal; });
+    return PUserManager::getInstance()->getLocalUser()->getUid() == kLocal
+        && PCourseManager::getInstance()->isRoomMicOpen() == micOpen;
 }
 
 RoomPuppet *TestUserManager::puppet(quint32 uid, int identity, quint32 group)
 {
-    m_puppets.push_back(std::make_unique<RoomPuppet>(m_room, uid, identity, QString(), group));
-    RoomPuppet *p = m_puppets.back().get();
-    if (!p->join())
+    RoomPuppet *p = m_room.addPuppet(uid, identity, QString(), group);
+    if (!p || !QTest::qWaitFor([&] { return m_room.knows(uid); }))
         return nullptr;
     settle();
     return p;
 }
 
-void TestUserManager::settle()
+bool TestUserManager::praise(RoomPuppet *from, quint32 uid)
 {
-    for (const auto &p : m_puppets)
-        p->settle();
-    if (frame())
-        zedur::drain_callbacks(frame());
-    QCoreApplication::processEvents();
+    // Waited for as the window hears it: a marker of the fixture's would be a praise itself.
+    GuiSpy praised(KX::ZoneFrameWrapper::instance(), &KX::ZoneFrameWrapper::signal_on_user_praised);
+    KX::PraiseCmd cmd;
+    cmd.uid = qint32(uid);
+    if (from->sendCtrl(0, 0, KX::ConvertSyncCmdToJson(&cmd)) != 0)
+        return false;
+    return QTest::qWaitFor([&] {
+        return std::any_of(praised.begin(), praised.end(),
+                           [uid](const QVariantList &call) { return call.value(0).toUInt() == uid; });
+    });
 }
 
 void TestUserManager::tick()
@@ -217,14 +220,53 @@ void TestUserManager::levelPollWithoutRoomObject()
     QVERIFY(changes.isEmpty());
 }
 
+// The room never reports a listed participant twice (a rejoin leaves first, a reconnect starts
+// the list over), so the manager's own guard against it is tested alone, without a room.
+void TestUserManager::repeatedReportsWithoutRoomObject()
+{
+    QVERIFY(!frame());
+    PUserManager *users = PUserManager::getInstance();
+    users->on_local_user_add(record(kLocal, kTeacher));
+    users->on_remote_user_add(record(300, kStudent));
+    QSignalSpy adds(users, &PUserManager::sigUserAdd);
+
+    // A second report of a listed uid updates the object in place.
+    const QSharedPointer<PUser> listed = users->getUser(300);
+    QSignalSpy changes(listed.data(), &PUser::sigDataChanged);
+    MultiSdk::UserInfo again = listed->getUserInfo();
+    again.nick_name = "renamed";
+    users->on_remote_user_add(again);
+    QCOMPARE(changeBits(changes), QList<uint>{0x7FF});
+    QCOMPARE(listed->getUserInfo().nick_name, std::string("renamed"));
+    QCOMPARE(users->getUser(300), listed);
+    QVERIFY(adds.isEmpty());
+    QCOMPARE(users->getUserList().size(), 2);
+
+    // A second report of the local user leaves key 0 with the first object, still listed.
+    FrameLog localLog, secondLocalLog, remoteLog;
+    users->getLocalUser()->registerVideoCB(localLog.callback());
+    listed->registerVideoCB(remoteLog.callback());
+    users->on_local_user_add(users->getLocalUser()->getUserInfo());
+    QVERIFY(users->getLocalUser() != users->getUser(kLocal));
+    users->getLocalUser()->registerVideoCB(secondLocalLog.callback());
+    Picture picture;
+    users->on_local_video(3, picture.frame());
+    QCOMPARE(localLog.seen(), 1);
+    QCOMPARE(localLog.lastPicId, 3);
+    QCOMPARE(secondLocalLog.seen(), 0);
+
+    // A frame for a uid without a route is dropped.
+    users->on_remote_video(999, 1, picture.frame());
+    QCOMPARE(remoteLog.seen() + localLog.seen(), 1);
+}
+
 void TestUserManager::joinLeaveAndRejoin()
 {
-    setCourse(3, 7, true, false);
     PUserManager *users = PUserManager::getInstance();
     QSignalSpy adds(users, &PUserManager::sigUserAdd);
     QSignalSpy localAdds(users, &PUserManager::sigLocalUserAdded);
     QSignalSpy dels(users, &PUserManager::sigUserDel);
-    QVERIFY(joinLocal(kStudent, 1));
+    QVERIFY(open(kStudent, 1, 3));
     RoomPuppet *teacher = puppet(200, kTeacher);
     RoomPuppet *student = puppet(300, kStudent, 1);
     QVERIFY(teacher && student);
@@ -236,17 +278,22 @@ void TestUserManager::joinLeaveAndRejoin()
     QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, 300, kStage), 0);
     settle();
     const QSharedPointer<PUser> first = users->getUser(300);
-    QVERIFY(first->isOnStage());
+    QTRY_VERIFY(first->isOnStage());
     QVERIFY(first->isVisible());
-    KX::ZoneFrameWrapper::instance()->OnUserPraised(300);
-    KX::ZoneFrameWrapper::instance()->OnUserPraised(300);
-    KX::PKTeamMap::instance().setTeam(300, 1);
+    QVERIFY(praise(teacher, 300));
+    QVERIFY(praise(teacher, 300));
     QCOMPARE(first->getPraiseCount(), 2);
+    // The teacher's contest puts him in the blue team: its meta, then his seven-byte record.
+    KX::PKMetaSyncCmd contest;
+    contest.groups = {KX::PKGroupScore{0, 0}, KX::PKGroupScore{1, 0}};
+    contest.user_info_length = 7;
+    QCOMPARE(teacher->kvSet(KX::RoomKey::kPKMetaKey, KX::ConvertSyncCmdToJson(&contest)), 0);
+    QCOMPARE(teacher->kvSet(KX::RoomKey::pkPackageKey(0), QByteArray("\x2c\x01\x00\x00\x01\x00\x00", 7)), 0);
+    QTRY_COMPARE(first->getPKTeam(), 1);
 
     // Shown while listed, but judged after leaving the list: the group rule no longer finds him.
     QCOMPARE(student->leave(), 0);
-    settle();
-    QCOMPARE(dels.size(), 1);
+    QTRY_COMPARE(dels.size(), 1);
     QCOMPARE(dels.last().at(0).toUInt(), 300u);
     QCOMPARE(dels.last().at(1).toBool(), false);
     QVERIFY(!users->getUser(300));
@@ -254,31 +301,23 @@ void TestUserManager::joinLeaveAndRejoin()
     QCOMPARE(users->getRelativeStudentCount(), 1);
 
     QVERIFY(student->join());
-    settle();
+    QTRY_VERIFY(users->getUser(300));
     const QSharedPointer<PUser> second = users->getUser(300);
-    QVERIFY(second && second != first);
+    QVERIFY(second != first);
     QCOMPARE(adds.size(), 4);
     QCOMPARE(second->getPraiseCount(), 2);
     QCOMPARE(second->getPKTeam(), 1);
-
-    // A second report of a listed uid updates the object in place.
-    QSignalSpy secondChanges(second.data(), &PUser::sigDataChanged);
-    MultiSdk::UserInfo again = second->getUserInfo();
-    again.nick_name = "renamed";
-    emit KX::ZoneFrameWrapper::instance()->signal_on_remote_user_add(again);
-    QCOMPARE(changeBits(secondChanges), QList<uint>{0x7FF});
-    QCOMPARE(second->getUserInfo().nick_name, std::string("renamed"));
-    QCOMPARE(adds.size(), 4);
     QCOMPARE(users->getUserList().size(), 3);
 
-    // Leaving the room: users hear of it directly, the list says nothing.
+    // Leaving the room (the window closes): users hear of it directly, the list says nothing.
     QSignalSpy managerChanges(users, &PUserManager::sigDataChanged);
     QSignalSpy counts(users, &PUserManager::sigStudentCountChanged);
+    QSignalSpy secondChanges(second.data(), &PUser::sigDataChanged);
     adds.clear();
     localAdds.clear();
     dels.clear();
-    secondChanges.clear();
-    users->uninitialize();
+    classroomfixture::closeOpenWindow();
+    QVERIFY(!KX::ClassroomWindow::currentWindow());
     QCOMPARE(changeBits(secondChanges), QList<uint>{0x10100});
     QVERIFY(managerChanges.isEmpty() && counts.isEmpty() && adds.isEmpty() && localAdds.isEmpty() && dels.isEmpty());
     QVERIFY(users->getUserList().isEmpty());
@@ -290,14 +329,14 @@ void TestUserManager::joinLeaveAndRejoin()
 void TestUserManager::roomFlagsStayLocal()
 {
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kStudent));
+    QVERIFY(open(kStudent));
     RoomPuppet *teacher = puppet(200, kTeacher);
     QVERIFY(teacher);
     LogCapture log;
     GuiSpy errors(KX::ZoneFrameWrapper::instance(), &KX::ZoneFrameWrapper::signal_on_error);
     QSignalSpy changes(users, &PUserManager::sigDataChanged);
     QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, kStage | kPen), 0);
-    settle();
+    QVERIFY(m_room.passedThrough(teacher));
     QCOMPARE(users->getLocalUser()->getUserInfo().state_bits, kStage | kPen);
     QVERIFY(users->isLocalPenEnabled());
     QCOMPARE(changeBits(changes), (QList<uint>{0x102, 0x140}));
@@ -309,9 +348,8 @@ void TestUserManager::roomFlagsStayLocal()
 
 void TestUserManager::teacherSendsStates()
 {
-    setCourse(1, 7, true, true);
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher, 0, 1, true));
     RoomPuppet *a = puppet(300, kStudent);
     RoomPuppet *b = puppet(301, kStudent);
     QVERIFY(a && b);
@@ -375,9 +413,8 @@ void TestUserManager::bigHeadTakenAway()
     QFETCH(bool, micBefore);
     QFETCH(uint, after);
     QFETCH(bool, secondMessage);
-    setCourse(1, 7, true, micBefore);
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher, 0, 1, micBefore));
     RoomPuppet *other = puppet(200, kTeacher);
     RoomPuppet *student = puppet(300, kStudent);
     QVERIFY(other && student);
@@ -389,7 +426,7 @@ void TestUserManager::bigHeadTakenAway()
     settle();
     if (!micBefore) {
         QCOMPARE(other->setState(MultiSdk::op_set_user_bits, 300, kMic), 0);
-        settle();
+        QVERIFY(m_room.passedThrough(other));
     }
     QCOMPARE(user->getUserInfo().state_bits, kStage | kMic | kHead);
     QCOMPARE(user->getLastMicState(), micBefore);
@@ -410,7 +447,7 @@ void TestUserManager::bigHeadTakenAway()
 void TestUserManager::framesReachUsers()
 {
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     RoomPuppet *student = puppet(300, kStudent);
     QVERIFY(student);
     FrameLog remoteLog, localLog, oldLog;
@@ -434,25 +471,11 @@ void TestUserManager::framesReachUsers()
     QVERIFY(localLog.thread != std::this_thread::get_id());
     QCOMPARE(oldLog.seen(), 1);
 
-    // A second report of the local user leaves key 0 with the first object, still listed.
-    FrameLog secondLocalLog;
-    emit KX::ZoneFrameWrapper::instance()->signal_on_local_user_add(users->getLocalUser()->getUserInfo());
-    QVERIFY(users->getLocalUser() != users->getUser(kLocal));
-    users->getLocalUser()->registerVideoCB(secondLocalLog.callback());
-    QCOMPARE(zedur::feed_local_camera(frame(), 3, picture.frame()), 0);
-    QTRY_COMPARE(localLog.seen(), 2);
-    QCOMPARE(secondLocalLog.seen(), 0);
-
-    // A frame for a uid without a route is dropped.
-    users->on_remote_video(999, 1, picture.frame());
-    QCOMPARE(oldLog.seen() + localLog.seen(), 3);
-
     // After a rejoin only the new object gets frames; an unregistered callback gets none.
     QCOMPARE(student->leave(), 0);
     QVERIFY(student->join());
-    settle();
+    QTRY_VERIFY(users->getUser(300) && users->getUser(300) != first);
     const auto second = users->getUser(300);
-    QVERIFY(second && second != first);
     second->registerVideoCB(remoteLog.callback());
     const QUuid extra = second->registerVideoCB([](uint8_t, const MultiSdk::VideoFrame &) { QFAIL("unregistered"); });
     second->unregisterVideoCB(extra);
@@ -468,7 +491,7 @@ void TestUserManager::framesReachUsers()
 void TestUserManager::levelPoll()
 {
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     RoomPuppet *student = puppet(300, kStudent);
     QVERIFY(student);
     const auto user = users->getUser(300);
@@ -499,10 +522,9 @@ void TestUserManager::levelPoll()
 
 void TestUserManager::rotationSwitch()
 {
-    setCourse(3, 7, true, false);
     PUserManager *users = PUserManager::getInstance();
     PStageManager *stage = PStageManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher, 0, 3));
     RoomPuppet *student = puppet(300, kStudent, 1);
     QVERIFY(student);
     users->getUser(300)->setStates({MultiSdk::stage, MultiSdk::group_stage}, true, false);
@@ -516,104 +538,101 @@ void TestUserManager::rotationSwitch()
                              [](const RoomRecord &r) { return r.args.value(1) == 0x06000000; }));
     stage->setRotating(true, true);
     QCOMPARE(changes.size(), 2);
-    // Leaving the room stops rotation without a word.
-    users->uninitialize();
+    // Leaving the room (the window closes) stops rotation without a word.
+    QSignalSpy switched(stage, &PStageManager::sigRotatingChanged);
+    classroomfixture::closeOpenWindow();
     QVERIFY(!stage->isRotating());
+    QVERIFY(switched.isEmpty());
 }
 
 void TestUserManager::praiseQuota()
 {
-    m_service.setReply("/course/praise/info",
-                       ok({{"total_cnt", 3},
-                           {"given_cnt", 2},
-                           {"praise_list", QJsonArray{QJsonObject{{"uid", 300}, {"praise_cnt", 1}},
-                                                      QJsonObject{{"uid", 301}, {"praise_cnt", 1}}}}}));
-    m_service.setReply("/course/praise/give", ok({}));
+    // On joining the quota is untouched; the list is asked for again later, as after a reconnect.
+    m_room.service().setReply("/course/praise/info", ok({{"total_cnt", 3}, {"praise_list", QJsonArray{}}}));
+    m_room.service().setReply("/course/praise/give", ok({}));
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     RoomPuppet *a = puppet(300, kStudent);
     RoomPuppet *b = puppet(301, kStudent);
     QVERIFY(a && b);
-    const auto userA = users->getUser(300);
-    QVERIFY(!users->canPraise());
-    QSignalSpy changes(userA.data(), &PUser::sigDataChanged);
-    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
-    users->requestPraise();
     QTRY_COMPARE(users->getPraiseTotalCount(), 3);
-    QCOMPARE(userA->getPraiseCount(), 1);
+    m_room.service().setReply("/course/praise/info",
+                              ok({{"total_cnt", 3},
+                                  {"given_cnt", 2},
+                                  {"praise_list", QJsonArray{QJsonObject{{"uid", 300}, {"praise_cnt", 1}},
+                                                             QJsonObject{{"uid", 301}, {"praise_cnt", 1}}}}}));
+    const auto userA = users->getUser(300);
+    QSignalSpy changes(userA.data(), &PUser::sigDataChanged);
+    users->requestPraise();
+    QTRY_COMPARE(userA->getPraiseCount(), 1);
     QCOMPARE(changeBits(changes), QList<uint>{0x800});
     QVERIFY(users->canPraise());
 
+    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     QVERIFY(users->praiseUser(300));
     QCOMPARE(userA->getPraiseCount(), 2);
     QCOMPARE(changeBits(changes).last(), 0x1000u);
     // One praise at a time, even within the quota.
     QVERIFY(!users->praiseUser(301));
     QVERIFY(b->waitFor(QStringLiteral("on_ctrl_message")));
-    QTRY_COMPARE(finished.size(), 2);
-    const auto gives = m_service.requests("/course/praise/give");
-    QCOMPARE(gives.size(), 1);
-    const QJsonObject body = QJsonDocument::fromJson(gives.first().body).object();
+    QTRY_COMPARE(m_room.service().requests("/course/praise/give").size(), 1);
+    QTRY_VERIFY(!finished.isEmpty());
+    const QJsonObject body = QJsonDocument::fromJson(m_room.service().requests("/course/praise/give").first().body).object();
     QCOMPARE(body.value("uid").toInt(), 300);
     QCOMPARE(body.value("course_id").toString(), QStringLiteral("c-users"));
     // The quota is used up.
     QVERIFY(!users->canPraise());
     QVERIFY(!users->praiseUser(301));
-    QCOMPARE(m_service.requests("/course/praise/give").size(), 1);
+    QCOMPARE(m_room.service().requests("/course/praise/give").size(), 1);
 }
 
 void TestUserManager::praiseByAssistantAndForUserWhoLeft()
 {
-    m_service.setReply("/course/praise/info", ok({{"total_cnt", 3}, {"praise_list", QJsonArray{}}}));
-    m_service.setReply("/course/praise/give", ok({}));
+    m_room.service().setReply("/course/praise/info", ok({{"total_cnt", 3}, {"praise_list", QJsonArray{}}}));
+    m_room.service().setReply("/course/praise/give", ok({}));
     PUserManager *users = PUserManager::getInstance();
-    KX::ClassroomWindow window;
-    QVERIFY(joinLocal(kTeacher));
+    QVERIFY(open(kTeacher));
     RoomPuppet *assistant = puppet(200, kAssistant);
     RoomPuppet *student = puppet(300, kStudent);
     QVERIFY(assistant && student);
-    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
-    users->requestPraise();
-    QTRY_COMPARE(finished.size(), 1);
+    QTRY_COMPARE(users->getPraiseTotalCount(), 3);
 
+    QVERIFY(praise(assistant, 300));
+    // The room refuses a student's praise: it is not counted by the time his later hand-up is.
     KX::PraiseCmd cmd;
     cmd.uid = 300;
-    const QByteArray praise = KX::ConvertSyncCmdToJson(&cmd);
-    QCOMPARE(assistant->sendCtrl(0, 0, praise), 0);
-    // The room refuses a student's praise.
-    QCOMPARE(student->sendCtrl(0, 0, praise), 0);
-    settle();
+    QCOMPARE(student->sendCtrl(0, 0, KX::ConvertSyncCmdToJson(&cmd)), 0);
+    QVERIFY(m_room.passedThrough(student));
     QCOMPARE(users->getUser(300)->getPraiseCount(), 1);
 
     // Praises for a user who has left are counted too.
     QCOMPARE(student->leave(), 0);
-    settle();
-    QCOMPARE(assistant->sendCtrl(0, 0, praise), 0);
-    settle();
+    QTRY_VERIFY(!users->getUser(300));
+    QVERIFY(praise(assistant, 300));
     QVERIFY(users->canPraise());
+    QSignalSpy finished(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     QVERIFY(users->praiseUser(300));
     QVERIFY(!users->canPraise());
     // Other course requests of the window may finish in between: the give is counted at the
     // service, its answer by the finish that follows it.
-    QTRY_COMPARE(m_service.requests("/course/praise/give").size(), 1);
-    QTRY_VERIFY(finished.size() >= 2);
+    QTRY_COMPARE(m_room.service().requests("/course/praise/give").size(), 1);
+    QTRY_VERIFY(!finished.isEmpty());
     QVERIFY(student->join());
-    settle();
+    QTRY_VERIFY(users->getUser(300));
     QCOMPARE(users->getUser(300)->getPraiseCount(), 3);
 }
 
 void TestUserManager::studentNeverPraises()
 {
-    m_service.setReply("/course/praise/info", ok({{"total_cnt", 30}, {"praise_list", QJsonArray{}}}));
+    m_room.service().setReply("/course/praise/info", ok({{"total_cnt", 30}, {"praise_list", QJsonArray{}}}));
     PUserManager *users = PUserManager::getInstance();
-    QVERIFY(joinLocal(kStudent));
+    QVERIFY(open(kStudent));
     QVERIFY(puppet(300, kStudent));
-    users->requestPraise();
     QTRY_COMPARE(users->getPraiseTotalCount(), 30);
     QVERIFY(!users->canPraise());
     QVERIFY(!users->praiseUser(300));
     QCOMPARE(users->getUser(300)->getPraiseCount(), 0);
-    QVERIFY(m_service.requests("/course/praise/give").isEmpty());
+    QVERIFY(m_room.service().requests("/course/praise/give").isEmpty());
 }
 
 QTEST_MAIN(TestUserManager)
