@@ -84,6 +84,15 @@ CustomMsgBox *boxWithText(QWidget *widget, const QString &text)
 
 bool isChecked(PUIconTextHButton *button) { return button->state() == 2; }
 
+// A click on a widget the user sees; false when it is not on show.
+bool click(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return true;
+}
+
 QByteArray pngBytes(int size = 8)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -273,7 +282,7 @@ private slots:
         QCOMPARE(second->navWidget()->avatarPath(), cached);
         QCOMPARE(GlobalConfig::GetInstance().GetAvatar(), QStringLiteral("demo"));
         // The card opened from it shows the cached file too, without a download.
-        emit second->navWidget()->avatar()->clicked();
+        QVERIFY(click(second->navWidget()->avatar()));
         QCOMPARE(second->navWidget()->userSetting()->shownAvatar(), cached);
         QVERIFY(second->navWidget()->userSetting()->avatarDownloadId().url.isEmpty());
         QVERIFY(laterRequestArrives(second));
@@ -296,13 +305,13 @@ private slots:
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
         QVERIFY(!nav->userSetting());
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(card && card->isVisible());
         QVERIFY(!card->parentWidget());
         const QPoint expected = nav->mapToGlobal(QPoint(nav->avatar()->x() + nav->avatar()->width() + 16, 41));
         QCOMPARE(card->pos(), expected);
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         QVERIFY(!card->isVisible());
         QCOMPARE(nav->userSetting(), card);
     }
@@ -332,12 +341,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(4, 5);
-        QCOMPARE(nav->button(1)->badgeCount(), 5);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(4, 0);
-        QCOMPARE(nav->button(1)->badgeCount(), 0);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(8, 3); // not a count
-        QCOMPARE(nav->button(1)->badgeCount(), 0);
+        // The my-class page's count (button 1) comes from its page script: tst_myclasspage.
         // The course list page asks for the upcoming list; its total is the badge of button 0.
         QTRY_VERIFY_WITH_TIMEOUT(PCourseManager::getInstance()->getFutureCourseList(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(nav->button(0)->badgeCount(),
@@ -732,7 +736,7 @@ private slots:
             QVERIFY(writeFile(path, bytes));
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QSignalSpy updated(card, &UserSettingWidget::sigAvatarUpdated);
         QVERIFY(QMetaObject::invokeMethod(card, "uploadAvatar", Q_ARG(QString, path)));
@@ -763,7 +767,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QTest::mouseClick(card->editButton(), Qt::LeftButton);
         QVERIFY(!card->isVisible());
@@ -783,7 +787,7 @@ private slots:
         m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}, {"fail_code", 1004}, {"fail_msg", "昵称已被占用"}});
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(QMetaObject::invokeMethod(card, "commitNick", Q_ARG(QString, QStringLiteral("小明"))));
         QTRY_VERIFY_WITH_TIMEOUT(toasts(window).contains(QStringLiteral("昵称已被占用")), 15000);
@@ -796,7 +800,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QCOMPARE(card->height(), 200);
         QVERIFY(card->orgLabel()->text().contains(QStringLiteral("示范学校")));
@@ -817,7 +821,7 @@ private slots:
     void cardWithoutOrganisation()
     {
         MainWindow *window = openWindow(demoInfo(QString()));
-        emit window->navWidget()->avatar()->clicked();
+        QVERIFY(click(window->navWidget()->avatar()));
         UserSettingWidget *card = window->navWidget()->userSetting();
         QCOMPARE(card->size(), QSize(260, 175));
         QVERIFY(!card->orgButton()->isVisibleTo(card));

@@ -7,12 +7,15 @@
 #include "http_wyx/wyxhttpaccount.h"
 #include "klocale.h"
 #include "mainwindow.h"
+#include "navwidget.h"
 #include "nsstrust.h"
 #include "paccountsessionprovider.h"
 #include "pclientmanager.h"
 #include "ploginmanager.h"
 #include "pmyclasswebwidget.h"
 #include "ppathmanager.h"
+#include "psignalmiddleware.h"
+#include "puicontexthbutton.h"
 #include "puloadingwidget.h"
 #include "pwebengineview.h"
 #include "reliable.h"
@@ -22,6 +25,9 @@
 #include "webengineexit.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QWebEnginePage>
 #include <QStackedLayout>
 #include <QtTest>
 
@@ -42,6 +48,20 @@ private:
     int m_keepAliveStart = 0;
     int configRequests() { return m_demo.logEntries(QStringLiteral("/client/url/config")).size() - m_configStart; }
     QString demoPage() const { return m_demo.filesUrl() + QStringLiteral("pages/myclass.html"); }
+
+    // Runs a script in the page as one of its own; back with what it returned.
+    static QVariant runInPage(PWebEngineView *view, const QString &code)
+    {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(code, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&done] { return done; }, 15000))
+            return QStringLiteral("no answer");
+        return result;
+    }
 
     // A reply of the URL-config manager for the page's request.
     static void reply(PMyClassWebWidget *page, const QList<WYXHttp::UrlConfig> &items, bool success = true)
@@ -114,6 +134,47 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection));
         QTRY_VERIFY_WITH_TIMEOUT(keepAlives() - m_keepAliveStart >= 2, 15000);
         QCOMPARE(configRequests(), 1);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The page tells its unread count through the bridge, as a class page's script does; the
+    // navigation bar's my-class button shows it.
+    void unreadCountFromThePage()
+    {
+        QScopedPointer<MainWindow> window(new MainWindow(nullptr));
+        window->show();
+        ContentWidget *content = window->contentWidget();
+        auto *page = qobject_cast<PMyClassWebWidget *>(content->myClassPage());
+        content->navTo(1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->stackedLayout()->currentIndex(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->webView()->title(), QStringLiteral("我的班级"), 15000);
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QVERIFY(channelScript.open(QIODevice::ReadOnly));
+        runInPage(page->webView(), QString::fromUtf8(channelScript.readAll())
+                                       + QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
+                                                        " window.ctx = c.objects.context; document.title = 'bridged'; });"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->webView()->title(), QStringLiteral("bridged"), 15000);
+        PUIconTextHButton *myClass = window->navWidget()->button(1);
+        const auto tell = [&](const QString &json) {
+            return runInPage(page->webView(), QStringLiteral("window.ctx.onMsg(%1); 'sent'").arg(json)).toString();
+        };
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":5}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 5, 15000);
+        // A message of another kind carries no count, whatever it holds; the count message after
+        // it shows that it arrived first.
+        QSignalSpy told(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":99,\"count\":3}'")), QStringLiteral("sent"));
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":6}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 6, 15000);
+        QList<int> counts;
+        for (const QList<QVariant> &call : qAsConst(told)) {
+            if (call.at(0).toInt() == PSignalMiddleware::SIG_PAGE_UNREAD_COUNT)
+                counts << call.at(1).toInt();
+        }
+        QCOMPARE(counts, QList<int>{6});
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":0}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 0, 15000);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
