@@ -10,7 +10,10 @@
 #include "navwidget.h"
 #include "nsstrust.h"
 #include "paccountsessionprovider.h"
+#include "pchangeorgdlg.h"
+#include "pchangeorgwidget.h"
 #include "pclientmanager.h"
+#include "pcombobox.h"
 #include "ploginmanager.h"
 #include "pmyclasswebwidget.h"
 #include "ppathmanager.h"
@@ -19,9 +22,11 @@
 #include "puloadingwidget.h"
 #include "pwebengineview.h"
 #include "reliable.h"
+#include "roundimglabel.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "tokenkeeper.h"
+#include "usersettingwidget.h"
 #include "webengineexit.h"
 
 #include <QApplication>
@@ -30,6 +35,8 @@
 #include <QWebEnginePage>
 #include <QStackedLayout>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace KX;
 
@@ -93,6 +100,8 @@ private slots:
         info.phone = m_demo.account().value(QStringLiteral("phone")).toString();
         info.token = m_demo.signIn();
         info.nick_name = QStringLiteral("演示老师");
+        info.org_id = 101;
+        info.org_name = QStringLiteral("示范学校");
         PLoginManager::getInstance()->setInfo(info);
     }
     void cleanupTestCase() { GlobalNetworkManager::instance()->exitThread(); }
@@ -173,6 +182,21 @@ private slots:
                 counts << call.at(1).toInt();
         }
         QCOMPARE(counts, QList<int>{6});
+        // Nor is the organisation switch's public signal, chosen on the user's card.
+        QTest::mouseClick(window->navWidget()->avatar(), Qt::LeftButton);
+        UserSettingWidget *card = window->navWidget()->userSetting();
+        QVERIFY(card && card->isVisible());
+        QTest::mouseClick(card->orgButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChildren<PChangeOrgDlg *>().size(), 1, 15000);
+        PChangeOrgDlg *dialog = window->findChildren<PChangeOrgDlg *>().first();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->widget()->orgBox()->count(), 2, 15000);
+        dialog->widget()->orgBox()->setCurrentIndex(1);
+        told.clear();
+        QTest::mouseClick(dialog->widget()->okButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(told.cbegin(), told.cend(), [](const QList<QVariant> &call) {
+                                     return call.at(0).toInt() == PSignalMiddleware::SIG_ORGANIZATION_CHANGED;
+                                 }), 15000);
+        QCOMPARE(myClass->badgeCount(), 6);
         QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":0}'")), QStringLiteral("sent"));
         QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 0, 15000);
         window.reset();
