@@ -18,6 +18,7 @@ namespace {
 constexpr int kPollMs = 5;
 constexpr int kSizeCheckFrames = 10;
 constexpr int kStillSamples = 20;
+constexpr int kChangesBeforeGivingUp = 3;
 
 int stillSamplesSetting()
 {
@@ -25,7 +26,6 @@ int stillSamplesSetting()
     const int value = qEnvironmentVariableIntValue(kStillSamplesVariable, &ok);
     return ok && value > 0 ? value : kStillSamples;
 }
-constexpr int kChangesBeforeGivingUp = 3;
 
 class SystemClock : public PWindowGrabber::Clock
 {
