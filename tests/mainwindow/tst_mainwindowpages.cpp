@@ -471,13 +471,28 @@ private slots:
         ContentWidget *content = window->contentWidget();
         CustomEditBox *search = content->titleBar()->searchBox();
         QCOMPARE(search->lineEdit()->placeholderText(), ids("IDS_SEARCH_FILE_NAME"));
-        emit search->signal_textEdited(QStringLiteral("drill"));
-        QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QString());
+        // What is typed is told once the typing pauses (the box's delay, fired here).
+        QTimer *pause = search->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pause);
+        const auto type = [search](const QString &text) {
+            search->lineEdit()->clear();
+            QTest::keyClicks(search->lineEdit(), text);
+        };
+        // Only the cloud disk page shows the box.
+        QVERIFY(!search->isVisible());
         content->navTo(2);
-        emit search->signal_textEdited(QStringLiteral("drill"));
+        QVERIFY(search->isVisible());
+        type(QStringLiteral("drill"));
+        QVERIFY(pause->isActive());
+        QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QString());
+        QMetaObject::invokeMethod(pause, "timeout");
         QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QStringLiteral("drill"));
+        // Typed on the cloud disk, told after the user went on to the next page: not a filter there.
+        type(QStringLiteral("other"));
         content->navTo(3);
-        emit search->signal_textEdited(QStringLiteral("other"));
+        QVERIFY(!search->isVisible());
+        QVERIFY(pause->isActive());
+        QMetaObject::invokeMethod(pause, "timeout");
         QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QStringLiteral("drill"));
     }
 
@@ -500,27 +515,27 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
 
-        for (int click = 1; click <= 2; ++click) {
-            emit logo->clicked();
+        for (int touch = 1; touch <= 2; ++touch) {
+            QVERIFY(click(logo));
             QCOMPARE(running().size(), 1);
             QPropertyAnimation *shake = running().first();
             QCOMPARE(shake->keyValueAt(0.25).toPoint(), QPoint(79, 72));
             QCOMPARE(shake->keyValueAt(0.75).toPoint(), QPoint(119, 72));
             QCOMPARE(shake->endValue().toPoint(), QPoint(99, 72));
             QCOMPARE(shake->duration(), 500);
-            QCOMPARE(toasts(about), click == 2 ? QStringList{ids("IDS_DONT_TOUCH_ME")} : QStringList());
+            QCOMPARE(toasts(about), touch == 2 ? QStringList{ids("IDS_DONT_TOUCH_ME")} : QStringList());
             finish();
             QVERIFY(running().isEmpty()); // deletes itself
             QCOMPARE(logo->pos(), QPoint(99, 72));
         }
-        emit logo->clicked();
+        QVERIFY(click(logo));
         QCOMPARE(running().size(), 1);
         QCOMPARE(running().first()->easingCurve().type(), QEasingCurve::InBack);
         QVERIFY(toasts(about).contains(ids("IDS_I_FLY_THE_COOP")));
         finish();
         QCOMPARE(logo->pos(), QPoint(99, about->height() + 10));
         const int toastCount = toasts(about).size();
-        emit logo->clicked();
+        QVERIFY(click(logo));
         QVERIFY(running().isEmpty());
         QCOMPARE(toasts(about).size(), toastCount);
 
@@ -623,7 +638,7 @@ private slots:
         top.show();
         ageSettingsFile();
         QVERIFY(page->isOptionSelected(page->glOffOption()));
-        emit page->glOnOption()->sigClicked(page->glOnOption()->id());
+        QVERIFY(click(page->glOnOption()));
         CustomMsgBox *question = boxWithText(&top, ids("IDS_OPEN_COMPATIBLE_MODE_DETAIL"));
         QVERIFY(question);
         QVERIFY(question->cancelButton());
@@ -653,7 +668,7 @@ private slots:
         page->setParent(&top);
         top.show();
         ageSettingsFile();
-        emit page->dpiOnOption()->sigClicked(page->dpiOnOption()->id());
+        QVERIFY(click(page->dpiOnOption()));
         const QList<CustomMsgBox *> boxes = top.findChildren<CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(), ids("IDS_DPI_SCALING_NOT_SUPPORT"));
