@@ -181,7 +181,6 @@ private slots:
     void suspendAndResume()
     {
         PMediaFileRecord record;
-        QSignalSpy lost(&record, &PMediaFileRecord::sigMicVolumeLosted);
         record.SetRecordInfo(info(), window());
         QCOMPARE(record.StartRecord(), 0);
         m_recorder->reset();
@@ -193,12 +192,8 @@ private slots:
         m_recorder->reset();
         // Nothing reaches the recorder while suspended, and the microphone is not checked.
         QVERIFY(m_recorder->feed(DEV_TYPE_MIC, 1920, 48000));
-        for (int n = 0; n < 25; ++n)
-            fire(micCheck(record));
-        m_recorder->micVolume = true;
-        fire(micCheck(record));
+        QVERIFY(!micCheck(record)->isActive());
         QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
-        QVERIFY(lost.isEmpty());
 
         m_recorder->micStartResult = -1;
         QCOMPARE(record.ResumeRecord(), 8);
@@ -226,6 +221,17 @@ private slots:
         QVERIFY(!timer->isActive());
         record.ResumeRecord();
         QVERIFY(timer->isActive());
+        // A stop leaves it running; its checks do nothing until the next start.
+        QSignalSpy lost(&record, &PMediaFileRecord::sigMicVolumeLosted);
+        record.StopRecord();
+        QVERIFY(timer->isActive());
+        m_recorder->reset();
+        for (int n = 0; n < 25; ++n)
+            fire(timer);
+        m_recorder->micVolume = true;
+        fire(timer);
+        QVERIFY(lost.isEmpty());
+        QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
     }
 
     void routesFramesAndSound()
