@@ -395,6 +395,7 @@ private slots:
         QTRY_COMPARE(eventSteps(m_service), QList<int>{1});
     }
 
+    // The class time the title bar shows, from the course's timing push.
     void classTime_data()
     {
         QTest::addColumn<int>("seconds");
@@ -410,44 +411,49 @@ private slots:
         QFETCH(int, seconds);
         QFETCH(QString, text);
         QFETCH(int, width);
-        ClassroomWndTitlebar bar(0);
-        bar.setClassSeconds(seconds);
-        bar.updateClassTime();
-        QCOMPARE(bar.classTimeLabel()->text(), text);
-        QCOMPARE(bar.classTimeLabel()->width(), width);
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1")));
+        QVERIFY(window);
+        QVERIFY(pushCounter(QStringLiteral("c-1"), 100000 + seconds, 0, 100000, 99000));
+        ClassroomWndTitlebar *bar = window->titleBar();
+        QCOMPARE(bar->classTimeLabel()->text(), text);
+        QCOMPARE(bar->classTimeLabel()->width(), width);
     }
 
     // The timing push of the current course restarts the clock; one for another course does not.
     void classTimeFollowsPushes()
     {
-        makeCurrent(courseInfo(QStringLiteral("c-1")));
-        ClassroomWndTitlebar bar(0);
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1")));
+        QVERIFY(window);
+        ClassroomWndTitlebar *bar = window->titleBar();
         QVERIFY(pushCounter(QStringLiteral("c-1"), 1159, 0, 1000, 1100));
-        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
-        QVERIFY(bar.tickTimer()->isActive());
-        QCOMPARE(bar.tickTimer()->interval(), 1000);
+        QCOMPARE(bar->classTimeLabel()->text(), QStringLiteral("00:59"));
+        QVERIFY(bar->tickTimer()->isActive());
+        QCOMPARE(bar->tickTimer()->interval(), 1000);
         QVERIFY(pushCounter(QStringLiteral("c-2"), 5000, 0, 1000, 1100));
-        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("00:59"));
-        bar.onTimeout(); // what the tick timer calls
-        QCOMPARE(bar.classTimeLabel()->text(), QStringLiteral("01:00"));
+        QCOMPARE(bar->classTimeLabel()->text(), QStringLiteral("00:59"));
+        // One tick of the clock, its second not waited out.
+        QMetaObject::invokeMethod(bar->tickTimer(), "timeout");
+        QCOMPARE(bar->classTimeLabel()->text(), QStringLiteral("01:00"));
     }
 
     void copyCourseValue_data()
     {
-        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("clip");
-        QTest::newRow("with invite code")
-            << QStringLiteral("Maths 【邀请码：123456】") << QStringLiteral("会议名称:Maths \n邀请码:123456");
-        QTest::newRow("without invite code") << QStringLiteral("Maths") << QStringLiteral("会议名称:Maths");
+        QTest::newRow("with invite code") << "Maths" << "123456" << QStringLiteral("会议名称:Maths \n邀请码:123456");
+        QTest::newRow("without invite code") << "Maths" << "" << QStringLiteral("会议名称:Maths");
     }
     void copyCourseValue()
     {
-        QFETCH(QString, title);
+        QFETCH(QString, name);
+        QFETCH(QString, code);
         QFETCH(QString, clip);
-        ClassroomWndTitlebar bar(0);
-        bar.setTitle(title);
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1"), name, code));
+        QVERIFY(window);
         QSignalSpy publicSignals(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
-        bar.slotCopyCourseValue();
+        QGuiApplication::clipboard()->clear();
+        QVERIFY(click(window->titleBar()->findChild<PUClickeWidget *>(QStringLiteral("CourseInfoCopyBtn"))));
         QCOMPARE(QGuiApplication::clipboard()->text(), clip);
         QCOMPARE(publicSignals.size(), 1);
         QCOMPARE(publicSignals.first().at(0).toInt(), 0);
@@ -457,44 +463,48 @@ private slots:
     void replayTitleBar()
     {
         joinAs(9);
-        makeCurrent(courseInfo(QStringLiteral("c-1")));
-        PCourseManager::getInstance()->setCurrentCourseEnterType(false);
-        ClassroomWndTitlebar bar(1);
-        QVERIFY(bar.deviceButton()->isHidden());
-        QVERIFY(bar.penButton()->isHidden());
-        QVERIFY(bar.classTimeLabel()->isHidden());
-        QVERIFY(!bar.closeButton()->isHidden());
+        ClassroomWindow *window = openWindow(ClassModeReplay, courseInfo(QStringLiteral("c-1")));
+        QVERIFY(window);
+        ClassroomWndTitlebar *bar = window->titleBar();
+        QVERIFY(bar->deviceButton()->isHidden());
+        QVERIFY(bar->penButton()->isHidden());
+        QVERIFY(bar->classTimeLabel()->isHidden());
+        QVERIFY(!bar->closeButton()->isHidden());
     }
 
     void penAndRecordState()
     {
-        ClassroomWndTitlebar bar(0);
-        bar.setPenConnected(true);
-        QCOMPARE(bar.penButton()->toolTip(), text("IDS_PEN_CONNECTED"));
-        QCOMPARE(bar.penButton()->iconPath(), QStringLiteral(":/image_svg/btn_header_pen_connected_normal.svg"));
-        bar.setPenConnected(false);
-        QCOMPARE(bar.penButton()->toolTip(), text("IDS_PEN_NOT_CONNECTED"));
-        bar.updateLocalRecordState(true);
-        QCOMPARE(bar.recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_selected_normal.svg"));
-        bar.updateLocalRecordState(false);
-        QCOMPARE(bar.recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_nor_normal.svg"));
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1")));
+        QVERIFY(window);
+        ClassroomWndTitlebar *bar = window->titleBar();
+        bar->setPenConnected(true);
+        QCOMPARE(bar->penButton()->toolTip(), text("IDS_PEN_CONNECTED"));
+        QCOMPARE(bar->penButton()->iconPath(), QStringLiteral(":/image_svg/btn_header_pen_connected_normal.svg"));
+        bar->setPenConnected(false);
+        QCOMPARE(bar->penButton()->toolTip(), text("IDS_PEN_NOT_CONNECTED"));
+        bar->updateLocalRecordState(true);
+        QCOMPARE(bar->recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_selected_normal.svg"));
+        bar->updateLocalRecordState(false);
+        QCOMPARE(bar->recordIconPath(), QStringLiteral(":/image_svg/btn_header_record_nor_normal.svg"));
     }
 
-    // Finishing asks twice; only the second OK finishes.
+    // Finishing asks twice; only the second OK finishes. The boxes open over the classroom.
     void finishClassAsksTwice()
     {
-        QWidget top;
-        top.resize(800, 600);
-        auto *bar = new ClassroomWndTitlebar(0, &top);
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1")));
+        QVERIFY(window);
+        ClassroomWndTitlebar *bar = window->titleBar();
         QSignalSpy finished(bar, &ClassroomWndTitlebar::signal_finishClass);
-        bar->slotFinishClassClicked();
-        QList<CustomMsgBox *> boxes = top.findChildren<CustomMsgBox *>();
+        // The button is shown once the room names the local user teacher, and this program runs
+        // no room: it is pressed unshown (the room's own tests show it to the teacher).
+        bar->finishButton()->click();
+        QList<CustomMsgBox *> boxes = window->findChildren<CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(), text("IDS_FINISH_CLASS_TIP"));
         QCOMPARE(boxes.first()->okButton()->objectName(), QStringLiteral("FinishBtn"));
         QTest::mouseClick(boxes.first()->okButton(), Qt::LeftButton);
-        QTRY_COMPARE(top.findChildren<CustomMsgBox *>().size(), 1);
-        CustomMsgBox *second = top.findChildren<CustomMsgBox *>().first();
+        QTRY_COMPARE(window->findChildren<CustomMsgBox *>().size(), 1);
+        CustomMsgBox *second = window->findChildren<CustomMsgBox *>().first();
         QCOMPARE(second->text(), text("IDS_FINISH_CLASS_TIP2"));
         QCOMPARE(second->okButton()->text(), text("IDS_CONFIRM") + text("IDS_FINISH"));
         QVERIFY(finished.isEmpty());
@@ -504,25 +514,32 @@ private slots:
 
     void titleBarButtonsAtTheRight()
     {
-        ClassroomWndTitlebar bar(0);
-        bar.resize(1000, 26);
-        bar.show();
-        bar.setFullScreenState(0);
-        const int closeW = bar.closeButton()->width();
-        QCOMPARE(bar.closeButton()->x(), 1000 - closeW - 15);
-        QCOMPARE(bar.fullScreenButton()->x(), 1000 - closeW - bar.fullScreenButton()->width() - 25);
-        QVERIFY(bar.fullScreenButton()->isVisible());
-        QVERIFY(!bar.leaveFullScreenButton()->isVisible());
-        QSignalSpy maximize(&bar, &ClassroomWndTitlebar::signal_maximizeClicked);
-        QTest::mouseDClick(&bar, Qt::LeftButton, Qt::NoModifier, QPoint(500, 13));
-        QCOMPARE(maximize.size(), 1);
-
+        ClassroomWindow *window = openWindow(ClassModeLive, courseInfo(QStringLiteral("c-1"), QStringLiteral("Maths")));
+        QVERIFY(window);
+        QVERIFY(QTest::qWaitForWindowExposed(window));
+        ClassroomWndTitlebar *bar = window->titleBar();
+        const int closeW = bar->closeButton()->width();
+        QCOMPARE(bar->closeButton()->x(), bar->width() - closeW - 15);
+        QCOMPARE(bar->fullScreenButton()->x(), bar->width() - closeW - bar->fullScreenButton()->width() - 25);
+        QVERIFY(bar->fullScreenButton()->isVisible());
+        QVERIFY(!bar->leaveFullScreenButton()->isVisible());
         // The device pop-up is placed from the button's place in the bar.
-        QSignalSpy devices(&bar, &ClassroomWndTitlebar::signal_devSelectClicked);
-        QTest::mouseClick(bar.deviceButton(), Qt::LeftButton);
+        QSignalSpy devices(bar, &ClassroomWndTitlebar::signal_devSelectClicked);
+        QTest::mouseClick(bar->deviceButton(), Qt::LeftButton);
         QCOMPARE(devices.size(), 1);
-        QCOMPARE(devices.first().at(0).toPoint(), bar.deviceButton()->pos());
+        QCOMPARE(devices.first().at(0).toPoint(), bar->deviceButton()->pos());
         QCOMPARE(devices.first().at(1).toSize(), QSize(20, 20));
+
+        // A double click on the bar where nothing of it is drawn asks for the other size.
+        QSignalSpy maximize(bar, &ClassroomWndTitlebar::signal_maximizeClicked);
+        QPoint empty;
+        for (int x = bar->width() / 2; x < bar->width() && empty.isNull(); ++x) {
+            if (!bar->childAt(x, 13))
+                empty = QPoint(x, 13);
+        }
+        QVERIFY(!empty.isNull());
+        QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, empty);
+        QCOMPARE(maximize.size(), 1);
     }
 
     void canvasFit_data()

@@ -84,6 +84,15 @@ CustomMsgBox *boxWithText(QWidget *widget, const QString &text)
 
 bool isChecked(PUIconTextHButton *button) { return button->state() == 2; }
 
+// A click on a widget the user sees; false when it is not on show.
+bool click(QWidget *widget)
+{
+    if (!widget || !widget->isVisible())
+        return false;
+    QTest::mouseClick(widget, Qt::LeftButton, Qt::NoModifier, widget->rect().center());
+    return true;
+}
+
 QByteArray pngBytes(int size = 8)
 {
     QImage image(size, size, QImage::Format_ARGB32);
@@ -273,7 +282,7 @@ private slots:
         QCOMPARE(second->navWidget()->avatarPath(), cached);
         QCOMPARE(GlobalConfig::GetInstance().GetAvatar(), QStringLiteral("demo"));
         // The card opened from it shows the cached file too, without a download.
-        emit second->navWidget()->avatar()->clicked();
+        QVERIFY(click(second->navWidget()->avatar()));
         QCOMPARE(second->navWidget()->userSetting()->shownAvatar(), cached);
         QVERIFY(second->navWidget()->userSetting()->avatarDownloadId().url.isEmpty());
         QVERIFY(laterRequestArrives(second));
@@ -296,13 +305,13 @@ private slots:
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
         QVERIFY(!nav->userSetting());
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(card && card->isVisible());
         QVERIFY(!card->parentWidget());
         const QPoint expected = nav->mapToGlobal(QPoint(nav->avatar()->x() + nav->avatar()->width() + 16, 41));
         QCOMPARE(card->pos(), expected);
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         QVERIFY(!card->isVisible());
         QCOMPARE(nav->userSetting(), card);
     }
@@ -332,12 +341,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(4, 5);
-        QCOMPARE(nav->button(1)->badgeCount(), 5);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(4, 0);
-        QCOMPARE(nav->button(1)->badgeCount(), 0);
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(8, 3); // not a count
-        QCOMPARE(nav->button(1)->badgeCount(), 0);
+        // The my-class page's count (button 1) comes from its page script: tst_myclasspage.
         // The course list page asks for the upcoming list; its total is the badge of button 0.
         QTRY_VERIFY_WITH_TIMEOUT(PCourseManager::getInstance()->getFutureCourseList(), 15000);
         QTRY_COMPARE_WITH_TIMEOUT(nav->button(0)->badgeCount(),
@@ -467,13 +471,28 @@ private slots:
         ContentWidget *content = window->contentWidget();
         CustomEditBox *search = content->titleBar()->searchBox();
         QCOMPARE(search->lineEdit()->placeholderText(), ids("IDS_SEARCH_FILE_NAME"));
-        emit search->signal_textEdited(QStringLiteral("drill"));
-        QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QString());
+        // What is typed is told once the typing pauses (the box's delay, fired here).
+        QTimer *pause = search->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+        QVERIFY(pause);
+        const auto type = [search](const QString &text) {
+            search->lineEdit()->clear();
+            QTest::keyClicks(search->lineEdit(), text);
+        };
+        // Only the cloud disk page shows the box.
+        QVERIFY(!search->isVisible());
         content->navTo(2);
-        emit search->signal_textEdited(QStringLiteral("drill"));
+        QVERIFY(search->isVisible());
+        type(QStringLiteral("drill"));
+        QVERIFY(pause->isActive());
+        QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QString());
+        QMetaObject::invokeMethod(pause, "timeout");
         QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QStringLiteral("drill"));
+        // Typed on the cloud disk, told after the user went on to the next page: not a filter there.
+        type(QStringLiteral("other"));
         content->navTo(3);
-        emit search->signal_textEdited(QStringLiteral("other"));
+        QVERIFY(!search->isVisible());
+        QVERIFY(pause->isActive());
+        QMetaObject::invokeMethod(pause, "timeout");
         QCOMPARE(GlobalFileSystemModel::instance()->filterText(), QStringLiteral("drill"));
     }
 
@@ -496,27 +515,27 @@ private slots:
             QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         };
 
-        for (int click = 1; click <= 2; ++click) {
-            emit logo->clicked();
+        for (int touch = 1; touch <= 2; ++touch) {
+            QVERIFY(click(logo));
             QCOMPARE(running().size(), 1);
             QPropertyAnimation *shake = running().first();
             QCOMPARE(shake->keyValueAt(0.25).toPoint(), QPoint(79, 72));
             QCOMPARE(shake->keyValueAt(0.75).toPoint(), QPoint(119, 72));
             QCOMPARE(shake->endValue().toPoint(), QPoint(99, 72));
             QCOMPARE(shake->duration(), 500);
-            QCOMPARE(toasts(about), click == 2 ? QStringList{ids("IDS_DONT_TOUCH_ME")} : QStringList());
+            QCOMPARE(toasts(about), touch == 2 ? QStringList{ids("IDS_DONT_TOUCH_ME")} : QStringList());
             finish();
             QVERIFY(running().isEmpty()); // deletes itself
             QCOMPARE(logo->pos(), QPoint(99, 72));
         }
-        emit logo->clicked();
+        QVERIFY(click(logo));
         QCOMPARE(running().size(), 1);
         QCOMPARE(running().first()->easingCurve().type(), QEasingCurve::InBack);
         QVERIFY(toasts(about).contains(ids("IDS_I_FLY_THE_COOP")));
         finish();
         QCOMPARE(logo->pos(), QPoint(99, about->height() + 10));
         const int toastCount = toasts(about).size();
-        emit logo->clicked();
+        QVERIFY(click(logo));
         QVERIFY(running().isEmpty());
         QCOMPARE(toasts(about).size(), toastCount);
 
@@ -619,7 +638,7 @@ private slots:
         top.show();
         ageSettingsFile();
         QVERIFY(page->isOptionSelected(page->glOffOption()));
-        emit page->glOnOption()->sigClicked(page->glOnOption()->id());
+        QVERIFY(click(page->glOnOption()));
         CustomMsgBox *question = boxWithText(&top, ids("IDS_OPEN_COMPATIBLE_MODE_DETAIL"));
         QVERIFY(question);
         QVERIFY(question->cancelButton());
@@ -649,7 +668,7 @@ private slots:
         page->setParent(&top);
         top.show();
         ageSettingsFile();
-        emit page->dpiOnOption()->sigClicked(page->dpiOnOption()->id());
+        QVERIFY(click(page->dpiOnOption()));
         const QList<CustomMsgBox *> boxes = top.findChildren<CustomMsgBox *>();
         QCOMPARE(boxes.size(), 1);
         QCOMPARE(boxes.first()->text(), ids("IDS_DPI_SCALING_NOT_SUPPORT"));
@@ -732,7 +751,7 @@ private slots:
             QVERIFY(writeFile(path, bytes));
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QSignalSpy updated(card, &UserSettingWidget::sigAvatarUpdated);
         QVERIFY(QMetaObject::invokeMethod(card, "uploadAvatar", Q_ARG(QString, path)));
@@ -763,7 +782,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QTest::mouseClick(card->editButton(), Qt::LeftButton);
         QVERIFY(!card->isVisible());
@@ -783,7 +802,7 @@ private slots:
         m_demo.control(QStringLiteral("switch"), {{"path", "/user/update"}, {"fail_code", 1004}, {"fail_msg", "昵称已被占用"}});
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(QMetaObject::invokeMethod(card, "commitNick", Q_ARG(QString, QStringLiteral("小明"))));
         QTRY_VERIFY_WITH_TIMEOUT(toasts(window).contains(QStringLiteral("昵称已被占用")), 15000);
@@ -796,7 +815,7 @@ private slots:
     {
         MainWindow *window = openWindow();
         NavWidget *nav = window->navWidget();
-        emit nav->avatar()->clicked();
+        QVERIFY(click(nav->avatar()));
         UserSettingWidget *card = nav->userSetting();
         QCOMPARE(card->height(), 200);
         QVERIFY(card->orgLabel()->text().contains(QStringLiteral("示范学校")));
@@ -817,7 +836,7 @@ private slots:
     void cardWithoutOrganisation()
     {
         MainWindow *window = openWindow(demoInfo(QString()));
-        emit window->navWidget()->avatar()->clicked();
+        QVERIFY(click(window->navWidget()->avatar()));
         UserSettingWidget *card = window->navWidget()->userSetting();
         QCOMPARE(card->size(), QSize(260, 175));
         QVERIFY(!card->orgButton()->isVisibleTo(card));

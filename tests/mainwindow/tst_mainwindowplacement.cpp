@@ -181,7 +181,7 @@ private:
         about->close();
 
         // The user card: 16 px right of the avatar, at y = 41 of the bar.
-        emit nav->avatar()->clicked();
+        QTest::mouseClick(nav->avatar(), Qt::LeftButton);
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(QTest::qWaitForWindowExposed(card));
         QVERIFY(sameScreen(card));

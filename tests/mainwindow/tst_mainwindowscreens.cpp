@@ -156,7 +156,7 @@ private slots:
         save(window->settingDialog(), QStringLiteral("settings"));
         window->settingDialog()->close();
 
-        emit nav->avatar()->clicked();
+        QTest::mouseClick(nav->avatar(), Qt::LeftButton);
         UserSettingWidget *card = nav->userSetting();
         QVERIFY(QTest::qWaitForWindowExposed(card));
         save(card, QStringLiteral("usercard"));
@@ -175,7 +175,7 @@ private slots:
     {
         QPointer<MainWindow> window = openWindow(QStringLiteral("演示老师"), QString());
         QVERIFY(QTest::qWaitForWindowExposed(window));
-        emit window->navWidget()->avatar()->clicked();
+        QTest::mouseClick(window->navWidget()->avatar(), Qt::LeftButton);
         UserSettingWidget *card = window->navWidget()->userSetting();
         QVERIFY(QTest::qWaitForWindowExposed(card));
         save(card, QStringLiteral("usercard_noorg"));

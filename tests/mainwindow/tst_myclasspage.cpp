@@ -7,23 +7,36 @@
 #include "http_wyx/wyxhttpaccount.h"
 #include "klocale.h"
 #include "mainwindow.h"
+#include "navwidget.h"
 #include "nsstrust.h"
 #include "paccountsessionprovider.h"
+#include "pchangeorgdlg.h"
+#include "pchangeorgwidget.h"
 #include "pclientmanager.h"
+#include "pcombobox.h"
 #include "ploginmanager.h"
 #include "pmyclasswebwidget.h"
 #include "ppathmanager.h"
+#include "psignalmiddleware.h"
+#include "puicontexthbutton.h"
 #include "puloadingwidget.h"
 #include "pwebengineview.h"
 #include "reliable.h"
+#include "roundimglabel.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "tokenkeeper.h"
+#include "usersettingwidget.h"
 #include "webengineexit.h"
 
 #include <QApplication>
+#include <QFile>
+#include <QJsonArray>
+#include <QWebEnginePage>
 #include <QStackedLayout>
 #include <QtTest>
+
+#include <algorithm>
 
 using namespace KX;
 
@@ -42,6 +55,20 @@ private:
     int m_keepAliveStart = 0;
     int configRequests() { return m_demo.logEntries(QStringLiteral("/client/url/config")).size() - m_configStart; }
     QString demoPage() const { return m_demo.filesUrl() + QStringLiteral("pages/myclass.html"); }
+
+    // Runs a script in the page as one of its own; back with what it returned.
+    static QVariant runInPage(PWebEngineView *view, const QString &code)
+    {
+        QVariant result;
+        bool done = false;
+        view->page()->runJavaScript(code, [&](const QVariant &value) {
+            result = value;
+            done = true;
+        });
+        if (!QTest::qWaitFor([&done] { return done; }, 15000))
+            return QStringLiteral("no answer");
+        return result;
+    }
 
     // A reply of the URL-config manager for the page's request.
     static void reply(PMyClassWebWidget *page, const QList<WYXHttp::UrlConfig> &items, bool success = true)
@@ -73,6 +100,8 @@ private slots:
         info.phone = m_demo.account().value(QStringLiteral("phone")).toString();
         info.token = m_demo.signIn();
         info.nick_name = QStringLiteral("演示老师");
+        info.org_id = 101;
+        info.org_name = QStringLiteral("示范学校");
         PLoginManager::getInstance()->setInfo(info);
     }
     void cleanupTestCase() { GlobalNetworkManager::instance()->exitThread(); }
@@ -114,6 +143,62 @@ private slots:
         QVERIFY(QMetaObject::invokeMethod(window->tokenKeeper()->timer(), "timeout", Qt::DirectConnection));
         QTRY_VERIFY_WITH_TIMEOUT(keepAlives() - m_keepAliveStart >= 2, 15000);
         QCOMPARE(configRequests(), 1);
+        window.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The page tells its unread count through the bridge, as a class page's script does; the
+    // navigation bar's my-class button shows it.
+    void unreadCountFromThePage()
+    {
+        QScopedPointer<MainWindow> window(new MainWindow(nullptr));
+        window->show();
+        ContentWidget *content = window->contentWidget();
+        auto *page = qobject_cast<PMyClassWebWidget *>(content->myClassPage());
+        content->navTo(1);
+        QTRY_COMPARE_WITH_TIMEOUT(page->stackedLayout()->currentIndex(), 1, 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(page->webView()->title(), QStringLiteral("我的班级"), 15000);
+        QFile channelScript(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+        QVERIFY(channelScript.open(QIODevice::ReadOnly));
+        runInPage(page->webView(), QString::fromUtf8(channelScript.readAll())
+                                       + QStringLiteral("new QWebChannel(qt.webChannelTransport, function (c) {"
+                                                        " window.ctx = c.objects.context; document.title = 'bridged'; });"));
+        QTRY_COMPARE_WITH_TIMEOUT(page->webView()->title(), QStringLiteral("bridged"), 15000);
+        PUIconTextHButton *myClass = window->navWidget()->button(1);
+        const auto tell = [&](const QString &json) {
+            return runInPage(page->webView(), QStringLiteral("window.ctx.onMsg(%1); 'sent'").arg(json)).toString();
+        };
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":5}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 5, 15000);
+        // A message of another kind carries no count, whatever it holds; the count message after
+        // it shows that it arrived first.
+        QSignalSpy told(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":99,\"count\":3}'")), QStringLiteral("sent"));
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":6}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 6, 15000);
+        QList<int> counts;
+        for (const QList<QVariant> &call : qAsConst(told)) {
+            if (call.at(0).toInt() == PSignalMiddleware::SIG_PAGE_UNREAD_COUNT)
+                counts << call.at(1).toInt();
+        }
+        QCOMPARE(counts, QList<int>{6});
+        // Nor is the organisation switch's public signal, chosen on the user's card.
+        QTest::mouseClick(window->navWidget()->avatar(), Qt::LeftButton);
+        UserSettingWidget *card = window->navWidget()->userSetting();
+        QVERIFY(card && card->isVisible());
+        QTest::mouseClick(card->orgButton(), Qt::LeftButton);
+        QTRY_COMPARE_WITH_TIMEOUT(window->findChildren<PChangeOrgDlg *>().size(), 1, 15000);
+        PChangeOrgDlg *dialog = window->findChildren<PChangeOrgDlg *>().first();
+        QTRY_COMPARE_WITH_TIMEOUT(dialog->widget()->orgBox()->count(), 2, 15000);
+        dialog->widget()->orgBox()->setCurrentIndex(1);
+        told.clear();
+        QTest::mouseClick(dialog->widget()->okButton(), Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(std::any_of(told.cbegin(), told.cend(), [](const QList<QVariant> &call) {
+                                     return call.at(0).toInt() == PSignalMiddleware::SIG_ORGANIZATION_CHANGED;
+                                 }), 15000);
+        QCOMPARE(myClass->badgeCount(), 6);
+        QCOMPARE(tell(QStringLiteral("'{\"cmd\":4,\"count\":0}'")), QStringLiteral("sent"));
+        QTRY_COMPARE_WITH_TIMEOUT(myClass->badgeCount(), 0, 15000);
         window.reset();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -30,9 +30,11 @@ public:
         return g_control.startResult;
     }
     int Stop() override { return note(QStringLiteral("Stop")); }
-    int InputVideoFrame(const uint8_t *, const FRAME_INFO *) override
+    int InputVideoFrame(const uint8_t *, const FRAME_INFO *info) override
     {
         ++g_control.videoFrames;
+        if (info->still)
+            ++g_control.stillFrames;
         return 0;
     }
     int InputMicAudio(const uint8_t *, int length, int extra) override
@@ -65,9 +67,13 @@ class Capture final : public IAudioCapture
 {
 public:
     explicit Capture(DEV_TYPE kind) : m_kind(kind) { ++g_control.capturesAlive; }
-    ~Capture() override { --g_control.capturesAlive; }
+    ~Capture() override
+    {
+        g_control.setSink(m_kind, nullptr);
+        --g_control.capturesAlive;
+    }
 
-    void RegisterDataCallback(IAudioCaptureDataCb *) override {}
+    void RegisterDataCallback(IAudioCaptureDataCb *sink) override { g_control.setSink(m_kind, sink); }
     DEV_TYPE GetDevType() override { return m_kind; }
     void SetDevice(int index) override { g_control.note(QStringLiteral("%1 device %2").arg(name()).arg(index)); }
     int Start() override

@@ -8,6 +8,7 @@
 #include "plocalrecordwidget.h"
 #include "pmediafilerecord.h"
 #include "ppathmanager.h"
+#include "pwindowgrabber.h"
 #include "puclickewidget.h"
 #include "pusermanager.h"
 #include "serverconfig.h"
@@ -16,6 +17,9 @@
 #include "usetestrecorder.h"
 
 #include <QDesktopServices>
+#include <QElapsedTimer>
+#include <QScopeGuard>
+#include <QThread>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QtTest>
@@ -266,15 +270,20 @@ private slots:
     {
         QWidget window;
         window.resize(800, 600);
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
         KX::LocalRecordControl control(&window);
         QSignalSpy toasts(&control, &KX::LocalRecordControl::toastRequested);
+        // The window's picture never changes: with a short still check the grabber soon marks it.
+        qputenv(kStillSamplesVariable, "2");
+        const auto usualStillCheck = qScopeGuard([] { qunsetenv(kStillSamplesVariable); });
         control.OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(control.isRecording());
         toasts.clear();
 
         // A still picture stops the recording and says how to go on.
-        emit control.recorder()->sigImageStilled();
-        QVERIFY(!control.isRecording());
+        QTRY_VERIFY_WITH_TIMEOUT(!control.isRecording(), 10000);
+        QVERIFY(m_recorder->stillFrames > 0);
         // The stop names the folder the file went to, from the home: not every desktop opens it.
         const QList<QVariant> stopToast = toasts.takeFirst();
         QCOMPARE(stopToast.at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
@@ -290,16 +299,34 @@ private slots:
         QTRY_COMPARE(events().size(), 2);
         QCOMPARE(stopReasons(), QStringList{"image still"});
 
-        // Nothing runs: no box, yet the stop is told as for every stop.
-        emit control.recorder()->sigImageStilled();
-        QCOMPARE(toasts.takeFirst().at(1).toString(), QString()); // no file this time
+        // The still picture is told from the grab thread: the class can end before the news
+        // arrives. Then nothing runs when it comes: no box, yet the stop is told as for every stop.
+        m_recorder->reset();
+        control.OnLocalRecordClicked(QPoint(), QSize());
+        QVERIFY(control.isRecording());
+        QElapsedTimer waited;
+        waited.start();
+        // The grabber's thread marks the frames; the news of it waits in this thread's queue.
+        while (m_recorder->stillFrames == 0 && waited.elapsed() < 10000)
+            QThread::msleep(5);
+        QVERIFY(m_recorder->stillFrames > 0);
+        toasts.clear();
+        control.stopLocalRecordImp(QStringLiteral("class over"));
+        QCOMPARE(toasts.size(), 1);
+        QTRY_COMPARE(toasts.size(), 2);
+        QCOMPARE(toasts.last().at(0).toString(), QStringLiteral("IDS_LOCAL_RECORD_STOP"));
+        QCOMPARE(toasts.last().at(1).toString(), QString()); // no file this time
         QCOMPARE(window.findChildren<KX::CustomMsgBox *>().size(), 1);
-        QTRY_COMPARE(events().size(), 3);
-        QCOMPARE(stopReasons(), QStringList({"image still", "image still"}));
-        QCOMPARE(m_urls.opened.size(), 1);
+        QTRY_COMPARE(events().size(), 5);
+        // Two stops filed at once may arrive in either order.
+        QStringList reasons = stopReasons();
+        reasons.sort();
+        QCOMPARE(reasons, QStringList({"class over", "image still", "image still"}));
+        QCOMPARE(m_urls.opened.size(), 2);
 
         // A microphone the library hears nothing from, its checks run at once instead of every
         // three seconds: the recording goes on with a toast.
+        qunsetenv(kStillSamplesVariable);
         toasts.clear();
         control.OnLocalRecordClicked(QPoint(), QSize());
         QVERIFY(control.isRecording());
@@ -309,7 +336,7 @@ private slots:
         QTRY_VERIFY(!toasts.isEmpty() && toasts.last().at(0).toString() == QLatin1String("IDS_LOCAL_RECORD_MIC_VOLUME_LOWER"));
         QVERIFY(control.isRecording());
         control.stopLocalRecordImp(QStringLiteral("class over"));
-        QTRY_COMPARE(events().size(), 5);
+        QTRY_COMPARE(events().size(), 7);
     }
 
     // Short of space, a box warns and the recording starts all the same.

@@ -1,5 +1,10 @@
-#include "recorderfakes.h"
+// The recorder over the tests' recorder library, loaded as the program loads its own, and the
+// real window grabber on a window of the display.
+#include "pmediafilerecord.h"
+#include "usetestrecorder.h"
 
+#include <QPainter>
+#include <QWidget>
 #include <QtTest>
 
 #include <cstring>
@@ -22,16 +27,44 @@ RECORD_INFO info(const char *path = "/rec/Math_20240305140709.mp4", int width = 
     return i;
 }
 
-const FRAME_INFO kMovingFrame{64, 36, 4, false};
-const FRAME_INFO kStillFrame{64, 36, 4, true};
-const uint8_t kPixels[64 * 36 * 4] = {};
+// A window whose picture never changes.
+class StillWindow : public QWidget
+{
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.fillRect(rect(), QColor(0x1e, 0x3c, 0xc8));
+    }
+};
+
+// One check of the microphone, as its timer's timeout runs it.
+void fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout"); }
 
 } // namespace
 
 class TestMediaFileRecord : public QObject
 {
     Q_OBJECT
+private:
+    TestRecorderControl *m_recorder = nullptr;
+    StillWindow m_window;
+
+    QStringList calls() const { return m_recorder->calls(); }
+    WId window() { return m_window.winId(); }
+    static QTimer *micCheck(PMediaFileRecord &record) { return record.findChild<QTimer *>(); }
+
 private slots:
+    void initTestCase()
+    {
+        m_recorder = useTestRecorder();
+        QVERIFY(m_recorder);
+        m_window.setGeometry(40, 40, 320, 180);
+        m_window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&m_window));
+    }
+    void init() { m_recorder->reset(); }
+
     void startResults_data()
     {
         QTest::addColumn<QByteArray>("path");
@@ -59,7 +92,7 @@ private slots:
         QTest::newRow("mic fails") << path << 1280 << 720 << 25 << true << QStringLiteral("mic") << 8 << true << 1280 << 720;
         QTest::newRow("speaker fails") << path << 1280 << 720 << 25 << true << QStringLiteral("speaker") << 0x10 << true << 1280 << 720;
         QTest::newRow("no sound server") << path << 1280 << 720 << 25 << true << QStringLiteral("mic speaker") << 0x18 << true << 1280 << 720;
-        QTest::newRow("grabber fails") << path << 1280 << 720 << 25 << true << QStringLiteral("grab") << 4 << true << 1280 << 720;
+        QTest::newRow("no window to grab") << path << 1280 << 720 << 25 << true << QStringLiteral("grab") << 4 << true << 1280 << 720;
         QTest::newRow("init fails") << path << 1280 << 720 << 25 << true << QStringLiteral("init") << 0x20 << false << 1280 << 720;
         QTest::newRow("mic and init fail") << path << 1280 << 720 << 25 << true << QStringLiteral("mic init") << 0x28 << false << 1280 << 720;
         QTest::newRow("start fails") << path << 1280 << 720 << 25 << true << QStringLiteral("start") << 0x40 << false << 1280 << 720;
@@ -78,32 +111,30 @@ private slots:
         QFETCH(int, wantWidth);
         QFETCH(int, wantHeight);
 
-        RecorderFakes fakes;
-        fakes.micStartResult = failing.contains(QLatin1String("mic")) ? -1 : 0;
-        fakes.speakerStartResult = failing.contains(QLatin1String("speaker")) ? -1 : 0;
-        fakes.grabStartResult = failing.contains(QLatin1String("grab")) ? -1 : 0;
-        fakes.initResult = failing.contains(QLatin1String("init")) ? -1 : 0;
-        fakes.startResult = failing.contains(QLatin1String("start")) ? -1 : 0;
-        PMediaFileRecord record(fakes.parts());
+        const bool noWindow = failing.contains(QLatin1String("grab"));
+        m_recorder->micStartResult = failing.contains(QLatin1String("mic")) ? -1 : 0;
+        m_recorder->speakerStartResult = failing.contains(QLatin1String("speaker")) ? -1 : 0;
+        m_recorder->initResult = failing.contains(QLatin1String("init")) ? -1 : 0;
+        m_recorder->startResult = failing.contains(QLatin1String("start")) ? -1 : 0;
+        PMediaFileRecord record;
         RECORD_INFO i = info(path.constData(), width, height, fps);
         i.enable_video = video;
-        QCOMPARE(record.SetRecordInfo(i, WId(77)), 0);
+        QCOMPARE(record.SetRecordInfo(i, noWindow ? WId(0) : window()), 0);
 
         QCOMPARE(record.StartRecord(), result);
         QCOMPARE(record.IsRecording(), recording);
         QCOMPARE(record.recordInfo().video_dst_width, wantWidth);
         QCOMPARE(record.recordInfo().video_dst_height, wantHeight);
         if (result == 2) {
-            QVERIFY2(fakes.calls.isEmpty(), qPrintable(fakes.calls.join(',')));
+            QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
             return;
         }
         if (recording) {
-            QCOMPARE(fakes.initInfo.video_dst_width, wantWidth);
-            if (video) {
-                QCOMPARE(fakes.grabFrameRate, fps);
-                QCOMPARE(fakes.grabWindow, WId(77));
-            }
-            fakes.calls.clear();
+            QCOMPARE(m_recorder->initInfo().video_dst_width, wantWidth);
+            // The window's picture reaches the recorder.
+            if (video && !noWindow)
+                QTRY_VERIFY(m_recorder->videoFrames > 0);
+            m_recorder->reset();
             QCOMPARE(record.StopRecord(), 0);
         }
         // Whatever started is stopped again, and only that; the recorder is stopped and closed.
@@ -112,29 +143,31 @@ private slots:
             stops << QStringLiteral("mic stop");
         if (!failing.contains(QLatin1String("speaker")))
             stops << QStringLiteral("speaker stop");
-        if (video && !failing.contains(QLatin1String("grab")))
-            stops << QStringLiteral("grab stop");
         stops << QStringLiteral("Stop") << QStringLiteral("Uninit");
-        const QStringList tail = fakes.calls.mid(fakes.calls.size() - stops.size());
-        QCOMPARE(tail, stops);
+        const QStringList made = calls();
+        QCOMPARE(made.mid(made.size() - stops.size()), stops);
         QVERIFY(!record.IsRecording());
+        // The grabber was stopped too: the next start finds it free.
+        m_recorder->reset();
+        QCOMPARE(record.StartRecord(), noWindow && video ? 4 : 0);
+        QVERIFY(record.IsRecording());
+        QCOMPARE(record.StopRecord(), 0);
     }
 
     void refusedOperationsChangeNothing()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
+        PMediaFileRecord record;
         QCOMPARE(record.StopRecord(), -1);
         QCOMPARE(record.SuspendRecord(), -1);
         QCOMPARE(record.ResumeRecord(), 1);
-        QCOMPARE(record.SetRecordInfo(info("/rec/first.mp4")), 0);
+        QCOMPARE(record.SetRecordInfo(info("/rec/first.mp4"), window()), 0);
         QCOMPARE(record.StartRecord(), 0);
-        fakes.calls.clear();
+        m_recorder->reset();
 
         QCOMPARE(record.StartRecord(), 1);
         QCOMPARE(record.SetRecordInfo(info("/rec/second.mp4", 640, 360)), -1);
         QCOMPARE(record.ResumeRecord(), 1);
-        QVERIFY2(fakes.calls.isEmpty(), qPrintable(fakes.calls.join(',')));
+        QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
         QCOMPARE(QByteArray(record.recordInfo().file_name), QByteArray("/rec/first.mp4"));
         QCOMPARE(record.recordInfo().video_dst_width, 1280);
         QVERIFY(record.IsRecording());
@@ -147,89 +180,95 @@ private slots:
 
     void suspendAndResume()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
-        record.SetRecordInfo(info());
+        PMediaFileRecord record;
+        record.SetRecordInfo(info(), window());
         QCOMPARE(record.StartRecord(), 0);
-        fakes.calls.clear();
+        m_recorder->reset();
 
         QCOMPARE(record.SuspendRecord(), 0);
-        QCOMPARE(fakes.calls, QStringList({"mic stop", "speaker stop", "grab stop", "Stop"}));
+        QCOMPARE(calls(), QStringList({"mic stop", "speaker stop", "Stop"}));
         QVERIFY(!record.IsRecording());
         QCOMPARE(record.SuspendRecord(), -1);
-        fakes.calls.clear();
+        m_recorder->reset();
         // Nothing reaches the recorder while suspended, and the microphone is not checked.
-        fakes.grabSink->OnVideoFrame(kPixels, kMovingFrame);
-        fakes.micSink->OnAudioData(kPixels, 1920, DEV_TYPE_MIC, 48000);
-        for (int n = 0; n < 25; ++n)
-            QMetaObject::invokeMethod(&record, "onCheckMicTimeout");
-        QVERIFY2(fakes.calls.isEmpty(), qPrintable(fakes.calls.join(',')));
+        QVERIFY(m_recorder->feed(DEV_TYPE_MIC, 1920, 48000));
+        QVERIFY(!micCheck(record)->isActive());
+        QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
 
-        fakes.micStartResult = -1;
+        m_recorder->micStartResult = -1;
         QCOMPARE(record.ResumeRecord(), 8);
-        QCOMPARE(fakes.calls, QStringList({"mic start", "speaker start", "grab start", "Start"}));
+        QCOMPARE(calls(), QStringList({"mic start", "speaker start", "Start"}));
         QVERIFY(record.IsRecording());
-        fakes.calls.clear();
+        // The grabber runs again.
+        QTRY_VERIFY(m_recorder->videoFrames > 0);
+        m_recorder->reset();
         QCOMPARE(record.StopRecord(), 0);
         // The microphone did not come back, so it is not stopped again.
-        QCOMPARE(fakes.calls, QStringList({"speaker stop", "grab stop", "Stop", "Uninit"}));
+        QCOMPARE(calls(), QStringList({"speaker stop", "Stop", "Uninit"}));
     }
 
     void micCheckTimerRunsOnlyWhileRecording()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
-        auto *timer = record.findChild<QTimer *>();
+        PMediaFileRecord record;
+        QTimer *timer = micCheck(record);
         QVERIFY(timer);
         QCOMPARE(timer->interval(), 3000);
         QVERIFY(!timer->isActive());
-        record.SetRecordInfo(info());
+        record.SetRecordInfo(info(), window());
         record.StartRecord();
         QVERIFY(timer->isActive());
         record.SuspendRecord();
         QVERIFY(!timer->isActive());
         record.ResumeRecord();
         QVERIFY(timer->isActive());
+        // A stop leaves it running; its checks do nothing until the next start.
+        QSignalSpy lost(&record, &PMediaFileRecord::sigMicVolumeLosted);
+        record.StopRecord();
+        QVERIFY(timer->isActive());
+        m_recorder->reset();
+        for (int n = 0; n < 25; ++n)
+            fire(timer);
+        m_recorder->micVolume = true;
+        fire(timer);
+        QVERIFY(lost.isEmpty());
+        QVERIFY2(calls().isEmpty(), qPrintable(calls().join(',')));
     }
 
     void routesFramesAndSound()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
-        fakes.grabSink->OnVideoFrame(kPixels, kMovingFrame);
-        fakes.micSink->OnAudioData(kPixels, 1920, DEV_TYPE_MIC, 48000);
-        QVERIFY(fakes.calls.isEmpty());
-        record.SetRecordInfo(info());
+        PMediaFileRecord record;
+        QVERIFY(m_recorder->feed(DEV_TYPE_MIC, 1920, 48000));
+        QVERIFY(calls().isEmpty());
+        record.SetRecordInfo(info(), window());
         record.StartRecord();
-        fakes.calls.clear();
+        m_recorder->reset();
 
-        fakes.grabSink->OnVideoFrame(kPixels, kMovingFrame);
-        fakes.micSink->OnAudioData(kPixels, 1920, DEV_TYPE_MIC, 48000);
-        fakes.speakerSink->OnAudioData(kPixels, 960, DEV_TYPE_SPEAKER, 7);
-        fakes.micSink->OnAudioData(kPixels, 960, static_cast<DEV_TYPE>(5), 7);
-        QCOMPARE(fakes.calls, QStringList({"video 64", "mic 1920 48000", "speaker 960 7"}));
+        QVERIFY(m_recorder->feed(DEV_TYPE_MIC, 1920, 48000));
+        QVERIFY(m_recorder->feed(DEV_TYPE_SPEAKER, 960, 7));
+        QVERIFY(m_recorder->feed(DEV_TYPE_MIC, 960, 7, 5)); // a kind neither capture is
+        QCOMPARE(calls(), QStringList({"mic 1920 48000", "speaker 960 7"}));
+        QTRY_VERIFY(m_recorder->videoFrames > 0);
     }
 
+    // The test runs with a short still check (TAVRIN_STILL_SAMPLES): the window's picture never
+    // changes, so the grabber soon marks every frame still.
     void imageStilledOncePerStart()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
-        QSignalSpy stilled(&record, &PMediaFileRecord::sigImageStilled);
-        record.SetRecordInfo(info());
-        record.StartRecord();
-        fakes.grabSink->OnVideoFrame(kPixels, kMovingFrame);
-        QCOMPARE(stilled.count(), 0);
-        for (int n = 0; n < 50; ++n)
-            fakes.grabSink->OnVideoFrame(kPixels, kStillFrame);
-        QCOMPARE(stilled.count(), 1);
-        // Still frames are recorded all the same.
-        QCOMPARE(fakes.calls.count(QStringLiteral("video 64")), 51);
+        PMediaFileRecord record;
+        int stilled = 0;
+        // Queued, as the classroom window gets it: the signal comes on the grab thread.
+        connect(&record, &PMediaFileRecord::sigImageStilled, this, [&stilled] { ++stilled; });
+        record.SetRecordInfo(info(), window());
+        QCOMPARE(record.StartRecord(), 0);
+        QTRY_COMPARE(stilled, 1);
+        // Still frames are recorded all the same, and told only once.
+        QTRY_VERIFY(m_recorder->stillFrames > 3);
+        QCoreApplication::processEvents();
+        QCOMPARE(stilled, 1);
 
         record.StopRecord();
         record.StartRecord();
-        fakes.grabSink->OnVideoFrame(kPixels, kStillFrame);
-        fakes.grabSink->OnVideoFrame(kPixels, kStillFrame);
-        QCOMPARE(stilled.count(), 2);
+        QTRY_COMPARE(stilled, 2);
     }
 
     void silentMicrophoneAlarm_data()
@@ -248,54 +287,54 @@ private slots:
     {
         QFETCH(QString, volumes);
         QFETCH(QList<int>, alarmsAt);
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
+        PMediaFileRecord record;
         QSignalSpy lost(&record, &PMediaFileRecord::sigMicVolumeLosted);
-        record.SetRecordInfo(info());
+        record.SetRecordInfo(info(), window());
         record.StartRecord();
         QList<int> got;
         for (int n = 0; n < volumes.size(); ++n) {
-            fakes.micVolume = volumes.at(n) == QLatin1Char('v');
+            m_recorder->micVolume = volumes.at(n) == QLatin1Char('v');
             const int before = lost.count();
-            QMetaObject::invokeMethod(&record, "onCheckMicTimeout");
+            fire(micCheck(record));
             if (lost.count() > before)
                 got << n + 1;
             if (volumes.at(n) == QLatin1Char('v'))
-                QVERIFY(!fakes.micVolume); // reset after a check that found sound
+                QVERIFY(!m_recorder->micVolume); // reset after a check that found sound
         }
         QCOMPARE(got, alarmsAt);
     }
 
     void pauseAndDevices()
     {
-        RecorderFakes fakes;
-        PMediaFileRecord record(fakes.parts());
+        PMediaFileRecord record;
         // Works idle and recording alike; the speaker cannot be paused.
         record.SetPaused(DEV_TYPE_MIC, true);
         record.SetPaused(DEV_TYPE_SPEAKER, true);
-        record.SetRecordInfo(info());
+        QCOMPARE(calls(), QStringList{"PauseMic"});
+        record.SetRecordInfo(info(), window());
         record.StartRecord();
-        fakes.calls.clear();
+        m_recorder->reset();
         record.SetPaused(DEV_TYPE_MIC, false);
         record.SetPaused(DEV_TYPE_SPEAKER, false);
         QCOMPARE(record.ChangeDevice(DEV_TYPE_MIC, "ignored", 2), 0);
         QCOMPARE(record.ChangeDevice(DEV_TYPE_SPEAKER, "", 0), 0);
-        QCOMPARE(fakes.calls, QStringList({"ResumeMic", "mic device 2", "speaker device 0"}));
+        QCOMPARE(calls(), QStringList({"ResumeMic", "mic device 2", "speaker device 0"}));
     }
 
     void destructionStopsARunningRecording()
     {
-        RecorderFakes fakes;
         {
-            PMediaFileRecord record(fakes.parts());
-            record.SetRecordInfo(info());
+            PMediaFileRecord record;
+            QCOMPARE(m_recorder->recordersAlive.load(), 1);
+            QCOMPARE(m_recorder->capturesAlive.load(), 2);
+            record.SetRecordInfo(info(), window());
             record.StartRecord();
-            fakes.calls.clear();
+            m_recorder->reset();
         }
-        QCOMPARE(fakes.calls, QStringList({"mic stop", "speaker stop", "grab stop", "Stop", "Uninit"}));
-        QVERIFY(fakes.recorderDestroyed);
-        QCOMPARE(fakes.capturesDestroyed, 2);
-        QVERIFY(!fakes.grabSink);
+        QCOMPARE(calls(), QStringList({"mic stop", "speaker stop", "Stop", "Uninit"}));
+        QCOMPARE(m_recorder->recordersAlive.load(), 0);
+        QCOMPARE(m_recorder->capturesAlive.load(), 0);
+        QVERIFY(!m_recorder->feed(DEV_TYPE_MIC, 1920, 48000));
     }
 
     void helpers_data()
@@ -322,5 +361,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestMediaFileRecord)
+QTEST_MAIN(TestMediaFileRecord)
 #include "tst_mediafilerecord.moc"

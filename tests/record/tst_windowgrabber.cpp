@@ -106,6 +106,8 @@ private slots:
     void stillMarked_data();
     void stillMarked();
     void stillClearedByInit();
+    void stillSamplesSetting_data();
+    void stillSamplesSetting();
     void resizeFollowed_data();
     void resizeFollowed();
     void hiddenWindowYieldsNoFrames();
@@ -207,6 +209,34 @@ void TestWindowGrabber::stillClearedByInit()
         QVERIFY2(frames[i].still == want, qPrintable(QStringLiteral("frame %1").arg(frame)));
         QCOMPARE(frames[i].width, frame < 33 ? 16 : 20);
     }
+}
+
+void TestWindowGrabber::stillSamplesSetting_data()
+{
+    QTest::addColumn<QByteArray>("setting");
+    QTest::addColumn<int>("firstStill"); // at 1 fps every frame is sampled
+    QTest::newRow("3") << QByteArray("3") << 3;
+    QTest::newRow("1") << QByteArray("1") << 1;
+    QTest::newRow("0: the usual 20") << QByteArray("0") << 20;
+    QTest::newRow("-4: the usual 20") << QByteArray("-4") << 20;
+    QTest::newRow("not a number: the usual 20") << QByteArray("ten") << 20;
+}
+
+void TestWindowGrabber::stillSamplesSetting()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(int, firstStill);
+    qputenv(MediaFileRecorder::kStillSamplesVariable, setting);
+    Rig rig(1);
+    const int started = rig.grabber->StartGrab();
+    // Read at the start: unsetting it now changes nothing for this grab.
+    qunsetenv(MediaFileRecorder::kStillSamplesVariable);
+    QCOMPARE(started, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(rig.sink.count() >= firstStill + 5, 20000);
+    QCOMPARE(rig.grabber->StopGrab(), 0);
+    const QVector<GrabberTestSink::Frame> frames = rig.sink.frames();
+    for (int i = 0; i < firstStill + 5; ++i)
+        QVERIFY2(frames[i].still == (i + 1 >= firstStill), qPrintable(QStringLiteral("frame %1").arg(i + 1)));
 }
 
 void TestWindowGrabber::resizeFollowed_data()

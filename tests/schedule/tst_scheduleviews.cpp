@@ -35,6 +35,7 @@ private slots:
     void delayedRefreshesCollapse();
     void needReload_data();
     void needReload();
+    void courseOverMarksHiddenHistory_data();
     void courseOverMarksHiddenHistory();
     void reconnect_data();
     void reconnect();
@@ -53,7 +54,8 @@ private:
     // A reload shows the loading tip at once, before its request goes out.
     bool futureReloading() const
     {
-        return m_future->listWidget()->pageStack()->currentWidget() == m_future->listWidget()->tipPanel();
+        TipPanel *tip = m_future->listWidget()->tipPanel();
+        return m_future->listWidget()->pageStack()->currentWidget() == tip && tip->state() == 1;
     }
     void fire(QTimer *timer) { QMetaObject::invokeMethod(timer, "timeout"); }
 
@@ -164,13 +166,32 @@ void TestScheduleViews::needReload()
     QVERIFY(!m_history->isDirty());
 }
 
+void TestScheduleViews::courseOverMarksHiddenHistory_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("over");
+    QTest::newRow("finished") << 3 << true;
+    QTest::newRow("started, not over") << 2 << false;
+}
+
 void TestScheduleViews::courseOverMarksHiddenHistory()
 {
+    QFETCH(int, status);
+    QFETCH(bool, over);
     m_history->setDirty(false);
-    emit PCourseManager::getInstance()->sigCourseOver(QStringLiteral("1"));
-    QVERIFY(m_history->isDirty());
+    // The server's course update (message 164) for the listed course 1.
+    const QJsonObject info{{"course_base_info", QJsonObject{{"course_id", "1"}, {"course_status", status}}}};
+    QVERIFY(ProgramPush::send(m_push, 164, QJsonObject{{"update_type", 2}, {"course_info", info}},
+                              &PWebSocketManager::sigCourseUpdate));
+    QCOMPARE(m_history->isDirty(), over);
     // The upcoming list rebuilds from the model; nothing is asked of the server.
     QVERIFY(!futureReloading());
+    if (!over)
+        return;
+    // Its one course is gone from it: the empty list's tip.
+    QCOMPARE(m_future->listWidget()->pageStack()->currentWidget(),
+             static_cast<QWidget *>(m_future->listWidget()->tipPanel()));
+    QCOMPARE(m_future->listWidget()->tipPanel()->state(), 2);
     m_manager->setCurrentView(m_history);
     QTRY_COMPARE_WITH_TIMEOUT(listTypes(), QList<int>{2}, 10000);
     // Going back to a clean upcoming tab asks for nothing.

@@ -44,31 +44,11 @@ QString RecordResolutionName(int resolution)
     }
 }
 
-namespace {
-
-PMediaFileRecord::Parts libraryParts()
-{
-    PMediaFileRecord::Parts parts;
-    parts.recorder = CreateMediaFileRecorder();
-    parts.destroyRecorder = &DestroyMediaFileRecorder;
-    parts.grabber = std::make_unique<PWindowGrabber>();
-    parts.mic = CreateAudioCapture(DEV_TYPE_MIC);
-    parts.speaker = CreateAudioCapture(DEV_TYPE_SPEAKER);
-    parts.destroyCapture = &DestroyAudioCatpure;
-    return parts;
-}
-
-} // namespace
-
-PMediaFileRecord::PMediaFileRecord() : PMediaFileRecord(libraryParts()) {}
-
-PMediaFileRecord::PMediaFileRecord(Parts parts)
-    : m_recorder(parts.recorder),
-      m_destroyRecorder(std::move(parts.destroyRecorder)),
-      m_grabber(std::move(parts.grabber)),
-      m_micCapture(parts.mic),
-      m_speakerCapture(parts.speaker),
-      m_destroyCapture(std::move(parts.destroyCapture)),
+PMediaFileRecord::PMediaFileRecord()
+    : m_recorder(CreateMediaFileRecorder()),
+      m_grabber(std::make_unique<PWindowGrabber>()),
+      m_micCapture(CreateAudioCapture(DEV_TYPE_MIC)),
+      m_speakerCapture(CreateAudioCapture(DEV_TYPE_SPEAKER)),
       m_micCheckTimer(this)
 {
     std::memset(&m_stRecordInfo, 0, sizeof m_stRecordInfo);
@@ -85,10 +65,10 @@ PMediaFileRecord::~PMediaFileRecord()
     if (m_nRecordState.load() != 0)
         stopSequence();
     m_grabber->UnregisterDataCallback(this);
-    m_destroyRecorder(m_recorder);
+    DestroyMediaFileRecorder(m_recorder);
     m_grabber.reset();
-    m_destroyCapture(m_micCapture);
-    m_destroyCapture(m_speakerCapture);
+    DestroyAudioCatpure(m_micCapture);
+    DestroyAudioCatpure(m_speakerCapture);
 }
 
 int PMediaFileRecord::SetRecordInfo(const RECORD_INFO &info)

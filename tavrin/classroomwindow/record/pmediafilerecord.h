@@ -9,7 +9,6 @@
 #include <QTimer>
 
 #include <atomic>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,19 +31,7 @@ class PMediaFileRecord : public QObject,
 {
     Q_OBJECT
 public:
-    // What the recorder is made of; a test hands in its own.
-    struct Parts
-    {
-        IMediaFileRecorder *recorder = nullptr;
-        std::function<void(IMediaFileRecorder *)> destroyRecorder;
-        std::unique_ptr<IWindowGrabber> grabber;
-        IAudioCapture *mic = nullptr;
-        IAudioCapture *speaker = nullptr;
-        std::function<void(IAudioCapture *)> destroyCapture;
-    };
-
     PMediaFileRecord();
-    explicit PMediaFileRecord(Parts parts);
     ~PMediaFileRecord() override;
 
     int SetRecordInfo(const RECORD_INFO &info) override;
@@ -88,11 +75,9 @@ private:
     std::atomic<int> m_nRecordState{0};
     RECORD_INFO m_stRecordInfo;
     IMediaFileRecorder *m_recorder = nullptr;
-    std::function<void(IMediaFileRecorder *)> m_destroyRecorder;
     std::unique_ptr<IWindowGrabber> m_grabber;
     IAudioCapture *m_micCapture = nullptr;
     IAudioCapture *m_speakerCapture = nullptr;
-    std::function<void(IAudioCapture *)> m_destroyCapture;
     QTimer m_micCheckTimer;
 };
 

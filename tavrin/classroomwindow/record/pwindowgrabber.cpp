@@ -20,6 +20,13 @@ constexpr int kSizeCheckFrames = 10;
 constexpr int kStillSamples = 20;
 constexpr int kChangesBeforeGivingUp = 3;
 
+int stillSamplesSetting()
+{
+    bool ok = false;
+    const int value = qEnvironmentVariableIntValue(kStillSamplesVariable, &ok);
+    return ok && value > 0 ? value : kStillSamples;
+}
+
 class SystemClock : public PWindowGrabber::Clock
 {
 public:
@@ -116,6 +123,7 @@ int PWindowGrabber::StartGrab()
     }
     // Init runs on the grab thread, so that the source and its display connection are only
     // ever used there; the start waits for its result.
+    m_nStillSamples = stillSamplesSetting();
     std::promise<int> initDone;
     std::future<int> initResult = initDone.get_future();
     m_bRunning = true;
@@ -253,7 +261,7 @@ void PWindowGrabber::GrabLoop(std::promise<int> initDone)
 
 void PWindowGrabber::StillTest()
 {
-    if (!m_bStillTestOn || m_nStillCount >= kStillSamples)
+    if (!m_bStillTestOn || m_nStillCount >= m_nStillSamples)
         return;
     const int count = ++m_nFrameCount;
     // Two consecutive frames of every frame-rate frames.
@@ -269,7 +277,7 @@ void PWindowGrabber::StillTest()
     if (m_lastHash.isEmpty())
         m_lastHash = sample;
     if (sample == m_lastHash) {
-        if (++m_nStillCount >= kStillSamples)
+        if (++m_nStillCount >= m_nStillSamples)
             m_frame.still = true;
         return;
     }

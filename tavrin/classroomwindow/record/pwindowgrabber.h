@@ -15,6 +15,10 @@
 
 namespace MediaFileRecorder {
 
+// How many equal samples in a row (two are taken a second) make a still picture; 20 when unset
+// or not a positive number. Read at every start.
+constexpr char kStillSamplesVariable[] = "TAVRIN_STILL_SAMPLES";
+
 // Copies a window's client area with the mouse cursor into one BGRX buffer on a thread of its
 // own, marks the frames once the picture has stayed the same for a while, and hands each frame
 // to the sinks on that thread. The capture source is used on that thread only.
@@ -59,6 +63,7 @@ private:
     std::atomic<int> m_nChangeCount{0};
     std::atomic<int> m_nStillCount{0};
     std::atomic<int> m_nFrameCount{0};
+    int m_nStillSamples = 20;
     std::vector<IScreenGrabberDataCb *> m_sinks;
     std::mutex m_sinkLock;
     int m_nFrameRate = 15;
