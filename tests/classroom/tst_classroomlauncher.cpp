@@ -283,30 +283,35 @@ private slots:
     {
         QFETCH(bool, byCourseId);
         QFETCH(int, type);
-        m_service.setReply("/course/room/connect", ok(roomAnswer(QStringLiteral("c-1"))));
-        m_service.setReply("/course/info", ok(QJsonObject{{"course_info", courseInfo(QStringLiteral("c-1"))}}));
+        // A course of the row's own: a report of an earlier row that arrives late is not this one's.
+        const QString id = QStringLiteral("c-entry-%1").arg(QString::fromLatin1(QTest::currentDataTag()));
+        m_service.setReply("/course/room/connect", ok(roomAnswer(id)));
+        m_service.setReply("/course/info", ok(QJsonObject{{"course_info", courseInfo(id)}}));
         ClassroomLauncher launcher;
-        const auto target = makeCurrent(courseInfo(QStringLiteral("c-1")));
-        const auto result = byCourseId ? launcher.launchByCourseId(QStringLiteral("c-1"))
-                                       : launcher.launch(target, WYXHttp::EnterRoomType(type));
+        const auto target = makeCurrent(courseInfo(id));
+        const auto result = byCourseId ? launcher.launchByCourseId(id) : launcher.launch(target, WYXHttp::EnterRoomType(type));
         QCOMPARE(result, ClassroomLauncher::LAUNCH_STARTED);
         QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 5000);
         if (byCourseId)
             QCOMPARE(m_service.requests("/course/info").size(), 1);
-        // A report sent after the window opened: the entry's own report, if any, went before it.
+        // A report sent after the window opened: the entry's own report, if any, was sent before
+        // it (the two may still arrive in either order).
         WYXHttp::EventData marker;
         marker.event_id = 1;
         PClientManager::getInstance()->reportEvent(marker);
-        const auto reported = [this](int id) {
+        const auto reported = [this, &id](int eventId) {
             QList<QJsonObject> found;
             for (const auto &request : m_service.requests("/event/report")) {
                 const QJsonObject body = QJsonDocument::fromJson(request.body).object();
-                if (body.value(QStringLiteral("event_id")).toInt() == id)
+                if (body.value(QStringLiteral("event_id")).toInt() == eventId
+                    && body.value(QStringLiteral("course_id")).toString() == id)
                     found << body;
             }
             return found;
         };
         QTRY_COMPARE_WITH_TIMEOUT(reported(1).size(), 1, 5000);
+        if (type)
+            QTRY_COMPARE_WITH_TIMEOUT(reported(10057).size(), 1, 5000);
         const QList<QJsonObject> entries = reported(10057);
         QCOMPARE(entries.size(), type ? 1 : 0);
         if (type) {
