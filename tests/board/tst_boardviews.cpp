@@ -10,6 +10,7 @@
 #include "boardwritinglayer.h"
 #include "canvasbgview.h"
 #include "classroomfixture.h"
+#include "coursewarebasewidget.h"
 #include "layerboardview.h"
 #include "pagetoolbarview.h"
 #include "pcourse.h"
@@ -18,6 +19,8 @@
 #include "pixelcheck.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
+#include "roomkeys.h"
+#include "synctypeconvert.h"
 #include "viewsize.h"
 
 #include <QFile>
@@ -27,6 +30,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace KX;
@@ -86,10 +90,12 @@ private slots:
 private:
     // The student's class opened by the launcher and shown with its canvas of that size; back
     // with the class's board.
-    // The canvas keeps 16:9.
-    PlainBoardView *openClass(QSize canvas = QSize(1920, 1080));
+    // The canvas keeps 16:9. beforeOpen runs once the teacher is in the room.
+    PlainBoardView *openClass(QSize canvas = QSize(1920, 1080), const std::function<bool()> &beforeOpen = {});
     // The teacher hands the local student the board, or takes it back.
     bool authorise(bool on);
+    // The teacher's word on the class's board: 1 lets everyone scroll freely, 0 leads the pages.
+    bool lead(int syncType);
 
     classroomfixture::Classroom m_room;
     RoomPuppet *m_teacher = nullptr;
@@ -118,12 +124,14 @@ void TestBoardViews::cleanup()
     m_room.course.config = QJsonObject();
 }
 
-PlainBoardView *TestBoardViews::openClass(QSize size)
+PlainBoardView *TestBoardViews::openClass(QSize size, const std::function<bool()> &beforeOpen)
 {
     m_room.course.room = m_nextRoom++;
     m_room.course.hostUid = int(kTeacher);
     m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("Wang"));
-    ClassroomWindow *window = m_teacher ? m_room.openLive(6) : nullptr;
+    if (!m_teacher || (beforeOpen && !beforeOpen()))
+        return nullptr;
+    ClassroomWindow *window = m_room.openLive(6);
     if (!window)
         return nullptr;
     window->show();
@@ -226,10 +234,34 @@ void TestBoardViews::plainPageMapping()
     QCOMPARE(view->toScenePos(BoardPosition{2, QPointF(100, 340)}), QPointF(100, 2500));
 }
 
+bool TestBoardViews::lead(int syncType)
+{
+    MainViewSyncCommand cmd;
+    cmd.ver = 1;
+    cmd.cw_id = 1;
+    cmd.cw_zorder = 1;
+    cmd.cw_sync_type = syncType;
+    return m_teacher->kvSet(RoomKey::coursewareStateKey(1), ConvertSyncCmdToJson(&cmd)) == 0;
+}
+
 void TestBoardViews::studentIconAndToolbar()
 {
-    PlainBoardView *view = openClass();
+    // The teacher let everyone scroll freely before the student came: the student's page bar
+    // takes no sync state from that.
+    PlainBoardView *view = openClass(QSize(1920, 1080), [this] {
+        CWMetaSyncCmd board; // the class's board as the teacher's program opened it
+        board.cw_id = 1;
+        board.cw_zorder = 1;
+        board.cw_type = 1;
+        board.cw_flags = 1;
+        board.uid = int(kTeacher);
+        board.cw_name = QStringLiteral("board");
+        return m_teacher->kvSet(RoomKey::coursewareMetaKey(1), ConvertSyncCmdToJson(&board)) == 0 && lead(1)
+            && m_teacher->settle();
+    });
     QVERIFY(view);
+    QTRY_VERIFY(!ClassroomWindow::currentWindow()->GetCanvasView()->GetCourseware(1)->IsFollowingScroll());
+    QVERIFY(view->pageToolbar()->syncSlideState());
     QLabel *icon = view->boardIcon();
     QVERIFY(icon);
     QCOMPARE(icon->objectName(), QString("BoardIcon"));
@@ -242,7 +274,6 @@ void TestBoardViews::studentIconAndToolbar()
     QVERIFY(view->pageToolbar()->isVisible());
     // Leading the others' pages is the teacher's: the switch stays hidden, and so does its state.
     QVERIFY(!view->pageToolbar()->syncSlideButton()->isVisible());
-    view->pageToolbar()->setSyncSlideState(false);
     QVERIFY(view->pageToolbar()->syncSlideState());
 
     // A course with the dark board.
@@ -259,11 +290,11 @@ void TestBoardViews::scrollBarsFollowOperable()
     PlainBoardView *view = openClass();
     QVERIFY(view);
     QVERIFY(!view->verticalScrollBar()->isEnabled());
-    // As the board's courseware turns it on while the teacher lets everyone scroll freely.
-    view->setExtraScrollEnabled(true);
-    QVERIFY(view->verticalScrollBar()->isEnabled());
-    view->setExtraScrollEnabled(false);
-    QVERIFY(!view->verticalScrollBar()->isEnabled());
+    // The teacher lets everyone scroll the board freely, then leads its pages again.
+    QVERIFY(lead(1));
+    QTRY_VERIFY(view->verticalScrollBar()->isEnabled());
+    QVERIFY(lead(0));
+    QTRY_VERIFY(!view->verticalScrollBar()->isEnabled());
     QVERIFY(authorise(true));
     QVERIFY(view->verticalScrollBar()->isEnabled());
 }
