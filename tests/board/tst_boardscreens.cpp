@@ -185,15 +185,21 @@ void TestBoardScreens::strokes()
 {
     show();
     BoardGlobalData *data = BoardGlobalData::getInstance();
-    QVERIFY(pick(BoardActionPen));
-    data->setWritingColor(castToColor(1));
-    data->setWritingWidth(8);
+    // Colour and width chosen in the pen's box, as the user chooses them.
+    MainToolbarView *toolbar = ClassroomWindow::currentWindow()->GetCanvasView()->Toolbar();
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 2, QStringLiteral("colors_#EC3450")));
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 2, QStringLiteral("widths_8")));
+    QTRY_COMPARE(data->writingWidth(), 8);
+    QCOMPARE(data->writingColor(), castToColor(1));
+    QCOMPARE(m_view->action(), int(BoardActionPen));
     QList<QPoint> wave;
     for (int i = 0; i <= 40; ++i)
         wave << at(QPointF(100 + i * 15, 200 + 60 * std::sin(i / 4.0)));
     BoardInput::drag(m_view.data(), wave);
-    data->setWritingColor(castToColor(2));
-    data->setWritingWidth(4);
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 2, QStringLiteral("colors_#3381FF")));
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 2, QStringLiteral("widths_4")));
+    QTRY_COMPARE(data->writingWidth(), 4);
+    QCOMPARE(data->writingColor(), castToColor(2));
     BoardInput::drag(m_view.data(), {at({150, 400}), at({300, 330}), at({450, 420}), at({600, 350})});
     // A student's stroke from the room and a pen stroke with pressure.
     for (int i = 0; i < 10; ++i)
@@ -221,10 +227,13 @@ void TestBoardScreens::shapes()
 {
     show();
     QVERIFY(pick(BoardActionShape));
-    BoardShapeObject::setDefaultColor(castToColor(5));
-    BoardShapeObject::setDefaultWidth(4);
+    // Colour, width and each shape chosen in the shape box, as the user chooses them.
+    MainToolbarView *toolbar = ClassroomWindow::currentWindow()->GetCanvasView()->Toolbar();
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 4, QStringLiteral("colors_#A429CA")));
+    QVERIFY(classroomfixture::clickBoxItem(toolbar, 4, QStringLiteral("widths_4")));
     for (int type = 1; type <= 6; ++type) {
-        BoardShapeObject::setDefaultShapeType(type);
+        QVERIFY(classroomfixture::clickBoxItem(toolbar, 4, QStringLiteral("shapes_%1").arg(type)));
+        QTRY_COMPARE(m_view->action(), int(BoardActionShape));
         const QPointF origin(80 + (type - 1) * 200, 200);
         BoardInput::drag(m_view.data(), {at(origin), at(origin + QPointF(80, 80)), at(origin + QPointF(160, 160))});
     }
