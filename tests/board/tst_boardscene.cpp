@@ -235,14 +235,14 @@ void TestBoardScene::setActionSignals()
     auto *object = new BoardTest::TestObject(scene()->objectLayer());
     object->setCreator(int(kLocal));
     object->setSelected(true);
-    // The tool bar offers no click on the tool in use; the board's own call for the same tool
-    // (as every board gets it from the tool bar) sends no signal and leaves a clean board.
-    QVERIFY(!ClassroomWindow::currentWindow()->GetCanvasView()->Toolbar()->button(2)->isEnabled());
-    m_view->setAction(BoardActionPen);
+    // A colour chosen in the pen's box while the pen is in use sets the same tool again: no
+    // signal, still a clean board.
+    QVERIFY(classroomfixture::clickBoxItem(ClassroomWindow::currentWindow()->GetCanvasView()->Toolbar(), 2,
+                                           QStringLiteral("colors_#3381FF")));
+    QTRY_VERIFY(log.lines().join("\n").contains("m_action=13,action=13"));
     QCOMPARE(shown.count(), 1);
     QCOMPARE(hidden.count(), 1);
     QVERIFY(!object->isSelected());
-    QVERIFY(log.lines().join("\n").contains("m_action=13,action=13"));
 }
 
 void TestBoardScene::pressUnderEachTool_data()
