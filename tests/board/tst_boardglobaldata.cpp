@@ -6,6 +6,7 @@
 #include "boardglobaldata.h"
 #include "boardlayer.h"
 #include "boardtestsupport.h"
+#include "classroomfixture.h"
 #include "logcapture.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,7 @@ using BoardTest::TestObject;
 
 namespace {
 constexpr quint32 kRoom = 7301;
+constexpr quint32 kIdRoom = 7304; // a room of its own: its id counter starts afresh
 constexpr quint32 kLocal = 1001;
 constexpr quint32 kTeacher = 2002;
 constexpr quint32 kStudent = 2003;
@@ -37,8 +39,7 @@ private slots:
     void cleanup();
 
     void unitCounter();
-    void idRange();
-    void nextBlockAskedForEarly();
+    void idBlocksFromTheRoom();
     void settersSignalOnlyOnChange_data();
     void settersSignalOnlyOnChange();
     void roleDefaults();
@@ -53,23 +54,20 @@ private slots:
     void cursors();
 
 private:
-    RoomPuppet *m_teacher = nullptr;
-    RoomPuppet *m_student = nullptr;
+    classroomfixture::Classroom m_room;
 };
 
-void TestBoardGlobalData::initTestCase()
-{
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
-    m_teacher = new RoomPuppet(kRoom, kTeacher, 9, QStringLiteral("Teacher Wang"));
-    m_student = new RoomPuppet(kRoom, kStudent, 6, QStringLiteral("student"));
-    QVERIFY(m_teacher->join());
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(BoardTest::localKnows(kTeacher) && BoardTest::localKnows(kStudent));
-}
+void TestBoardGlobalData::initTestCase() { QVERIFY(m_room.start()); }
 
+// The cases without a class start from fresh settings; a class resets them when its window opens.
 void TestBoardGlobalData::init() { BoardGlobalData::getInstance()->reset(); }
 
-void TestBoardGlobalData::cleanup() { QFile::remove(aiPath()); }
+void TestBoardGlobalData::cleanup()
+{
+    zedur::hold_atomic_ids(m_room.frame(), false);
+    m_room.end();
+    QFile::remove(aiPath());
+}
 
 void TestBoardGlobalData::unitCounter()
 {
@@ -83,51 +81,78 @@ void TestBoardGlobalData::unitCounter()
     QCOMPARE(data->nextUnitId(), 1);
 }
 
-void TestBoardGlobalData::idRange()
+// The teacher's class asks the room for its block of object ids on joining; the next block is
+// asked for once, while a few ids are left, and waits until the current one is spent; a spent
+// block without a next one gives 0 until the room's answer comes. Another participant takes ids
+// in between, so each block starts where the room's counter stood.
+void TestBoardGlobalData::idBlocksFromTheRoom()
 {
     BoardGlobalData *data = BoardGlobalData::getInstance();
-    QVERIFY(!data->hasIdRange());
-    QCOMPARE(data->nextObjectId(), 0);
-    data->setIdRange(100, -1);
-    QVERIFY(!data->hasIdRange());
-    QCOMPARE(data->nextObjectId(), 0);
-    data->setIdRange(100, 110);
-    QVERIFY(data->hasIdRange());
-    QCOMPARE(data->nextObjectId(), 101);
-    QCOMPARE(data->nextObjectId(), 102);
-    data->reset();
-    QVERIFY(!data->hasIdRange());
-    QCOMPARE(data->nextObjectId(), 0);
-}
-
-// The next block is asked for once, while a few ids are left; a granted block waits until the
-// current one is spent, and a spent block without a next one gives 0.
-void TestBoardGlobalData::nextBlockAskedForEarly()
-{
-    BoardGlobalData *data = BoardGlobalData::getInstance();
+    m_room.begin(kLocal);
+    m_room.course.room = kIdRoom;
+    m_room.course.hostUid = int(kLocal);
+    RoomPuppet *student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+    QVERIFY(student);
+    QCOMPARE(student->requestIds(MultiSdk::atomic_board_object_ids, 99), 0); // ids 1 ... 99
+    QVERIFY(student->waitFor("on_atomic_id_notify"));
+    ZoneFrameWrapper *wrapper = ZoneFrameWrapper::instance();
+    GuiSpy granted(wrapper, &ZoneFrameWrapper::signal_on_atomic_id_notify);
+    const auto grantedFrom = [&granted](uint base) {
+        return QTest::qWaitFor([&] {
+            for (const QVariantList &call : granted) {
+                if (call.value(0).toUInt() == MultiSdk::atomic_board_object_ids && call.value(1).toUInt() == base)
+                    return true;
+            }
+            return false;
+        });
+    };
     LogCapture log;
-    const auto asked = [&log] { return log.lines().filter(QStringLiteral("TEST_WB:amount=")).size(); };
-    const int last = 100 + BoardGlobalData::kIdsLeftWhenAsking + 2;
-    data->setIdRange(100, last);
-    QCOMPARE(data->nextObjectId(), 101);
-    QCOMPARE(asked(), 0);
+    const auto asked = [&log] { return log.lines().filter(QStringLiteral("TEST_WB:amount=10000")).size(); };
+
+    // The first block is held on its way, as on a slow link.
+    QCOMPARE(zedur::hold_atomic_ids(m_room.frame(), true), 0);
+    QVERIFY(m_room.openLive(9));
+    QTRY_COMPARE(asked(), 1);
+    QVERIFY(!data->hasIdRange());
+    QCOMPARE(data->nextObjectId(), 0);
+    QSignalSpy available(data, &BoardGlobalData::objectIdsAvailable);
+    QVERIFY(zedur::hold_atomic_ids(m_room.frame(), false) >= 1);
+    QTRY_COMPARE(available.count(), 1);
+    QVERIFY(data->hasIdRange());
+    QCOMPARE(data->nextObjectId(), 101); // the block 100 ... 10099
     QCOMPARE(data->nextObjectId(), 102);
     QCOMPARE(asked(), 1);
-    QSignalSpy available(data, &BoardGlobalData::objectIdsAvailable);
-    data->grantIdBlock(5000, 5100);
-    QCOMPARE(available.count(), 0);
-    for (int id = 103; id <= last; ++id)
-        QCOMPARE(data->nextObjectId(), id);
-    QCOMPARE(data->nextObjectId(), 5001);
-    QCOMPARE(asked(), 1);
 
-    data->setIdRange(10, 10);
-    QCOMPARE(data->nextObjectId(), 0);
-    QCOMPARE(data->nextObjectId(), 0);
+    QCOMPARE(student->requestIds(MultiSdk::atomic_board_object_ids, 50), 0); // 10100 ... 10149
+    QVERIFY(student->waitFor("on_atomic_id_notify", [](const RoomRecord &r) { return r.args.value(1) == 10100; }));
+    const int asking = 10099 - BoardGlobalData::kIdsLeftWhenAsking;
+    int id = 102;
+    while (id < asking - 1 && data->nextObjectId() == id + 1)
+        ++id;
+    QCOMPARE(id, asking - 1);
+    QCOMPARE(asked(), 1);
+    QCOMPARE(data->nextObjectId(), asking);
     QCOMPARE(asked(), 2);
-    data->grantIdBlock(7000, 7100);
-    QCOMPARE(available.count(), 1);
-    QCOMPARE(data->nextObjectId(), 7001);
+    QVERIFY(grantedFrom(10150));
+    QCOMPARE(available.count(), 1); // kept for when this block is spent
+    for (id = asking + 1; id <= 10099; ++id)
+        QCOMPARE(data->nextObjectId(), id);
+    QCOMPARE(data->nextObjectId(), 10151);
+    QCOMPARE(asked(), 2);
+
+    // The next answer is held: the block runs out without one.
+    QCOMPARE(zedur::hold_atomic_ids(m_room.frame(), true), 0);
+    id = 10151;
+    while (id < 20149 && data->nextObjectId() == id + 1)
+        ++id;
+    QCOMPARE(id, 20149);
+    QCOMPARE(asked(), 3);
+    QCOMPARE(data->nextObjectId(), 0);
+    QCOMPARE(data->nextObjectId(), 0);
+    QCOMPARE(asked(), 3);
+    QVERIFY(zedur::hold_atomic_ids(m_room.frame(), false) >= 1);
+    QTRY_COMPARE(available.count(), 2);
+    QCOMPARE(data->nextObjectId(), 20151);
 }
 
 void TestBoardGlobalData::settersSignalOnlyOnChange_data()
@@ -222,6 +247,13 @@ void TestBoardGlobalData::pendingZInQueueOrder()
 
 void TestBoardGlobalData::rolesFromTheRoom()
 {
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    RoomPuppet *teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("Teacher Wang"));
+    QVERIFY(teacher);
+    QVERIFY(m_room.addPuppet(kStudent, 6, QStringLiteral("student")));
+    QVERIFY(m_room.openLive(6));
     BoardGlobalData *data = BoardGlobalData::getInstance();
     QCOMPARE(data->getUserId(), int(kLocal));
     QVERIFY(data->isLocalUser(int(kLocal)));
@@ -237,7 +269,7 @@ void TestBoardGlobalData::rolesFromTheRoom()
     QVERIFY(!data->isLocalTeacherOrSelf(int(kTeacher)));
 
     QVERIFY(!data->isUserAuthorized(int(kStudent)));
-    QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
+    QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
     QTRY_VERIFY(data->isUserAuthorized(int(kStudent)));
 }
 

@@ -16,6 +16,7 @@
 #include "boardstaticboundingbox.h"
 #include "boardtestsupport.h"
 #include "boardtoolbar.h"
+#include "classroomfixture.h"
 #include "boardview.h"
 #include "boardwritinglayer.h"
 #include "boardmultimedialayer.h"
@@ -98,7 +99,7 @@ class TestBoardItems : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
+    void cleanupTestCase() { m_room.end(); }
 
     void sceneEntryAndLeave();
     void destroyTakesItOut();
@@ -140,25 +141,23 @@ private slots:
     void writingIndicatorShowAt();
 
 private:
-    RoomPuppet *m_teacher = nullptr;
-    RoomPuppet *m_student = nullptr;
-    RoomPuppet *m_longName = nullptr;
+    classroomfixture::Classroom m_room;
 };
 
+// The items are tested on scenes of their own, apart from the class's board; the roles and
+// names they read come from the class the launcher opened for the local student.
 void TestBoardItems::initTestCase()
 {
     qRegisterMetaType<KX::BoardStandardObject *>();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
-    m_teacher = new RoomPuppet(kRoom, kTeacher, 9, QStringLiteral("abcdefghij"));
-    m_student = new RoomPuppet(kRoom, kStudent, 6, QStringLiteral("abcdefghijk"));
-    m_longName = new RoomPuppet(kRoom, kLongName, 6, QStringLiteral("a"));
-    QVERIFY(m_teacher->join());
-    QVERIFY(m_student->join());
-    QVERIFY(m_longName->join());
-    QTRY_VERIFY(BoardTest::localKnows(kTeacher) && BoardTest::localKnows(kStudent));
+    QVERIFY(m_room.start());
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    QVERIFY(m_room.addPuppet(kTeacher, 9, QStringLiteral("abcdefghij")));
+    QVERIFY(m_room.addPuppet(kStudent, 6, QStringLiteral("abcdefghijk")));
+    QVERIFY(m_room.addPuppet(kLongName, 6, QStringLiteral("a")));
+    QVERIFY(m_room.openLive(6));
 }
-
-void TestBoardItems::init() { BoardGlobalData::getInstance()->reset(); }
 
 void TestBoardItems::sceneEntryAndLeave()
 {

@@ -1,7 +1,8 @@
-// A teacher edits every participant's board objects.
+// A teacher edits every participant's board objects and leads the board's pages.
 #include "boardglobaldata.h"
 #include "boardlayer.h"
 #include "boardtestsupport.h"
+#include "classroomfixture.h"
 #include "pagetoolbarview.h"
 #include "plainboardview.h"
 
@@ -16,31 +17,47 @@ namespace {
 constexpr quint32 kRoom = 7303;
 constexpr quint32 kLocal = 1201;
 constexpr quint32 kStudent = 2201;
+constexpr quint32 kTeacher = 2202;
 } // namespace
 
 class TestBoardTeacher : public QObject
 {
     Q_OBJECT
+    classroomfixture::Classroom m_room;
+
+    // The class opened by the launcher as that identity, with a participant of the other role;
+    // back with the window's own board once it is shown.
+    PlainBoardView *open(int identity)
+    {
+        m_room.begin(kLocal);
+        m_room.course.room = kRoom;
+        m_room.course.hostUid = identity == 9 ? int(kLocal) : int(kTeacher);
+        if (!(identity == 9 ? m_room.addPuppet(kStudent, 6, QStringLiteral("Lin"))
+                            : m_room.addPuppet(kTeacher, 9, QStringLiteral("Wang"))))
+            return nullptr;
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
+            return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)
+            || !QTest::qWaitFor([&] { return window->GetCanvasView()->GetMainBoardView() != nullptr; }, 5000))
+            return nullptr;
+        return qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
+    }
+
 private slots:
-    void initTestCase();
+    void initTestCase() { QVERIFY(m_room.start()); }
+    void cleanup() { m_room.end(); }
     void editsOthersObjects();
     void interactiveOffKeepsEditable();
     void leadsThePages();
-
-private:
-    RoomPuppet *m_student = nullptr;
 };
 
-void TestBoardTeacher::initTestCase()
-{
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-    m_student = new RoomPuppet(kRoom, kStudent, 6);
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(BoardTest::localKnows(kStudent));
-}
-
+// The objects are made on a scene of their own (an item on its own); the teacher's role comes
+// from the class the launcher opened.
 void TestBoardTeacher::editsOthersObjects()
 {
+    QVERIFY(open(9));
     BoardGlobalData *data = BoardGlobalData::getInstance();
     QVERIFY(data->isTeacher(-1));
     QVERIFY(data->isLocalTeacherOrSelf(int(kStudent)));
@@ -61,6 +78,7 @@ void TestBoardTeacher::editsOthersObjects()
 
 void TestBoardTeacher::interactiveOffKeepsEditable()
 {
+    QVERIFY(open(9));
     QGraphicsScene scene;
     BoardLayer layer(true, &scene);
     TestObject others(&layer);
@@ -79,19 +97,26 @@ void TestBoardTeacher::interactiveOffKeepsEditable()
     QCOMPARE(others.boundingBox()->opacity(), 1.0);
 }
 
-QTEST_MAIN(TestBoardTeacher)
+// The teacher's board offers the page sync and turns it off on a click; a student's board of
+// the same class offers none.
 void TestBoardTeacher::leadsThePages()
 {
-    PlainBoardView view;
-    view.resize(1280, 720);
-    view.show();
-    view.setOperable(true);
-    PageToolbarView *bar = view.pageToolbar();
-    QVERIFY(bar->syncSlideButton()->isVisible());
-    bar->setSyncSlideState(false);
+    PlainBoardView *board = open(9);
+    QVERIFY(board);
+    PageToolbarView *bar = board->pageToolbar();
+    QTRY_VERIFY(bar->syncSlideButton()->isVisible());
+    QVERIFY(bar->syncSlideState());
+    QSignalSpy changed(board, &PlainBoardView::sigSyncSlideChanged);
+    QVERIFY(classroomfixture::click(bar->syncSlideButton()));
     QVERIFY(!bar->syncSlideState());
-    view.setOperable(false);
-    QVERIFY(!bar->syncSlideButton()->isVisible());
+    QCOMPARE(changed.count(), 1);
+    m_room.end();
+
+    board = open(6);
+    QVERIFY(board);
+    QVERIFY(board->isVisible());
+    QVERIFY(!board->pageToolbar()->syncSlideButton()->isVisible());
 }
 
+QTEST_MAIN(TestBoardTeacher)
 #include "tst_boardteacher.moc"

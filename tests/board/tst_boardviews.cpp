@@ -1,12 +1,16 @@
 // Plain and layer boards: pages, scrolling, the page tool bar and icon, mouse transparency, keys,
-// cursors, tablet input and the course watermark fetched from the service. The local user is a
-// student.
+// cursors, tablet input and the course watermark fetched from the service. The class's own board
+// is opened through the launcher for a local student; the page and layer geometry cases build
+// boards of their own, outside any class.
 #include "boardcolor.h"
 #include "boardglobaldata.h"
 #include "boardinput.h"
 #include "boardscene.h"
 #include "boardtestsupport.h"
 #include "boardwritinglayer.h"
+#include "canvasbgview.h"
+#include "classroomfixture.h"
+#include "coursewarebasewidget.h"
 #include "layerboardview.h"
 #include "pagetoolbarview.h"
 #include "pcourse.h"
@@ -15,9 +19,8 @@
 #include "pixelcheck.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
-#include "temphome.h"
-#include "testcertificates.h"
-#include "testservice.h"
+#include "roomkeys.h"
+#include "synctypeconvert.h"
 #include "viewsize.h"
 
 #include <QFile>
@@ -27,13 +30,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
 
 using namespace KX;
 
 namespace {
-constexpr quint32 kRoom = 7313;
+constexpr quint32 kRoom = 7600; // and on: a room for each class
 constexpr quint32 kLocal = 1313;
+constexpr quint32 kTeacher = 2313;
 
 void setWatermark(const QJsonObject &whiteBoard)
 {
@@ -80,26 +85,73 @@ private slots:
     void watermark_data();
     void watermark();
 
+    void cleanup();
+
 private:
-    std::unique_ptr<TempHome> m_home;
-    TestService m_service;
+    // The student's class opened by the launcher and shown with its canvas of that size; back
+    // with the class's board.
+    // The canvas keeps 16:9. beforeOpen runs once the teacher is in the room.
+    PlainBoardView *openClass(QSize canvas = QSize(1920, 1080), const std::function<bool()> &beforeOpen = {});
+    // The teacher hands the local student the board, or takes it back.
+    bool authorise(bool on);
+    // The teacher's word on the class's board: 1 lets everyone scroll freely, 0 leads the pages.
+    bool lead(int syncType);
+
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_teacher = nullptr;
+    quint32 m_nextRoom = kRoom;
 };
 
 void TestBoardViews::initTestCase()
 {
     qRegisterMetaType<BoardWritingData>();
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    PDownloadManager::install();
-    m_home = std::make_unique<TempHome>();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
+    QVERIFY(m_room.start());
     SetLocalViewSize(1920, 1080);
 }
 
+// The boards built here start from fresh settings and a course without a watermark; a class sets
+// its own when its window opens.
 void TestBoardViews::init()
 {
+    m_room.begin(kLocal);
     BoardGlobalData::getInstance()->reset();
     setWatermark(QJsonObject());
+}
+
+void TestBoardViews::cleanup()
+{
+    m_room.end();
+    m_room.course.config = QJsonObject();
+}
+
+PlainBoardView *TestBoardViews::openClass(QSize size, const std::function<bool()> &beforeOpen)
+{
+    m_room.course.room = m_nextRoom++;
+    m_room.course.hostUid = int(kTeacher);
+    m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("Wang"));
+    if (!m_teacher || (beforeOpen && !beforeOpen()))
+        return nullptr;
+    ClassroomWindow *window = m_room.openLive(6);
+    if (!window)
+        return nullptr;
+    window->show();
+    window->resize(size + window->size() - window->canvasBGView()->size());
+    CanvasView *canvas = window->GetCanvasView();
+    if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitFor([&] { return canvas->size() == size; }, 5000)
+        || !QTest::qWaitFor([&] { return canvas->GetMainBoardView() != nullptr; }, 5000))
+        return nullptr;
+    auto *board = qobject_cast<PlainBoardView *>(canvas->GetMainBoardView());
+    if (!board || !QTest::qWaitFor([&] { return board->size() == size; }, 5000))
+        return nullptr;
+    return board;
+}
+
+bool TestBoardViews::authorise(bool on)
+{
+    PlainBoardView *board = qobject_cast<PlainBoardView *>(
+        ClassroomWindow::currentWindow()->GetCanvasView()->GetMainBoardView());
+    return m_teacher->setState(on ? MultiSdk::op_set_user_bits : MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth) == 0
+        && QTest::qWaitFor([&] { return board->isOperable() == on; }, 5000);
 }
 
 void TestBoardViews::plainPages_data()
@@ -182,41 +234,68 @@ void TestBoardViews::plainPageMapping()
     QCOMPARE(view->toScenePos(BoardPosition{2, QPointF(100, 340)}), QPointF(100, 2500));
 }
 
+bool TestBoardViews::lead(int syncType)
+{
+    MainViewSyncCommand cmd;
+    cmd.ver = 1;
+    cmd.cw_id = 1;
+    cmd.cw_zorder = 1;
+    cmd.cw_sync_type = syncType;
+    return m_teacher->kvSet(RoomKey::coursewareStateKey(1), ConvertSyncCmdToJson(&cmd)) == 0;
+}
+
 void TestBoardViews::studentIconAndToolbar()
 {
-    auto view = plainBoard(1920, 1080);
+    // The teacher let everyone scroll freely before the student came: the student's page bar
+    // takes no sync state from that.
+    PlainBoardView *view = openClass(QSize(1920, 1080), [this] {
+        CWMetaSyncCmd board; // the class's board as the teacher's program opened it
+        board.cw_id = 1;
+        board.cw_zorder = 1;
+        board.cw_type = 1;
+        board.cw_flags = 1;
+        board.uid = int(kTeacher);
+        board.cw_name = QStringLiteral("board");
+        return m_teacher->kvSet(RoomKey::coursewareMetaKey(1), ConvertSyncCmdToJson(&board)) == 0 && lead(1)
+            && m_teacher->settle();
+    });
+    QVERIFY(view);
+    QTRY_VERIFY(!ClassroomWindow::currentWindow()->GetCanvasView()->GetCourseware(1)->IsFollowingScroll());
+    QVERIFY(view->pageToolbar()->syncSlideState());
     QLabel *icon = view->boardIcon();
     QVERIFY(icon);
     QCOMPARE(icon->objectName(), QString("BoardIcon"));
     QCOMPARE(icon->geometry(), QRect(6, 6, 60, 26));
-    view->setOperable(false);
+    QVERIFY(!view->isOperable());
     QVERIFY(icon->isVisible());
     QVERIFY(!view->pageToolbar()->isVisible());
-    view->setOperable(true);
+    QVERIFY(authorise(true));
     QVERIFY(!icon->isVisible());
     QVERIFY(view->pageToolbar()->isVisible());
     // Leading the others' pages is the teacher's: the switch stays hidden, and so does its state.
     QVERIFY(!view->pageToolbar()->syncSlideButton()->isVisible());
-    view->pageToolbar()->setSyncSlideState(false);
     QVERIFY(view->pageToolbar()->syncSlideState());
 
-    setWatermark(QJsonObject());
-    PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(
-        QJsonObject{{"course_config_info", QJsonObject{{"theme", QJsonObject{{"board_mode", 1}}}}}});
-    PlainBoardView dark;
-    QCOMPARE(dark.boardIcon()->objectName(), QString("BoardIconBlack"));
+    // A course with the dark board.
+    m_room.end();
+    m_room.begin(kLocal);
+    m_room.course.config = QJsonObject{{"theme", QJsonObject{{"board_mode", 1}}}};
+    PlainBoardView *dark = openClass();
+    QVERIFY(dark);
+    QCOMPARE(dark->boardIcon()->objectName(), QString("BoardIconBlack"));
 }
 
 void TestBoardViews::scrollBarsFollowOperable()
 {
-    auto view = plainBoard(1920, 1080);
-    view->setOperable(false);
+    PlainBoardView *view = openClass();
+    QVERIFY(view);
     QVERIFY(!view->verticalScrollBar()->isEnabled());
-    view->setExtraScrollEnabled(true);
-    QVERIFY(view->verticalScrollBar()->isEnabled());
-    view->setExtraScrollEnabled(false);
-    QVERIFY(!view->verticalScrollBar()->isEnabled());
-    view->setOperable(true);
+    // The teacher lets everyone scroll the board freely, then leads its pages again.
+    QVERIFY(lead(1));
+    QTRY_VERIFY(view->verticalScrollBar()->isEnabled());
+    QVERIFY(lead(0));
+    QTRY_VERIFY(!view->verticalScrollBar()->isEnabled());
+    QVERIFY(authorise(true));
     QVERIFY(view->verticalScrollBar()->isEnabled());
 }
 
@@ -362,13 +441,17 @@ void TestBoardViews::penCursorFollowsTheWritingColour()
 
 void TestBoardViews::tabletMovesWithinOnePixel()
 {
-    auto view = plainBoard(1920, 1080);
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PlainBoardView *view = openClass();
+    QVERIFY(view);
+    QVERIFY(authorise(true));
     QTRY_VERIFY(view->boardScene()->writingLayer()->canvas());
-    view->setAction(BoardActionPen);
+    MainToolbarView *toolbar = ClassroomWindow::currentWindow()->GetCanvasView()->Toolbar();
+    QTRY_VERIFY(toolbar->isVisible());
+    QVERIFY(classroomfixture::click(toolbar->button(2))); // the pen
+    QTRY_COMPARE(view->action(), int(BoardActionPen));
     QSignalSpy writed(view->boardScene(), &BoardScene::writingWrited);
     QSignalSpy finished(view->boardScene(), &BoardScene::sigWriteFinished);
-    BoardInput::tabletStroke(view.get(), {QPointF(100, 100), QPointF(150.2, 150.2), QPointF(150.4, 150.4),
+    BoardInput::tabletStroke(view, {QPointF(100, 100), QPointF(150.2, 150.2), QPointF(150.4, 150.4),
                                           QPointF(200, 220)});
     QCOMPARE(writed.count(), 2); // the second move stays in the same pixel
     QCOMPARE(finished.count(), 1);
@@ -398,15 +481,15 @@ void TestBoardViews::watermark()
 {
     QFETCH(double, x);
     QFETCH(bool, drawn);
-    const QByteArray path = QByteArray("/wm/") + QByteArray::number(int(x * 10)) + ".png";
-    m_service.setFile(path, PixelCheck::pngBytes(QSize(50, 50), Qt::red));
-    const QString url = m_service.httpsUrl() + QString::fromLatin1(path.mid(1));
-    setWatermark(QJsonObject{{"image_x", x}, {"image_y", 0.25}, {"image_width", 0.25}, {"image_height", 0.5},
-                             {"image_url", url}});
+    const QString name = QStringLiteral("wm%1.png").arg(int(x * 10));
+    m_room.serveFile(name, PixelCheck::pngBytes(QSize(50, 50), Qt::red));
+    m_room.course.config = QJsonObject{
+        {"theme", QJsonObject{{"white_board", QJsonObject{{"image_x", x}, {"image_y", 0.25}, {"image_width", 0.25},
+                                                          {"image_height", 0.5}, {"image_url", m_room.fileUrl(name)}}}}}};
     const QDir images(PPathManager::getInstance()->joinCacheSubPath("images", QString()));
     const QStringList cachedBefore = images.entryList(QDir::Files);
-    auto view = plainBoard(800, 400);
-    QVERIFY(QTest::qWaitForWindowExposed(view.get()));
+    PlainBoardView *view = openClass(QSize(1280, 720));
+    QVERIFY(view);
     QTRY_VERIFY(!view->watermarkImage().isNull());
     // Kept in the picture cache under a name of its own.
     QStringList added = images.entryList(QDir::Files);
@@ -419,11 +502,11 @@ void TestBoardViews::watermark()
     QCOMPARE(cached.readAll(), PixelCheck::pngBytes(QSize(50, 50), Qt::red));
     view->scrollTo(300); // the watermark stays in place on the screen
     const QImage shot = view->viewport()->grab().toImage();
-    const QRect target(400, 100, 200, 200);
+    const QRect target(640, 180, 320, 360);
     const int red = PixelCheck::countNear(shot, target.adjusted(10, 10, -10, -10), Qt::red, 40);
     if (drawn) {
-        QCOMPARE(view->watermarkRect(), QRect(400, 400, 200, 200));
-        QCOMPARE(red, 180 * 180);
+        QCOMPARE(view->watermarkRect(), QRect(640, 480, 320, 360));
+        QCOMPARE(red, 300 * 340);
     } else {
         QVERIFY(view->watermarkRect().isNull());
         QCOMPARE(red, 0);

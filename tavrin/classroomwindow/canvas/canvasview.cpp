@@ -59,6 +59,8 @@ CanvasView::CanvasView(ClassMode mode, QWidget *parent) : QWidget(parent), mode_
     PCourseManager::getInstance()->setLocalScreenSharing(false);
     PCourseManager::getInstance()->setRemoteScreenShown(false);
     resetCounters();
+    // A new class starts without a board tool, as its tool bar shows, whatever the last one used.
+    BoardViewManager::getInstance()->setAction(0);
     CreateBars();
     setAcceptDrops(true);
     if (mode_ == ClassModeLive)
