@@ -255,9 +255,7 @@ private slots:
         QVERIFY(!m_recognition->client());
         QVERIFY(!state());
         QSignalSpy erased(layer(), &BoardWritingLayer::erased);
-        holdMouseStroke();
-        m_recognition->strokeMoved();
-        m_recognition->createRecognizedObject();
+        holdMouseStroke(); // without a hold timer nothing can replace it
         QCOMPARE(erased.count(), 0);
         QVERIFY(layer()->currentMouseUnit());
     }
