@@ -1,7 +1,7 @@
 // Board objects and the room: the local objects are stored under their keys as another
 // participant sees them, the others' records build objects here, and undo and board
-// files bring objects back under new ids. The local user is the teacher, beside a student and an
-// assistant puppet.
+// files bring objects back under new ids. The local user is the teacher of a classroom window
+// the launcher opens, beside a student and an assistant puppet.
 #include "guispy.h"
 #include "boardcolor.h"
 #include "boardeventhandler.h"
@@ -9,6 +9,7 @@
 #include "boardinput.h"
 #include "boardlineshapeobject.h"
 #include "boardmediaobject.h"
+#include "boardmediawidget.h"
 #include "boardmultimedialayer.h"
 #include "boardobjectlayer.h"
 #include "boardpictureobject.h"
@@ -16,7 +17,6 @@
 #include "boardscene.h"
 #include "boardshapeobject.h"
 #include "boardstickerobject.h"
-#include "boardtestsupport.h"
 #include "boardtextitem.h"
 #include "boardtextobject.h"
 #include "boardviewmanager.h"
@@ -34,7 +34,6 @@
 #include "plainboardview.h"
 #include "boardsmoothwritingunit.h"
 #include "boardstrokerecognition.h"
-#include "recognizedobjectfactory.h"
 #include "recognizerclient.h"
 #include "roomkeys.h"
 #include "synctypeconvert.h"
@@ -49,7 +48,10 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
+
+Q_DECLARE_METATYPE(QVector<KX::ShapeSyncPoint>)
 
 using namespace KX;
 
@@ -86,6 +88,7 @@ class TestBoardObjects : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -113,7 +116,6 @@ private slots:
     void coursewareBoardTakesTheRoomsShape();
     void recognisedStrokeReachesTheRoom_data();
     void recognisedStrokeReachesTheRoom();
-    void heldStrokeRecognisedByTheBoard();
 
 private:
     // The records the puppet saw stored or deleted under that key since seq.
@@ -123,7 +125,8 @@ private:
     bool flush();
     int lastSeq() const { return m_student->records().isEmpty() ? -1 : m_student->records().last().seq; }
     BoardEventHandler *handler() const { return m_view->eventHandler(); }
-    CanvasView *canvas() const { return m_window->GetCanvasView(); }
+    ClassroomWindow *window() const { return ClassroomWindow::currentWindow(); }
+    CanvasView *canvas() const { return window()->GetCanvasView(); }
     CoursewareBaseWidget *courseware() const { return canvas()->GetCourseware(quint16(kBoard)); }
     // A participant's record of an object on the board, stored in the room under the object's
     // key: the student's own through the student, the others' through the assistant, whom the
@@ -131,7 +134,7 @@ private:
     template <typename T> bool liveRecord(const std::shared_ptr<T> &record, quint16 courseware = quint16(kBoard))
     {
         record->cw_id = courseware;
-        RoomPuppet *sender = record->creator_id == int(kStudent) ? m_student.get() : m_assistant.get();
+        RoomPuppet *sender = record->creator_id == int(kStudent) ? m_student : m_assistant;
         const quint32 key = kKeyBase + quint16(record->object_id);
         GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         if (sender->kvSet(key, ConvertSyncCmdToJson(record.get())) != 0)
@@ -159,12 +162,19 @@ private:
         return true;
     }
     bool clickUndo(bool undo) const { return clickTool(undo ? 700 : 701); }
-    template <typename T> T *localObject(qint16 id, const QString &text = {});
+    // The medium's play button clicked where the board shows it; false when it is not shown.
+    bool clickPlay(BoardMediaObject *media) const;
+    // A stroke drawn with the mouse through those points and held at the last one, the button
+    // still down; the hold timer of the layer's own recognition then goes off. The stroke's id.
+    qint64 holdStroke(const QList<QPointF> &points);
 
-    TestService m_service; // serves the class's documents
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<RoomPuppet> m_assistant;
-    std::unique_ptr<ClassroomWindow> m_window;
+    bool showWindow();
+    bool takeBoard();
+
+    classroomfixture::Classroom m_room; // its service also serves the class's documents
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_student = nullptr;
+    RoomPuppet *m_assistant = nullptr;
     PlainBoardView *m_view = nullptr; // the board of the canvas's courseware
     quint32 m_marker = 0x6400F000u;
     int m_zorder = 10;
@@ -174,53 +184,74 @@ void TestBoardObjects::initTestCase()
 {
     qRegisterMetaType<BoardStandardObject *>();
     SetLocalViewSize(1920, 1080);
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(BoardTest::initRoom());
-    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
-    QVERIFY(m_student->join());
-    m_assistant = std::make_unique<RoomPuppet>(kRoom, kAssistant, 12, QStringLiteral("Mo"));
-    QVERIFY(m_assistant->join());
-    // The classroom window is there before the teacher joins: the join's full state readies its
-    // boards and the teacher claims a block of object ids, which the room grants.
-    m_window = std::make_unique<ClassroomWindow>();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-    QTRY_VERIFY(BoardTest::localKnows(kStudent));
+    QVERIFY(m_room.start());
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kLocal);
+    m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("Lin"));
+    m_assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("Mo"));
+    QVERIFY(m_student && m_assistant);
+    // The launcher opens the teacher's class: the join's full state readies its boards and the
+    // teacher claims a block of object ids, which the room grants.
+    QVERIFY(m_room.openLive(9));
     QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
     QVERIFY(BoardEventHandler::isSyncReady());
+}
+
+void TestBoardObjects::cleanupTestCase()
+{
+    m_view = nullptr;
+    m_room.end();
+}
+
+// The window shown with its canvas at 1920 x 1080.
+bool TestBoardObjects::showWindow()
+{
+    if (!window())
+        return false;
+    window()->show();
+    if (!QTest::qWaitForWindowExposed(window()))
+        return false;
+    window()->resize(QSize(1920, 1080) + window()->size() - window()->canvasBGView()->size());
+    return QTest::qWaitFor([&] { return canvas()->size() == QSize(1920, 1080); }, 5000);
+}
+
+// The board of the courseware the room keeps for the teacher, shown in front at the canvas's size.
+bool TestBoardObjects::takeBoard()
+{
+    m_view = nullptr;
+    if (!QTest::qWaitFor([&] { return courseware() && canvas()->GetCurrDisplayWidget() == courseware(); }, 5000))
+        return false;
+    auto *board = qobject_cast<BoardCWView *>(courseware());
+    m_view = board ? board->GetPlainBoardView() : nullptr;
+    return m_view && m_view->boardId() == kBoard
+        && QTest::qWaitFor([&] { return m_view->size() == QSize(1920, 1080); }, 5000);
 }
 
 void TestBoardObjects::init()
 {
     // A full state applied by the case before drops the block; the room's next grant is awaited.
     QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
-    // The board of a courseware on the window's canvas, the canvas at 1920 x 1080.
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
-    QTRY_COMPARE(canvas()->size(), QSize(1920, 1080));
+    QVERIFY(showWindow());
     // The teacher's board as the room keeps it for them, in front of what the class has open.
     CWMetaSyncCmd meta;
     meta.cw_id = kBoard;
-    meta.cw_zorder = ++m_zorder;
+    // Above the board the teacher's window raises when the case before closed its courseware.
+    meta.cw_zorder = m_zorder += 10;
     meta.cw_type = CoursewareBoard;
     meta.uid = int(kLocal);
     meta.cw_name = QStringLiteral("board");
     QCOMPARE(m_assistant->kvSet(RoomKey::coursewareMetaKey(quint16(kBoard)), ConvertSyncCmdToJson(&meta)), 0);
-    QTRY_VERIFY(courseware());
-    QTRY_COMPARE(canvas()->GetCurrDisplayWidget(), courseware());
-    auto *board = qobject_cast<BoardCWView *>(courseware());
-    QVERIFY(board && board->GetPlainBoardView());
-    m_view = board->GetPlainBoardView();
-    QCOMPARE(m_view->boardId(), kBoard);
-    QTRY_COMPARE(m_view->size(), QSize(1920, 1080));
+    QVERIFY(takeBoard());
 }
 
 void TestBoardObjects::cleanup()
 {
     m_view = nullptr;
+    // The assistant closes the courseware for the class: its state key goes, then its meta key.
+    m_assistant->kvDelete(quint32(kBoard));
     m_assistant->kvDelete(RoomKey::coursewareMetaKey(quint16(kBoard)));
-    canvas()->ClearCanvas();
-    m_service.clear();
+    QTRY_VERIFY(!courseware());
     BoardViewManager::getInstance()->clear();
 }
 
@@ -228,8 +259,8 @@ template <typename T> bool TestBoardObjects::fullState(const std::shared_ptr<T> 
 {
     record->cw_id = kBoard;
     const int since = lastSeq();
-    if (ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room() != 0)
-        return false;
+    m_view = nullptr;
+    classroomfixture::closeOpenWindow();
     const auto gone = m_student->waitFor(QStringLiteral("on_del_user"), [since](const RoomRecord &r) {
         return r.seq > since && r.user.uid == kLocal;
     });
@@ -238,7 +269,7 @@ template <typename T> bool TestBoardObjects::fullState(const std::shared_ptr<T> 
     // The class's board as its teacher opened it: the assistant keeps it in the room for them.
     auto meta = std::make_shared<CWMetaSyncCmd>();
     meta->cw_id = kBoard;
-    meta->cw_zorder = 2;
+    meta->cw_zorder = m_zorder += 10; // above the board the window raised before
     meta->cw_type = CoursewareBoard;
     meta->cw_flags = 1; // the class's board: no other is made
     meta->uid = int(kLocal);
@@ -249,10 +280,8 @@ template <typename T> bool TestBoardObjects::fullState(const std::shared_ptr<T> 
     if (m_assistant->kvSet(metaKey, ConvertSyncCmdToJson(meta.get())) != 0
         || m_student->kvSet(key, ConvertSyncCmdToJson(record.get())) != 0)
         return false;
-    GuiSpy state(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify);
-    if (!BoardTest::joinLocal(kRoom, kLocal, 9))
-        return false;
-    return QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000);
+    // The launcher opens the class again; the window takes the room's state.
+    return m_room.openLive(9) && showWindow() && takeBoard();
 }
 
 QList<RoomRecord> TestBoardObjects::keyRecords(quint32 key, int since) const
@@ -281,19 +310,44 @@ bool TestBoardObjects::flush()
                                    [key](const RoomRecord &r) { return quint32(r.args.value(1)) == key; }));
 }
 
-template <typename T> T *TestBoardObjects::localObject(qint16 id, const QString &text)
+bool TestBoardObjects::clickPlay(BoardMediaObject *media) const
 {
-    T *object = nullptr;
-    if constexpr (std::is_same_v<T, BoardTextObject>) {
-        object = new BoardTextObject(true, scene()->objectLayer());
-        object->setText(text);
-    } else {
-        object = new T(scene()->multimediaLayer());
+    BoardMediaWidget *card = media ? media->mediaWidget() : nullptr;
+    QWidget *face = card ? card->widget() : nullptr;
+    QPushButton *play = nullptr;
+    for (QPushButton *button : face ? face->findChildren<QPushButton *>() : QList<QPushButton *>()) {
+        if (button->objectName().endsWith(QLatin1String("PlayButton")))
+            play = button;
     }
-    object->setObjectId(quint16(id));
-    object->setCreator(int(kLocal));
-    emit scene()->elementAdded(object);
-    return object;
+    if (!play || !play->isVisible())
+        return false;
+    const QPointF inCard = play->mapTo(face, play->rect().center());
+    QTest::mouseClick(m_view->viewport(), Qt::LeftButton, {}, m_view->mapFromScene(card->mapToScene(inCard)));
+    return true;
+}
+
+qint64 TestBoardObjects::holdStroke(const QList<QPointF> &points)
+{
+    BoardWritingLayer *layer = scene()->writingLayer();
+    BoardStrokeRecognition *recognition = layer->recognition();
+    QWidget *port = m_view->viewport();
+    const auto at = [&](const QPointF &p) { return m_view->mapFromScene(p); };
+    BoardInput::mouse(port, QEvent::MouseButtonPress, at(points.first()), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i < points.size(); ++i) {
+        for (int k = 1; k <= 8; ++k) {
+            const QPointF p = points[i - 1] + (points[i] - points[i - 1]) * (k / 8.0);
+            BoardInput::mouse(port, QEvent::MouseMove, at(p), Qt::NoButton, Qt::LeftButton);
+        }
+    }
+    BoardSmoothWritingUnit *unit = layer->currentMouseUnit();
+    QTimer *timer = recognition ? recognition->timer() : nullptr;
+    if (!unit || !timer || !timer->isActive())
+        return 0;
+    const qint64 stroke = qint64(unit->uniqueId());
+    // The hand stays still: the hold goes off now rather than after its interval.
+    timer->stop();
+    QMetaObject::invokeMethod(timer, "timeout");
+    return stroke;
 }
 
 void TestBoardObjects::textStoredOnceZGranted()
@@ -325,7 +379,10 @@ void TestBoardObjects::textStoredOnceZGranted()
     QCOMPARE(event->pos_y, 5105);
     QCOMPARE(event->creator_id, qint32(kLocal));
     QCOMPARE(handler()->undoStack()->count(), 1);
-    // Moved afterwards with the tool bar's select tool: the same step keeps the newer state.
+    // Escape ends the editing; moved afterwards with the tool bar's select tool: the same step
+    // keeps the newer state.
+    QTest::keyClick(m_view, Qt::Key_Escape);
+    QVERIFY(!text->isBusy());
     QVERIFY(m_view->action() == BoardActionSelect || clickTool(1));
     QCOMPARE(m_view->action(), int(BoardActionSelect));
     const QPoint grip = m_view->mapFromScene(text->editor()->sceneBoundingRect().center());
@@ -363,42 +420,54 @@ void TestBoardObjects::shapeStoredAtOnce()
 
 void TestBoardObjects::shapeRecords_data()
 {
-    QTest::addColumn<bool>("polyline");
+    // A polyline comes back from the room's record of the local user's own, undone and redone;
+    // the others are drawn with the shape tool (one point: a click).
+    QTest::addColumn<QVector<ShapeSyncPoint>>("polyline");
+    QTest::addColumn<QList<QPoint>>("drag");
     QTest::addColumn<int>("points");
     QTest::addColumn<int>("objectType"); // 0: not stored
-    QTest::newRow("polyline") << true << 3 << 4;
-    QTest::newRow("line") << false << 2 << 3;
-    QTest::newRow("a single point") << true << 1 << 0;
+    QTest::newRow("polyline") << QVector<ShapeSyncPoint>{{0, 1000, 1000}, {0, 1500, 1400}, {0, 2000, 1000}}
+                              << QList<QPoint>() << 3 << 4;
+    QTest::newRow("line") << QVector<ShapeSyncPoint>() << QList<QPoint>{{200, 200}, {300, 260}, {400, 300}} << 2 << 3;
+    QTest::newRow("a click of the shape tool") << QVector<ShapeSyncPoint>() << QList<QPoint>{{500, 500}} << 0 << 0;
 }
 
 void TestBoardObjects::shapeRecords()
 {
-    QFETCH(bool, polyline);
+    QFETCH(QVector<ShapeSyncPoint>, polyline);
+    QFETCH(QList<QPoint>, drag);
     QFETCH(int, points);
     QFETCH(int, objectType);
-    BoardObjectLayer *objects = scene()->objectLayer();
-    BoardShapeObject *shape = polyline ? static_cast<BoardShapeObject *>(new BoardPolylineShapeObject(false, objects))
-                                       : new BoardLineShapeObject(objects);
-    shape->setShapeType(polyline ? 52 : 1);
-    // Bit 15 set: the key carries the id without sign extension.
-    shape->setObjectId(0x8001);
-    shape->setCreator(int(kLocal));
-    QVector<QPointF> at;
-    for (int i = 0; i < points; ++i)
-        at << QPointF(100 + i * 50, 100 + (i % 2) * 40);
-    shape->setPoints(at);
-    const int since = lastSeq();
-    emit scene()->elementAdded(shape);
-    emit shape->modified();
+    QSignalSpy added(scene(), &BoardScene::elementAdded);
+    int since = lastSeq();
+    if (!polyline.isEmpty()) {
+        QVERIFY(liveRecord(shapeRecord(330, 52, polyline, int(kLocal))));
+        QVERIFY(clickUndo(true));
+        QTRY_VERIFY(!handler()->object(330));
+        added.clear();
+        since = lastSeq();
+        QVERIFY(clickUndo(false));
+    } else {
+        QVERIFY(clickTool(4) || m_view->action() == BoardActionShape);
+        QTRY_COMPARE(m_view->action(), int(BoardActionShape));
+        if (drag.size() == 1)
+            BoardInput::click(m_view, drag.first());
+        else
+            BoardInput::drag(m_view, drag);
+    }
     QVERIFY(flush());
-    const CmdPtr stored = storedAt(kKeyBase + 0x8001, since);
+    // The shape tool's shape is on the board from the press on.
+    QTRY_COMPARE(added.count(), 1);
+    const qint16 id = qint16(added.first().first().value<BoardStandardObject *>()->objectId());
+    const CmdPtr stored = storedAt(kKeyBase + quint16(id), since);
     QCOMPARE(stored != nullptr, objectType != 0);
     QCOMPARE(handler()->undoStack()->count(), objectType != 0 ? 1 : 0);
     if (!stored)
         return;
     const auto event = std::dynamic_pointer_cast<BoardShapeSyncEvent>(stored);
+    QVERIFY(event);
     QCOMPARE(int(event->object_type), objectType);
-    QCOMPARE(event->object_id, qint16(0x8001));
+    QCOMPARE(event->object_id, id);
     QCOMPARE(event->points.size(), points);
 }
 
@@ -482,7 +551,7 @@ void TestBoardObjects::receivedTextAtTheBoardsScale()
     QFETCH(qreal, scale);
     // The window resized as a user or the window manager does: the canvas and its board follow.
     const auto canvasTo = [this](const QSize &size) {
-        m_window->resize(size + m_window->size() - m_window->canvasBGView()->size());
+        window()->resize(size + window()->size() - window()->canvasBGView()->size());
         return QTest::qWaitFor([&] { return canvas()->size() == size && m_view->size() == size; }, 5000);
     };
     QVERIFY(canvasTo(arrivesAt));
@@ -569,7 +638,7 @@ void TestBoardObjects::appliedRecords()
     if (object)
         QCOMPARE(handler()->object(id), object);
     // The room's key deletion of the negative id, by whoever stored it, finds it again.
-    RoomPuppet *storedBy = creator == int(kStudent) ? m_student.get() : m_assistant.get();
+    RoomPuppet *storedBy = creator == int(kStudent) ? m_student : m_assistant;
     QCOMPARE(storedBy->kvDelete(kKeyBase | quint16(id)), 0);
     QTRY_VERIFY(!handler()->object(id));
 }
@@ -613,7 +682,13 @@ void TestBoardObjects::roomAddressesOnly()
     QCOMPARE(media->url(), taken ? address : QString());
     const QString lines = log.lines().join("\n");
     QCOMPARE(lines.count("not a web address"), taken ? 0 : 2);
-    QVERIFY(!lines.contains(address) || taken);
+    // Nor is a refused address written at the levels the program logs by default (the
+    // fixture's debug lines echo every received record).
+    QStringList logged = log.lines();
+    logged.erase(std::remove_if(logged.begin(), logged.end(),
+                                [](const QString &line) { return line.contains(QLatin1String("[LV:LOG_LEVEL_DEBUG]")); }),
+                 logged.end());
+    QVERIFY(!logged.join("\n").contains(address) || taken);
 }
 
 void TestBoardObjects::liveMediaByKey_data()
@@ -622,11 +697,13 @@ void TestBoardObjects::liveMediaByKey_data()
     QTest::addColumn<int>("key");
     QTest::addColumn<bool>("moves");
     QTest::addColumn<bool>("plays");
-    QTest::newRow("live seek") << true << 1 << true << true;
-    QTest::newRow("live change") << true << 2 << false << true;
-    QTest::newRow("live modify") << true << 0 << false << false;
-    QTest::newRow("full state seek") << false << 1 << true << true;
-    QTest::newRow("full state modify") << false << 0 << true << true;
+    QTest::addColumn<int>("duration"); // the second record's -1 is never taken
+    QTest::newRow("live seek") << true << 1 << true << true << 300;
+    QTest::newRow("live change") << true << 2 << false << true << 300;
+    QTest::newRow("live modify") << true << 0 << false << false << 300;
+    // The window opened again builds the video anew from the second record alone.
+    QTest::newRow("full state seek") << false << 1 << true << true << 0;
+    QTest::newRow("full state modify") << false << 0 << true << true << 0;
 }
 
 void TestBoardObjects::liveMediaByKey()
@@ -635,6 +712,7 @@ void TestBoardObjects::liveMediaByKey()
     QFETCH(int, key);
     QFETCH(bool, moves);
     QFETCH(bool, plays);
+    QFETCH(int, duration);
     auto first = std::make_shared<BoardVideoSyncEvent>();
     first->object_id = 240;
     first->creator_id = int(kStudent);
@@ -652,52 +730,79 @@ void TestBoardObjects::liveMediaByKey()
     next->pos = 42;
     next->play = true;
     next->time = -1; // ignored
-    if (live)
+    if (live) {
         QVERIFY(liveRecord(next));
-    else
+    } else {
+        // The window opened again builds the video from the room's state.
         QVERIFY(fullState(next));
+        video = as<BoardVideoMediaObject>(handler()->object(240));
+        QVERIFY(video);
+    }
     QCOMPARE(video->playPosition(), moves ? 42 : 10);
     QCOMPARE(video->isPlaying(), plays);
-    QCOMPARE(video->duration(), 300);
+    QCOMPARE(video->duration(), duration);
 }
 
 void TestBoardObjects::mediaSenders()
 {
-    const int since = lastSeq();
-    // Another user's medium never speaks for it, even when played here.
+    QVERIFY(clickTool(1) || m_view->action() == BoardActionSelect);
+    // Another user's medium, the local user's own audio and video, as the room keeps them.
     auto remote = std::make_shared<BoardAudioSyncEvent>();
     remote->object_id = 250;
     remote->creator_id = int(kStudent);
     QVERIFY(liveRecord(remote));
+    auto audio = std::make_shared<BoardAudioSyncEvent>();
+    audio->object_id = 251;
+    audio->creator_id = int(kLocal);
+    audio->pos_x = 6000;
+    QVERIFY(liveRecord(audio));
+    auto video = std::make_shared<BoardVideoSyncEvent>();
+    video->object_id = 252;
+    video->creator_id = int(kLocal);
+    video->pos_y = 5000;
+    video->name = QStringLiteral("lesson.mp4");
+    QVERIFY(liveRecord(video));
+    QVERIFY(BoardEventHandler::isSyncReady());
+    QVERIFY(flush());
+    m_room.settle(); // the boards have taken in the new media before the user gets at them
+    const int since = lastSeq();
+
+    // Another user's medium never speaks for it, even when played here.
     auto *theirs = as<BoardAudioMediaObject>(handler()->object(250));
     QVERIFY(theirs);
-    theirs->setPlaying(true);
-    emit theirs->changed();
-    emit theirs->modified();
-
+    QVERIFY(clickPlay(theirs));
     // The local one speaks for itself once the room's full state is on the boards.
-    auto *mine = localObject<BoardAudioMediaObject>(251);
-    QVERIFY(BoardEventHandler::isSyncReady());
-    mine->setPlaying(true);
-    emit mine->changed();
-
-    // A player stores itself when created and asks for no z-order.
-    auto *player = localObject<BoardPlayerMediaObject>(252);
-    player->setSourceId(251);
-    const int pending = BoardGlobalData::getInstance()->pendingZObjectCount();
-    emit player->created();
-    QCOMPARE(BoardGlobalData::getInstance()->pendingZObjectCount(), pending);
+    auto *mine = as<BoardAudioMediaObject>(handler()->object(251));
+    QVERIFY(mine);
+    QVERIFY(clickPlay(mine));
+    QVERIFY(mine->isPlaying());
     QVERIFY(flush());
-
     QVERIFY(keyRecords(kKeyBase + 250, since).isEmpty());
     QCOMPARE(keyRecords(kKeyBase + 251, since).size(), 1);
-    const auto audio = std::dynamic_pointer_cast<BoardAudioSyncEvent>(storedAt(kKeyBase + 251, since));
-    QVERIFY(audio && audio->play);
-    QCOMPARE(audio->key, 2);
-    const auto stored = std::dynamic_pointer_cast<BoardPlayerSyncEvent>(storedAt(kKeyBase + 252, since));
+    const auto played = std::dynamic_pointer_cast<BoardAudioSyncEvent>(storedAt(kKeyBase + 251, since));
+    QVERIFY(played && played->play);
+    QCOMPARE(played->key, 2);
+
+    // Playing the local video opens its player, which stores itself and asks for no z-order;
+    // the audio stops, and says so.
+    auto *film = as<BoardVideoMediaObject>(handler()->object(252));
+    QVERIFY(film);
+    QSignalSpy added(scene(), &BoardScene::elementAdded);
+    const int pending = BoardGlobalData::getInstance()->pendingZObjectCount();
+    const int beforeFilm = lastSeq();
+    QVERIFY(clickPlay(film));
+    QTRY_COMPARE(added.count(), 1);
+    auto *player = qobject_cast<BoardPlayerMediaObject *>(added.first().first().value<BoardStandardObject *>());
+    QVERIFY(player);
+    QCOMPARE(BoardGlobalData::getInstance()->pendingZObjectCount(), pending);
+    QVERIFY(flush());
+    const auto stored = std::dynamic_pointer_cast<BoardPlayerSyncEvent>(storedAt(kKeyBase + player->objectId(), since));
     QVERIFY(stored);
     QCOMPARE(stored->key, 2);
-    QCOMPARE(stored->mid, 251);
+    QCOMPARE(stored->mid, 252);
+    const auto stopped = std::dynamic_pointer_cast<BoardAudioSyncEvent>(storedAt(kKeyBase + 251, beforeFilm));
+    QVERIFY(stopped && !stopped->play && !mine->isPlaying());
+    QVERIFY(keyRecords(kKeyBase + 250, since).isEmpty());
     QCOMPARE(handler()->undoStack()->count(), 0);
 }
 
@@ -924,16 +1029,17 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     constexpr quint16 kPdf = 12;
     TempHome home; // the fetched file's cache
     m_service.setFile("/files/pages.pdf", classroomfixture::samplePdf(3));
-    bool served = false;
-    m_service.setFileHook("/files/pages.pdf", [&served](const TestService::Request &, TestService::Reply &reply) {
-        if (!served) {
+    // Shared with the service's hook, which outlives the case.
+    auto served = std::make_shared<bool>(false);
+    m_service.setFileHook("/files/pages.pdf", [served](const TestService::Request &, TestService::Reply &reply) {
+        if (!*served) {
             reply.status = 503;
             reply.body = "busy";
         }
     });
     CWMetaSyncCmd meta;
     meta.cw_id = kPdf;
-    meta.cw_zorder = 50;
+    meta.cw_zorder = m_zorder += 10; // in front
     meta.cw_type = CoursewarePdf;
     meta.uid = int(kLocal);
     meta.cw_name = QStringLiteral("pages.pdf");
@@ -952,7 +1058,7 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
     QVERIFY(!pdf->GetBoardView());
 
     // Fetched again: the pages come, and with them the held shape.
-    served = true;
+    *served = true;
     QTest::mouseClick(retry, Qt::LeftButton);
     QTRY_VERIFY_WITH_TIMEOUT(pdf->GetBoardView() && pdf->GetBoardView()->eventHandler()->object(320), 10000);
     BoardView *board = pdf->GetBoardView();
@@ -971,38 +1077,43 @@ void TestBoardObjects::coursewareBoardTakesTheRoomsShape()
 
 void TestBoardObjects::recognisedStrokeReachesTheRoom_data()
 {
-    QTest::addColumn<int>("type");
+    QTest::addColumn<QList<QPointF>>("stroke");
     QTest::addColumn<int>("objectType");
-    QTest::newRow("rectangle") << 4 << 3;
-    QTest::newRow("star sticker") << 101 << 8;
+    QTest::newRow("rectangle") << QList<QPointF>{{120, 110}, {520, 112}, {522, 362}, {118, 358}, {120, 112}} << 3;
+    QList<QPointF> star;
+    for (int i = 0; i <= 10; ++i) {
+        const double angle = -M_PI / 2 + i * M_PI / 5;
+        const double radius = i % 2 ? 60 : 150;
+        star << QPointF(400 + radius * std::cos(angle), 400 + radius * std::sin(angle));
+    }
+    QTest::newRow("star sticker") << star << 8;
 }
 
-// What the writing layer's recognition does with an answer: the stroke gives way to an object.
+// A stroke held still on the board: the writing layer's own recognition, with the recogniser
+// library beside the test programs, replaces it by an object, and the room sees both.
 void TestBoardObjects::recognisedStrokeReachesTheRoom()
 {
-    QFETCH(int, type);
+    QFETCH(QList<QPointF>, stroke);
     QFETCH(int, objectType);
     BoardWritingLayer *layer = scene()->writingLayer();
     QTRY_VERIFY(layer->canvas());
-    m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view, {QPoint(200, 200), QPoint(400, 200), QPoint(400, 350), QPoint(200, 350)});
-    QCOMPARE(layer->units().size(), 1);
-    BoardAbstractWritingUnit *unit = layer->units().first();
-    const qint64 stroke = qint64(unit->uniqueId());
-    RecognizedShape answer;
-    answer.type = type;
-    answer.points = {QPointF(0, 0), QPointF(200, 150)};
+    QVERIFY(clickTool(2) || m_view->action() == BoardActionPen);
+    QTRY_COMPARE(m_view->action(), int(BoardActionPen));
+    QVERIFY(layer->recognition() && layer->recognition()->client());
+    QSignalSpy added(scene(), &BoardScene::elementAdded);
     const int since = lastSeq();
-    BoardStandardObject *object = RecognizedObjectFactory::create(answer, unit->path().boundingRect(), unit->pen(),
-                                                                  layer, scene()->objectLayer());
+    const qint64 unit = holdStroke(stroke);
+    QVERIFY(unit);
+    QCOMPARE(added.count(), 1);
+    BoardStandardObject *object = added.first().first().value<BoardStandardObject *>();
     QVERIFY(object);
+    QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, m_view->mapFromScene(stroke.last()));
+    QVERIFY(!layer->unit(quint64(unit)));
     const qint16 id = qint16(object->objectId());
-    scene()->addRecognizedObject(object);
-    layer->removeWriting(stroke, false, false);
 
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
         const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
-        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
+        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == unit;
     }));
     if (objectType == 8)
         QTRY_VERIFY(object->z() != -1); // a sticker waits for its z-order like a text
@@ -1011,56 +1122,10 @@ void TestBoardObjects::recognisedStrokeReachesTheRoom()
     QCOMPARE(int(stored->object_type), objectType);
     QCOMPARE(stored->cw_id, qint32(kBoard));
     QCOMPARE(stored->creator_id, qint32(kLocal));
-    // The stroke, its erase and the object: each one step.
-    QCOMPARE(handler()->undoStack()->count(), 3);
-}
-
-// The writing layer's own recognition with the recogniser library beside the test programs.
-void TestBoardObjects::heldStrokeRecognisedByTheBoard()
-{
-    BoardWritingLayer *layer = scene()->writingLayer();
-    QTRY_VERIFY(layer->canvas());
-    m_view->setAction(BoardActionPen);
-    BoardStrokeRecognition *recognition = layer->recognition();
-    QVERIFY(recognition);
-    recognition->teardown();
-    recognition->setupRecognition();
-    if (!recognition->client() || !recognition->timer())
-        QSKIP("no recogniser library beside the test");
-    QSignalSpy added(scene(), &BoardScene::elementAdded);
-    const int since = lastSeq();
-    const QList<QPointF> corners{{120, 110}, {520, 112}, {522, 362}, {118, 358}, {120, 112}};
-    QWidget *port = m_view->viewport();
-    const auto at = [&](const QPointF &p) { return m_view->mapFromScene(p); };
-    BoardInput::mouse(port, QEvent::MouseButtonPress, at(corners[0]), Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i < corners.size(); ++i) {
-        for (int k = 1; k <= 8; ++k) {
-            const QPointF p = corners[i - 1] + (corners[i] - corners[i - 1]) * (k / 8.0);
-            BoardInput::mouse(port, QEvent::MouseMove, at(p), Qt::NoButton, Qt::LeftButton);
-            recognition->strokeMoved();
-        }
-    }
-    BoardSmoothWritingUnit *unit = layer->currentMouseUnit();
-    QVERIFY(unit);
-    const qint64 stroke = qint64(unit->uniqueId());
-    QTimer *timer = recognition->timer();
-    QVERIFY(timer->isActive());
-    timer->stop();
-    QMetaObject::invokeMethod(timer, "timeout");
-    QTest::mouseRelease(port, Qt::LeftButton, {}, at(corners.last()));
-    QCOMPARE(added.count(), 1);
-    auto *shape = qobject_cast<BoardShapeObject *>(added.first().first().value<BoardStandardObject *>());
-    QVERIFY(shape);
-    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
-        const auto *d = reinterpret_cast<const uchar *>(r.data.constData());
-        return r.seq > since && r.data.size() == 12 && qFromLittleEndian<qint64>(d + 4) == stroke;
-    }));
-    const quint32 key = kKeyBase + shape->objectId();
-    QTRY_VERIFY(storedAt(key, since));
-    const auto stored = std::dynamic_pointer_cast<BoardShapeSyncEvent>(storedAt(key, since));
-    QVERIFY(stored);
-    QCOMPARE(stored->type, shape->shapeType());
-    QVERIFY(!layer->unit(quint64(stroke)));
+    if (auto *shape = qobject_cast<BoardShapeObject *>(object))
+        QCOMPARE(std::dynamic_pointer_cast<BoardShapeSyncEvent>(stored)->type, shape->shapeType());
+    // The held stroke never became a step of its own: the object is the one step.
+    QCOMPARE(handler()->undoStack()->count(), 1);
 }
 
 QTEST_MAIN(TestBoardObjects)

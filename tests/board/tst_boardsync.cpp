@@ -1,22 +1,19 @@
 // A board and the room: the local strokes, erases and pointer reach another participant as
-// graph events, and that participant's reach the board. The local user is the teacher, beside a
-// student puppet.
+// graph events, and that participant's reach the board. The local user is the teacher of a
+// classroom window the launcher opens, beside a student puppet; the board is the class's own.
 #include "boardcolor.h"
-#include "classroomwindow.h"
+#include "classroomfixture.h"
 #include "boardeventhandler.h"
 #include "boardglobaldata.h"
 #include "boardindicator.h"
 #include "boardinput.h"
 #include "boardobjectlayer.h"
 #include "boardscene.h"
-#include "boardtestsupport.h"
 #include "boardviewmanager.h"
 #include "logcapture.h"
 #include "boardwritinglayer.h"
 #include "plainboardview.h"
-#include "serverconfig.h"
 #include "synctypeconvert.h"
-#include "testservice.h"
 #include "viewsize.h"
 
 #include <QDataStream>
@@ -40,7 +37,7 @@ namespace {
 constexpr quint32 kRoom = 7316;
 constexpr quint32 kLocal = 1316;
 constexpr quint32 kStudent = 2316;
-constexpr qint16 kBoard = 7;
+constexpr qint16 kBoard = 1; // the class's board
 
 int lastSeq(RoomPuppet *p) { return p->records().isEmpty() ? -1 : p->records().last().seq; }
 
@@ -104,44 +101,51 @@ private:
     QList<RoomRecord> graphsSince(int seq) const;
     QList<int> reportedEvents() const;
     quint32 rejoinAfterABlockOf(quint32 amount);
+    bool open();
+    bool choose(int toolId, int action)
+    {
+        return classroomfixture::chooseTool(ClassroomWindow::currentWindow()->GetCanvasView(), m_view, toolId, action);
+    }
 
-    TestService m_service;
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<ClassroomWindow> m_window;
-    std::unique_ptr<PlainBoardView> m_view;
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_student = nullptr;
+    PlainBoardView *m_view = nullptr; // the class's board of the open window
+    quint32 m_case = 0;
 };
 
 void TestBoardSync::initTestCase()
 {
     qRegisterMetaType<BoardWritingData>();
-    // Client event reports go to the test service.
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6, QStringLiteral("Lin"));
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(BoardTest::localKnows(kStudent));
     SetLocalViewSize(1920, 1080);
-    // The classroom window routes the room's graph events to the boards.
-    m_window = std::make_unique<ClassroomWindow>();
+    QVERIFY(m_room.start());
+}
+
+// The teacher's window opened by the launcher; back once its board is shown at 1920 x 1080 and
+// can write.
+bool TestBoardSync::open()
+{
+    m_view = qobject_cast<PlainBoardView *>(m_room.openBoard(9));
+    return m_view && m_view->boardId() == kBoard
+        && QTest::qWaitFor([&] { return m_view->boardScene()->writingLayer()->canvas() != nullptr; }, 5000);
 }
 
 void TestBoardSync::init()
 {
-    BoardGlobalData::getInstance()->reset();
-    m_view = std::make_unique<PlainBoardView>();
-    m_view->resize(1920, 1080);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
-    QTRY_VERIFY(m_view->boardScene()->writingLayer()->canvas());
-    m_view->setBoardId(kBoard);
+    // Each case in a room of its own: what the case before stored is not in its state.
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom * 100 + ++m_case;
+    m_room.course.hostUid = int(kLocal);
+    m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("Lin"));
+    QVERIFY(m_student);
+    QVERIFY(open());
 }
 
 void TestBoardSync::cleanup()
 {
-    m_view.reset();
+    zedur::hold_atomic_ids(m_room.frame(), false);
+    m_view = nullptr;
+    m_student = nullptr;
+    m_room.end();
     BoardViewManager::getInstance()->clear();
 }
 
@@ -158,7 +162,7 @@ QList<RoomRecord> TestBoardSync::graphsSince(int seq) const
 QList<int> TestBoardSync::reportedEvents() const
 {
     QList<int> out;
-    for (const TestService::Request &r : m_service.requests("/event/report"))
+    for (const TestService::Request &r : m_room.service().requests("/event/report"))
         out << QJsonDocument::fromJson(r.body).object().value("event_id").toInt();
     return out;
 }
@@ -196,9 +200,9 @@ void TestBoardSync::objectKeys()
 void TestBoardSync::localDragReachesTheRoom()
 {
     const int before = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     // The second point goes onto the next page: both stay relative to the first one's page.
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 500), QPoint(400, 1070)});
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 150), QPoint(300, 500), QPoint(400, 1070)});
     QTRY_COMPARE(graphsSince(before).size(), 3);
     const QList<RoomRecord> got = graphsSince(before);
     for (const RoomRecord &r : got) {
@@ -252,10 +256,10 @@ void TestBoardSync::widthCodes()
 void TestBoardSync::localEraseAndPointer()
 {
     int before = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
-    m_view->setAction(BoardActionPointer);
+    QVERIFY(choose(6, BoardActionPointer));
     QTest::mouseMove(m_view->viewport(), QPoint(960, 540));
     BoardInput::mouse(m_view->viewport(), QEvent::MouseMove, QPoint(480, 270), Qt::NoButton, Qt::NoButton);
-    m_view->setAction(BoardActionSelect);
+    QVERIFY(choose(1, BoardActionSelect));
     // The hide is the last pointer record sent.
     QTRY_VERIFY(graphsSince(before).size() >= 3
                 && qFromLittleEndian<qint32>(raw(graphsSince(before).last().data) + 10) == -2);
@@ -270,21 +274,28 @@ void TestBoardSync::localEraseAndPointer()
         moved |= qFromLittleEndian<qint32>(raw(r.data) + 6) == 4800 && qFromLittleEndian<qint32>(raw(r.data) + 10) == 2700;
     QVERIFY(moved);
 
-    BoardWritingData d;
-    d.flags = 1;
-    d.width = 2;
-    d.color = Qt::black;
-    d.unitId = 4;
-    d.creatorId = kLocal;
-    d.to = QPointF(50, 50);
-    m_view->boardScene()->writingLayer()->addRemoteSegment(d);
-    before = m_student->records().last().seq;
-    m_view->boardScene()->writingLayer()->unit(d.uniqueId())->remove();
-    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
-    const QByteArray erase = graphsSince(before).first().data;
-    QCOMPARE(erase.size(), 12);
+    // A stroke of the pen, rubbed out with the eraser.
+    QVERIFY(choose(2, BoardActionPen));
+    BoardInput::drag(m_view, {QPoint(100, 700), QPoint(200, 700), QPoint(300, 700)});
+    BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
+    QCOMPARE(layer->units().size(), 1);
+    const quint64 stroke = layer->units().first()->uniqueId();
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
+        return r.seq > before && r.data.size() == 30 && qFromLittleEndian<qint32>(raw(r.data) + 8) == qint32(stroke >> 32);
+    }));
+    QVERIFY(m_student->settle());
+    before = lastSeq(m_student);
+    QVERIFY(choose(5, BoardActionEraser));
+    BoardInput::drag(m_view, {QPoint(200, 650), QPoint(200, 700), QPoint(200, 750)});
+    QTRY_VERIFY(!layer->unit(stroke));
+    QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before && r.data.size() == 12; }));
+    QByteArray erase;
+    for (const RoomRecord &r : graphsSince(before)) {
+        if (r.data.size() == 12)
+            erase = r.data;
+    }
     QCOMPARE(int(erase.at(0)), 12);
-    QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(d.uniqueId()));
+    QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(stroke));
     QCOMPARE(qFromLittleEndian<qint16>(raw(erase) + 2), kBoard);
 }
 
@@ -328,19 +339,22 @@ void TestBoardSync::remotePointer()
     QTRY_VERIFY(!scene->mouseIndicator()->isVisible());
 }
 
-// The local user leaves the room; the block of that many ids the room grants the same account
-// on another visit is claimed there, as the classroom claims a grant; the local user joins again
-// and the window takes the room's state. The block's first id, 0 when a step failed.
+// The local user closes the class; the block of that many ids the room grants the same account
+// on another visit is claimed there, as the classroom claims a grant; the launcher opens the
+// class again and the window takes the room's state. The block's first id, 0 when a step failed.
 quint32 TestBoardSync::rejoinAfterABlockOf(quint32 amount)
 {
-    ZoneFrameWrapper *room = ZoneFrameWrapper::instance();
-    int since = lastSeq(m_student.get());
-    if (room->GetZoneFrame()->leave_room() != 0
-        || !m_student->waitFor("on_del_user", [&](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
+    int since = lastSeq(m_student);
+    m_view = nullptr;
+    classroomfixture::closeOpenWindow();
+    if (!m_student->waitFor("on_del_user", [&](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
+        return 0;
+    // The closed window left no block behind.
+    if (BoardGlobalData::getInstance()->hasIdRange())
         return 0;
     quint32 base = 0;
     {
-        RoomPuppet visit(kRoom, kLocal, 9, QStringLiteral("local"));
+        RoomPuppet visit(m_room.course.room, kLocal, 9, QStringLiteral("local"));
         if (!visit.join() || visit.requestIds(0, amount) != 0)
             return 0;
         const auto grant = visit.waitFor("on_atomic_id_notify");
@@ -354,15 +368,12 @@ quint32 TestBoardSync::rejoinAfterABlockOf(quint32 amount)
         tag.creator_id = int(kLocal);
         if (visit.kvSet(0x64000000u + base, ConvertSyncCmdToJson(&tag)) != 0 || !visit.settle())
             return 0;
-        since = lastSeq(m_student.get());
+        since = lastSeq(m_student);
         visit.leave();
     }
     if (!m_student->waitFor("on_del_user", [&](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
         return 0;
-    GuiSpy state(room, &ZoneFrameWrapper::signal_on_kv_sync_notify);
-    if (!BoardTest::joinLocal(kRoom, kLocal, 9) || !QTest::qWaitFor([&] { return !state.isEmpty(); }, 5000))
-        return 0;
-    return base;
+    return open() ? base : 0;
 }
 
 // The room's grants reach the board through the window: a spent block asks for the next, and a
@@ -370,7 +381,6 @@ quint32 TestBoardSync::rejoinAfterABlockOf(quint32 amount)
 void TestBoardSync::grantedIdsAndZ()
 {
     BoardGlobalData *data = BoardGlobalData::getInstance();
-    QCOMPARE(data->nextObjectId(), 0);
     // The one id of the last block is the block's own claim: nothing is left to give.
     const quint32 spent = rejoinAfterABlockOf(1);
     QVERIFY(spent > 0);
@@ -378,8 +388,8 @@ void TestBoardSync::grantedIdsAndZ()
     int id = 0;
     QTRY_VERIFY((id = data->nextObjectId()) > 0);
     QVERIFY(quint32(id) > spent);
-    m_view->setAction(BoardActionShape);
-    BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
+    QVERIFY(choose(4, BoardActionShape));
+    BoardInput::drag(m_view, {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
     const QList<qint16> ids = m_view->eventHandler()->objectIds();
     QCOMPARE(ids.size(), 1);
     BoardStandardObject *shape = m_view->eventHandler()->object(ids.first());
@@ -395,11 +405,11 @@ void TestBoardSync::drawingPastTheIdBlock()
     const quint32 base = rejoinAfterABlockOf(3);
     QVERIFY(base > 0);
     QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
-    const int since = lastSeq(m_student.get());
-    m_view->setAction(BoardActionShape);
+    const int since = lastSeq(m_student);
+    QVERIFY(choose(4, BoardActionShape));
     constexpr int kShapes = 5;
     for (int i = 0; i < kShapes; ++i)
-        BoardInput::drag(m_view.get(), {QPoint(100 + 150 * i, 200), QPoint(150 + 150 * i, 260), QPoint(200 + 150 * i, 300)});
+        BoardInput::drag(m_view, {QPoint(100 + 150 * i, 200), QPoint(150 + 150 * i, 260), QPoint(200 + 150 * i, 300)});
     const auto storedShapes = [&] {
         QSet<quint32> keys;
         for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
@@ -427,18 +437,25 @@ void TestBoardSync::drawingPastTheIdBlock()
 // an id, and stays the one step of the undo stack.
 void TestBoardSync::redoWithoutAnIdWaitsForOne()
 {
-    BoardGlobalData *data = BoardGlobalData::getInstance();
-    data->setIdRange(100, 200);
-    m_view->setAction(BoardActionShape);
-    BoardInput::drag(m_view.get(), {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
+    // The room's state leaves the local user one id; the next block is held on the way, as on a
+    // slow link.
+    QCOMPARE(zedur::hold_atomic_ids(m_room.frame(), true), 0);
+    const quint32 base = rejoinAfterABlockOf(2);
+    QVERIFY(base > 0);
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+    QVERIFY(choose(4, BoardActionShape));
+    BoardInput::drag(m_view, {QPoint(300, 300), QPoint(350, 330), QPoint(400, 360)});
     QUndoStack *stack = m_view->eventHandler()->undoStack();
     QCOMPARE(stack->count(), 1);
-    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
+    QCOMPARE(m_view->eventHandler()->objectIds(), QList<qint16>{qint16(base + 1)}); // the block spent
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier); // the tool bar's undo, a moment later
+    QTRY_VERIFY(m_view->eventHandler()->objectIds().isEmpty());
     QVERIFY(m_student->settle());
-    data->setIdRange(200, 200); // the block spent
     const int since = m_student->records().isEmpty() ? -1 : m_student->records().last().seq;
-    QTest::keyClick(m_view.get(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(m_view, Qt::Key_Y, Qt::ControlModifier);
+    QTRY_COMPARE(stack->index(), 1); // redone by the tool bar's redo
+    // The redone shape waits for an id: the room grants the held block.
+    QVERIFY(zedur::hold_atomic_ids(m_room.frame(), false) >= 1);
     const auto storedShape = [&]() -> std::optional<RoomRecord> {
         for (const RoomRecord &r : m_student->records("on_kv_op_notify")) {
             if (r.seq > since && r.args.value(0) == MultiSdk::kv_op_set
@@ -450,14 +467,14 @@ void TestBoardSync::redoWithoutAnIdWaitsForOne()
     QTRY_VERIFY(storedShape());
     const RoomRecord stored = *storedShape();
     const auto shape = std::dynamic_pointer_cast<BoardShapeSyncEvent>(ConvertJsonToSyncCmd(stored.data));
-    QVERIFY(shape->object_id != 0 && (shape->object_id > 200 || shape->object_id < 100));
+    QVERIFY(shape->object_id != 0 && (quint32(quint16(shape->object_id)) > base + 1 || quint32(quint16(shape->object_id)) < base));
     QCOMPARE(quint32(stored.args.value(1)), BoardEventSender::objectKey(shape->object_id));
     QCOMPARE(m_view->eventHandler()->objectIds(), QList<qint16>{shape->object_id});
     // Still the one step: the redone command took the new id.
     QCOMPARE(stack->count(), 1);
     QCOMPARE(stack->index(), 1);
-    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(m_view->eventHandler()->objectIds().isEmpty());
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier); // the tool bar's undo, a moment later
+    QTRY_VERIFY(m_view->eventHandler()->objectIds().isEmpty());
     QVERIFY(m_student->waitFor("on_kv_op_notify", [&](const RoomRecord &r) {
         return r.seq > stored.seq && r.args.value(0) == MultiSdk::kv_op_delete
             && quint32(r.args.value(1)) == BoardEventSender::objectKey(shape->object_id);
@@ -467,14 +484,14 @@ void TestBoardSync::redoWithoutAnIdWaitsForOne()
 void TestBoardSync::undoAndRedoOfAStroke()
 {
     BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QVERIFY(!m_view->canUndo());
-    int before = lastSeq(m_student.get());
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    int before = lastSeq(m_student);
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
     QVERIFY(m_view->canUndo());
     const quint64 oldId = layer->units().first()->uniqueId();
     QTRY_COMPARE(graphsSince(before).size(), 2); // the stroke has reached the room
-    before = lastSeq(m_student.get());
+    before = lastSeq(m_student);
     m_view->requestUndo(true);
     QVERIFY(layer->units().isEmpty());
     QVERIFY(m_view->canRedo());
@@ -483,7 +500,7 @@ void TestBoardSync::undoAndRedoOfAStroke()
     QCOMPARE(erase.size(), 12);
     QCOMPARE(qFromLittleEndian<qint64>(raw(erase) + 4), qint64(oldId));
 
-    before = lastSeq(m_student.get());
+    before = lastSeq(m_student);
     m_view->requestUndo(false);
     QCOMPARE(layer->units().size(), 1);
     const quint64 newId = layer->units().first()->uniqueId();
@@ -495,9 +512,10 @@ void TestBoardSync::undoAndRedoOfAStroke()
     for (const RoomRecord &r : again)
         QCOMPARE(quint64(qFromLittleEndian<qint32>(raw(r.data) + 8)), newId >> 32);
     // Undone again, the stroke goes under its new id.
-    before = lastSeq(m_student.get());
-    QTest::keyClick(m_view.get(), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(layer->units().isEmpty());
+    before = lastSeq(m_student);
+    // The keys are the tool bar's undo button's, which clicks itself a moment later.
+    QTest::keyClick(m_view, Qt::Key_Z, Qt::ControlModifier);
+    QTRY_VERIFY(layer->units().isEmpty());
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
     QCOMPARE(qFromLittleEndian<qint64>(raw(graphsSince(before).first().data) + 4), qint64(newId));
 }
@@ -508,7 +526,7 @@ void TestBoardSync::othersStrokeErasedWithoutUndo()
     QCOMPARE(m_student->sendGraph(1, segment(kBoard, 31, {1000, 1000}, {2000, 1000})), 0);
     const quint64 id = (quint64(31) << 32) | kStudent;
     QTRY_VERIFY(layer->unit(id));
-    const int before = lastSeq(m_student.get());
+    const int before = lastSeq(m_student);
     LogCapture log;
     layer->unit(id)->remove();
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) { return r.seq > before; }));
@@ -519,11 +537,11 @@ void TestBoardSync::othersStrokeErasedWithoutUndo()
 void TestBoardSync::movedStrokeUndoneInOneStep()
 {
     BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
-    m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 100), QPoint(300, 200)});
+    QVERIFY(choose(2, BoardActionPen));
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 100), QPoint(300, 200)});
     const quint64 oldId = layer->units().first()->uniqueId();
-    m_view->setAction(BoardActionSelect);
-    BoardInput::drag(m_view.get(), {QPoint(150, 100), QPoint(165, 120), QPoint(180, 140)});
+    QVERIFY(choose(1, BoardActionSelect));
+    BoardInput::drag(m_view, {QPoint(150, 100), QPoint(165, 120), QPoint(180, 140)});
     QCOMPARE(layer->units().size(), 1);
     QVERIFY(layer->units().first()->uniqueId() != oldId);
     QCOMPARE(m_view->eventHandler()->undoStack()->count(), 3); // the stroke, its erase, the new one
@@ -538,16 +556,16 @@ void TestBoardSync::movedStrokeUndoneInOneStep()
 
 void TestBoardSync::pushAfterUndoDropsTheTail()
 {
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     for (int i = 0; i < 3; ++i)
-        BoardInput::drag(m_view.get(), {QPoint(100, 100 + i * 100), QPoint(300, 100 + i * 100)});
+        BoardInput::drag(m_view, {QPoint(100, 100 + i * 100), QPoint(300, 100 + i * 100)});
     QList<qint64> ids;
     for (BoardAbstractWritingUnit *unit : m_view->boardScene()->writingLayer()->units())
         ids << qint64(unit->uniqueId());
     std::sort(ids.begin(), ids.end());
     m_view->requestUndo(true);
     m_view->requestUndo(true);
-    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(700, 500)});
+    BoardInput::drag(m_view, {QPoint(500, 500), QPoint(700, 500)});
     BoardEventHandler *handler = m_view->eventHandler();
     QCOMPARE(handler->undoStack()->count(), 2);
     QVERIFY(handler->command(PUndoWbCmd::ItemId(ids[0], PUndoWbCmd::Stroke, true)));
@@ -573,15 +591,15 @@ void TestBoardSync::boardFileRoundTrip()
 {
     QTemporaryDir dir;
     BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
-    m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
-    BoardInput::drag(m_view.get(), {QPoint(100, 900), QPoint(200, 1000)});
-    BoardInput::drag(m_view.get(), {QPoint(500, 500), QPoint(600, 500)});
+    QVERIFY(choose(2, BoardActionPen));
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 150), QPoint(300, 200)});
+    BoardInput::drag(m_view, {QPoint(100, 900), QPoint(200, 1000)});
+    BoardInput::drag(m_view, {QPoint(500, 500), QPoint(600, 500)});
     // The third stroke is erased again: not part of the document.
     QList<BoardAbstractWritingUnit *> units = layer->units();
     std::sort(units.begin(), units.end(), [](auto *a, auto *b) { return a->uniqueId() < b->uniqueId(); });
     const qint64 erasedId = qint64(units.last()->uniqueId());
-    const int drawn = lastSeq(m_student.get());
+    const int drawn = lastSeq(m_student);
     units.last()->remove();
     // Its erase has reached the room before the records of the loads are counted.
     QVERIFY(m_student->waitFor("on_graph_data", [&](const RoomRecord &r) {
@@ -597,7 +615,7 @@ void TestBoardSync::boardFileRoundTrip()
     }();
     QCOMPARE(before.size(), 2);
 
-    int seq = lastSeq(m_student.get());
+    int seq = lastSeq(m_student);
     const int reportsBefore = reportedEvents().count(10044);
     QCOMPARE(m_view->loadDataFromFile(path, true), 10000);
     // A load shared with the room is reported to the service.
@@ -620,7 +638,7 @@ void TestBoardSync::boardFileRoundTrip()
     QTRY_COMPARE(countSince(seq, false), 3);
 
     // Without sync the room hears only the erases of the old content.
-    seq = lastSeq(m_student.get());
+    seq = lastSeq(m_student);
     QCOMPARE(m_view->loadDataFromFile(path, false), 10000);
     QTRY_COMPARE(countSince(seq, true), 2);
     QCOMPARE(countSince(seq, false), 0);
@@ -658,8 +676,8 @@ void TestBoardSync::damagedBoardFiles()
     QFETCH(int, result);
     QFETCH(int, strokes);
     // One stroke on the board before the load.
-    m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {QPoint(100, 100), QPoint(200, 150)});
+    QVERIFY(choose(2, BoardActionPen));
+    BoardInput::drag(m_view, {QPoint(100, 100), QPoint(200, 150)});
     BoardWritingLayer *layer = m_view->boardScene()->writingLayer();
     const quint64 drawn = layer->units().first()->uniqueId();
     QTemporaryDir dir;

@@ -1,10 +1,10 @@
-// Free-hand writing: the canvas, the writing units and the writing layer, driven through a plain
-// board the way the view's input reaches them. The local user is the room's teacher.
+// Free-hand writing: the canvas, the writing units and the writing layer, driven through the
+// class's board of the teacher's classroom window the way the view's input reaches them.
 #include "boardcolor.h"
 #include "boardglobaldata.h"
 #include "boardinput.h"
 #include "boardscene.h"
-#include "boardtestsupport.h"
+#include "classroomfixture.h"
 #include "boardwritinglayer.h"
 #include "pixelcheck.h"
 #include "penevent.h"
@@ -89,31 +89,47 @@ private:
     QPoint at(const QPointF &scenePoint) const { return m_view->mapFromScene(scenePoint); }
     // What the window shows, as painted for the screen (a grab of the widget paints it anew, past
     // the image the writing layer keeps for its view), and where a scene point lies on it.
-    QImage onScreen() const { return m_view->screen()->grabWindow(m_view->winId()).toImage(); }
-    QPoint onScreenAt(const QPointF &scenePoint) const { return m_view->viewport()->mapTo(m_view.get(), at(scenePoint)); }
+    QImage onScreen() const { return m_view->screen()->grabWindow(m_view->window()->winId()).toImage(); }
+    QPoint onScreenAt(const QPointF &scenePoint) const
+    {
+        return m_view->viewport()->mapTo(m_view->window(), at(scenePoint));
+    }
 
-    std::unique_ptr<PlainBoardView> m_view;
+    // The tool of that id chosen on the window's tool bar.
+    bool choose(int toolId, int action)
+    {
+        return classroomfixture::chooseTool(ClassroomWindow::currentWindow()->GetCanvasView(), m_view, toolId, action);
+    }
+
+    classroomfixture::Classroom m_room;
+    PlainBoardView *m_view = nullptr; // the class's board of the open window
+    quint32 m_case = 0;
 };
 
 void TestBoardWriting::initTestCase()
 {
     qRegisterMetaType<BoardWritingData>();
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
     SetLocalViewSize(1920, 1080);
+    QVERIFY(m_room.start());
 }
 
 void TestBoardWriting::init()
 {
-    BoardGlobalData::getInstance()->reset();
-    m_view = std::make_unique<PlainBoardView>();
-    m_view->resize(1920, 1080);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    // Each case in a room of its own: the strokes of the case before are not in its state.
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom * 100 + ++m_case;
+    m_room.course.hostUid = int(kLocal);
+    m_view = qobject_cast<PlainBoardView *>(m_room.openBoard(9));
+    QVERIFY(m_view);
     QTRY_VERIFY(layer()->canvas());
     QCOMPARE(layer()->scaleX(), 1.0);
 }
 
-void TestBoardWriting::cleanup() { m_view.reset(); }
+void TestBoardWriting::cleanup()
+{
+    m_view = nullptr;
+    m_room.end();
+}
 
 void TestBoardWriting::smoothUnitCurvesThroughMidpoints()
 {
@@ -186,7 +202,7 @@ void TestBoardWriting::pressAndReleaseWithoutMoves()
 
 void TestBoardWriting::mouseDragWritesOneStroke()
 {
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QSignalSpy writed(m_view->boardScene(), &BoardScene::writingWrited);
     QSignalSpy finished(m_view->boardScene(), &BoardScene::sigWriteFinished);
     const QList<QPoint> points{at({100, 100}), at({200, 150}), at({300, 300}), at({400, 320})};
@@ -270,7 +286,7 @@ void TestBoardWriting::penStroke()
 
 void TestBoardWriting::penDownDuringStrokeAndMouseDuringPen()
 {
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QSignalSpy writed(layer(), &BoardWritingLayer::writed);
     QWidget *port = m_view->viewport();
     BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
@@ -473,7 +489,7 @@ void TestBoardWriting::settledStrokesKeepTheirOrder()
     const QColor cover = castToColor(3);
     BoardGlobalData::getInstance()->setWritingColor(ink);
     BoardGlobalData::getInstance()->setWritingWidth(14);
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     const auto colourAt = [&](const QPointF &point) { return QColor(onScreen().pixel(onScreenAt(point))); };
     // A vertical pen stroke still being written...
     m_view->dispatchPenEvent(PenEvent(PenEvent::Down, {400, 200}, {400, 200}));
@@ -598,7 +614,7 @@ void TestBoardWriting::grownStrokeShowsWhole()
 
 void TestBoardWriting::erasingTheStrokeBeingWritten()
 {
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QSignalSpy writed(layer(), &BoardWritingLayer::writed);
     QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
     QWidget *port = m_view->viewport();
@@ -617,20 +633,20 @@ void TestBoardWriting::erasingTheStrokeBeingWritten()
 
 void TestBoardWriting::leavingThePenToolKeepsThePartialStroke()
 {
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
     QWidget *port = m_view->viewport();
     BoardInput::mouse(port, QEvent::MouseButtonPress, at({100, 100}), Qt::LeftButton, Qt::LeftButton);
     BoardInput::mouse(port, QEvent::MouseMove, at({150, 150}), Qt::NoButton, Qt::LeftButton);
     BoardInput::mouse(port, QEvent::MouseMove, at({250, 150}), Qt::NoButton, Qt::LeftButton);
     BoardSmoothWritingUnit *unit = layer()->currentMouseUnit();
-    m_view->setAction(BoardActionSelect);
+    QVERIFY(choose(1, BoardActionSelect));
     QVERIFY(!layer()->canvas()->isVisible());
     QVERIFY(unit->isVisible());
     QVERIFY(!unit->path().isEmpty());
     BoardInput::mouse(port, QEvent::MouseButtonRelease, at({250, 150}), Qt::LeftButton, Qt::NoButton);
     QCOMPARE(finished.count(), 0);
-    m_view->setAction(BoardActionPen);
+    QVERIFY(choose(2, BoardActionPen));
     QVERIFY(layer()->canvas()->isVisible());
 }
 
@@ -639,8 +655,8 @@ void TestBoardWriting::movedStrokeIsRebuilt()
     BoardGlobalData *data = BoardGlobalData::getInstance();
     data->setWritingColor(castToColor(1));
     data->setWritingWidth(8);
-    m_view->setAction(BoardActionPen);
-    BoardInput::drag(m_view.get(), {at({100, 100}), at({200, 100}), at({300, 200})});
+    QVERIFY(choose(2, BoardActionPen));
+    BoardInput::drag(m_view, {at({100, 100}), at({200, 100}), at({300, 200})});
     QCOMPARE(layer()->units().size(), 1);
     BoardAbstractWritingUnit *old = layer()->units().first();
     const quint64 oldId = old->uniqueId();
@@ -649,12 +665,12 @@ void TestBoardWriting::movedStrokeIsRebuilt()
     // The writing tool changed meanwhile: the rebuild keeps the stroke's own pen.
     data->setWritingColor(castToColor(4));
     data->setWritingWidth(2);
-    m_view->setAction(BoardActionSelect);
+    QVERIFY(choose(1, BoardActionSelect));
     QSignalSpy erased(layer(), &BoardWritingLayer::erased);
     QSignalSpy writed(layer(), &BoardWritingLayer::writed);
     QSignalSpy finished(layer(), &BoardWritingLayer::sigWriteFinished);
     // Dragged by a point of its curve under the select tool.
-    BoardInput::drag(m_view.get(), {at({150, 100}), at({165, 120}), at({180, 140})});
+    BoardInput::drag(m_view, {at({150, 100}), at({165, 120}), at({180, 140})});
     QCOMPARE(old->pos(), QPointF(30, 40));
     QCOMPARE(erased.count(), 1);
     QCOMPARE(erased.first().at(0).toLongLong(), qint64(oldId));

@@ -1,6 +1,7 @@
 // A stroke held still is replaced through the recognition of its writing layer; the scripted
-// recogniser beside this test answers what each case asks for. The local user joins with the
-// identity TAVRIN_TEST_IDENTITY: 9 (teacher) or 6 (a student without the authorisation right).
+// recogniser beside this test answers what each case asks for. The launcher opens the class for
+// the local user with the identity TAVRIN_TEST_IDENTITY: 9 (teacher) or 6 (a student without the
+// authorisation right); the strokes go on the class's board of that window.
 #include "boardglobaldata.h"
 #include "boardinput.h"
 #include "boardlineshapeobject.h"
@@ -9,7 +10,7 @@
 #include "boardshapeobject.h"
 #include "boardstickerobject.h"
 #include "boardstrokerecognition.h"
-#include "boardtestsupport.h"
+#include "classroomfixture.h"
 #include "boardwritinglayer.h"
 #include "penevent.h"
 #include "plainboardview.h"
@@ -30,6 +31,7 @@ using namespace KX;
 namespace {
 constexpr quint32 kRoom = 7341;
 constexpr quint32 kLocal = 1341;
+constexpr quint32 kTeacher = 2341;
 
 ScriptedRecognizerState *state()
 {
@@ -63,30 +65,43 @@ private slots:
     void initTestCase()
     {
         qRegisterMetaType<KX::BoardStandardObject *>();
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, TAVRIN_TEST_IDENTITY));
         SetLocalViewSize(1920, 1080);
+        QVERIFY(m_room.start());
     }
 
     void init()
     {
-        BoardGlobalData::getInstance()->reset();
-        BoardGlobalData::getInstance()->setIdRange(5000, 5100);
-        m_view = std::make_unique<PlainBoardView>();
-        m_view->resize(1920, 1080);
-        m_view->show();
-        QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+        // Each case in a room of its own, with a teacher there for the student's class.
+        m_room.begin(kLocal);
+        m_room.course.room = kRoom * 100 + ++m_case;
+        if (TAVRIN_TEST_IDENTITY != 9) {
+            m_room.course.hostUid = int(kTeacher);
+            QVERIFY(m_room.addPuppet(kTeacher, 9, QStringLiteral("Teacher")));
+        } else {
+            m_room.course.hostUid = int(kLocal);
+        }
+        m_view = qobject_cast<PlainBoardView *>(m_room.openBoard(TAVRIN_TEST_IDENTITY));
+        QVERIFY(m_view);
         QTRY_VERIFY(layer()->canvas());
-        m_view->setAction(BoardActionPen);
-        // The layer's own recognition, set up afresh for this case.
+        if (TAVRIN_TEST_IDENTITY == 9) {
+            QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange()); // the objects' ids
+        } else {
+            // The teacher hands the student the pen, not the authorisation right.
+            RoomPuppet *teacher = m_room.puppet(kTeacher);
+            QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::pen), 0);
+            QVERIFY(m_room.passedThrough(teacher));
+        }
+        QVERIFY(classroomfixture::chooseTool(ClassroomWindow::currentWindow()->GetCanvasView(), m_view, 2,
+                                             BoardActionPen));
+        // The layer's own recognition, as the window set it up.
         m_recognition = layer()->recognition();
-        m_recognition->teardown();
-        m_recognition->setupRecognition();
     }
 
     void cleanup()
     {
         m_recognition = nullptr;
-        m_view.reset();
+        m_view = nullptr;
+        m_room.end();
     }
 
 #if TAVRIN_TEST_IDENTITY == 9
@@ -138,7 +153,6 @@ private slots:
         m_view->dispatchPenEvent(PenEvent(PenEvent::Down, points[0], points[0]));
         for (int i = 1; i < points.size(); ++i) {
             m_view->dispatchPenEvent(PenEvent(PenEvent::WritingMove, points[i - 1], points[i], 0, 0.5));
-            m_recognition->strokeMoved();
         }
         QVERIFY(layer()->currentPenUnit());
         const QRectF bounds = layer()->currentPenUnit()->path().boundingRect();
@@ -189,7 +203,6 @@ private slots:
         script(true, 4, {{0, 0}, {200, 150}});
         QSignalSpy erased(layer(), &BoardWritingLayer::erased);
         holdMouseStroke();
-        m_recognition->strokeEnded();
         QTest::mouseRelease(m_view->viewport(), Qt::LeftButton, {}, at({320, 260}));
         QVERIFY(!m_recognition->timer()->isActive());
         QCOMPARE(state()->calls, 0);
@@ -218,6 +231,7 @@ private slots:
 
     void twoBoardsShareOneLibrary()
     {
+        // A board of its own beside the window's (board id 0, which the room never addresses).
         PlainBoardView second;
         second.resize(800, 600);
         BoardStrokeRecognition &other = *second.boardScene()->writingLayer()->recognition();
@@ -241,9 +255,7 @@ private slots:
         QVERIFY(!m_recognition->client());
         QVERIFY(!state());
         QSignalSpy erased(layer(), &BoardWritingLayer::erased);
-        holdMouseStroke();
-        m_recognition->strokeMoved();
-        m_recognition->createRecognizedObject();
+        holdMouseStroke(); // without a hold timer nothing can replace it
         QCOMPARE(erased.count(), 0);
         QVERIFY(layer()->currentMouseUnit());
     }
@@ -261,7 +273,6 @@ private:
         BoardInput::mouse(port, QEvent::MouseButtonPress, at(corners[0]), Qt::LeftButton, Qt::LeftButton);
         for (int i = 1; i < corners.size(); ++i) {
             BoardInput::mouse(port, QEvent::MouseMove, at(corners[i]), Qt::NoButton, Qt::LeftButton);
-            m_recognition->strokeMoved();
         }
     }
 
@@ -274,8 +285,10 @@ private:
         m_view->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + name);
     }
 
-    std::unique_ptr<PlainBoardView> m_view;
+    classroomfixture::Classroom m_room;
+    PlainBoardView *m_view = nullptr; // the class's board of the open window
     BoardStrokeRecognition *m_recognition = nullptr;
+    quint32 m_case = 0;
 };
 
 QTEST_MAIN(TestStrokeRecognition)

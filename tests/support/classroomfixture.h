@@ -4,7 +4,9 @@
 // the course's requests, the room stand-in, puppets in the course's room, and a live or replay
 // classroom opened through the launcher, as the main window opens one. Tests linking it link
 // tavrin_core.
+#include "boardview.h"
 #include "boxview.h"
+#include "canvasbgview.h"
 #include "canvasview.h"
 #include "classroomlauncher.h"
 #include "classroomwindow.h"
@@ -404,6 +406,31 @@ public:
             },
             timeoutMs);
     }
+
+    // As openLive, the window shown with its canvas that size; back once the class's board is on
+    // the canvas at that size (null when a step failed).
+    KX::BoardView *openBoard(int identity, const QSize &canvas = QSize(1920, 1080))
+    {
+        KX::ClassroomWindow *window = openLive(identity);
+        if (!window)
+            return nullptr;
+        window->show();
+        window->resize(canvas + window->size() - window->canvasBGView()->size());
+        // The active window, as the one its user works in: its boards take the keys.
+        window->activateWindow();
+        if (!QTest::qWaitForWindowExposed(window) || !QTest::qWaitForWindowActive(window)
+            || !QTest::qWaitFor([&] { return window->GetCanvasView()->size() == canvas; }, 5000))
+            return nullptr;
+        KX::BoardView *board = nullptr;
+        if (!QTest::qWaitFor(
+                [&] {
+                    board = window->GetCanvasView()->GetMainBoardView();
+                    return board && board->isReady() && board->size() == canvas;
+                },
+                5000))
+            return nullptr;
+        return board;
+    }
 };
 
 // A PDF of that many pages, made here as the demo makes its samples.
@@ -442,6 +469,17 @@ inline bool click(QWidget *button)
         return false;
     QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center());
     return true;
+}
+
+// A drawing tool of the canvas's tool bar chosen as its user does: the button of that id is
+// clicked unless the board already has the action the tool gives it.
+inline bool chooseTool(KX::CanvasView *canvas, KX::BoardView *board, int toolId, int action)
+{
+    if (!canvas || !board || !canvas->Toolbar())
+        return false;
+    if (board->action() == action)
+        return true;
+    return click(canvas->Toolbar()->button(toolId)) && QTest::qWaitFor([&] { return board->action() == action; }, 5000);
 }
 
 // An item of a QML box, searched through the visual tree by its object name.
