@@ -538,7 +538,8 @@ private slots:
         CanvasView *canvas = window->GetCanvasView();
         QVERIFY(canvas);
         QTRY_VERIFY(ZoneFrameWrapper::instance()->IsLocalTeacher());
-        // The first join ran before the identity was known; the next course update counts.
+        // The room's first full state opens the main courseware; a course update after it counts.
+        QTRY_VERIFY(canvas->IsSynced());
         canvas->UpdateCourse(PCourseManager::getInstance()->getCurrentCourse());
         QVERIFY(canvas->GetCourseware(2));
         QCOMPARE(canvas->GetCourseware(2)->GetCoursewareInfo().net_path, QStringLiteral("first.pdf"));

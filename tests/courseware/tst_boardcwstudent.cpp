@@ -4,15 +4,13 @@
 #include "boardcwview.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
-#include "classroomwindow.h"
-#include "classroomwindownotifier.h"
-#include "coursewaretestsupport.h"
-#include "klocale.h"
+#include "classroomfixture.h"
 #include "logcapture.h"
+#include "pagetoolbarview.h"
 #include "pcoursemanager.h"
 #include "plainboardview.h"
 #include "roomkeys.h"
-#include "temphome.h"
+#include "viewsize.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -37,12 +35,13 @@ CoursewareInfo board1Record()
     return info;
 }
 
-QByteArray metaJson(int id, int zorder, int type = CoursewareBoard)
+QByteArray metaJson(int id, int zorder, int type = CoursewareBoard, int flags = 0)
 {
     CWMetaSyncCmd meta;
     meta.cw_id = id;
     meta.cw_zorder = zorder;
     meta.cw_type = type;
+    meta.cw_flags = flags;
     meta.uid = int(kTeacher);
     meta.cw_name = QStringLiteral("board%1.bs").arg(id);
     return ConvertSyncCmdToJson(&meta);
@@ -76,42 +75,46 @@ private slots:
 
 private:
     BoardCWView *board(quint16 id) const { return qobject_cast<BoardCWView *>(m_canvas->GetCourseware(id)); }
+    // The student's class opened by the launcher, its letter-boxed canvas 1920 x 1080.
+    bool open();
 
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<ClassroomWindow> m_window;
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_teacher = nullptr;
     CanvasView *m_canvas = nullptr; // the window's own
 };
 
 void TestBoardCWStudent::initTestCase()
 {
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
-    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9);
-    QVERIFY(m_teacher->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kTeacher));
-    QVERIFY(!ZoneFrameWrapper::instance()->IsLocalTeacher());
+    SetLocalViewSize(1920, 1080);
+    QVERIFY(m_room.start());
+}
+
+bool TestBoardCWStudent::open()
+{
+    ClassroomWindow *window = m_room.openLive(6);
+    if (!window)
+        return false;
+    window->show();
+    window->resize(QSize(1920, 1080) + window->size() - window->canvasBGView()->size());
+    m_canvas = window->GetCanvasView();
+    return QTest::qWaitForWindowExposed(window)
+        && QTest::qWaitFor([this] { return m_canvas->size() == QSize(1920, 1080); }, 5000)
+        && GetLocalViewSize() == QSize(1920, 1080);
 }
 
 void TestBoardCWStudent::init()
 {
-    m_home = std::make_unique<TempHome>();
-    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
-    m_window = std::make_unique<ClassroomWindow>();
-    // The fixture joined the room already; a course handed to the window would join it again.
-    QCOMPARE(m_window->GetClassMode(), ClassModeLive);
-    m_canvas = m_window->GetCanvasView();
-    QVERIFY(m_canvas);
-    // The window sized so that its letter-boxed canvas is 1920 x 1080.
-    m_window->show();
-    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
-    QTRY_COMPARE(GetLocalViewSize(), QSize(1920, 1080));
-    QCOMPARE(m_canvas->size(), QSize(1920, 1080));
-    // The main board, opened by the teacher above the fresh canvas's z-order, so it is shown.
-    QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
-    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 2)), 0);
-    QVERIFY(opened.wait(5000));
-    QVERIFY(board(1));
+    m_room.begin(kStudent);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(m_teacher);
+    // The class's board, the teacher's, already in the room when the student comes in.
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(1), metaJson(1, 2, CoursewareBoard, 1)), 0);
+    QVERIFY(m_teacher->settle());
+    QVERIFY(open());
+    QVERIFY(!ZoneFrameWrapper::instance()->IsLocalTeacher());
+    QTRY_VERIFY(board(1));
     QVERIFY(!board(1)->GetCoursewareInfo().operable);
     QVERIFY(m_teacher->settle());
     m_teacher->clear();
@@ -119,13 +122,14 @@ void TestBoardCWStudent::init()
 
 void TestBoardCWStudent::cleanup()
 {
-    m_teacher->kvDelete(RoomKey::coursewareMetaKey(1));
-    m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
-    if (m_canvas)
-        QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
+    if (m_teacher) {
+        m_teacher->kvDelete(RoomKey::coursewareMetaKey(1));
+        m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
+        m_teacher->settle();
+    }
+    m_room.end();
+    m_teacher = nullptr;
     m_canvas = nullptr;
-    m_window.reset();
-    m_home.reset();
 }
 
 void TestBoardCWStudent::followsTeacher()
@@ -157,8 +161,11 @@ void TestBoardCWStudent::replayAlwaysFollows()
 
 void TestBoardCWStudent::studentScrollWritesNothing()
 {
+    // The sync switch is not there for a student to press.
+    QWidget *sync = board(1)->GetPlainBoardView()->pageToolbar()->findChild<QWidget *>(QStringLiteral("SyncSlideBtn"));
+    QVERIFY(sync);
+    QVERIFY(!sync->isVisible());
     board(1)->GetPlainBoardView()->scrollTo(400);
-    emit board(1)->GetPlainBoardView()->sigSyncSlideChanged(1, 400);
     board(1)->RaiseZOrder();
     QVERIFY(m_teacher->settle());
     QVERIFY(m_teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
@@ -192,7 +199,8 @@ void TestBoardCWStudent::metaRaisesCountersAndDeleteCloses()
 void TestBoardCWStudent::firstSyncOpensAndPlaces()
 {
     // Away while the teacher opens a board: the student's next join finds it in the room's state.
-    ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room();
+    classroomfixture::closeOpenWindow();
+    m_canvas = nullptr;
     QVERIFY(m_teacher->waitFor(QStringLiteral("on_del_user"),
                                [](const RoomRecord &r) { return r.user.uid == kStudent; }));
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(12), metaJson(12, 4)), 0);
@@ -202,9 +210,15 @@ void TestBoardCWStudent::firstSyncOpensAndPlaces()
     QCOMPARE(m_teacher->kvSet(RoomKey::kCoursewareTotalKey, ConvertSyncCmdToJson(&total)), 0);
     QVERIFY(m_teacher->settle());
     QVERIFY(m_teacher->records(QStringLiteral("on_error")).isEmpty());
+    ClassroomWindow *window = m_room.launchLive(6);
+    QVERIFY(window);
+    window->show();
+    window->resize(QSize(1920, 1080) + window->size() - window->canvasBGView()->size());
+    m_canvas = window->GetCanvasView();
+    QVERIFY(m_canvas);
     QSignalSpy tips(m_canvas, &CanvasView::sigSyncSlideChangedTip);
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
-    QTRY_VERIFY(board(12));
+    QVERIFY(m_room.waitJoined(window));
+    QVERIFY(board(12));
     BoardCWView *view = board(12);
     QTRY_COMPARE(view->GetPlainBoardView()->scrollPosition(), 540);
     QCOMPARE(GetMaxCoursewareId(), quint16(30));
@@ -235,7 +249,7 @@ void TestBoardCWStudent::snapshotGoesToCanvas()
     m_teacher->kvDelete(RoomKey::coursewareStateKey(1));
     QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
     m_canvas = nullptr;
-    m_window.reset();
+    classroomfixture::closeOpenWindow();
     QVERIFY(!ClassroomWindow::currentWindow());
     BoardCWView loose(ClassModeLive, board1Record());
     loose.OnBringToForeground();

@@ -4,8 +4,7 @@
 #include "boardinput.h"
 #include "boardscene.h"
 #include "canvasview.h"
-#include "classroomwindow.h"
-#include "coursewaretestsupport.h"
+#include "classroomfixture.h"
 #include "customwebengineview.h"
 #include "customlineedit.h"
 #include "h5cwtoolbar.h"
@@ -15,10 +14,12 @@
 #include "layerboardview.h"
 #include "logcapture.h"
 #include "maintabbarview.h"
+#include "maintabview.h"
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "pcoursemanager.h"
 #include "pwebmanager.h"
+#include "replayfile.h"
 #include "roomkeys.h"
 #include "temphome.h"
 #include "testservice.h"
@@ -48,6 +49,7 @@ namespace {
 constexpr quint32 kRoom = 7437;
 constexpr quint32 kTeacher = 1437;
 constexpr quint32 kStudent = 2437;
+constexpr quint32 kAssistant = 3437;
 constexpr quint16 kCwId = 21;
 
 QByteArray resource(const QString &path)
@@ -164,11 +166,9 @@ void saveShot(QWidget *w, const QString &name)
 class TestH5CW : public QObject
 {
     Q_OBJECT
-public:
-    explicit TestH5CW(TempHome *home) : m_home(home) {}
-
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -206,18 +206,20 @@ private:
     bool waitLoaded(QWebEngineView *web);
     bool rejoin(int identity);
 
-    TempHome *m_home;
-    TestService m_service;
-    std::unique_ptr<RoomPuppet> m_student;
+    classroomfixture::Classroom m_room;
+    TestService m_service; // the pages
+    RoomPuppet *m_student = nullptr;
+    RoomPuppet *m_assistant = nullptr;
     bool m_https = false;
 };
 
 void TestH5CW::initTestCase()
 {
-    QVERIFY(m_home->isValid());
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(m_room.start());
+    // One class for the whole run: the engine reads the home's trust store once.
+    m_room.begin(kTeacher);
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    m_https = trustTestAuthority(m_home->path());
+    m_https = trustTestAuthority(m_room.home()->path());
     if (!m_https)
         qWarning("certutil is missing: the pages are served over plain HTTP");
     const TestService::HeaderList html{{"Content-Type", "text/html; charset=utf-8"}};
@@ -229,14 +231,18 @@ void TestH5CW::initTestCase()
     H5OperableCourseware::loadSettleMs = 0;
     // The program's look, for the screenshots.
     qApp->setStyleSheet(QString::fromUtf8(resource(QStringLiteral(":/skin.css"))));
-    PLoginManager::LoginInfo login;
+    PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
     login.token = QStringLiteral("tk-h5");
     PLoginManager::getInstance()->setInfo(login);
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
-    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kStudent));
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+    m_assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+    QVERIFY(m_student && m_assistant);
+    QVERIFY(rejoin(9));
 }
+
+void TestH5CW::cleanupTestCase() { m_room.end(); }
 
 void TestH5CW::init()
 {
@@ -271,11 +277,17 @@ bool TestH5CW::waitLoaded(QWebEngineView *web)
     return QTest::qWaitFor([web] { return web->title() == QLatin1String("ready"); }, 30000);
 }
 
+// The class opened by the launcher as that identity, the one before closed.
 bool TestH5CW::rejoin(int identity)
 {
-    ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room();
+    classroomfixture::closeOpenWindow();
     m_student->settle();
-    return CoursewareTest::joinLocal(kRoom, kTeacher, identity);
+    ClassroomWindow *window = m_room.openLive(identity);
+    if (!window)
+        return false;
+    window->show();
+    window->resize(1280, 800);
+    return QTest::qWaitForWindowExposed(window);
 }
 
 void TestH5CW::bridgeReachesViewAndToolbar()
@@ -492,7 +504,6 @@ void TestH5CW::kindThreeTextIsStored()
 
 void TestH5CW::jumpPlacesBoardOverAnswerArea()
 {
-    ClassroomWindow window(ClassModeLive);
     H5OperableCourseware cw(ClassModeLive, record(true, pageUrl(QStringLiteral("127.0.0.1"), QStringLiteral("?quiet"))));
     cw.resize(1000, 540);
     cw.show();
@@ -542,7 +553,14 @@ void TestH5CW::jumpPlacesBoardOverAnswerArea()
 
 void TestH5CW::jumpInReplayChangesNothing()
 {
-    ClassroomWindow window(ClassModeReplay);
+    // The course's recording, opened by the launcher in place of the live class.
+    zedur::ReplayTimeline timeline;
+    timeline.startTs = 1700000000;
+    timeline.durationMs = 60000;
+    timeline.users = {classroomfixture::user(kTeacher, 9, QStringLiteral("teacher"))};
+    m_room.service().setFile("/files/rec-h5", zedur::encodeReplay(timeline));
+    classroomfixture::closeOpenWindow();
+    QVERIFY(m_room.openReplay("/files/rec-h5"));
     H5OperableCourseware cw(ClassModeReplay, record(false, QString()));
     cw.resize(1000, 540);
     QSignalSpy faded(&cw, &CoursewareBaseWidget::changeToolBarFaded);
@@ -551,11 +569,11 @@ void TestH5CW::jumpInReplayChangesNothing()
     QCOMPARE(cw.layerBoardView()->pageCount(), 0);
     QVERIFY(!cw.isBoardShown());
     QCOMPARE(faded.size(), 0);
+    QVERIFY(rejoin(9));
 }
 
 void TestH5CW::jumpWithoutCurrent()
 {
-    ClassroomWindow window(ClassModeLive);
     H5OperableCourseware cw(ClassModeLive, record(true, QString()));
     cw.resize(1000, 540);
     cw.show();
@@ -573,47 +591,71 @@ void TestH5CW::jumpWithoutCurrent()
 // the tool bar free, the page back in front has its lock again, and closing it frees the bar.
 void TestH5CW::toolbarLockBelongsToThePage()
 {
-    ClassroomWindow window(ClassModeLive);
-    CanvasView *canvas = window.GetCanvasView();
+    // The assistant opens a board, then the page above it, in the teacher's class.
+    CanvasView *canvas = ClassroomWindow::currentWindow()->GetCanvasView();
     QVERIFY(canvas && canvas->Toolbar() && canvas->Tabbar());
-    CoursewareInfo board;
-    board.id = 11;
-    board.zorder = 2;
-    board.type = CoursewareBoard;
-    board.operable = board.pen_operable = true;
-    board.file_name = QStringLiteral("board");
-    canvas->OpenAndSyncCW(board);
-    CoursewareInfo page = record(true, pageUrl(QStringLiteral("127.0.0.1"), QStringLiteral("?quiet")));
-    page.zorder = 5;
-    canvas->OpenAndSyncCW(page);
+    const auto open = [this](int id, int zorder, int type, const QString &name, const QString &url) {
+        CWMetaSyncCmd meta;
+        meta.cw_id = id;
+        meta.cw_zorder = zorder;
+        meta.cw_type = type;
+        meta.uid = int(kTeacher);
+        meta.cw_name = name;
+        meta.cw_ori_url = url;
+        return m_assistant->kvSet(RoomKey::coursewareMetaKey(quint32(id)), ConvertSyncCmdToJson(&meta));
+    };
+    QCOMPARE(open(11, 200, CoursewareBoard, QStringLiteral("board"), QString()), 0);
+    QCOMPARE(open(kCwId, 205, CoursewareWeb, QStringLiteral("page"), pageUrl(QStringLiteral("127.0.0.1"), "?quiet")), 0);
+    QTRY_VERIFY(canvas->GetCourseware(kCwId));
     auto *cw = qobject_cast<H5OperableCourseware *>(canvas->GetCourseware(kCwId));
     QVERIFY(cw);
     QCOMPARE(canvas->GetCurrDisplayWidget(), cw);
+    QVERIFY(waitLoaded(cw->webView()));
     QWidget *pen = canvas->Toolbar()->button(0);
     QVERIFY(pen);
     const auto locked = [pen] { return pen->testAttribute(Qt::WA_TransparentForMouseEvents); };
-    const auto fromPage = [cw](const char *command) {
-        emit cw->webView()->recvdJsonObject(QJsonObject{{"command", QLatin1String(command)}});
+    int marker = 0;
+    // The page's command, then a layout report whose arrival shows the command was handled.
+    const auto fromPage = [&](const char *command) {
+        ++marker;
+        runJs(cw->webView(), QStringLiteral("window.send({command: '%1'}); "
+                                            "window.send({command: 'layoutSize', contentWidth: %2, contentHeight: 3000,"
+                                            " examWidth: 900, examHeight: 2400, scrollTop: 0})")
+                                 .arg(QLatin1String(command))
+                                 .arg(1000 + marker));
+        return QTest::qWaitFor([&] { return cw->layoutSize().contentWidth == 1000 + marker; }, 10000);
+    };
+    const auto clickTab = [canvas](short id) {
+        MainTabView *tab = canvas->Tabbar()->tab(id);
+        return tab && QTest::qWaitFor([tab] { return tab->tabButton()->isVisible(); }, 5000)
+            && classroomfixture::click(tab->tabButton());
     };
     QVERIFY(!locked());
-    fromPage("endjump");
+    QVERIFY(fromPage("endjump"));
     QVERIFY(locked());
 
-    emit canvas->Tabbar()->tabClicked(11);
+    QVERIFY(clickTab(11));
     QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
     QVERIFY(!locked());
     // Behind, the page's word waits for it to be in front.
-    fromPage("endjump");
+    QVERIFY(fromPage("endjump"));
     QVERIFY(!locked());
-    emit canvas->Tabbar()->tabClicked(kCwId);
+    QVERIFY(clickTab(kCwId));
     QCOMPARE(canvas->GetCurrDisplayWidget(), cw);
     QVERIFY(locked());
 
+    // The teacher closes the page's tab.
     QPointer<H5OperableCourseware> guard(cw);
-    emit canvas->Tabbar()->tabClosed(kCwId);
+    MainTabView *tab = canvas->Tabbar()->tab(kCwId);
+    QVERIFY(tab);
+    QTRY_VERIFY(tab->closeButton() && tab->closeButton()->isVisible());
+    QVERIFY(classroomfixture::click(tab->closeButton()));
     QTRY_VERIFY(!canvas->GetCourseware(kCwId));
     QCOMPARE(canvas->GetCurrDisplayWidget(), canvas->GetCourseware(11));
     QVERIFY(!locked());
+    m_assistant->kvDelete(RoomKey::coursewareStateKey(11));
+    m_assistant->kvDelete(RoomKey::coursewareMetaKey(11));
+    QTRY_VERIFY(!canvas->GetCourseware(11));
 }
 
 void TestH5CW::layoutReports()
@@ -832,12 +874,11 @@ void TestH5CW::loggedUrlsShowNoToken()
 
 int main(int argc, char **argv)
 {
-    TempHome home;
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int result = 0;
     {
         QApplication app(argc, argv);
-        TestH5CW test(&home);
+        TestH5CW test;
         result = QTest::qExec(&test, argc, argv);
         letClosedPagesGo();
     }

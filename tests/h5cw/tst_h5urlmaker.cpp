@@ -1,10 +1,10 @@
-// The participant's identity in outside pages' addresses, with the local user in a stand-in room.
+// The participant's identity in outside pages' addresses, with the local user the teacher of a
+// class the launcher opened.
+#include "classroomfixture.h"
 #include "coursewaresourceurlmaker.h"
-#include "coursewaretestsupport.h"
 #include "logcapture.h"
 #include "ploginmanager.h"
 #include "pwebmanager.h"
-#include "temphome.h"
 
 #include <QtTest>
 
@@ -23,6 +23,7 @@ class TestH5UrlMaker : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanupTestCase();
     // Runs first, before the local user is in a room.
     void noRoomNoRole();
     void make_data();
@@ -34,27 +35,32 @@ private slots:
     void sameSource();
 
 private:
-    TempHome m_home;
+    classroomfixture::Classroom m_room;
     bool m_joined = false;
 };
 
 void TestH5UrlMaker::initTestCase()
 {
-    QVERIFY(m_home.isValid());
-    PLoginManager::LoginInfo info;
-    info.uid = int(kTeacher);
+    QVERIFY(m_room.start());
+    m_room.begin(kTeacher);
+    PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.token = kToken;
     PLoginManager::getInstance()->setInfo(info);
     PWebManager::getInstance()->setTrustedHosts({QStringLiteral("h.example")});
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
 }
 
 void TestH5UrlMaker::init()
 {
     if (m_joined || QByteArray(QTest::currentTestFunction()) == "noRoomNoRole")
         return;
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
+    QVERIFY(m_room.openLive(9));
+    QVERIFY(ZoneFrameWrapper::instance()->IsLocalTeacher());
     m_joined = true;
 }
+
+void TestH5UrlMaker::cleanupTestCase() { m_room.end(); }
 
 void TestH5UrlMaker::noRoomNoRole()
 {

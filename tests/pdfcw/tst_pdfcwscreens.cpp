@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QLabel>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace KX;
@@ -56,7 +57,8 @@ void TestPdfCWScreens::pageTwoWithToolbar()
     QTRY_VERIFY_WITH_TIMEOUT(view.GetPDFBoardView() && view.GetPDFBoardView()->isReady(), 10000);
     // The bar stays up for the picture.
     view.GetBottomBarHideTimer()->stop();
-    emit view.GetPageToolbar()->currentPageChanged(2);
+    // The next-page button of the bar, clicked.
+    QTest::mouseClick(view.GetPageToolbar()->nextButton(), Qt::LeftButton);
     PDFBoardView *board = view.GetPDFBoardView();
     QCOMPARE(board->scrollPosition(), board->pageHeight());
     QCOMPARE(view.GetPageToolbar()->pageEdit()->text(), QStringLiteral("2"));

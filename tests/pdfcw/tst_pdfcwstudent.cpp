@@ -1,20 +1,16 @@
 // A student's classroom with a puppet teacher: the canvas opens the teacher's PDF, the student
 // follows the teacher's page and offset, not while members scroll freely in a live class but
 // always in a replay, and neither the student's own scroll nor an applied command is written.
-#include "../courseware/coursewaretestsupport.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
-#include "classroomwindow.h"
-#include "klocale.h"
+#include "classroomfixture.h"
+#include "customlineedit.h"
 #include "pagetoolbarview.h"
 #include "pcoursemanager.h"
 #include "pdfboardview.h"
 #include "pdfcwfixture.h"
 #include "pdfview.h"
-#include "pdownloadmanager.h"
 #include "roomkeys.h"
-#include "temphome.h"
-#include "testservice.h"
 #include "viewsize.h"
 
 #include <QPushButton>
@@ -35,7 +31,7 @@ QByteArray pdfStateJson(int page, int offset, int syncType)
 {
     PDFSyncCommand cmd;
     cmd.cw_id = kId;
-    cmd.cw_zorder = 2;
+    cmd.cw_zorder = 3;
     cmd.page = page;
     cmd.offset = offset;
     cmd.cw_sync_type = syncType;
@@ -60,47 +56,40 @@ private:
     PDFView *view() const { return qobject_cast<PDFView *>(m_canvas->GetCourseware(kId)); }
     PDFBoardView *board() const { return view() ? view()->GetPDFBoardView() : nullptr; }
 
-    TestService m_service;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<ClassroomWindow> m_window;
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_teacher = nullptr;
     CanvasView *m_canvas = nullptr; // the window's own
 };
 
 void TestPdfCWStudent::initTestCase()
 {
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    PDownloadManager::install();
-    m_service.setFile("/files/lesson.pdf", PdfCwFixture::colouredPdf(6));
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
-    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9);
-    QVERIFY(m_teacher->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kTeacher));
-    QVERIFY(!ZoneFrameWrapper::instance()->IsLocalTeacher());
+    QVERIFY(m_room.start());
+    m_room.serveFile(QStringLiteral("lesson.pdf"), PdfCwFixture::colouredPdf(6));
 }
 
 void TestPdfCWStudent::init()
 {
-    m_home = std::make_unique<TempHome>();
-    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
-    m_window = std::make_unique<ClassroomWindow>();
-    // The fixture joined the room already; a course handed to the window would join it again.
-    m_canvas = m_window->GetCanvasView();
-    QVERIFY(m_canvas);
+    m_room.begin(kStudent);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(m_teacher);
+    ClassroomWindow *window = m_room.openLive(6);
+    QVERIFY(window);
+    QVERIFY(!ZoneFrameWrapper::instance()->IsLocalTeacher());
+    m_canvas = window->GetCanvasView();
     // The window sized so that its letter-boxed canvas is 1280 x 720.
-    m_window->show();
-    m_window->resize(QSize(1280, 720) + m_window->size() - m_window->canvasBGView()->size());
+    window->show();
+    window->resize(QSize(1280, 720) + window->size() - window->canvasBGView()->size());
     QTRY_COMPARE(GetLocalViewSize(), QSize(1280, 720));
     QCOMPARE(m_canvas->size(), QSize(1280, 720));
     CWMetaSyncCmd meta;
     meta.cw_id = kId;
-    meta.cw_zorder = 2;
+    meta.cw_zorder = 3; // above the class's board
     meta.cw_type = CoursewarePdf;
     meta.uid = int(kTeacher);
     meta.cw_name = QStringLiteral("lesson.pdf");
-    meta.cw_ori_url = m_service.httpsUrl() + QStringLiteral("files/lesson.pdf");
+    meta.cw_ori_url = m_room.fileUrl(QStringLiteral("lesson.pdf"));
     QSignalSpy opened(m_canvas, &CanvasView::coursewareOpened);
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(kId), ConvertSyncCmdToJson(&meta)), 0);
     QVERIFY(opened.wait(5000));
@@ -113,12 +102,14 @@ void TestPdfCWStudent::init()
 
 void TestPdfCWStudent::cleanup()
 {
-    m_teacher->kvDelete(RoomKey::coursewareMetaKey(kId));
-    m_teacher->kvDelete(RoomKey::coursewareStateKey(kId));
-    QTRY_VERIFY(m_canvas->GetCoursewares().isEmpty());
+    if (m_teacher) {
+        m_teacher->kvDelete(RoomKey::coursewareMetaKey(kId));
+        m_teacher->kvDelete(RoomKey::coursewareStateKey(kId));
+        m_teacher->settle();
+    }
+    m_room.end();
+    m_teacher = nullptr;
     m_canvas = nullptr;
-    m_window.reset();
-    m_home.reset();
 }
 
 void TestPdfCWStudent::followsTeacher()
@@ -150,17 +141,25 @@ void TestPdfCWStudent::studentWritesNothing()
 {
     QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kId), pdfStateJson(1, 0, 0)), 0);
     QTRY_COMPARE(board()->scrollPosition(), board()->pageHeight());
+    // While the student follows, the page bar is not the student's to use.
+    QVERIFY(!view()->GetPageToolbar()->isEnabled());
+    // Members scroll freely: the student pages through the document alone.
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kId), pdfStateJson(1, 0, 1)), 0);
+    QTRY_VERIFY(view()->GetPageToolbar()->isEnabled());
     QVERIFY(m_teacher->settle());
     m_teacher->clear();
     board()->setScrollPosition(board()->pageHeight() * 2 + 10);
     QCOMPARE(view()->GetPageToolbar()->currentPage(), 3);
-    emit view()->GetPageToolbar()->currentPageChanged(1);
+    // The student types a page into the bar.
+    QLineEdit *edit = view()->GetPageToolbar()->pageEdit();
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("1"));
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(board()->scrollPosition(), 0);
     QVERIFY(m_teacher->settle());
     QVERIFY(m_teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
 }
 
-QTEST_MAIN(TestPdfCWStudent)
 void TestPdfCWStudent::syncSwitchIsTheTeachers()
 {
     PageToolbarView *bar = view()->GetPageToolbar();
@@ -172,4 +171,5 @@ void TestPdfCWStudent::syncSwitchIsTheTeachers()
     QVERIFY(bar->syncSlideState());
 }
 
+QTEST_MAIN(TestPdfCWStudent)
 #include "tst_pdfcwstudent.moc"

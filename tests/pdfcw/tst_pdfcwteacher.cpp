@@ -1,17 +1,14 @@
 // The teacher's PDF courseware with a student in the same room: the scroll position leaves as a
 // page and a logical offset, the sync switch leaves with its sync type, applied commands are not
 // echoed, and a preview writes nothing.
-#include "../courseware/coursewaretestsupport.h"
-#include "klocale.h"
+#include "canvasbgview.h"
+#include "canvasview.h"
+#include "classroomfixture.h"
 #include "pagetoolbarview.h"
-#include "pcoursemanager.h"
 #include "pdfboardview.h"
 #include "pdfcwfixture.h"
 #include "pdfview.h"
-#include "pdownloadmanager.h"
 #include "roomkeys.h"
-#include "temphome.h"
-#include "testservice.h"
 #include "viewsize.h"
 
 #include <QPushButton>
@@ -23,10 +20,11 @@
 using namespace KX;
 
 namespace {
-constexpr quint32 kRoom = 7432;
+constexpr quint32 kRoom = 7432; // each case has a room of its own from here on
 constexpr quint32 kTeacher = 1432;
 constexpr quint32 kStudent = 2432;
-constexpr quint16 kId = 31;
+constexpr quint32 kAssistant = 3432;
+constexpr quint16 kId = 2; // the course's own courseware
 
 QList<std::shared_ptr<BaseCmd>> received(const RoomPuppet &puppet)
 {
@@ -36,6 +34,12 @@ QList<std::shared_ptr<BaseCmd>> received(const RoomPuppet &puppet)
             out << ConvertJsonToSyncCmd(r.data);
     }
     return out;
+}
+
+int pageOf(const std::shared_ptr<BaseCmd> &cmd)
+{
+    const auto *pdf = dynamic_cast<const PDFSyncCommand *>(cmd.get());
+    return pdf ? pdf->page : -1;
 }
 } // namespace
 
@@ -53,52 +57,55 @@ private slots:
     void previewWritesNothing();
 
 private:
-    std::unique_ptr<PDFView> openView(bool preview = false);
+    // The teacher's class with the course's five-page PDF, opened by the launcher with its
+    // canvas 1920 x 1080; back once the PDF is ready.
+    PDFView *open();
 
-    TestService m_service;
-    std::unique_ptr<RoomPuppet> m_student;
-    std::unique_ptr<TempHome> m_home;
+    classroomfixture::Classroom m_room;
+    RoomPuppet *m_student = nullptr;
+    quint32 m_nextRoom = kRoom;
 };
 
 void TestPdfCWTeacher::initTestCase()
 {
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    PDownloadManager::install();
-    m_service.setFile("/files/five.pdf", PdfCwFixture::colouredPdf(5));
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
-    m_student = std::make_unique<RoomPuppet>(kRoom, kStudent, 6);
-    QVERIFY(m_student->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kStudent));
-    QVERIFY(ZoneFrameWrapper::instance()->IsLocalTeacher());
-    SetLocalViewSize(1920, 1080);
+    QVERIFY(m_room.start());
+    m_room.serveFile(QStringLiteral("five.pdf"), PdfCwFixture::colouredPdf(5));
 }
 
 void TestPdfCWTeacher::init()
 {
-    m_home = std::make_unique<TempHome>();
-    PCourseManager::getInstance()->setCurrentCourseEnterType(true);
+    m_room.begin(kTeacher);
+    m_room.course.room = m_nextRoom++;
+    m_room.course.hostUid = int(kTeacher);
+    m_room.course.mainFile = QStringLiteral("five.pdf");
+    m_student = m_room.addPuppet(kStudent, 6, QStringLiteral("student"));
+    QVERIFY(m_student);
 }
 
-void TestPdfCWTeacher::cleanup() { m_home.reset(); }
-
-std::unique_ptr<PDFView> TestPdfCWTeacher::openView(bool preview)
+void TestPdfCWTeacher::cleanup()
 {
-    CoursewareInfo info;
-    info.id = kId;
-    info.zorder = 3;
-    info.type = CoursewarePdf;
-    info.operable = true;
-    info.pen_operable = true;
-    info.file_name = QStringLiteral("five.pdf");
-    info.original_file_url = m_service.httpsUrl() + QStringLiteral("files/five.pdf");
-    auto view = std::make_unique<PDFView>(preview ? ClassMode(0) : ClassModeLive, info, nullptr, preview);
-    view->resize(800, 600);
-    view->show();
-    if (!QTest::qWaitFor([&view] { return view->GetPDFBoardView() && view->GetPDFBoardView()->isReady(); }, 10000))
+    m_room.end();
+    m_student = nullptr;
+}
+
+PDFView *TestPdfCWTeacher::open()
+{
+    ClassroomWindow *window = m_room.openLive(9);
+    if (!window)
         return nullptr;
-    // Whatever opening wrote is not what the tests look at.
+    window->show();
+    window->resize(QSize(1920, 1080) + window->size() - window->canvasBGView()->size());
+    PDFView *view = nullptr;
+    if (!QTest::qWaitForWindowExposed(window)
+        || !QTest::qWaitFor([&] { return GetLocalViewSize() == QSize(1920, 1080); }, 5000)
+        || !QTest::qWaitFor(
+            [&] {
+                view = qobject_cast<PDFView *>(window->GetCanvasView()->GetCourseware(kId));
+                return view && view->GetPDFBoardView() && view->GetPDFBoardView()->isReady();
+            },
+            10000))
+        return nullptr;
+    // Whatever opening wrote is not what the cases look at.
     m_student->settle();
     m_student->clear();
     return view;
@@ -114,7 +121,7 @@ void TestPdfCWTeacher::scrollReachesStudent_data()
     // The offset into the page in the room's units: ten to a pixel at 1920x1080.
     QTest::addColumn<int>("offset");
     QTest::newRow("page and a half") << 1 << 566 << 2 << 1 << 5660;
-    QTest::newRow("last pixel of page 1") << 1 << -1 << 2 << 0 << 11310;
+    QTest::newRow("last pixel of page 1") << 1 << -1 << 2 << 0 << 27160;
     QTest::newRow("top of page 3") << 2 << 0 << 3 << 2 << 0;
 }
 
@@ -125,13 +132,14 @@ void TestPdfCWTeacher::scrollReachesStudent()
     QFETCH(int, barPage);
     QFETCH(int, page);
     QFETCH(int, offset);
-    auto view = openView();
+    PDFView *view = open();
     QVERIFY(view);
     PDFBoardView *board = view->GetPDFBoardView();
-    QCOMPARE(board->pageHeight(), 1132);
-    board->setScrollPosition(pages * 1132 + pixels);
+    QCOMPARE(board->pageHeight(), 2717);
+    board->setScrollPosition(pages * 2717 + pixels);
     QCOMPARE(view->GetPageToolbar()->currentPage(), barPage);
     QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify")));
+    QVERIFY(m_student->settle());
     const auto cmds = received(*m_student);
     QCOMPARE(cmds.size(), 1);
     const auto *cmd = dynamic_cast<const PDFSyncCommand *>(cmds.first().get());
@@ -141,28 +149,30 @@ void TestPdfCWTeacher::scrollReachesStudent()
     QCOMPARE(cmd->cw_zorder, 3);
     QCOMPARE(cmd->page, page);
     QCOMPARE(cmd->offset, offset);
-    QCOMPARE(board->scrollPosition(), pages * 1132 + pixels);
+    QCOMPARE(board->scrollPosition(), pages * 2717 + pixels);
     QCOMPARE(cmd->ver, 1);
     QCOMPARE(cmd->to_uid, 0);
 }
 
 void TestPdfCWTeacher::syncSwitchWritesSyncType()
 {
-    auto view = openView();
+    PDFView *view = open();
     QVERIFY(view);
-    QSignalSpy tips(view.get(), &CoursewareBaseWidget::sigSyncSlideChangedTip);
+    QSignalSpy tips(view, &CoursewareBaseWidget::sigSyncSlideChangedTip);
     PageToolbarView *bar = view->GetPageToolbar();
     auto *button = bar->findChild<QWidget *>(QStringLiteral("SyncSlideBtn"));
     QVERIFY(button);
-    bar->setSyncSlideBtnVisible(true);
-    QVERIFY(!button->isHidden());
+    QVERIFY(button->isVisible()); // the teacher's to press
+    bar->setSyncSlideState(false);
+    QVERIFY(!bar->syncSlideState());
     bar->setSyncSlideState(true);
     QVERIFY(bar->syncSlideState());
-    bar->setSyncSlideState(false);
-    emit bar->sigSyncSlideChanged(1);
+    // The teacher turns members' following off.
+    QVERIFY(classroomfixture::click(bar->syncSlideButton()));
     QCOMPARE(tips.count(), 1);
     QCOMPARE(view->GetCoursewareInfo().sync_type, 1);
     QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify")));
+    QVERIFY(m_student->settle());
     const auto cmds = received(*m_student);
     QCOMPARE(cmds.size(), 1);
     QCOMPARE(static_cast<const PDFSyncCommand *>(cmds.first().get())->cw_sync_type, 1);
@@ -170,26 +180,54 @@ void TestPdfCWTeacher::syncSwitchWritesSyncType()
 
 void TestPdfCWTeacher::appliedCommandNotEchoed()
 {
-    auto view = openView();
+    RoomPuppet *assistant = m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+    QVERIFY(assistant);
+    PDFView *view = open();
     QVERIFY(view);
-    auto cmd = std::make_shared<PDFSyncCommand>();
-    cmd->cw_id = kId;
-    cmd->page = 2;
-    view->HandleStateCmd(cmd);
-    QCOMPARE(view->GetPDFBoardView()->scrollPosition(), 2 * view->GetPDFBoardView()->pageHeight());
-    QVERIFY(m_student->settle());
-    QVERIFY(received(*m_student).isEmpty());
+    PDFSyncCommand cmd;
+    cmd.cw_id = kId;
+    cmd.page = 2;
+    QCOMPARE(assistant->kvSet(RoomKey::coursewareStateKey(kId), ConvertSyncCmdToJson(&cmd)), 0);
+    QTRY_COMPARE(view->GetPDFBoardView()->scrollPosition(), 2 * view->GetPDFBoardView()->pageHeight());
+    // The teacher's own next scroll comes after anything applying could have written.
+    view->GetPDFBoardView()->setScrollPosition(3 * view->GetPDFBoardView()->pageHeight());
+    QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
+        return quint32(r.args.value(1)) == RoomKey::coursewareStateKey(kId) && pageOf(ConvertJsonToSyncCmd(r.data)) == 3;
+    }));
+    QList<int> pages;
+    for (const auto &c : received(*m_student))
+        pages << pageOf(c);
+    QCOMPARE(pages, (QList<int>{2, 3})); // the assistant's, then the teacher's scroll
 }
 
 void TestPdfCWTeacher::previewWritesNothing()
 {
-    auto view = openView(true);
-    QVERIFY(view);
-    QCOMPARE(view->GetPDFBoardView()->boardId(), qint16(0));
-    view->GetPDFBoardView()->setScrollPosition(500);
-    view->Sync();
+    PDFView *live = open();
+    QVERIFY(live);
+    // A preview is made beside the class, never by it, under an id the class does not use.
+    CoursewareInfo info;
+    info.id = 31;
+    info.zorder = 3;
+    info.type = CoursewarePdf;
+    info.operable = true;
+    info.pen_operable = true;
+    info.file_name = QStringLiteral("five.pdf");
+    info.original_file_url = m_room.fileUrl(QStringLiteral("five.pdf"));
+    PDFView view(ClassMode(0), info, nullptr, true);
+    view.resize(800, 600);
+    view.show();
+    QTRY_VERIFY_WITH_TIMEOUT(view.GetPDFBoardView() && view.GetPDFBoardView()->isReady(), 10000);
+    QCOMPARE(view.GetPDFBoardView()->boardId(), qint16(0));
+    view.GetPDFBoardView()->setScrollPosition(500);
+    view.Sync();
+    // The class's PDF scrolls after the preview did: its write is the only one.
+    live->GetPDFBoardView()->setScrollPosition(live->GetPDFBoardView()->pageHeight());
+    QVERIFY(m_student->waitFor(QStringLiteral("on_kv_op_notify")));
     QVERIFY(m_student->settle());
-    QVERIFY(received(*m_student).isEmpty());
+    const QList<RoomRecord> writes = m_student->records(QStringLiteral("on_kv_op_notify"));
+    QCOMPARE(writes.size(), 1);
+    QCOMPARE(quint32(writes.first().args.value(1)), RoomKey::coursewareStateKey(kId));
+    QCOMPARE(pageOf(ConvertJsonToSyncCmd(writes.first().data)), 1);
 }
 
 QTEST_MAIN(TestPdfCWTeacher)

@@ -162,8 +162,9 @@ void TestPdfView::toolbarPages()
     board->setScrollPosition(37);
     // The page typed into the bar's edit.
     QLineEdit *edit = view->GetPageToolbar()->pageEdit();
-    edit->setText(QString::number(page));
-    emit edit->returnPressed();
+    edit->clear();
+    QTest::keyClicks(edit, QString::number(page));
+    QTest::keyClick(edit, Qt::Key_Return);
     QCOMPARE(board->scrollPosition(), pagesDown < 0 ? 37 : pagesDown * board->pageHeight());
     if (pagesDown >= 0)
         QCOMPARE(view->GetPageToolbar()->currentPage(), pagesDown + 1);

@@ -1,4 +1,5 @@
-#include "coursewaretestsupport.h"
+#include "canvasview.h"
+#include "classroomfixture.h"
 #include "customwebengineview.h"
 #include "klocale.h"
 #include "loadfailpanel.h"
@@ -32,8 +33,10 @@
 using namespace KX;
 
 namespace {
-// The local user is a student of this room, beside a teacher puppet.
+// The local user is a student of this room, beside a teacher puppet; the decks built here
+// alone take id 11, which the class's canvas never holds.
 constexpr quint32 kRoom = 7431;
+constexpr quint16 kRoomDeck = 31; // the deck the teacher opens in the class
 constexpr quint32 kStudent = 2431;
 constexpr quint32 kTeacher = 1431;
 
@@ -97,10 +100,11 @@ class TestPPTDeck : public QObject
 {
     Q_OBJECT
 public:
-    explicit TestPPTDeck(TempHome *home) : m_home(home) {}
+    TestPPTDeck() = default;
 
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void loadingAnimation();
     void contextMenuIsASignal();
     void clickCountsAfterInit();
@@ -116,27 +120,41 @@ private:
     CoursewareInfo deck(bool operable) const;
     std::unique_ptr<PPTWebEngineView> openDeck(const CoursewareInfo &info);
 
-    TempHome *m_home;
+    classroomfixture::Classroom m_room;
     TestService m_service;
-    std::unique_ptr<RoomPuppet> m_teacher;
+    RoomPuppet *m_teacher = nullptr;
+    CanvasView *m_canvas = nullptr; // the class window's own
     QString m_base;
 };
 
 void TestPPTDeck::initTestCase()
 {
-    QVERIFY(m_home->isValid());
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(m_room.start());
+    // One class for the whole run: the engine reads the home's trust store once.
+    m_room.begin(kStudent);
     QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    m_base = trustTestAuthority(m_home->path()) ? m_service.httpsUrl() : m_service.httpUrl();
+    m_base = trustTestAuthority(m_room.home()->path()) ? m_service.httpsUrl() : m_service.httpUrl();
     const TestService::HeaderList html{{"Content-Type", "text/html; charset=utf-8"}};
     const TestService::HeaderList js{{"Content-Type", "application/javascript"}};
     m_service.setFile("/deck/qwebchannel.js", resource(QStringLiteral(":/qtwebchannel/qwebchannel.js")), js);
     m_service.setFile("/deck/index.html", resource(QStringLiteral(":/ppttest/deck.html")), html);
     PPTWebEngineView::progressDelayMs = 0;
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kStudent, 6));
-    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9);
-    QVERIFY(m_teacher->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kTeacher));
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(m_teacher);
+    ClassroomWindow *window = m_room.openLive(6);
+    QVERIFY(window);
+    window->show();
+    window->resize(1280, 800);
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    m_canvas = window->GetCanvasView();
+}
+
+void TestPPTDeck::cleanupTestCase()
+{
+    m_canvas = nullptr;
+    m_room.end();
 }
 
 void TestPPTDeck::loadingAnimation()
@@ -220,51 +238,66 @@ void TestPPTDeck::studentAppliesPendingPosition()
     const auto gotos = [](PPTWebEngineView *view) {
         return pageLog(view->webView()).filter(QStringLiteral("GotoStep"));
     };
+    const auto position = [](int slide, int step) {
+        PPTSyncCommand cmd;
+        cmd.cw_id = kRoomDeck;
+        cmd.cw_zorder = 50;
+        cmd.slide = slide;
+        cmd.step = step;
+        return ConvertSyncCmdToJson(&cmd);
+    };
+    // The teacher opens a deck in the class and moves it on before the student's page is there.
+    CoursewareInfo info = deck(false);
+    CWMetaSyncCmd meta;
+    meta.cw_id = kRoomDeck;
+    meta.cw_zorder = 50;
+    meta.cw_type = CoursewareSlides;
+    meta.uid = int(kTeacher);
+    meta.cw_name = QStringLiteral("deck.pptx");
+    meta.cw_ori_url = info.original_file_url;
+    meta.cw_conv_url = info.converted_file_url;
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareMetaKey(kRoomDeck), ConvertSyncCmdToJson(&meta)), 0);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kRoomDeck), position(3, 2)), 0);
+    QVERIFY(m_room.passedThrough(m_teacher));
+    auto *view = qobject_cast<PPTWebEngineView *>(m_canvas->GetCourseware(kRoomDeck));
+    QVERIFY(view);
     QVERIFY(m_teacher->settle());
     m_teacher->clear();
-    auto view = openDeck(deck(false));
-    auto cmd = std::make_shared<PPTSyncCommand>();
-    cmd->cw_id = 11;
-    cmd->slide = 3;
-    cmd->step = 2;
-    view->HandleStateCmd(cmd);
     QVERIFY(!view->isLoadingEnd());
     QTRY_VERIFY_WITH_TIMEOUT(view->isLoadingEnd(), 60000);
     // The position waits for the switcher's timer after the loading end.
     QTimer *timer = view->switcher()->syncTimer();
     QVERIFY(timer->isActive());
     QCOMPARE(timer->interval(), 300);
-    QVERIFY(gotos(view.get()).isEmpty());
+    QVERIFY(gotos(view).isEmpty());
     timer->stop();
     QMetaObject::invokeMethod(timer, "timeout");
-    QTRY_COMPARE(gotos(view.get()), QStringList{QStringLiteral("GotoStep:2,3,1")});
+    QTRY_COMPARE(gotos(view), QStringList{QStringLiteral("GotoStep:2,3,1")});
     QTRY_COMPARE(view->currentProgress().slide, 3);
     QCOMPARE(view->currentProgress().step, 2);
 
     // A position received twice in a row runs once: the next one comes after a single run.
-    PPTSyncCommand next;
-    next.cw_id = 11;
-    next.slide = 4;
-    next.step = 1;
-    view->HandlePPTSyncCmd(&next);
-    view->HandlePPTSyncCmd(&next);
-    next.slide = 5;
-    view->HandlePPTSyncCmd(&next);
-    QTRY_VERIFY(gotos(view.get()).contains(QStringLiteral("GotoStep:1,5,1")));
-    QCOMPARE(gotos(view.get()),
-             (QStringList{"GotoStep:2,3,1", "GotoStep:1,4,1", "GotoStep:1,5,1"}));
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kRoomDeck), position(4, 1)), 0);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kRoomDeck), position(4, 1)), 0);
+    QCOMPARE(m_teacher->kvSet(RoomKey::coursewareStateKey(kRoomDeck), position(5, 1)), 0);
+    QTRY_VERIFY(gotos(view).contains(QStringLiteral("GotoStep:1,5,1")));
+    QCOMPARE(gotos(view), (QStringList{"GotoStep:2,3,1", "GotoStep:1,4,1", "GotoStep:1,5,1"}));
     QTRY_COMPARE(view->currentProgress().slide, 5);
 
     // The student's courseware wrote none of these positions.
     QVERIFY(m_teacher->settle());
     for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify")))
-        QVERIFY(quint32(r.args.value(1)) != RoomKey::coursewareStateKey(11));
+        QVERIFY(quint32(r.args.value(1)) != RoomKey::coursewareStateKey(kRoomDeck));
     // A write of the student's would have reached the puppet once the board is the student's.
     QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::auth), 0);
+    QTRY_VERIFY(ZoneFrameWrapper::instance()->IsLocalAuthorized());
     view->Sync();
     QVERIFY(m_teacher->waitFor(QStringLiteral("on_kv_op_notify"), [](const RoomRecord &r) {
-        return quint32(r.args.value(1)) == RoomKey::coursewareStateKey(11);
+        return quint32(r.args.value(1)) == RoomKey::coursewareStateKey(kRoomDeck);
     }));
+    m_teacher->kvDelete(RoomKey::coursewareStateKey(kRoomDeck));
+    m_teacher->kvDelete(RoomKey::coursewareMetaKey(kRoomDeck));
+    QTRY_VERIFY(!m_canvas->GetCourseware(kRoomDeck));
 }
 
 void TestPPTDeck::triggerIdStaysData()
@@ -393,13 +426,12 @@ void TestPPTDeck::deckUrlMustBeWeb()
 
 int main(int argc, char **argv)
 {
-    TempHome home;
     PPTPackageSchemeHandler::registerScheme();
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     int result = 0;
     {
         QApplication app(argc, argv);
-        TestPPTDeck test(&home);
+        TestPPTDeck test;
         result = QTest::qExec(&test, argc, argv);
         letClosedPagesGo();
     }

@@ -20,6 +20,7 @@
 #include <QMouseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QSignalBlocker>
 #include <QStringList>
 #include <QTabletEvent>
 
@@ -386,6 +387,20 @@ void BoardView::resizeEvent(QResizeEvent *event)
                    .join(","));
     if (m_scene)
         m_scene->setSceneRect(0, 0, width(), height());
+}
+
+void BoardView::showEvent(QShowEvent *event)
+{
+    // On its first show the graphics view centres on the point it kept, a pixel off on an even
+    // height: a position the room gave the board while it was hidden stays as it was, and no
+    // scroll of the board's own is reported.
+    QScrollBar *bar = verticalScrollBar();
+    const int position = bar->value();
+    {
+        const QSignalBlocker quiet(bar);
+        QGraphicsView::showEvent(event);
+        bar->setValue(position);
+    }
 }
 
 void BoardView::tabletEvent(QTabletEvent *event)

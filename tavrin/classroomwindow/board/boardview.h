@@ -122,6 +122,7 @@ protected:
     void keyReleaseEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void tabletEvent(QTabletEvent *event) override;
 
     void updateCursor(int action);

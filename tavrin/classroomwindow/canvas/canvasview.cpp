@@ -342,7 +342,9 @@ void CanvasView::CreateMainCW()
 
 void CanvasView::ReloadMainCourseware()
 {
-    if (!ZoneFrameWrapper::instance()->IsLocalTeacher() || !m_course)
+    // Before the room's first full state the main courseware is not there to reload: that state
+    // opens it, from the room's record when it has one.
+    if (!m_synced || !ZoneFrameWrapper::instance()->IsLocalTeacher() || !m_course)
         return;
     if (CoursewareBaseWidget *main = GetCourseware(2)) {
         if (main->GetCoursewareInfo().net_path == m_course->getCoursewareInfo().file_path)
