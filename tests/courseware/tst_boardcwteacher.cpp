@@ -324,7 +324,7 @@ void TestBoardCWTeacher::teacherPublishesConvertedUrls()
                            {"trans_url", m_room.fileUrl(QStringLiteral("deck.pdf"))},
                            {"trans_zip_url", "https://cdn.test/deck.zip"}};
     TestService::Reply reply = classroomfixture::ok(QJsonObject{{"file", file}});
-    reply.delayMs = 2000; // the panel is seen before the answer
+    reply.held = true; // the panel is seen before the answer
     m_room.service().setReply("/netdisk/file/info", reply);
     ClassroomWindow *window = m_room.openLive(9);
     QVERIFY(window);
@@ -333,6 +333,8 @@ void TestBoardCWTeacher::teacherPublishesConvertedUrls()
     QVERIFY(view);
     QVERIFY(view->GetConvertingPanel());
     QVERIFY(view->GetConvertingPanel()->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(m_room.service().requests("/netdisk/file/info").size(), 1, 10000);
+    m_room.service().releaseHeld();
     // The meta written on opening has no converted address yet; the one after the answer has.
     const auto converted = [this] {
         QList<CWMetaSyncCmd> out;

@@ -8,6 +8,8 @@
 #include <QTcpServer>
 #include <QTimer>
 
+#include <utility>
+
 TestService::Reply TestService::Reply::json(const QByteArray &body, int status)
 {
     Reply reply;
@@ -245,9 +247,18 @@ void TestService::answer(QTcpSocket *socket, const Request &request)
         }
         writeReply(guard, reply, headOnly);
     };
-    if (reply.delayMs > 0)
+    if (reply.held)
+        m_held << send;
+    else if (reply.delayMs > 0)
         QTimer::singleShot(reply.delayMs, this, send);
     else
+        send();
+}
+
+void TestService::releaseHeld()
+{
+    const QList<std::function<void()>> held = std::exchange(m_held, {});
+    for (const auto &send : held)
         send();
 }
 

@@ -31,6 +31,8 @@ public:
         QByteArray body;
         // Milliseconds between the request's arrival and the reply.
         int delayMs = 0;
+        // Kept back until releaseHeld(): the test sees the client waiting for it, then lets it go.
+        bool held = false;
         // Close the connection instead of answering. Qt's HTTP stack sends a request again by
         // itself when a connection closes before any reply byte, so this is seen more than once.
         bool drop = false;
@@ -87,6 +89,8 @@ public:
     using Handler = std::function<Reply(const Request &request)>;
     void setHandler(const QByteArray &path, const Handler &handler);
     void clear();
+    // Sends the replies held back so far, in the order their requests came.
+    void releaseHeld();
 
     QList<Request> requests() const { return m_requests; }
     QList<Request> requests(const QByteArray &path) const;
@@ -115,6 +119,7 @@ private:
     QHash<QByteArray, FileHook> m_fileHooks;
     QHash<QByteArray, Handler> m_handlers;
     QHash<QTcpSocket *, QByteArray> m_buffers;
+    QList<std::function<void()>> m_held;
     QList<Request> m_requests;
     QList<qint64> m_arrivals;
     qint64 m_startMs = 0;
