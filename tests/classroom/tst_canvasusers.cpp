@@ -578,6 +578,9 @@ private slots:
         QVERIFY(enlarge());
         teacher->settle();
         QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+        // Nor does it drop what the teacher published: the tile goes back to the teacher's place.
+        QVERIFY(PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
+        QCOMPARE(tile->bigViewState().x, 9600);
         canvas->CreateBlankBoard();
         tile->raise();
         screenshot(window, QStringLiteral("big-tile"));
