@@ -131,8 +131,11 @@ private:
     bool finishClass(ClassroomWindow *window)
     {
         QPushButton *finish = window->titleBar()->finishButton();
-        if (!finish->isVisible())
+        // It shows once the room has told the window who the local user is.
+        if (!QTest::qWaitFor([finish] { return finish->isVisible(); })) {
+            qWarning("the finish button is not shown");
             return false;
+        }
         QTest::mouseClick(finish, Qt::LeftButton);
         for (const char *tip : {"IDS_FINISH_CLASS_TIP", "IDS_FINISH_CLASS_TIP2"}) {
             CustomMsgBox *confirm = nullptr;
@@ -143,8 +146,10 @@ private:
                 }
                 return confirm != nullptr;
             });
-            if (!shown)
+            if (!shown) {
+                qWarning("no confirmation with %s", tip);
                 return false;
+            }
             clickOk(confirm);
         }
         return true;
