@@ -495,6 +495,7 @@ private slots:
         const auto written = student()->waitFor(QStringLiteral("on_kv_op_notify"), isCameraKey);
         QVERIFY(written);
         QCOMPARE(written->args.value(0), qint64(MultiSdk::kv_op_set));
+        QVERIFY(student()->settle());
         QCOMPARE(student()->records(QStringLiteral("on_kv_op_notify")).size(), 1);
         const auto cmd = ConvertJsonToSyncCmd(written->data);
         QVERIFY(cmd && cmd->type == 9);
@@ -576,7 +577,7 @@ private slots:
         QTRY_VERIFY(!tile->isBig());
         QVERIFY(canvas->GetBigViews().isEmpty());
         QVERIFY(enlarge());
-        teacher->settle();
+        QVERIFY(teacher->settle());
         QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
         // Nor does it drop what the teacher published: the tile goes back to the teacher's place.
         QVERIFY(PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
@@ -586,6 +587,7 @@ private slots:
         screenshot(window, QStringLiteral("big-tile"));
 
         // The teacher's deletion of the layout key drops the enlarged tiles here.
+        QVERIFY(tile->isBig());
         GuiSpy deleted(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvDelete(RoomKey::kUserCameraKey), 0);
         QTRY_VERIFY(!deleted.isEmpty());
