@@ -15,6 +15,7 @@
 #include "cardservice.h"
 #include "classroomfixture.h"
 #include "classroomwindow.h"
+#include "classroomwndtitlebar.h"
 #include "klocale.h"
 #include "paccountsessionprovider.h"
 #include "pcoursemanager.h"
@@ -236,8 +237,13 @@ private slots:
         QCOMPARE(result->markOf(0), QString());
         saveShot(result, QStringLiteral("waiting.png"));
         // The window's full-screen change would hide the page; it shows itself again.
+        ClassroomWindow *window = ClassroomWindow::currentWindow();
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         result->hide();
-        emit ClassroomWindow::currentWindow()->signal_enterFullScreen();
+        QSignalSpy fullScreen(window, &ClassroomWindow::signal_enterFullScreen);
+        QTest::mouseClick(window->titleBar()->fullScreenButton(), Qt::LeftButton);
+        QCOMPARE(fullScreen.size(), 1);
         QVERIFY(result->isVisible());
 
         QCOMPARE(m_teacher->sendCtrl(0, 0, cardJson(2, {}, results)), 0);

@@ -33,6 +33,19 @@ namespace {
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
+// A QML item by its object name, looked for through the visual tree the delegates live in.
+QQuickItem *itemNamed(QQuickItem *item, const QString &name)
+{
+    if (!item || item->objectName() == name)
+        return item;
+    const QList<QQuickItem *> children = item->childItems();
+    for (QQuickItem *child : children) {
+        if (QQuickItem *found = itemNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
+
 // The box's HTML as QTextEdit writes it, for a document built from the given paragraphs.
 QString boxHtml(const QString &body)
 {
@@ -575,26 +588,38 @@ private slots:
         chatfixture::type(input, QStringLiteral("hi"));
         QWidget *button = panel.toolbarView()->toolButton(ChatToolbarView::EmotionTool);
 
-        // A press outside the picker while it is up: nothing inserted.
-        // Whatever happens, the picking loop ends, so a failure cannot hang the test.
+        // A press outside the picker while it is up: nothing inserted. The picker holds the
+        // mouse, so the press reaches it even when it never showed and the picking loop ends.
         bool shown = false;
         QTimer::singleShot(0, &panel, [&panel, &shown] {
             shown = QTest::qWaitFor([&panel] { return panel.emotionView()->isVisible(); });
             QTest::mousePress(panel.emotionView(), Qt::LeftButton, {}, QPoint(-20, -20));
-            if (!shown)
-                emit panel.emotionView()->emotionChosen(-1);
         });
         QTest::mouseClick(button, Qt::LeftButton);
         QVERIFY(shown);
         QCOMPARE(input->toMessageText(input->toHtml()), QStringLiteral("hi"));
         QTRY_VERIFY(panel.emotionView()->isHidden());
 
-        // A pick: its image at the cursor.
-        QTimer::singleShot(0, &panel, [&panel] {
-            (void)QTest::qWaitFor([&panel] { return panel.emotionView()->isVisible(); });
-            emit panel.emotionView()->emotionChosen(9);
+        // A pick: its image at the cursor. A click that misses its cell still ends the loop with
+        // a press outside.
+        bool picked = false;
+        QTimer::singleShot(0, &panel, [&panel, &picked] {
+            ChatEmotionView *picker = panel.emotionView();
+            QQuickItem *cell = nullptr;
+            picked = QTest::qWaitFor([picker, &cell] {
+                cell = itemNamed(picker->rootObject(), QStringLiteral("emotion9"));
+                return picker->isVisible() && cell && picker->rootObject()->property("rootScale").toReal() == 1.0;
+            });
+            QSignalSpy chosen(picker, &ChatEmotionView::emotionChosen);
+            if (picked) {
+                const QPoint centre = cell->mapToScene(QPointF(cell->width() / 2, cell->height() / 2)).toPoint();
+                QTest::mouseClick(picker, Qt::LeftButton, {}, centre);
+            }
+            if (chosen.isEmpty())
+                QTest::mousePress(picker, Qt::LeftButton, {}, QPoint(-20, -20));
         });
         QTest::mouseClick(button, Qt::LeftButton);
+        QVERIFY(picked);
         QCOMPARE(input->toMessageText(input->toHtml()), QStringLiteral("hi[:9:]"));
         QTRY_VERIFY(panel.emotionView()->isHidden());
     }

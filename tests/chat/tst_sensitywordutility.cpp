@@ -97,6 +97,9 @@ void TestSensityWordUtility::servedListFoundWordByWord()
 {
     // CR LF ends, an empty line, and a last line without its end.
     m_service.setFile(kListPath, QByteArray("赌博\r\n加微信\r\n\r\nfree money\r\nlast word"));
+    // The list comes late, so that another download ends first.
+    m_service.setFileHook(kListPath, [](const TestService::Request &, TestService::Reply &reply) { reply.delayMs = 2000; });
+    m_service.setFile("/other.txt", QByteArray("赌博\n"));
     QObject owner;
     auto *utility = new SensityWordUtility(&owner);
     QSignalSpy finished(utility, &QThread::finished);
@@ -104,10 +107,20 @@ void TestSensityWordUtility::servedListFoundWordByWord()
     // Until the load ends every text passes.
     QVERIFY(utility->CheckText(QStringLiteral("来赌博吗")).isEmpty());
     // The end of some other download starts nothing.
-    WYXHttp::DownloadStatusData other;
-    other.finished = true;
-    other.id = WYXHttp::PDownloadId(m_service.httpsUrl() + "other.txt", cachedListPath() + ".other");
-    emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
+    PDownloadManager *downloads = PDownloadManager::getInstance();
+    QSignalSpy reports(downloads, &PDownloadManager::sigDownloadStatusChanged);
+    const WYXHttp::PDownloadId other =
+        downloads->downloadFile(m_service.httpsUrl() + "other.txt", cachedListPath() + ".other", false);
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            for (const QList<QVariant> &args : reports) {
+                const auto data = args.at(0).value<WYXHttp::DownloadStatusData>();
+                if (data.finished && data.id == other)
+                    return data.success;
+            }
+            return false;
+        },
+        10000));
     QVERIFY(!utility->isRunning());
     QVERIFY(utility->ListPath().isEmpty());
     QVERIFY(finished.wait(30000));

@@ -29,7 +29,9 @@
 #include "zoneframefeed.h"
 #include "zoneframewrapper.h"
 
+#include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -47,6 +49,7 @@ namespace {
 const quint32 kLocal = 100;
 const quint32 kStudent = 300;
 const quint32 kTeacher = 400;
+const quint32 kAssistant = 500;
 const quint32 kRoom = 7300;
 const char kCourse[] = "c-users";
 
@@ -107,6 +110,39 @@ public:
         return false;
     }
 };
+
+void mouse(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton button, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// A drag with the left button held, as the mouse makes it.
+void drag(QWidget *target, const QPoint &from, const QPoint &to)
+{
+    mouse(target, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    mouse(target, QEvent::MouseMove, to, Qt::NoButton, Qt::LeftButton);
+    mouse(target, QEvent::MouseButtonRelease, to, Qt::LeftButton, Qt::NoButton);
+}
+
+void doubleClick(QWidget *target)
+{
+    const QPoint centre = target->rect().center();
+    mouse(target, QEvent::MouseButtonPress, centre, Qt::LeftButton, Qt::LeftButton);
+    mouse(target, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+    mouse(target, QEvent::MouseButtonDblClick, centre, Qt::LeftButton, Qt::LeftButton);
+    mouse(target, QEvent::MouseButtonRelease, centre, Qt::LeftButton, Qt::NoButton);
+}
+
+// A big tile follows the pointer through its hover moves while the button is down.
+void moveBigTile(QWidget *tile, const QPoint &by)
+{
+    const QPoint from = tile->rect().center();
+    mouse(tile, QEvent::MouseButtonPress, from, Qt::LeftButton, Qt::LeftButton);
+    QHoverEvent hover(QEvent::HoverMove, from + by, from);
+    QApplication::sendEvent(tile, &hover);
+    mouse(tile, QEvent::MouseButtonRelease, from + by, Qt::LeftButton, Qt::NoButton);
+}
 
 bool isCameraKey(const RoomRecord &r) { return r.args.value(1) == qint64(RoomKey::kUserCameraKey); }
 
@@ -354,7 +390,12 @@ private slots:
         QTRY_VERIFY(reportedEvents().contains(10023));
         screenshot(wnd, QStringLiteral("share-window"));
 
-        emit wnd->signal_startShare(ScreenShareSelectWnd::ShareRect{5, 6, 1023, 767});
+        // The teacher pulls the region's corners in and starts.
+        QCOMPARE(wnd->shareRegion().topLeft(), QPoint(0, 0));
+        drag(wnd, QPoint(2, 2), QPoint(4, 5));
+        drag(wnd, wnd->shareRegion().bottomRight() - QPoint(2, 2), QPoint(5 + 1023, 6 + 767));
+        QCOMPARE(wnd->shareRegion(), QRect(5, 6, 1023, 767));
+        QTest::mouseClick(wnd->startButton(), Qt::LeftButton);
         QVERIFY(student()->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
         zedur::ScreenShareState state;
         QVERIFY(zedur::screen_share_state(kRoom, &state));
@@ -417,7 +458,7 @@ private slots:
                     && PUserManager::getInstance()->getLocalUser()->isAuthorized());
         canvas->RequestScreenShare();
         QTRY_VERIFY(canvas->GetShareSelectWnd());
-        emit canvas->GetShareSelectWnd()->startButton()->clicked();
+        QTest::mouseClick(canvas->GetShareSelectWnd()->startButton(), Qt::LeftButton);
         QVERIFY(teacher->waitFor(QStringLiteral("on_vch_start_play"), ofPicture(1)));
 
         QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kLocal, MultiSdk::auth), 0);
@@ -430,40 +471,53 @@ private slots:
     {
         ClassroomWindow *window = openLive(9);
         QVERIFY(window);
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         CanvasView *canvas = window->GetCanvasView();
         RoomPuppet *other = addPuppet(kStudent + 1, 6, QStringLiteral("other"));
         QVERIFY(other);
+        RoomPuppet *assistant = addPuppet(kAssistant, 12, QStringLiteral("assistant"));
+        QVERIFY(assistant);
         PPeerListViewH *strip = window->peerViewList();
         // Students get tiles once they are on the stage.
         for (quint32 uid : {kStudent, kStudent + 1})
             QCOMPARE(ZoneFrameWrapper::instance()->SetUserCtlValue(uid, MultiSdk::stage, true), 0);
         QTRY_VERIFY(strip->videoView(kStudent) && strip->videoView(kStudent + 1));
         PPeerVideoView *tile = strip->videoView(kStudent);
-        tile->setShowType(PPeerVideoViewHandler::ShowBig);
-        emit strip->sigBigViewCreated(tile, false);
+
+        // The assistant enlarges a student: a tile made big elsewhere is only fitted here.
+        student()->clear();
+        QCOMPARE(assistant->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::big_head), 0);
+        QTRY_COMPARE(tile->showType(), PPeerVideoViewHandler::ShowBig);
         QCOMPARE(canvas->GetBigViews().keys(), (QList<uint32_t>{kStudent}));
-        // A remote tile is only fitted; its first change is published.
-        emit tile->sigBigGeometryChanged(kStudent, false);
+        // The teacher moves it: that first change is published, and it is the only write.
+        moveBigTile(tile, QPoint(30, 20));
         const auto written = student()->waitFor(QStringLiteral("on_kv_op_notify"), isCameraKey);
         QVERIFY(written);
         QCOMPARE(written->args.value(0), qint64(MultiSdk::kv_op_set));
+        QVERIFY(student()->settle());
+        QCOMPARE(student()->records(QStringLiteral("on_kv_op_notify")).size(), 1);
         const auto cmd = ConvertJsonToSyncCmd(written->data);
         QVERIFY(cmd && cmd->type == 9);
         PBigViewEntry stored;
         QVERIFY(PCourseManager::getInstance()->getBigViewRect(int(kStudent), stored));
 
-        // A second registration changes nothing and publishes nothing.
+        // Closing the last one (the teacher's double click) deletes the key and the stored layout.
         student()->clear();
-        emit strip->sigBigViewCreated(tile, true);
-        QCOMPARE(canvas->GetBigViews().size(), 1);
-        settle();
-        QVERIFY(student()->records(QStringLiteral("on_kv_op_notify")).isEmpty());
+        doubleClick(tile);
+        const auto deleted = student()->waitFor(
+            QStringLiteral("on_kv_op_notify"),
+            [](const RoomRecord &r) { return isCameraKey(r) && r.args.value(0) == MultiSdk::kv_op_delete; });
+        QVERIFY(deleted);
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        QVERIFY(!PCourseManager::getInstance()->getBigViewRect(int(kStudent), stored));
 
         // A destroyed tile is skipped, when publishing and when re-applying.
+        QCOMPARE(assistant->setState(MultiSdk::op_set_user_bits, kStudent, MultiSdk::big_head), 0);
+        QTRY_VERIFY(canvas->GetBigViews().contains(kStudent));
         QPointer<PPeerVideoView> doomed = strip->videoView(kStudent + 1);
-        doomed->setShowType(PPeerVideoViewHandler::ShowBig);
-        emit strip->sigBigViewCreated(doomed, false);
-        QCOMPARE(canvas->GetBigViews().size(), 2);
+        QCOMPARE(assistant->setState(MultiSdk::op_set_user_bits, kStudent + 1, MultiSdk::big_head), 0);
+        QTRY_COMPARE(canvas->GetBigViews().size(), 2);
         delete doomed.data();
         const auto built = canvas->BuildUserCameraStateCmd();
         QCOMPARE(built->data.size(), 1);
@@ -472,19 +526,6 @@ private slots:
         window->resize(window->width() + 40, window->height());
         QVERIFY(canvas->bigViewReapplyTimer()->isActive() || canvas->bigViewReapplyTimer()->interval() == 10);
         QMetaObject::invokeMethod(canvas->bigViewReapplyTimer(), "timeout");
-
-        // Closing the last one deletes the key and the stored layout.
-        student()->clear();
-        canvas->onBigClosed(kStudent + 1);
-        emit tile->sigBigClosed(kStudent);
-        const auto deleted = student()->waitFor(
-            QStringLiteral("on_kv_op_notify"),
-            [](const RoomRecord &r) { return isCameraKey(r) && r.args.value(0) == MultiSdk::kv_op_delete; });
-        QVERIFY(deleted);
-        QVERIFY(canvas->GetBigViews().isEmpty());
-        QVERIFY(!PCourseManager::getInstance()->getBigViewRect(int(kStudent), stored));
-        window->show();
-        QVERIFY(QTest::qWaitForWindowExposed(window));
     }
 
     void studentFollowsTheTeachersLayout()
@@ -512,34 +553,35 @@ private slots:
         big.width = 327;
         big.height = 184;
         layout.data.append(big);
-        GuiSpy kv(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
         QCOMPARE(teacher->kvSet(RoomKey::kUserCameraKey, ConvertSyncCmdToJson(&layout)), 0);
-        QTRY_VERIFY(!kv.isEmpty());
-        // What the window's key dispatch keeps for tiles made later.
-        const auto received = ConvertJsonToSyncCmd(kv.last().at(2).toByteArray());
-        const auto *camera = dynamic_cast<const UserCameraStateCmd *>(received.get());
-        QVERIFY(camera);
-        auto stored = QSharedPointer<PBigViewLayout>::create();
-        for (const BigViewState &s : camera->data)
-            stored->append(PBigViewEntry{s.uid, s.x, s.y, s.index, s.state, s.width, s.height, s.position});
-        PCourseManager::getInstance()->setBigViewLayout(stored);
+        // The window's key dispatch keeps it for tiles made big later.
+        PBigViewEntry entry;
+        QTRY_VERIFY(PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
+        QCOMPARE(entry.x, 9600);
 
+        // The teacher enlarges its own tile: it floats over the canvas, placed in the canvas's units.
         PPeerVideoView *tile = strip->videoView(kTeacher);
-        tile->setShowType(PPeerVideoViewHandler::ShowBig);
-        emit strip->sigBigViewCreated(tile, false);
-        // The big tile floats over the canvas, placed in the canvas's units.
+        const auto enlarge = [&] {
+            return teacher->setState(MultiSdk::op_set_user_bits, kTeacher, MultiSdk::big_head) == 0
+                && QTest::qWaitFor([&] { return tile->isBig() && canvas->GetBigViews().contains(kTeacher); });
+        };
+        QVERIFY(enlarge());
         QCOMPARE(tile->bigViewState().x, 9600);
         const QRect onCanvas(canvas->mapFromGlobal(tile->mapToGlobal(QPoint(0, 0))), tile->size());
         QCOMPARE(onCanvas.x(), canvas->width() * 9600 / 19200);
         QVERIFY(canvas->rect().contains(onCanvas));
 
-        // Whatever the tile does, a student's canvas writes nothing.
-        emit tile->sigBigGeometryChanged(kTeacher, false);
-        emit tile->sigBigClosed(kTeacher);
-        settle();
+        // Whatever the tile does, a student's canvas writes nothing: closed by the room and made
+        // big again, and the second time is seen here after the close was handled.
+        QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kTeacher, MultiSdk::big_head), 0);
+        QTRY_VERIFY(!tile->isBig());
+        QVERIFY(canvas->GetBigViews().isEmpty());
+        QVERIFY(enlarge());
+        QVERIFY(teacher->settle());
         QVERIFY(teacher->records(QStringLiteral("on_kv_op_notify")).isEmpty());
-        tile->setShowType(PPeerVideoViewHandler::ShowBig);
-        emit strip->sigBigViewCreated(tile, false);
+        // Nor does it drop what the teacher published: the tile goes back to the teacher's place.
+        QVERIFY(PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
+        QCOMPARE(tile->bigViewState().x, 9600);
         canvas->CreateBlankBoard();
         tile->raise();
         screenshot(window, QStringLiteral("big-tile"));
@@ -551,10 +593,9 @@ private slots:
         QTRY_VERIFY(!deleted.isEmpty());
         QTRY_VERIFY(!tile->isBig());
         QVERIFY(canvas->GetBigViews().isEmpty());
-        PBigViewEntry entry;
         QVERIFY(!PCourseManager::getInstance()->getBigViewRect(int(kTeacher), entry));
-        tile->setShowType(PPeerVideoViewHandler::ShowBig);
-        emit strip->sigBigViewCreated(tile, false);
+        QCOMPARE(teacher->setState(MultiSdk::op_clear_user_bits, kTeacher, MultiSdk::big_head), 0);
+        QVERIFY(enlarge());
 
         // A cleared canvas takes its big tiles with it; the strip forgets them.
         QPointer<PPeerVideoView> guard(tile);

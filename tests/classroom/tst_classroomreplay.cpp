@@ -604,12 +604,22 @@ private slots:
         QCOMPARE(tip2->text(), Locale::GetInstance().GetStringFromID(tip));
         QCOMPARE(m_service.requests("/files/dl-1").size() >= 1, true);
 
-        // Another download's report changes nothing.
-        WYXHttp::DownloadStatusData other;
-        other.finished = true;
-        other.success = true;
-        other.id = WYXHttp::PDownloadId(QStringLiteral("https://elsewhere/x"), m_folder.filePath("x"));
-        emit PDownloadManager::getInstance()->sigDownloadStatusChanged(other);
+        // Another download's end changes nothing, even when it brings a good recording.
+        m_service.setFile("/files/other-1", longRecording());
+        PDownloadManager *downloads = PDownloadManager::getInstance();
+        QSignalSpy reports(downloads, &PDownloadManager::sigDownloadStatusChanged);
+        const WYXHttp::PDownloadId other =
+            downloads->downloadFile(m_service.httpsUrl() + "files/other-1", m_folder.filePath("x"), false);
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                for (const QList<QVariant> &args : reports) {
+                    const auto data = args.at(0).value<WYXHttp::DownloadStatusData>();
+                    if (data.finished && data.id == other)
+                        return data.success;
+                }
+                return false;
+            },
+            10000));
         QVERIFY(window->replayDownloadFailPanel()->isVisible());
         QVERIFY(!window->replayReader());
 

@@ -127,6 +127,34 @@ private:
 
     void clickOk(CustomMsgBox *box) { QTest::mouseClick(box->okButton(), Qt::LeftButton); }
 
+    // The teacher's finish button and its two confirmations, as the teacher clicks them.
+    bool finishClass(ClassroomWindow *window)
+    {
+        QPushButton *finish = window->titleBar()->finishButton();
+        // It shows once the room has told the window who the local user is.
+        if (!QTest::qWaitFor([finish] { return finish->isVisible(); })) {
+            qWarning("the finish button is not shown");
+            return false;
+        }
+        QTest::mouseClick(finish, Qt::LeftButton);
+        for (const char *tip : {"IDS_FINISH_CLASS_TIP", "IDS_FINISH_CLASS_TIP2"}) {
+            CustomMsgBox *confirm = nullptr;
+            const bool shown = QTest::qWaitFor([&] {
+                for (CustomMsgBox *box : boxes(window)) {
+                    if (box->text() == ids(tip))
+                        confirm = box;
+                }
+                return confirm != nullptr;
+            });
+            if (!shown) {
+                qWarning("no confirmation with %s", tip);
+                return false;
+            }
+            clickOk(confirm);
+        }
+        return true;
+    }
+
     Classroom m_room;
     TestService &m_service = m_room.service();
     RoomPuppet *m_puppet = nullptr;
@@ -488,8 +516,10 @@ private slots:
         QVERIFY(puppetSeesJoin());
         QSignalSpy over(ClassroomWindowNotifier::getInstance(), &ClassroomWindowNotifier::classroomCourseOver);
 
+        window->show();
+        QVERIFY(QTest::qWaitForWindowExposed(window));
         m_service.setReply("/course/finish", refused(4001, QStringLiteral("not yet")));
-        emit window->titleBar()->signal_finishClass();
+        QVERIFY(finishClass(window));
         QTRY_VERIFY(!window->findChildren<ToastWidget *>().isEmpty());
         QCOMPARE(window->findChildren<ToastWidget *>().last()->text(), QStringLiteral("not yet"));
         QVERIFY(boxes(window).isEmpty());
@@ -505,7 +535,7 @@ private slots:
 
         // Then the finish answer: a second box, no second step 3.
         m_service.setReply("/course/finish", ok({}));
-        emit window->titleBar()->signal_finishClass();
+        QVERIFY(finishClass(window));
         QTRY_COMPARE(boxes(window).size(), 2);
         QCOMPARE(boxes(window).last()->text(), ids("IDS_CLASS_END"));
         QCOMPARE(over.size(), 2);

@@ -7,6 +7,7 @@
 #include "speakerselectionwidget.h"
 #include "temphome.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -202,7 +203,15 @@ private slots:
             QCOMPARE(entries(list), QStringList({ids("IDS_NO_DEVICE")}));
         QCOMPARE(m_popup->speakerRow()->volumeSlider()->value(), 0);
         QCOMPARE(m_popup->micRow()->percentLabel()->text(), QStringLiteral("0%"));
-        emit m_popup->micRow()->deviceList()->currentTextChanged(ids("IDS_NO_DEVICE"));
+        QComboBox *mics = m_popup->micRow()->deviceList();
+        QSignalSpy chosen(mics, QOverload<int>::of(&QComboBox::activated));
+        mics->showPopup();
+        QAbstractItemView *view = mics->view();
+        QTRY_VERIFY(view->isVisible());
+        const QRect entry = view->visualRect(view->model()->index(0, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, entry.center());
+        QCOMPARE(chosen.size(), 1);
+        QTRY_VERIFY(!view->isVisible());
         QVERIFY(GlobalConfig::GetInstance().GetMic().isEmpty());
 
         for (DeviceSelectionBaseWidget *row :

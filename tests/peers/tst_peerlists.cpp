@@ -35,6 +35,15 @@ QList<bool> visibility(const QList<PPeerView *> &views)
     return shown;
 }
 
+// The tile's user is gone, marked as the user manager marks a user the room lost. The record is
+// held here: the tile lets go of it while it reports the leave.
+void leave(PPeerView *tile)
+{
+    const QSharedPointer<PUser> user = tile->getUser();
+    QVERIFY(user);
+    user->leave();
+}
+
 // Records the paging changes a list reports.
 class PagedList : public PPeerListViewV
 {
@@ -106,15 +115,15 @@ private slots:
         list.scrollNext();
         QCOMPARE(d->scrollIndex(), 2);
         QCOMPARE(list.changes.size(), reported);
-        // One leaves: the window is pulled back.
-        emit d->getObjList().at(4)->sigLeaved(5);
+        // One leaves: its tile reports it and the window is pulled back.
+        leave(d->getObjList().at(4));
         QCOMPARE(d->scrollIndex(), 1);
         QCOMPARE(visibility(d->getObjList()), (QList<bool>{false, true, true, true}));
         list.scrollPre();
         list.scrollPre();
         QCOMPARE(d->scrollIndex(), 0);
         // All visible: no buttons.
-        emit d->getObjList().at(3)->sigLeaved(4);
+        leave(d->getObjList().at(3));
         QCOMPARE(list.changes.last(), qMakePair(false, false));
         QVERIFY(list.upRow()->isHidden());
         QVERIFY(list.downRow()->isHidden());
@@ -152,7 +161,7 @@ private slots:
         QCOMPARE(layoutIndex(11), 2);
         // A leaver's tile is reused by the next newcomer.
         QPointer<PPeerView> leaver = strip.peerView(11);
-        emit leaver->sigLeaved(11);
+        leave(leaver);
         QVERIFY(!strip.peerView(11));
         QCOMPARE(d->cacheList().size(), 1);
         QVERIFY(!leaver->parentWidget());
@@ -183,7 +192,7 @@ private slots:
         PPeerListViewHandlerPrivate *d = strip.handlerPrivate();
         d->appendUser(makeUser(11, 6));
         d->appendUser(makeUser(12, 6));
-        emit strip.peerView(12)->sigLeaved(12);
+        leave(strip.peerView(12));
         strip.setOperatorEnable(true);
         for (PPeerView *v : {d->teacherView(), d->viewList().first().data(), d->cacheList().first().data()})
             QVERIFY(v->videoView()->isOperatorEnable());

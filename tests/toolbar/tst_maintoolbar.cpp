@@ -1,6 +1,5 @@
 #include "boardglobaldata.h"
 #include "boardshapeobject.h"
-#include "gadgetboxview.h"
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
 #include "penboxview.h"
@@ -85,6 +84,7 @@ private slots:
     void currentToolIsNotClickedAgain();
     void boxChoicesReachOwner_data();
     void boxChoicesReachOwner();
+    void gadgetIdsAreEmitted_data();
     void gadgetIdsAreEmitted();
     void roles_data();
     void roles();
@@ -311,29 +311,35 @@ void TestMainToolbar::boxChoicesReachOwner()
     }
 }
 
+void TestMainToolbar::gadgetIdsAreEmitted_data()
+{
+    QTest::addColumn<int>("tool");
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("id");
+    QTest::newRow("dice") << 100 << "Dice" << 101;
+    QTest::newRow("race") << 100 << "Race" << 102;
+    QTest::newRow("clock") << 100 << "Clock" << 103;
+    QTest::newRow("answer card") << 100 << "AnswerCard" << 104;
+    QTest::newRow("answer sheet") << 100 << "AnswerSheet" << 105;
+    QTest::newRow("screen share") << 100 << "ScreenShare" << 106;
+    QTest::newRow("save board") << 100 << "BlackBoardExport" << 107;
+    QTest::newRow("load board") << 100 << "BlackBoardImport" << 108;
+    QTest::newRow("praise list") << 100 << "PraiseList" << 502;
+    QTest::newRow("show window") << 50 << "showWindow" << 51;
+    QTest::newRow("hide window") << 50 << "hideWindow" << 52;
+}
+
 void TestMainToolbar::gadgetIdsAreEmitted()
 {
+    QFETCH(int, tool);
+    QFETCH(QString, item);
+    QFETCH(int, id);
     MainToolbarView *bar = setUp(9, MainToolbarView::FullOperationMode);
-    auto *gadgets = qobject_cast<KX::GadgetBoxView *>(bar->boxOf(100));
-    QVERIFY(gadgets);
     QSignalSpy clicked(bar, &MainToolbarView::buttonClicked);
-    emit gadgets->diceButtonClicked();
-    emit gadgets->raceButtonClicked();
-    emit gadgets->clockButtonClicked();
-    emit gadgets->answerCardButtonClicked();
-    emit gadgets->answerSheetButtonClicked();
-    emit gadgets->screenShareButtonClicked();
-    emit gadgets->saveButtonClicked();
-    emit gadgets->loadButtonClicked();
-    emit gadgets->praiseListButtonClicked();
-    QCOMPARE(ids(clicked), (QList<int>{101, 102, 103, 104, 105, 106, 107, 108, 502}));
-    clicked.clear();
-
-    enter(bar->button(50));
-    QVERIFY(clickItem(bar->boxOf(50), "showWindow"));
-    enter(bar->button(50));
-    QVERIFY(clickItem(bar->boxOf(50), "hideWindow"));
-    QCOMPARE(ids(clicked), (QList<int>{51, 52}));
+    enter(bar->button(tool));
+    QVERIFY(bar->boxOf(tool)->isVisible());
+    QVERIFY(clickItem(bar->boxOf(tool), item));
+    QCOMPARE(ids(clicked), QList<int>{id});
 }
 
 void TestMainToolbar::roles_data()
