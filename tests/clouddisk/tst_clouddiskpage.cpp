@@ -1,6 +1,8 @@
 // The cloud-disk page against the demo service (offscreen): the path trail, folder creation,
 // renames, deletes, row clicks and their previews, drops and the refresh after an upload.
+#include "classroomlauncher.h"
 #include "classroomwindow.h"
+#include "clouddiskinput.h"
 #include "courseinfoboxbottom.h"
 #include "courseinfoboxwidget.h"
 #include "coursematewidget.h"
@@ -28,7 +30,6 @@
 #include "ppathmanager.h"
 #include "pfilesysteminputdlg.h"
 #include "ploginmanager.h"
-#include "psignalmiddleware.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "toastwidget.h"
@@ -114,8 +115,7 @@ private:
     void click(const QString &name)
     {
         const int row = rowOf(name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        emit view()->rowClicked(view()->fsModel()->index(row, 1));
+        QVERIFY2(clouddiskinput::clickRow(view(), row), qPrintable(name));
     }
     int requests(const char *path) const { return m_demo.logEntries(QLatin1String(path)).size(); }
     QJsonObject lastBody(const char *path) const
@@ -258,7 +258,7 @@ private slots:
         PFileSystemInputDlg *dlg = m_page->newDirDialog();
         QVERIFY(dlg && dlg->isVisible());
         const int before = requests("/netdisk/dir/create");
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         if (!tip.isEmpty()) {
             QCOMPARE(dlg->inputWidget()->tipLabel()->text(), ids(tip.toLatin1().constData()));
             QVERIFY(dlg->inputWidget()->tipLabel()->isVisible());
@@ -274,7 +274,7 @@ private slots:
         // The same name again: the server refuses and its message becomes the tip.
         m_page->optionWidget()->newButton()->click();
         QVERIFY(!dlg->inputWidget()->tipLabel()->isVisible()); // cleared for the new use
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         QTRY_COMPARE(dlg->inputWidget()->tipLabel()->text(), QStringLiteral("文件夹已存在"));
         QVERIFY(dlg->isVisible());
     }
@@ -301,7 +301,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, tip);
         const int row = rowOf(QStringLiteral("几何.pdf"));
-        emit view()->sigFileRename(row);
+        QVERIFY(clouddiskinput::chooseRename(view(), row));
         PFileSystemInputDlg *dlg = m_page->renameDialog();
         QVERIFY(dlg && dlg->isVisible());
         QCOMPARE(dlg->inputWidget()->lineEdit()->text(), QStringLiteral("几何"));
@@ -310,7 +310,7 @@ private slots:
         item.id = QStringLiteral("f-none");
         dlg->setItem(&item);
         const int before = requests("/netdisk/rename");
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         if (sent.isEmpty()) {
             QCOMPARE(dlg->inputWidget()->tipLabel()->text(), ids(tip.toLatin1().constData()));
             QCOMPARE(requests("/netdisk/rename"), before);
@@ -328,8 +328,8 @@ private slots:
     void renameReachesTheListing()
     {
         QVERIFY(list(QStringLiteral("/课件/练习/")));
-        emit view()->sigFileRename(rowOf(QStringLiteral("口算.txt")));
-        emit m_page->renameDialog()->sigOK(QStringLiteral("心算"));
+        QVERIFY(clouddiskinput::chooseRename(view(), rowOf(QStringLiteral("口算.txt"))));
+        clouddiskinput::submit(m_page->renameDialog(), QStringLiteral("心算"));
         QTRY_VERIFY(!m_page->renameDialog()->isVisible());
         QTRY_VERIFY(rowOf(QStringLiteral("心算.txt")) >= 0);
         QVERIFY(toastTexts(m_page.data()).contains(ids("IDS_RENAME") + ids("IDS_SUCCEED")));
@@ -405,11 +405,18 @@ private slots:
         QCOMPARE(previews()->filePreviews().size(), 1);
 
         // Entering a class closes every preview the page opened.
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(2, QVariant());
+        ClassroomLauncher launcher;
+        QSharedPointer<PCourse> course = PCourseManager::getInstance()->getCurrentCourse();
+        course->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", "c-1001"}}}});
+        QCOMPARE(launcher.launch(course, WYXHttp::ENTER_ROOM_DEFAULT), ClassroomLauncher::LAUNCH_STARTED);
+        QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
         QTRY_VERIFY(!audio);
         QTRY_VERIFY(!page);
         QVERIFY(previews()->filePreviews().isEmpty());
         QVERIFY(previews()->audioPreviews().isEmpty());
+        QPointer<ClassroomWindow> classroom = ClassroomWindow::currentWindow();
+        classroom->close();
+        QTRY_VERIFY(!classroom);
     }
 
     void boardFileFetchedOnce()
@@ -463,10 +470,10 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_page.data(), &drop);
         QVERIFY(m_page->uploadWidget()->isVisible());
-        // Each finished upload lists the folder again.
+        // The upload's end at the service lists the folder again, the new file in it.
         const int before = requests("/netdisk/dir/cd");
-        emit FileSystemUploadTableModel::getInstance()->oneTaskFinished(nullptr);
-        QTRY_VERIFY(requests("/netdisk/dir/cd") > before);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("drop.txt")) >= 0, 20000);
+        QVERIFY(requests("/netdisk/dir/cd") > before);
         FileSystemUploadTableModel::getInstance()->clear();
     }
 
@@ -608,7 +615,7 @@ private slots:
         const int row = rowOf(QStringLiteral("资料包.zip"));
         const QString id = view()->itemAt(row)->id;
         const int before = requests("/netdisk/del");
-        emit view()->deleteRowClicked(row);
+        QVERIFY(clouddiskinput::chooseDelete(view(), row));
         confirm();
         QTRY_COMPARE(requests("/netdisk/del"), before + 1);
         const QJsonArray list = lastBody("/netdisk/del").value(QStringLiteral("list")).toArray();
@@ -624,7 +631,7 @@ private slots:
         model->setData(model->index(rowOf(QStringLiteral("空文件夹")), 0), true, FileSystemTableModel::CheckedRole);
         model->setData(model->index(rowOf(QStringLiteral("说明")), 0), true, FileSystemTableModel::CheckedRole);
         const int before = requests("/netdisk/del");
-        emit view()->deleteKeyPressed();
+        QTest::keyClick(view(), Qt::Key_Delete);
         confirm();
         QTRY_COMPARE(requests("/netdisk/del"), before + 1);
         const QJsonArray list = lastBody("/netdisk/del").value(QStringLiteral("list")).toArray();
