@@ -28,6 +28,18 @@ inline bool clickRow(KX::FileSystemTableView *view, int row)
     return true;
 }
 
+// A click on the row's check box.
+inline bool tickRow(KX::FileSystemTableView *view, int row)
+{
+    if (row < 0 || row >= view->rowCount())
+        return false;
+    const QModelIndex index = view->fsModel()->index(row, 0);
+    view->scrollTo(index);
+    const QRect box = KX::FileSystemTableDelegate::checkRect(view->visualRect(index));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, Qt::NoModifier, box.center());
+    return true;
+}
+
 // Presses the row's "more" button; the menu it opens, or null when none opened.
 inline PFileMoreMenuWidget *openRowMenu(KX::FileSystemTableView *view, int row)
 {

@@ -9,6 +9,8 @@
 #include "pcourse.h"
 #include "puicontexthbutton.h"
 #include "pcoursemanager.h"
+#include "customeditbox.h"
+#include "customlineedit.h"
 #include "custommsgbox.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
@@ -220,17 +222,17 @@ private slots:
         // Ticking shows the delete button and the selected count; unticking gives the count back.
         FileSystemOptionWidget *option = m_page->optionWidget();
         QVERIFY(option->deleteButton()->isHidden());
-        view()->fsModel()->setData(view()->fsModel()->index(0, 0), true, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), 0));
         QTRY_VERIFY(!option->deleteButton()->isHidden());
-        view()->fsModel()->setData(view()->fsModel()->index(0, 0), false, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), 0));
         QTRY_VERIFY(option->deleteButton()->isHidden());
         // A public folder and a name filter both disable upload and new folder.
         QVERIFY(option->uploadButton()->isEnabled());
-        m_page->slotFilterChanged(QStringLiteral("分"));
-        QVERIFY(!option->uploadButton()->isEnabled());
+        clouddiskinput::typeInto(option->searchBox()->lineEdit(), QStringLiteral("分"));
+        QTRY_VERIFY(!option->uploadButton()->isEnabled());
         QVERIFY(!option->newButton()->isEnabled());
-        m_page->slotFilterChanged(QString());
-        QVERIFY(option->newButton()->isEnabled());
+        QTest::mouseClick(option->searchBox()->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(option->newButton()->isEnabled());
         QSignalSpy listed(view()->fsModel(), &FileSystemTableModel::pathChanged);
         view()->cdDir(QStringLiteral("/共享资料/"), true);
         QVERIFY(listed.wait(15000));
@@ -494,8 +496,8 @@ private slots:
         auto row = [table](const QString &name) {
             for (int r = 0; r < table->rowCount(); ++r)
                 if (table->itemAt(r)->name == name)
-                    return table->fsModel()->index(r, 1);
-            return QModelIndex();
+                    return r;
+            return -1;
         };
         // Refused files, each with its reason; the chooser stays open.
         const QList<QPair<QString, const char *>> refused{
@@ -508,20 +510,20 @@ private slots:
             {QStringLiteral("失败的课件.pptx"), "IDS_COURSE_MATE_TRANS_FAILED_ERROR"},
             {QStringLiteral("说明"), "IDS_COURSE_MATE_NOT_CW_TYPE"}};
         for (const auto &r : refused) {
-            chooser->slotFileSelected(row(r.first));
+            QVERIFY2(clouddiskinput::clickRow(table, row(r.first)), qPrintable(r.first));
             QVERIFY2(toastTexts(chooser).contains(ids(r.second)), qPrintable(r.first));
         }
         QCOMPARE(chosen.count(), 0);
         QVERIFY(chooser->isVisible());
         // A folder opens and announces nothing.
-        chooser->slotFileSelected(row(QStringLiteral("课件")));
+        QVERIFY(clouddiskinput::clickRow(table, row(QStringLiteral("课件"))));
         QVERIFY(listed.wait(15000));
         QCOMPARE(table->currentPath(), QStringLiteral("/课件/"));
         QCOMPARE(chosen.count(), 0);
         table->cdDir(QStringLiteral("/"), false);
         QVERIFY(listed.wait(15000));
         // A slide deck still converting can be chosen: the choice closes the chooser.
-        chooser->slotFileSelected(row(QStringLiteral("转码中.pptx")));
+        QVERIFY(clouddiskinput::clickRow(table, row(QStringLiteral("转码中.pptx"))));
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("c-1001"));
         QCOMPARE(chosen.first().at(1).toString(), QStringLiteral("/转码中.pptx"));
@@ -628,8 +630,9 @@ private slots:
     void deleteTickedRows()
     {
         FileSystemTableModel *model = view()->fsModel();
-        model->setData(model->index(rowOf(QStringLiteral("空文件夹")), 0), true, FileSystemTableModel::CheckedRole);
-        model->setData(model->index(rowOf(QStringLiteral("说明")), 0), true, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), rowOf(QStringLiteral("空文件夹"))));
+        QVERIFY(clouddiskinput::tickRow(view(), rowOf(QStringLiteral("说明"))));
+        QVERIFY(model->itemAt(rowOf(QStringLiteral("说明")))->checked);
         const int before = requests("/netdisk/del");
         QTest::keyClick(view(), Qt::Key_Delete);
         confirm();
