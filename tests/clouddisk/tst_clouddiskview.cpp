@@ -418,20 +418,26 @@ private slots:
 
     void failureTip()
     {
+        // The mouse moving into a cell.
+        auto hover = [this](int row, int column) {
+            m_view->scrollTo(model()->index(row, column));
+            send(m_view->viewport(), QEvent::MouseMove, center(row, column), Qt::NoButton);
+        };
         const int failed = rowOf(QStringLiteral("失败的课件.pptx"));
         for (int column : {2, 3}) {
             m_view->failureTip()->hide();
-            m_view->slotShowToolTip(model()->index(failed, column));
+            hover(failed, column);
             QVERIFY(m_view->failureTip()->isVisible());
             QVERIFY(m_view->failureTip()->text().startsWith(QStringLiteral("在转码PPT文件第5页内容时导致转码失败!\n\n可能失败原因:")));
         }
-        m_view->slotShowToolTip(model()->index(rowOf(QStringLiteral("讲义.docx")), 2));
+        hover(rowOf(QStringLiteral("讲义.docx")), 2);
         QVERIFY(!m_view->failureTip()->isVisible());
-        m_view->slotShowToolTip(model()->index(failed, 1));
-        m_view->slotShowToolTip(model()->index(failed, 3));
+        hover(failed, 1);
+        QVERIFY(!m_view->failureTip()->isVisible());
+        hover(failed, 3);
         QVERIFY(m_view->failureTip()->isVisible());
-        m_view->slotShowToolTip(model()->index(failed, 4));
-        QVERIFY(m_view->failureTip()->isVisible()); // only moves over other columns hide it
+        hover(failed, 4); // any other column hides it
+        QVERIFY(!m_view->failureTip()->isVisible());
     }
 };
 
