@@ -1,12 +1,16 @@
 // The cloud-disk page against the demo service (offscreen): the path trail, folder creation,
 // renames, deletes, row clicks and their previews, drops and the refresh after an upload.
+#include "classroomlauncher.h"
 #include "classroomwindow.h"
+#include "clouddiskinput.h"
 #include "courseinfoboxbottom.h"
 #include "courseinfoboxwidget.h"
 #include "coursematewidget.h"
 #include "pcourse.h"
 #include "puicontexthbutton.h"
 #include "pcoursemanager.h"
+#include "customeditbox.h"
+#include "customlineedit.h"
 #include "custommsgbox.h"
 #include "demoserviceprocess.h"
 #include "fileitem.h"
@@ -28,7 +32,6 @@
 #include "ppathmanager.h"
 #include "pfilesysteminputdlg.h"
 #include "ploginmanager.h"
-#include "psignalmiddleware.h"
 #include "servicetrust.h"
 #include "temphome.h"
 #include "toastwidget.h"
@@ -114,8 +117,7 @@ private:
     void click(const QString &name)
     {
         const int row = rowOf(name);
-        QVERIFY2(row >= 0, qPrintable(name));
-        emit view()->rowClicked(view()->fsModel()->index(row, 1));
+        QVERIFY2(clouddiskinput::clickRow(view(), row), qPrintable(name));
     }
     int requests(const char *path) const { return m_demo.logEntries(QLatin1String(path)).size(); }
     QJsonObject lastBody(const char *path) const
@@ -220,17 +222,17 @@ private slots:
         // Ticking shows the delete button and the selected count; unticking gives the count back.
         FileSystemOptionWidget *option = m_page->optionWidget();
         QVERIFY(option->deleteButton()->isHidden());
-        view()->fsModel()->setData(view()->fsModel()->index(0, 0), true, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), 0));
         QTRY_VERIFY(!option->deleteButton()->isHidden());
-        view()->fsModel()->setData(view()->fsModel()->index(0, 0), false, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), 0));
         QTRY_VERIFY(option->deleteButton()->isHidden());
         // A public folder and a name filter both disable upload and new folder.
         QVERIFY(option->uploadButton()->isEnabled());
-        m_page->slotFilterChanged(QStringLiteral("分"));
-        QVERIFY(!option->uploadButton()->isEnabled());
+        clouddiskinput::typeInto(option->searchBox()->lineEdit(), QStringLiteral("分"));
+        QTRY_VERIFY(!option->uploadButton()->isEnabled());
         QVERIFY(!option->newButton()->isEnabled());
-        m_page->slotFilterChanged(QString());
-        QVERIFY(option->newButton()->isEnabled());
+        QTest::mouseClick(option->searchBox()->clearButton(), Qt::LeftButton);
+        QTRY_VERIFY(option->newButton()->isEnabled());
         QSignalSpy listed(view()->fsModel(), &FileSystemTableModel::pathChanged);
         view()->cdDir(QStringLiteral("/共享资料/"), true);
         QVERIFY(listed.wait(15000));
@@ -258,7 +260,7 @@ private slots:
         PFileSystemInputDlg *dlg = m_page->newDirDialog();
         QVERIFY(dlg && dlg->isVisible());
         const int before = requests("/netdisk/dir/create");
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         if (!tip.isEmpty()) {
             QCOMPARE(dlg->inputWidget()->tipLabel()->text(), ids(tip.toLatin1().constData()));
             QVERIFY(dlg->inputWidget()->tipLabel()->isVisible());
@@ -274,7 +276,7 @@ private slots:
         // The same name again: the server refuses and its message becomes the tip.
         m_page->optionWidget()->newButton()->click();
         QVERIFY(!dlg->inputWidget()->tipLabel()->isVisible()); // cleared for the new use
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         QTRY_COMPARE(dlg->inputWidget()->tipLabel()->text(), QStringLiteral("文件夹已存在"));
         QVERIFY(dlg->isVisible());
     }
@@ -301,7 +303,7 @@ private slots:
         QFETCH(QString, sent);
         QFETCH(QString, tip);
         const int row = rowOf(QStringLiteral("几何.pdf"));
-        emit view()->sigFileRename(row);
+        QVERIFY(clouddiskinput::chooseRename(view(), row));
         PFileSystemInputDlg *dlg = m_page->renameDialog();
         QVERIFY(dlg && dlg->isVisible());
         QCOMPARE(dlg->inputWidget()->lineEdit()->text(), QStringLiteral("几何"));
@@ -310,7 +312,7 @@ private slots:
         item.id = QStringLiteral("f-none");
         dlg->setItem(&item);
         const int before = requests("/netdisk/rename");
-        emit dlg->sigOK(name);
+        clouddiskinput::submit(dlg, name);
         if (sent.isEmpty()) {
             QCOMPARE(dlg->inputWidget()->tipLabel()->text(), ids(tip.toLatin1().constData()));
             QCOMPARE(requests("/netdisk/rename"), before);
@@ -328,8 +330,8 @@ private slots:
     void renameReachesTheListing()
     {
         QVERIFY(list(QStringLiteral("/课件/练习/")));
-        emit view()->sigFileRename(rowOf(QStringLiteral("口算.txt")));
-        emit m_page->renameDialog()->sigOK(QStringLiteral("心算"));
+        QVERIFY(clouddiskinput::chooseRename(view(), rowOf(QStringLiteral("口算.txt"))));
+        clouddiskinput::submit(m_page->renameDialog(), QStringLiteral("心算"));
         QTRY_VERIFY(!m_page->renameDialog()->isVisible());
         QTRY_VERIFY(rowOf(QStringLiteral("心算.txt")) >= 0);
         QVERIFY(toastTexts(m_page.data()).contains(ids("IDS_RENAME") + ids("IDS_SUCCEED")));
@@ -405,11 +407,18 @@ private slots:
         QCOMPARE(previews()->filePreviews().size(), 1);
 
         // Entering a class closes every preview the page opened.
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(2, QVariant());
+        ClassroomLauncher launcher;
+        QSharedPointer<PCourse> course = PCourseManager::getInstance()->getCurrentCourse();
+        course->updateCourseInfo(QJsonObject{{"course_base_info", QJsonObject{{"course_id", "c-1001"}}}});
+        QCOMPARE(launcher.launch(course, WYXHttp::ENTER_ROOM_DEFAULT), ClassroomLauncher::LAUNCH_STARTED);
+        QTRY_VERIFY_WITH_TIMEOUT(ClassroomWindow::currentWindow(), 15000);
         QTRY_VERIFY(!audio);
         QTRY_VERIFY(!page);
         QVERIFY(previews()->filePreviews().isEmpty());
         QVERIFY(previews()->audioPreviews().isEmpty());
+        QPointer<ClassroomWindow> classroom = ClassroomWindow::currentWindow();
+        classroom->close();
+        QTRY_VERIFY(!classroom);
     }
 
     void boardFileFetchedOnce()
@@ -463,10 +472,10 @@ private slots:
         QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_page.data(), &drop);
         QVERIFY(m_page->uploadWidget()->isVisible());
-        // Each finished upload lists the folder again.
+        // The upload's end at the service lists the folder again, the new file in it.
         const int before = requests("/netdisk/dir/cd");
-        emit FileSystemUploadTableModel::getInstance()->oneTaskFinished(nullptr);
-        QTRY_VERIFY(requests("/netdisk/dir/cd") > before);
+        QTRY_VERIFY_WITH_TIMEOUT(rowOf(QStringLiteral("drop.txt")) >= 0, 20000);
+        QVERIFY(requests("/netdisk/dir/cd") > before);
         FileSystemUploadTableModel::getInstance()->clear();
     }
 
@@ -487,8 +496,8 @@ private slots:
         auto row = [table](const QString &name) {
             for (int r = 0; r < table->rowCount(); ++r)
                 if (table->itemAt(r)->name == name)
-                    return table->fsModel()->index(r, 1);
-            return QModelIndex();
+                    return r;
+            return -1;
         };
         // Refused files, each with its reason; the chooser stays open.
         const QList<QPair<QString, const char *>> refused{
@@ -501,20 +510,20 @@ private slots:
             {QStringLiteral("失败的课件.pptx"), "IDS_COURSE_MATE_TRANS_FAILED_ERROR"},
             {QStringLiteral("说明"), "IDS_COURSE_MATE_NOT_CW_TYPE"}};
         for (const auto &r : refused) {
-            chooser->slotFileSelected(row(r.first));
+            QVERIFY2(clouddiskinput::clickRow(table, row(r.first)), qPrintable(r.first));
             QVERIFY2(toastTexts(chooser).contains(ids(r.second)), qPrintable(r.first));
         }
         QCOMPARE(chosen.count(), 0);
         QVERIFY(chooser->isVisible());
         // A folder opens and announces nothing.
-        chooser->slotFileSelected(row(QStringLiteral("课件")));
+        QVERIFY(clouddiskinput::clickRow(table, row(QStringLiteral("课件"))));
         QVERIFY(listed.wait(15000));
         QCOMPARE(table->currentPath(), QStringLiteral("/课件/"));
         QCOMPARE(chosen.count(), 0);
         table->cdDir(QStringLiteral("/"), false);
         QVERIFY(listed.wait(15000));
         // A slide deck still converting can be chosen: the choice closes the chooser.
-        chooser->slotFileSelected(row(QStringLiteral("转码中.pptx")));
+        QVERIFY(clouddiskinput::clickRow(table, row(QStringLiteral("转码中.pptx"))));
         QCOMPARE(chosen.count(), 1);
         QCOMPARE(chosen.first().at(0).toString(), QStringLiteral("c-1001"));
         QCOMPARE(chosen.first().at(1).toString(), QStringLiteral("/转码中.pptx"));
@@ -608,7 +617,7 @@ private slots:
         const int row = rowOf(QStringLiteral("资料包.zip"));
         const QString id = view()->itemAt(row)->id;
         const int before = requests("/netdisk/del");
-        emit view()->deleteRowClicked(row);
+        QVERIFY(clouddiskinput::chooseDelete(view(), row));
         confirm();
         QTRY_COMPARE(requests("/netdisk/del"), before + 1);
         const QJsonArray list = lastBody("/netdisk/del").value(QStringLiteral("list")).toArray();
@@ -621,10 +630,11 @@ private slots:
     void deleteTickedRows()
     {
         FileSystemTableModel *model = view()->fsModel();
-        model->setData(model->index(rowOf(QStringLiteral("空文件夹")), 0), true, FileSystemTableModel::CheckedRole);
-        model->setData(model->index(rowOf(QStringLiteral("说明")), 0), true, FileSystemTableModel::CheckedRole);
+        QVERIFY(clouddiskinput::tickRow(view(), rowOf(QStringLiteral("空文件夹"))));
+        QVERIFY(clouddiskinput::tickRow(view(), rowOf(QStringLiteral("说明"))));
+        QVERIFY(model->itemAt(rowOf(QStringLiteral("说明")))->checked);
         const int before = requests("/netdisk/del");
-        emit view()->deleteKeyPressed();
+        QTest::keyClick(view(), Qt::Key_Delete);
         confirm();
         QTRY_COMPARE(requests("/netdisk/del"), before + 1);
         const QJsonArray list = lastBody("/netdisk/del").value(QStringLiteral("list")).toArray();

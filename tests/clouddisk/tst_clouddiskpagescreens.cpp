@@ -3,6 +3,7 @@
 // new-folder and rename dialogs with a tip, the picture viewer, a PDF preview, the audio
 // preview with its cover and the main courseware chooser.
 #include "appinit.h"
+#include "clouddiskinput.h"
 #include "convertingpanel.h"
 #include "coursewarebasewidget.h"
 #include "loadfailpanel.h"
@@ -72,7 +73,7 @@ private:
                 return row;
         return -1;
     }
-    void click(const QString &name) { emit view()->rowClicked(view()->fsModel()->index(rowOf(name), 1)); }
+    void click(const QString &name) { QVERIFY2(clouddiskinput::clickRow(view(), rowOf(name)), qPrintable(name)); }
     void save(const QPixmap &picture, const QString &name)
     {
         QVERIFY(!picture.isNull());
@@ -133,13 +134,13 @@ private slots:
     {
         m_page->optionWidget()->newButton()->click();
         PFileSystemInputDlg *newDir = m_page->newDirDialog();
-        emit newDir->sigOK(QStringLiteral("a b"));
+        clouddiskinput::submit(newDir, QStringLiteral("a b"));
         QVERIFY(QTest::qWaitForWindowExposed(newDir));
         save(newDir->grab(), QStringLiteral("new_folder_tip"));
         newDir->close();
-        emit view()->sigFileRename(rowOf(QStringLiteral("几何.pdf")));
+        QVERIFY(clouddiskinput::chooseRename(view(), rowOf(QStringLiteral("几何.pdf"))));
         PFileSystemInputDlg *rename = m_page->renameDialog();
-        emit rename->sigOK(QString(101, QChar(0x8BFE)));
+        clouddiskinput::submit(rename, QString(101, QChar(0x8BFE)));
         QVERIFY(QTest::qWaitForWindowExposed(rename));
         save(rename->grab(), QStringLiteral("rename_tip"));
         rename->close();

@@ -28,7 +28,7 @@
 #include <zlib.h>
 
 namespace {
-void clickButton(PUClickeWidget *button) { emit button->sigClicked(button->id()); }
+void clickButton(PUClickeWidget *button) { QTest::mouseClick(button, Qt::LeftButton, {}, button->rect().center()); }
 
 QString writePicture(const QString &dir, const QString &name, QSize size)
 {

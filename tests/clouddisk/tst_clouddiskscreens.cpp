@@ -130,7 +130,10 @@ private slots:
         const int row = rowOf(QStringLiteral("失败的课件.pptx"));
         m_view->scrollTo(m_view->fsModel()->index(row, 3), QAbstractItemView::PositionAtCenter);
         m_view->viewport()->repaint();
-        m_view->slotShowToolTip(m_view->fsModel()->index(row, 3));
+        // The mouse moving into the cell shows the tip.
+        const QPoint at = m_view->visualRect(m_view->fsModel()->index(row, 3)).center();
+        QMouseEvent move(QEvent::MouseMove, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(m_view->viewport(), &move);
         QVERIFY(m_view->failureTip()->isVisible());
         QVERIFY(QTest::qWaitForWindowExposed(m_view->failureTip()));
         save(m_view->failureTip()->grab(), QStringLiteral("failure_tip"));

@@ -11,6 +11,7 @@
 #include "filesystemtableview.h"
 #include "filesystemtooltip.h"
 #include "globalnetworkmanager.h"
+#include "httphelperbase.h"
 #include "klocale.h"
 #include "netstatuslistener.h"
 #include "pfilemoremenuwidget.h"
@@ -19,6 +20,7 @@
 #include "ploginmanager.h"
 #include "servicetrust.h"
 #include "temphome.h"
+#include "testservice.h"
 #include "toastwidget.h"
 
 #include <QApplication>
@@ -46,6 +48,18 @@ void send(QWidget *target, QEvent::Type type, const QPoint &pos, Qt::MouseButton
                       buttons, Qt::NoModifier);
     QApplication::sendEvent(target, &event);
 }
+
+// Counts the outcomes of transfers made through the libcurl front end.
+class Outcomes : public HttpHelperBase
+{
+public:
+    int replies = 0;
+    int netErrors = 0;
+
+protected:
+    void handleReply(HttpReply *) override { ++replies; }
+    void handleNetError(HttpReply *) override { ++netErrors; }
+};
 } // namespace
 
 class TestCloudDiskView : public QObject
@@ -334,9 +348,25 @@ private slots:
         QCOMPARE(m_view->msgWidget()->iconName(), QStringLiteral("FileSystemTableMsgWidget_errorIcon"));
         QVERIFY(m_view->netListener()->isPendingRefresh());
         m_demo.control(QStringLiteral("switch"), {{"path", "/netdisk/dir/cd"}});
+        // The front end learns of the network from its own transfers: one whose connection is
+        // dropped, then one that gets through.
+        TestService net;
+        QVERIFY2(net.start(), qPrintable(net.errorString()));
+        net.setReply("/down", TestService::Reply::dropped());
+        net.setReply("/up", TestService::Reply::json("{}"));
+        QSignalSpy state(GlobalNetworkManager::instance(), &GlobalNetworkManager::netWorkStateChanged);
+        Outcomes outcomes;
+        GlobalNetworkManager::getUrlRequest(net.httpUrl() + QStringLiteral("down"), &outcomes);
+        QTRY_COMPARE_WITH_TIMEOUT(outcomes.netErrors, 1, 15000);
+        QCOMPARE(state.size(), 1);
+        QCOMPARE(state.first().first().value<GlobalNetworkManager::HttpState>(), GlobalNetworkManager::Disconnected);
+        QVERIFY(m_view->netListener()->isPendingRefresh()); // a broken network lists nothing
         QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
-        emit GlobalNetworkManager::instance()->netWorkStateChanged(GlobalNetworkManager::Connected);
+        GlobalNetworkManager::getUrlRequest(net.httpUrl() + QStringLiteral("up"), &outcomes);
         QVERIFY(listed.wait(15000));
+        QCOMPARE(outcomes.replies, 1);
+        QCOMPARE(state.size(), 2);
+        QCOMPARE(state.last().first().value<GlobalNetworkManager::HttpState>(), GlobalNetworkManager::Connected);
         QVERIFY(!m_view->msgWidget()->isVisible());
         QVERIFY(!m_view->netListener()->isPendingRefresh());
     }
@@ -388,20 +418,26 @@ private slots:
 
     void failureTip()
     {
+        // The mouse moving into a cell.
+        auto hover = [this](int row, int column) {
+            m_view->scrollTo(model()->index(row, column));
+            send(m_view->viewport(), QEvent::MouseMove, center(row, column), Qt::NoButton);
+        };
         const int failed = rowOf(QStringLiteral("失败的课件.pptx"));
         for (int column : {2, 3}) {
             m_view->failureTip()->hide();
-            m_view->slotShowToolTip(model()->index(failed, column));
+            hover(failed, column);
             QVERIFY(m_view->failureTip()->isVisible());
             QVERIFY(m_view->failureTip()->text().startsWith(QStringLiteral("在转码PPT文件第5页内容时导致转码失败!\n\n可能失败原因:")));
         }
-        m_view->slotShowToolTip(model()->index(rowOf(QStringLiteral("讲义.docx")), 2));
+        hover(rowOf(QStringLiteral("讲义.docx")), 2);
         QVERIFY(!m_view->failureTip()->isVisible());
-        m_view->slotShowToolTip(model()->index(failed, 1));
-        m_view->slotShowToolTip(model()->index(failed, 3));
+        hover(failed, 1);
+        QVERIFY(!m_view->failureTip()->isVisible());
+        hover(failed, 3);
         QVERIFY(m_view->failureTip()->isVisible());
-        m_view->slotShowToolTip(model()->index(failed, 4));
-        QVERIFY(m_view->failureTip()->isVisible()); // only moves over other columns hide it
+        hover(failed, 4); // any other column hides it
+        QVERIFY(!m_view->failureTip()->isVisible());
     }
 };
 

@@ -1,3 +1,5 @@
+#include "coursecacheinfo.h"
+#include "coursecachetask.h"
 #include "downloadfixture.h"
 #include "downloadtask.h"
 #include "downloadutils.h"
@@ -42,14 +44,6 @@ QByteArray gzip(const QByteArray &data)
 }
 
 DownloadStatusData statusAt(const QSignalSpy &spy, int i) { return spy.at(i).at(0).value<DownloadStatusData>(); }
-
-// A task that reports its end under another path than the one it was registered with.
-class RenamingTask : public KX::DownloadTask
-{
-public:
-    using KX::DownloadTask::DownloadTask;
-    void notifyFinished() override { emit finished(localPath() + QStringLiteral(".renamed")); }
-};
 
 } // namespace
 
@@ -600,8 +594,9 @@ void TestDownloadTask::registryRefusesSecondTaskForPath()
 {
     KX::GlobalDownloadManager *registry = KX::GlobalDownloadManager::instance();
     const QString path = m_dir->filePath("one.bin");
+    m_service.setReply("/f/missing.bin", Reply::json("{}", 404));
     auto first = QSharedPointer<KX::DownloadTask>::create(path, QStringLiteral("https://h.example/a"));
-    auto second = QSharedPointer<KX::DownloadTask>::create(path, QStringLiteral("https://h.example/b"));
+    auto second = QSharedPointer<KX::DownloadTask>::create(path, url("/f/missing.bin"));
     QVERIFY(!registry->addDownloadTask({}));
     QVERIFY(registry->addDownloadTask(first));
     QVERIFY(!registry->addDownloadTask(second));
@@ -609,27 +604,42 @@ void TestDownloadTask::registryRefusesSecondTaskForPath()
     QVERIFY(!second->isStarted());
     QVERIFY(!first->isStarted());  // starting is the caller's business
 
+    // No task of the program stops on its own (it only finishes or fails), so the registry's
+    // answer to a stop can only be raised here.
     emit first->stopped(path);
     QVERIFY(!registry->contains(path));
-    QVERIFY(registry->addDownloadTask(second));
-    emit second->taskNetError(path, -999, QStringLiteral("task net error"));
+    // The path is free again; the second task fails at the service and leaves it.
+    QSignalSpy errors(second.data(), &KX::DownloadTask::taskNetError);
+    QVERIFY(registry->startTask(second));
+    QVERIFY(registry->contains(path));
+    QTRY_COMPARE_WITH_TIMEOUT(errors.count(), 1, 10000);
     QVERIFY(!registry->contains(path));
 }
 
 void TestDownloadTask::registryRemovesBySender()
 {
     KX::GlobalDownloadManager *registry = KX::GlobalDownloadManager::instance();
-    const QString path = m_dir->filePath("renamed.bin");
-    const QString bystander = m_dir->filePath("bystander.bin");
-    auto task = QSharedPointer<RenamingTask>::create(path, QStringLiteral("https://h.example/r"));
-    auto other = QSharedPointer<KX::DownloadTask>::create(bystander, QStringLiteral("https://h.example/o"));
-    QVERIFY(registry->addDownloadTask(task));
+    // A course file kept under the MD5 of its content reports its end under that new name, here
+    // the path another task is registered under.
+    m_service.setFile("/f/cw.bin", QByteArray("course cache body"));
+    const KX::CourseCacheInfo info(QStringLiteral("cw"), url("/f/cw.bin"));
+    const QString path = KX::CourseCacheTask::cachePath(info);
+    const QString bystander = path + QStringLiteral("b2d7b3782146ce6cf4222ba164b6bf0c");
+    auto task = QSharedPointer<KX::CourseCacheTask>::create(info);
+    task->setRenameWithMd5();
+    auto other = QSharedPointer<KX::DownloadTask>::create(bystander, url("/f/cw.bin"));
     QVERIFY(registry->addDownloadTask(other));
-    // A report naming another registered task's path removes the sender, not the bystander.
-    emit task->finished(bystander);
+    QSignalSpy finished(task.data(), &KX::DownloadTask::finished);
+    QVERIFY(registry->startTask(task));
+    QVERIFY(registry->contains(path));
+    QTRY_COMPARE_WITH_TIMEOUT(finished.count(), 1, 10000);
+    QCOMPARE(finished.first().first().toString(), bystander);
+    // The report removes the sender, not the bystander.
     QVERIFY(!registry->contains(path));
     QVERIFY(registry->contains(bystander));
-    emit other->finished(bystander);
+    QSignalSpy otherFinished(other.data(), &KX::DownloadTask::finished);
+    other->start();
+    QTRY_COMPARE_WITH_TIMEOUT(otherFinished.count(), 1, 10000);
     QVERIFY(!registry->contains(bystander));
 }
 

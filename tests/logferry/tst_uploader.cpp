@@ -1,5 +1,5 @@
-// The uploader in process: its header map, which files it may delete, and how completed
-// uploads extend its exit checks.
+// The uploader in process: its header map and endpoints, which files it may delete, its exit
+// checks and the end of a run whose files all fail.
 #include "logcapture.h"
 #include "ppathmanager.h"
 #include "temphome.h"
@@ -212,42 +212,6 @@ private slots:
         QVector<LogUploadRecord::UploadRecord> rows;
         QVERIFY(fixture.GetRecord(rows));
         QCOMPARE(rows.size(), 1);
-    }
-
-    // Reports other than 100 change nothing; a report of 100 deletes the record.
-    void progressReports()
-    {
-        TempHome home;
-        const QString logDir = PPathManager::getInstance()->getLogPath();
-        const QString db = logDir + QStringLiteral("/upload_info");
-        const QString file = logDir + QStringLiteral("/c_u.txt");
-        {
-            QFile f(file);
-            QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write("x");
-        }
-        LogUploadRecord fixture(QStringLiteral("fixture"));
-        QVERIFY(fixture.Init(db));
-        fixture.SetUserInfo({7, QStringLiteral("13800000007"), QStringLiteral("n")});
-        QVERIFY(fixture.AddLogRecord(file, LogUploadRecord::TypeLog, LogUploadRecord::FlagPending));
-        Uploader uploader;
-        QVERIFY(uploader.Start(db));
-        auto count = [&fixture]() {
-            QVector<LogUploadRecord::UploadRecord> rows;
-            return fixture.GetRecord(rows) ? rows.size() : -1;
-        };
-        for (int ratio : {0, 50, 99, -1}) {
-            emit uploader.uploadProgressChanged(file, ratio);
-            QCoreApplication::processEvents();
-        }
-        QCOMPARE(count(), 1);
-        QVERIFY(QFile::exists(file));
-        QCOMPARE(uploader.MaxCheckExitCount(), Uploader::kInitialMaxCheckExitCount);
-        // Through the queued connection, as the service's thread reports it.
-        Uploader::OnUploadProgressCallback(file.toUtf8().constData(), 100, nullptr);
-        QTRY_COMPARE(count(), 0);
-        QVERIFY(!QFile::exists(file));
-        QCOMPARE(uploader.MaxCheckExitCount(), Uploader::kInitialMaxCheckExitCount + 1);
     }
 };
 

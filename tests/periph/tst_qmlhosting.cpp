@@ -177,8 +177,9 @@ void TestQmlHosting::otherSceneGraphErrorIsOnlyLogged()
     config.SetAutoOpenGLEnabled(false);
     KX::QmlWidget view(QStringLiteral("periph/Plain.qml"));
     LogCapture log;
-    // The enumeration has one value; 0 is the only other one it can hold without undefined
-    // behaviour.
+    // The scene graph fails only where the GPU does, never here: the window's own signal is
+    // raised in its place. The enumeration has one value; 0 is the only other one it can hold
+    // without undefined behaviour.
     emit view.sceneGraphError(static_cast<QQuickWindow::SceneGraphError>(0), QStringLiteral("odd failure"));
     QVERIFY(log.contains(QStringLiteral("QtQuick Error::message=odd failure")));
     QVERIFY(!config.IsAutoOpenGLEnabled());
@@ -191,6 +192,7 @@ void TestQmlHosting::lostContextSwitchesToCompatibleMode()
     QWidget host;
     auto *view = new KX::QmlWidget(QStringLiteral("periph/Plain.qml"), &host);
     LogCapture log;
+    // No context can be made to fail on this machine: the window's own signal stands in for it.
     emit view->sceneGraphError(QQuickWindow::ContextNotAvailable, QStringLiteral("no context"));
     QVERIFY(log.contains(QStringLiteral("QtQuick Error::message=no context")));
     // Written through to the file at once: the program is about to end.

@@ -78,6 +78,33 @@ QModelIndex findDept(const QAbstractItemModel *model, int id, const QModelIndex 
     return {};
 }
 
+// The column of the view that lists the index, its row scrolled into sight.
+QAbstractItemView *columnOf(QColumnView *view, const QModelIndex &index)
+{
+    for (QAbstractItemView *column : view->findChildren<QAbstractItemView *>()) {
+        if (column->isVisible() && column->rootIndex() == index.parent()) {
+            column->scrollTo(index);
+            return column;
+        }
+    }
+    return nullptr;
+}
+
+bool clickDept(QColumnView *view, const QModelIndex &index, bool twice = false)
+{
+    QAbstractItemView *column = columnOf(view, index);
+    if (!column)
+        return false;
+    const QPoint at = column->visualRect(index).center();
+    QTest::mouseClick(column->viewport(), Qt::LeftButton, {}, at);
+    if (twice) {
+        // The second press of a double-click comes as the double-click event.
+        QTest::mouseDClick(column->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseRelease(column->viewport(), Qt::LeftButton, {}, at);
+    }
+    return true;
+}
+
 WYXHttp::RspOrgConfig config(int orgs, bool departments)
 {
     WYXHttp::RspOrgConfig c;
@@ -213,12 +240,13 @@ private slots:
         const int narrow = picker.width();
         picker.columnView()->setCurrentIndex(findDept(picker.model(), 30));
         QTRY_VERIFY(picker.width() > narrow);
-        emit picker.columnView()->clicked(findDept(picker.model(), 30));
+        QVERIFY(clickDept(picker.columnView(), findDept(picker.model(), 30)));
         QCOMPARE(chosen.size(), 1);
         QCOMPARE(chosen.first().first().value<WYXHttp::DeptInfo>().dept_id, 30);
         QVERIFY(picker.isVisible());
-        emit picker.columnView()->doubleClicked(findDept(picker.model(), 30));
-        QCOMPARE(chosen.size(), 2);
+        QVERIFY(clickDept(picker.columnView(), findDept(picker.model(), 30), true));
+        QCOMPARE(chosen.size(), 3); // a double-click is a click first
+        QCOMPARE(chosen.last().first().value<WYXHttp::DeptInfo>().dept_id, 30);
         QVERIFY(!picker.isVisible());
     }
 
@@ -279,8 +307,11 @@ private slots:
         QTest::keyClicks(bar.searchBox()->lineEdit(), "13");
         QCOMPARE(lastData(changed).content, QStringLiteral("13"));
         const int afterText = changed.size();
+        // The department box opens the picker under it.
+        QTest::mouseClick(bar.deptBox(), Qt::LeftButton, {}, bar.deptBox()->rect().center());
+        QVERIFY(QTest::qWaitForWindowExposed(bar.departmentPicker()));
         bar.departmentPicker()->columnView()->setCurrentIndex(findDept(bar.departmentPicker()->model(), 20));
-        emit bar.departmentPicker()->columnView()->clicked(findDept(bar.departmentPicker()->model(), 20));
+        QVERIFY(clickDept(bar.departmentPicker()->columnView(), findDept(bar.departmentPicker()->model(), 20)));
         QCOMPARE(changed.size(), afterText + 1);
         QCOMPARE(lastData(changed), data(2, 1, {20, 30}, "13"));
         QCOMPARE(bar.deptBox()->currentText(), QStringLiteral("部门20"));

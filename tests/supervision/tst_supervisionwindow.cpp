@@ -230,6 +230,7 @@ private slots:
         m_demo.control(QStringLiteral("switch"), {{"path", "/course/monitor/addr"}});
         m_demo.control(QStringLiteral("switch"), {{"path", "/course/monitor/list"}});
         m_demo.control(QStringLiteral("peek/resume"), {{"uid", 40001}});
+        m_demo.control(QStringLiteral("peek/resume"), {{"uid", 40002}});
         clearLog();
     }
     void cleanup()
@@ -308,12 +309,13 @@ private slots:
         QCOMPARE(uidsOf(update), hosts(42, 51));
     }
 
-    // A list longer than a page (as a push may hand over) watches the page's worth of hosts.
+    // A list longer than a page at the service watches the page's worth of hosts.
     void watchListNeverExceedsThePage()
     {
+        setCourses(courses(50));
         Tiles t;
         t.service.initHostInfo(m_address);
-        emit t.manager.pageMateUpdated(0, 1, WYXHttp::MonitorCourseInfo::fromJson(courses(50)));
+        fetch(t.manager);
         QVERIFY(t.service.hasPeeker());
         QTRY_COMPARE_WITH_TIMEOUT(peekLog(QStringLiteral("peek/start")).size(), 1, 10000);
         QCOMPARE(uidsOf(bodyOf(peekLog(QStringLiteral("peek/start")).first())), hosts(0, 42));
@@ -415,8 +417,15 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(t.view.listDelegate()->image(40001, 1001).isNull(), 10000);
         QTRY_COMPARE(pixelOf(t.view, tileRect(t.view, 1).topLeft() + QPoint(3, 3)), QColor(0x4B, 0x4B, 0x4B));
         QVERIFY(!t.view.listDelegate()->image(40000, 1000).isNull());
-        emit t.service.singleUserPeekStopped(7, 7);
-        QTRY_VERIFY(log.contains(QStringLiteral("SupervisionListDelegate::removeRoomImage: remove id failed")));
+        // The service has moved the third host to another room meanwhile: its stop names a
+        // stream no tile shows, and the tile stays.
+        QJsonObject moved = list.at(2).toObject();
+        moved.insert(QStringLiteral("room_id"), 7);
+        list.replace(2, moved);
+        setCourses(list);
+        QVERIFY(m_demo.control(QStringLiteral("peek/stop"), {{"uid", 40002}}).value("data").toObject().value("ended").toInt() >= 1);
+        QTRY_VERIFY_WITH_TIMEOUT(log.contains(QStringLiteral("SupervisionListDelegate::removeRoomImage: remove id failed")), 10000);
+        QVERIFY(!t.view.listDelegate()->image(40002, 1002).isNull());
     }
 
     void currentCourseBorder()
@@ -441,17 +450,24 @@ private slots:
         QTRY_VERIFY(!painted.region.isEmpty());
         QCoreApplication::processEvents();
         painted.region = QRegion();
-        QImage picture(256, 144, QImage::Format_ARGB32);
-        picture.fill(Qt::red);
-        emit t.view.writeImage(40000, 1000, picture);
+        const I420 small = pattern(256, 144);
+        const PeekVideoFrame smallFrame = small.frame();
+        t.view.on_video_frame(40000, 1000, &smallFrame);
         QTRY_VERIFY(!painted.region.isEmpty());
         QVERIFY((QRegion(tileRect(t.view, 0)) - painted.region).isEmpty());
         QVERIFY(!painted.region.contains(tileRect(t.view, 1).center()));
-        QCOMPARE(pixelOf(t.view, tileRect(t.view, 0).center()), QColor(Qt::red));
-        // A picture that is not opaque is blended, not copied: fully transparent red leaves no red.
+        const QImage first = t.view.listDelegate()->image(40000, 1000);
+        QCOMPARE(pixelOf(t.view, tileRect(t.view, 0).center()).rgb(),
+                 first.pixel(tileRect(t.view, 0).center() - tileRect(t.view, 0).topLeft()) | 0xff000000u);
+        // A picture that is not opaque is blended, not copied: fully transparent red shows none of
+        // itself. Every picture of the program comes from a video frame, so the view's own signal
+        // brings this one.
+        const QColor shownBefore = pixelOf(t.view, tileRect(t.view, 0).center());
+        QImage picture(256, 144, QImage::Format_ARGB32);
         picture.fill(QColor(255, 0, 0, 0));
         emit t.view.writeImage(40000, 1000, picture);
-        QTRY_VERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != QColor(Qt::red));
+        QTRY_VERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != shownBefore);
+        QVERIFY(pixelOf(t.view, tileRect(t.view, 0).center()) != QColor(Qt::red));
         // A video picture has no transparency: the scaler leaves its alpha bytes a little under
         // full, yet the tile shows its colours as they are, not blended with what is under it.
         const I420 video = pattern(640, 360);
@@ -466,6 +482,8 @@ private slots:
         // A picture still waiting for its delivery when its stream stops does not bring the
         // tile back: a later picture of another tile comes in the same or a later delivery.
         t.view.on_video_frame(40000, 1000, &frame);
+        // The stop must come between the picture and its delivery, 16 ms apart: the peeker's own
+        // stop cannot be timed into that gap, so its signal is raised here.
         emit t.service.singleUserPeekStopped(40000, 1000);
         t.view.on_video_frame(40001, 1001, &frame);
         QTRY_VERIFY(!t.view.listDelegate()->image(40001, 1001).isNull());
@@ -475,25 +493,30 @@ private slots:
 
     void selector_data()
     {
-        QTest::addColumn<int>("current");
+        QTest::addColumn<int>("count"); // courses at the service, 42 a page
+        QTest::addColumn<int>("current"); // pages turned with the next button
         QTest::addColumn<int>("total");
         QTest::addColumn<QString>("shown");
         QTest::addColumn<bool>("previous");
         QTest::addColumn<bool>("next");
-        QTest::newRow("first of three") << 0 << 3 << "1" << false << true;
-        QTest::newRow("last of three") << 2 << 3 << "3" << true << false;
-        QTest::newRow("no pages") << 0 << 0 << "0" << false << false;
+        QTest::newRow("first of three") << 126 << 0 << 3 << "1" << false << true;
+        QTest::newRow("last of three") << 126 << 2 << 3 << "3" << true << false;
+        QTest::newRow("no pages") << 0 << 0 << 0 << "0" << false << false;
     }
     void selector()
     {
+        QFETCH(int, count);
         QFETCH(int, current);
         QFETCH(int, total);
         QFETCH(QString, shown);
         QFETCH(bool, previous);
         QFETCH(bool, next);
+        setCourses(courses(count));
         SupervisionCourseManager manager;
         SupervisionPageSelector selector(&manager);
-        emit manager.pageMateUpdated(current, total, {});
+        fetch(manager);
+        for (int i = 0; i < current; ++i)
+            QTest::mouseClick(selector.nextButton(), Qt::LeftButton);
         QCOMPARE(selector.numberLabel()->text(),
                  QStringLiteral("<font color=\"white\">%1</font><font color=\"#999999\">/ %2</font>").arg(shown).arg(total));
         QCOMPARE(selector.previousButton()->isEnabled(), previous);
@@ -505,8 +528,10 @@ private slots:
             QCOMPARE(selector.currentPage(), current + 1);
         }
         // A pushed course raises the count and keeps the page.
-        emit manager.pageCountIncreased(total + 1);
+        const int page = selector.currentPage();
+        push(true, course(count));
         QCOMPARE(selector.totalPages(), total + 1);
+        QCOMPARE(selector.currentPage(), page);
     }
 
     // ---- window

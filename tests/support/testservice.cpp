@@ -171,6 +171,9 @@ void TestService::onReadyRead(QTcpSocket *socket)
         m_arrivals << QDateTime::currentMSecsSinceEpoch() - m_startMs;
         emit requestReceived(request);
         answer(socket, request);
+        // A dropped connection is gone at once, and its buffer with it.
+        if (!m_buffers.contains(socket))
+            return;
     }
 }
 

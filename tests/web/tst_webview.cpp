@@ -186,6 +186,7 @@ void TestWebView::initTestCase()
 
 void TestWebView::cleanup()
 {
+    KX::ServerConfig::SetApiBaseUrlOverride(QString());
     PWebManager::getInstance()->uninitialize();
     PWebManager::getInstance()->setTrustedHosts({QStringLiteral("127.0.0.1")});
     qDeleteAll(topLevelViews());
@@ -320,10 +321,32 @@ void TestWebView::headersOnlyToTrustedHosts()
     // The trusted host, over plain http.
     QVERIFY(loadBridge(plain.data(), QStringLiteral("http://127.0.0.1:%1/bridge.html").arg(m_service.httpPort())));
 
+    // The session's own answers raise the three bus events: a keep-alive that renews the token,
+    // a change of organisation, and a request the service refuses for an invalid session.
+    QVERIFY(TestCertificates::trustInDefaultConfiguration());
+    KX::ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
+    const QString renewed = QStringLiteral("renewed-session-token");
+    m_service.setReply("/user/auth/keepalive",
+                       TestService::Reply::json(QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonObject{{"token", renewed}}}}).toJson()));
+    m_service.setReply("/user/org/update", TestService::Reply::json(R"({"code":0,"data":{}})"));
+    m_service.setReply("/user/org/list", TestService::Reply::json(R"({"code":7,"msg":"session invalid"})"));
+    QSignalSpy bus(PSignalMiddleware::getInstance(), &PSignalMiddleware::sigPublicSignal);
+    auto raised = [&bus] {
+        QList<int> ids;
+        for (const QList<QVariant> &args : bus)
+            ids << args.first().toInt();
+        return ids;
+    };
     LogCapture log;
-    for (int id : {PSignalMiddleware::SIG_TOKEN_RENEWED, PSignalMiddleware::SIG_ORGANIZATION_CHANGED,
-                   PSignalMiddleware::SIG_SESSION_INVALID})
-        emit PSignalMiddleware::getInstance()->sigPublicSignal(id, QVariant());
+    PLoginManager *login = PLoginManager::getInstance();
+    login->requestKeepAlive();
+    QTRY_COMPARE_WITH_TIMEOUT(raised(), QList<int>{PSignalMiddleware::SIG_TOKEN_RENEWED}, 10000);
+    login->requestChangeOrg(6);
+    QTRY_COMPARE_WITH_TIMEOUT(raised().size(), 2, 10000);
+    login->requestOrgList();
+    QTRY_COMPARE_WITH_TIMEOUT(raised().size(), 3, 10000);
+    QCOMPARE(raised(), (QList<int>{PSignalMiddleware::SIG_TOKEN_RENEWED, PSignalMiddleware::SIG_ORGANIZATION_CHANGED,
+                                   PSignalMiddleware::SIG_SESSION_INVALID}));
     // A later message to the other page proves the earlier ones never reached it.
     for (PWebEngineView *view : {other.data(), plain.data()})
         view->sendMsgToH5(QStringLiteral("ping"));
@@ -338,10 +361,10 @@ void TestWebView::headersOnlyToTrustedHosts()
     QCOMPARE(message.value(QStringLiteral("cmd")).toInt(), 5);
     const QJsonObject header = message.value(QStringLiteral("header")).toObject();
     QCOMPARE(header.size(), 12);
-    QCOMPARE(header.value(QStringLiteral("kx-token")).toString(), info.token);
+    QCOMPARE(header.value(QStringLiteral("kx-token")).toString(), renewed);
     QCOMPARE(header.value(QStringLiteral("kx-uid")).toString(), QStringLiteral("77"));
     for (const QString &line : log.lines())
-        QVERIFY2(!line.contains(info.token), qPrintable(line));
+        QVERIFY2(!line.contains(info.token) && !line.contains(renewed), qPrintable(line));
     PLoginManager::getInstance()->setInfo(PLoginManager::LoginInfo());
 }
 
