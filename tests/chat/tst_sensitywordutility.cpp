@@ -97,8 +97,11 @@ void TestSensityWordUtility::servedListFoundWordByWord()
 {
     // CR LF ends, an empty line, and a last line without its end.
     m_service.setFile(kListPath, QByteArray("赌博\r\n加微信\r\n\r\nfree money\r\nlast word"));
-    // The list comes late, so that another download ends first.
-    m_service.setFileHook(kListPath, [](const TestService::Request &, TestService::Reply &reply) { reply.delayMs = 2000; });
+    // The list is held back until another download has ended.
+    bool holdList = true;
+    m_service.setFileHook(kListPath, [&holdList](const TestService::Request &, TestService::Reply &reply) {
+        reply.held = holdList;
+    });
     m_service.setFile("/other.txt", QByteArray("赌博\n"));
     QObject owner;
     auto *utility = new SensityWordUtility(&owner);
@@ -123,6 +126,8 @@ void TestSensityWordUtility::servedListFoundWordByWord()
         10000));
     QVERIFY(!utility->isRunning());
     QVERIFY(utility->ListPath().isEmpty());
+    holdList = false;
+    m_service.releaseHeld();
     QVERIFY(finished.wait(30000));
     QVERIFY(utility->IsLoaded());
     QCOMPARE(utility->ListPath(), cachedListPath());
