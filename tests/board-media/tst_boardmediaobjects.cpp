@@ -277,7 +277,7 @@ BoardMediaObject *TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyn
         QCoreApplication::processEvents();
         return target;
     }
-    // Part of the room's state at a join: the teacher stores it while the local user is away,
+    // In the room's state at a join: the teacher stores it while the local user is away,
     // and the local user comes back into the class, given the board again.
     const QList<RoomRecord> before = m_teacher->records();
     const int since = before.isEmpty() ? -1 : before.last().seq;

@@ -37,7 +37,6 @@ class TestPageToolbar : public QObject
         return ids;
     }
 
-private slots:
     // The case's class, taught by the local user or by the puppet kTeacher.
     void prepare(bool localTeaches)
     {
@@ -58,6 +57,7 @@ private slots:
         return qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
     }
 
+private slots:
     void initTestCase() { QVERIFY(m_room.start()); }
     void cleanup() { m_room.end(); }
 

@@ -32,6 +32,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -188,6 +190,46 @@ private:
         m_service.setReply("/course/external/source", ok(QJsonObject{{"list", list}}));
     }
     int sourceRequests() const { return m_service.requests("/course/external/source").size(); }
+    // The extension tab shows the source "talk", a page that hands the program whatever text it
+    // is told to; back once the page can talk to the program.
+    bool openTalkingPage()
+    {
+        serveSources({"talk"});
+        m_service.setFile("/src/talk", QByteArray(R"html(<!DOCTYPE html><html><head><meta charset="utf-8">
+<script src="qwebchannel.js"></script>
+<script>
+var ctx = null;
+new QWebChannel(qt.webChannelTransport, function (channel) { ctx = channel.objects.context; document.title = "ready"; });
+</script></head><body>talk</body></html>)html"),
+                          {{"Content-Type", "text/html"}});
+        // The web engine's own script.
+        m_service.setHandler("/src/qwebchannel.js", [](const TestService::Request &) {
+            QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            TestService::Reply reply;
+            reply.status = script.open(QIODevice::ReadOnly) ? 200 : 404;
+            reply.body = script.readAll();
+            reply.headers = {{"Content-Type", "application/javascript"}};
+            return reply;
+        });
+        if (!classroomfixture::click(m_picker->rightTab()))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                return m_picker && m_picker->hasSourceWebView()
+                       && m_picker->sourceWebView()->property("title").toString() == QLatin1String("ready");
+            },
+            20000);
+    }
+    // The source page sends that text to the program.
+    bool pageSays(const QString &text)
+    {
+        auto *view = m_picker ? qobject_cast<QWebEngineView *>(m_picker->sourceWebView()) : nullptr;
+        if (!view)
+            return false;
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        view->page()->runJavaScript(QStringLiteral("ctx.onMsg(%1[0]);").arg(literal));
+        return true;
+    }
 
     classroomfixture::Classroom m_room;
     TestService &m_service = m_room.service();
@@ -437,54 +479,53 @@ void TestSourcePicker::sameTabLoadsOnce()
 
 void TestSourcePicker::pageMessages_data()
 {
-    QTest::addColumn<int>("cmd");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<QString>("text"); // what the page sends
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("gameType");
     QTest::addColumn<bool>("opens");
     const QString page = QStringLiteral("https://cw.example/game/1");
 
-    QTest::newRow("pick") << 6 << R"({"url":"https://cw.example/game/1","name":"拼图"})" << true << page
+    QTest::newRow("pick") << R"({"cmd":6,"url":"https://cw.example/game/1","name":"拼图"})" << page
                           << QStringLiteral("拼图") << 0 << true;
-    QTest::newRow("pick without url") << 6 << R"({"name":"x"})" << true << "" << "x" << 0 << false;
-    QTest::newRow("pick without anything") << 6 << "{}" << true << "" << "" << 0 << false;
-    QTest::newRow("pick, no JSON") << 6 << "not json" << false << "" << "" << 0 << false;
-    QTest::newRow("course message") << 3 << R"({"url":"https://cw.example/game/1","courseName":"c","gameType":2})"
-                                    << true << page << "c" << 2 << true;
+    QTest::newRow("pick without url") << R"({"cmd":6,"name":"x"})" << "" << "x" << 0 << false;
+    QTest::newRow("pick without anything") << R"({"cmd":6})" << "" << "" << 0 << false;
+    // A text that is no JSON object carries no command: it is read as a course message.
+    QTest::newRow("no JSON") << "not json" << "" << "" << 0 << false;
+    QTest::newRow("course message") << R"({"cmd":3,"url":"https://cw.example/game/1","courseName":"c","gameType":2})"
+                                    << page << "c" << 2 << true;
     QTest::newRow("course message, bad game type")
-        << 3 << R"({"url":"https://cw.example/game/1","courseName":"c","gameType":"two"})" << true << page << "c"
-        << 0 << true;
+        << R"({"cmd":3,"url":"https://cw.example/game/1","courseName":"c","gameType":"two"})" << page << "c" << 0
+        << true;
     QTest::newRow("course message, bad url stops the reading")
-        << 3 << R"({"url":{"a":1},"courseName":"c","gameType":2})" << true << "" << "" << 0 << false;
-    QTest::newRow("course message, no JSON") << 3 << "[]" << true << "" << "" << 0 << false;
-    QTest::newRow("script address") << 6 << R"j({"url":"javascript:alert(1)","name":"x"})j" << true
+        << R"({"cmd":3,"url":{"a":1},"courseName":"c","gameType":2})" << "" << "" << 0 << false;
+    QTest::newRow("JSON that is no object") << "[]" << "" << "" << 0 << false;
+    QTest::newRow("script address") << R"j({"cmd":6,"url":"javascript:alert(1)","name":"x"})j"
                                     << "javascript:alert(1)" << "x" << 0 << false;
-    QTest::newRow("file address") << 6 << R"({"url":"file:///etc/passwd","name":"x"})" << true
-                                  << "file:///etc/passwd" << "x" << 0 << false;
+    QTest::newRow("file address") << R"({"cmd":6,"url":"file:///etc/passwd","name":"x"})" << "file:///etc/passwd"
+                                  << "x" << 0 << false;
 }
 
 void TestSourcePicker::pageMessages()
 {
-    QFETCH(int, cmd);
+    if (!kTeacher)
+        QSKIP("only the teacher reaches the extension page");
     QFETCH(QString, text);
-    QFETCH(bool, emitted);
     QFETCH(QString, url);
     QFETCH(QString, name);
     QFETCH(int, gameType);
     QFETCH(bool, opens);
+    QVERIFY(openTalkingPage());
     QSignalSpy selected(m_picker.data(), &CoursewareSourceWidget::webCoursewareSelected);
-    m_picker->onSourceUrlRecived(cmd, text);
-    QCOMPARE(selected.size(), emitted ? 1 : 0);
-    if (emitted)
-        QCOMPARE(selected.first(), (QList<QVariant>{url, name, gameType}));
+    QVERIFY(pageSays(text));
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 1, 10000);
+    QCOMPARE(selected.first(), (QList<QVariant>{url, name, gameType}));
     const QList<CoursewareBaseWidget *> web = openOfType(CoursewareWeb);
     QCOMPARE(web.size(), opens ? 1 : 0);
     if (opens) {
         QCOMPARE(web.first()->GetCoursewareInfo().original_file_url, url);
         QCOMPARE(web.first()->GetCoursewareInfo().source_kind, gameType);
-        QCOMPARE(web.first()->GetCoursewareInfo().uid, int(kTeacher ? kUid : kHost)); // the class's host
+        QCOMPARE(web.first()->GetCoursewareInfo().uid, int(kUid)); // the class's host
         QTRY_VERIFY(!m_picker);
     } else {
         QVERIFY(m_picker && m_picker->isVisible());
@@ -493,10 +534,18 @@ void TestSourcePicker::pageMessages()
 
 void TestSourcePicker::onlyOneExtensionCourseware()
 {
-    m_picker->onSourceUrlRecived(6, R"({"url":"https://cw.example/game/1","name":"one"})");
-    QTRY_VERIFY(!m_picker);
+    if (!kTeacher)
+        QSKIP("only the teacher reaches the extension page");
+    QVERIFY(openTalkingPage());
+    const QString one = R"({"cmd":6,"url":"https://cw.example/game/1","name":"one"})";
+    QVERIFY(pageSays(one));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_picker, 10000);
     QVERIFY(openPicker());
-    m_picker->onSourceUrlRecived(6, R"({"url":"https://cw.example/game/2","name":"two"})");
+    QVERIFY(openTalkingPage());
+    QSignalSpy selected(m_picker.data(), &CoursewareSourceWidget::webCoursewareSelected);
+    const QString two = R"({"cmd":6,"url":"https://cw.example/game/2","name":"two"})";
+    QVERIFY(pageSays(two));
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 1, 10000);
     QCOMPARE(lastToast(m_picker), ids("IDS_WEB_COURSEWARE_CAN_ONLY_ONE"));
     QVERIFY(m_picker->isVisible());
     QCOMPARE(openOfType(CoursewareWeb).size(), 1);

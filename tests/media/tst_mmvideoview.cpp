@@ -391,9 +391,8 @@ void TestMMVideoView::liveUnnecessaryReportIsIgnored()
     MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
     QVERIFY(!view->maskLayer()->ControlsEnabled());
-    GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
     QCOMPARE(m_puppet->kvSet(id, peerJson(id, 0x02, 2000, false)), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 5000);
+    QVERIFY(m_room.passedThrough(m_puppet));
     QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
     QCOMPARE(view->lastSyncCmd().flag, 0);
     QVERIFY(view->player()->position() < 1500);
