@@ -1,17 +1,17 @@
 // Board media objects with two participants: the local program and a puppet of the room
-// stand-in. The board is a courseware's on the classroom window's canvas: its event handler
-// sends the key records and applies the received ones. The program's own engines play a tone the
-// service serves; playback itself is the engine tests' part.
-#include "guispy.h"
+// stand-in. The board is the class's own on the classroom window the launcher opens: its event
+// handler sends the key records and applies the received ones. The student's media come from the
+// cloud disk through the courseware source picker, the teacher's from the room. The program's own
+// engines play a tone the service serves; playback itself is the engine tests' part.
 #include "boardaudiomediawidget.h"
 #include "boardeventhandler.h"
 #include "boardmediaobject.h"
 #include "boardplayermediaobject.h"
 #include "boardeventsender.h"
 #include "boardglobaldata.h"
-#include "boardviewmanager.h"
 #include "synctypeconvert.h"
-#include "zoneframewrapper.h"
+#include "boardinput.h"
+#include "boardmediaclass.h"
 #include "boardmultimedialayer.h"
 #include "boardplayerengine.h"
 #include "boardplayermediawidget.h"
@@ -19,26 +19,15 @@
 #include "graphicsitemrenderer.h"
 #include "boardrectangularboundingbox.h"
 #include "boardscene.h"
-#include "../board/boardtestsupport.h"
 #include "boardvideomediawidget.h"
-#include "klocale.h"
 #include "logcapture.h"
-#include "boardcwview.h"
 #include "canvasbgview.h"
 #include "canvasview.h"
 #include "classroomwindow.h"
-#include "coursewarebasewidget.h"
-#include "coursewarecommon.h"
-#include "paccountsessionprovider.h"
-#include "pcourse.h"
-#include "pcoursemanager.h"
-#include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "ppathmanager.h"
 #include "boardmediasamples.h"
-#include "serverconfig.h"
-#include "temphome.h"
-#include "testservice.h"
+#include "viewsize.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -47,6 +36,8 @@
 #include <QJsonObject>
 #include <QPushButton>
 #include <QtTest>
+
+#include <type_traits>
 
 using namespace KX;
 
@@ -106,21 +97,28 @@ private:
     {
         return std::dynamic_pointer_cast<BoardMultimediaSyncEvent>(ConvertJsonToSyncCmd(json));
     }
+    // A medium on the class's board: the teacher's (kTeacher) stored in the room under that
+    // object id, the local student's picked from the cloud disk (its id is the board's next).
     template <typename T>
     T *add(quint32 creator, quint16 id, const QString &url = QString());
+    // The local student's player window: a picked video played.
+    BoardPlayerMediaObject *addPlayer(quint16 id);
     // The next key record of that object the puppet receives (that matches, when given).
     std::shared_ptr<BoardMultimediaSyncEvent> nextRecord(
         quint16 id, const std::function<bool(const BoardMultimediaSyncEvent &)> &match = {});
-    // A record the puppet stores, as this client receives it.
-    void sendFromPuppet(const BoardMultimediaSyncEvent &record, BoardMediaObject *target, bool live);
+    // A record the puppet stores, as this client receives it: live, or in the room's state when
+    // the local user comes back into the class. The object that has it afterwards.
+    BoardMediaObject *sendFromPuppet(const BoardMultimediaSyncEvent &record, BoardMediaObject *target, bool live);
+    // The class opened as the student the teacher gave the board; false when a step failed.
+    bool openClass();
     QList<QJsonObject> reports() const;
 
-    TestService m_service;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<RoomPuppet> m_teacher;
-    std::unique_ptr<ClassroomWindow> m_window;
-    PlainBoardView *m_view = nullptr; // the board of the canvas's courseware 1
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
+    RoomPuppet *m_teacher = nullptr;
+    PlainBoardView *m_view = nullptr; // the class's board
     int m_seen = -1;
+    quint32 m_case = 0;
     QTemporaryDir m_files;
     QByteArray m_tone;
 };
@@ -128,13 +126,8 @@ private:
 void TestBoardMediaObjects::initTestCase()
 {
     qRegisterMetaType<BoardStandardObject *>();
-    PAccountSessionProvider::install();
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-    m_home = std::make_unique<TempHome>();
-    PDownloadManager::install();
+    SetLocalViewSize(1920, 1080);
+    QVERIFY(m_room.start());
     QVERIFY(m_files.isValid());
     QString error;
     // Longer than every position the cases seek to, and as long as the records say: a follower
@@ -142,43 +135,20 @@ void TestBoardMediaObjects::initTestCase()
     const QString tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 90, &error);
     QVERIFY2(!tone.isEmpty(), qPrintable(error));
     m_tone = readBytes(tone);
-    PCourseManager::getInstance()->getCurrentCourse()->updateCourseInfo(QJsonObject{
-        {"course_base_info", QJsonObject{{"course_id", QString::number(kRoom)}, {"room_id", int(kRoom)}}}});
-    SetLocalViewSize(1920, 1080);
-    QVERIFY(BoardTest::initRoom());
-    m_teacher = std::make_unique<RoomPuppet>(kRoom, kTeacher, 9, QStringLiteral("teacher"));
-    QVERIFY(m_teacher->join());
-    // The window is there before the local user joins: the join's full state readies its boards.
-    // The teacher gives the student the board, so the student asks for object ids of its own.
-    m_window = std::make_unique<ClassroomWindow>(ClassModeLive);
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
-    QTRY_VERIFY(BoardTest::localKnows(kTeacher));
-    QTRY_VERIFY(BoardEventHandler::isSyncReady());
-    QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
-    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
 }
 
 void TestBoardMediaObjects::init()
 {
-    m_service.clear();
-    m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
-    m_window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
-    m_window->resize(QSize(1920, 1080) + m_window->size() - m_window->canvasBGView()->size());
-    CanvasView *canvas = m_window->GetCanvasView();
-    QTRY_COMPARE(canvas->size(), QSize(1920, 1080));
-    CoursewareInfo info;
-    info.id = 1;
-    info.zorder = 2;
-    info.type = CoursewareBoard;
-    info.operable = info.pen_operable = true;
-    info.uid = int(kTeacher);
-    info.file_name = QStringLiteral("board");
-    auto *board = qobject_cast<BoardCWView *>(canvas->OpenCourseware(info));
-    QVERIFY(board && board->GetPlainBoardView());
-    m_view = board->GetPlainBoardView();
-    QCOMPARE(m_view->boardId(), qint16(1));
-    QTRY_COMPARE(m_view->size(), QSize(1920, 1080));
+    m_room.begin(kLocal);
+    // A room of its own per case: the objects of a case stay in its room's state.
+    m_room.course.room = kRoom * 100 + ++m_case;
+    m_room.course.hostUid = int(kTeacher);
+    m_teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+    QVERIFY(m_teacher);
+    QVERIFY(openClass());
+    // The teacher gives the student the board, so the student asks for object ids of its own.
+    QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
     QVERIFY(m_teacher->settle());
     const QList<RoomRecord> kv = m_teacher->records(QStringLiteral("on_kv_op_notify"));
     m_seen = kv.isEmpty() ? -1 : kv.last().seq;
@@ -187,26 +157,91 @@ void TestBoardMediaObjects::init()
 void TestBoardMediaObjects::cleanup()
 {
     m_view = nullptr;
-    m_window->GetCanvasView()->ClearCanvas();
-    BoardViewManager::getInstance()->clear();
+    m_teacher = nullptr;
+    m_room.end();
+}
+
+bool TestBoardMediaObjects::openClass()
+{
+    ClassroomWindow *window = m_room.openLive(6);
+    if (!window)
+        return false;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return false;
+    window->resize(QSize(1920, 1080) + window->size() - window->canvasBGView()->size());
+    CanvasView *canvas = window->GetCanvasView();
+    if (!QTest::qWaitFor([&] { return canvas->size() == QSize(1920, 1080); }, 5000)
+        || !QTest::qWaitFor([&] { return qobject_cast<PlainBoardView *>(canvas->GetMainBoardView()); }, 5000))
+        return false;
+    m_view = qobject_cast<PlainBoardView *>(canvas->GetMainBoardView());
+    return m_view->boardId() == 1 && QTest::qWaitFor([&] { return m_view->size() == QSize(1920, 1080); }, 5000);
 }
 
 template <typename T>
 T *TestBoardMediaObjects::add(quint32 creator, quint16 id, const QString &url)
 {
-    auto *media = new T(scene()->multimediaLayer());
-    media->setObjectId(id);
-    media->setCreator(int(creator));
-    if (url.isEmpty())
-        m_service.setFile(QStringLiteral("/media/%1.mp3").arg(id).toLatin1(), m_tone);
-    media->setUrl(url.isEmpty() ? m_service.httpsUrl() + QStringLiteral("media/%1.mp3").arg(id) : url);
-    media->setName(QStringLiteral("medium %1").arg(id));
-    media->setBoardPos(QPointF(300, 200));
-    media->show();
-    // Registered and wired by the board's handler, as every new object is.
-    emit scene()->elementAdded(media);
+    constexpr bool video = !std::is_same<T, BoardAudioMediaObject>::value;
+    const QString name = QStringLiteral("medium %1.%2").arg(id).arg(video ? "mp4" : "mp3");
+    QString address = url;
+    if (address.isEmpty()) {
+        m_room.serveFile(QStringLiteral("%1.mp3").arg(id), m_tone);
+        address = m_room.fileUrl(QStringLiteral("%1.mp3").arg(id));
+    }
+    if (creator == kLocal) {
+        const QJsonObject file = BoardMediaClass::cloudFile(name, address);
+        m_service.setReply("/netdisk/dir/cd", BoardMediaClass::cloudRoot({file}));
+        CanvasView *canvas = ClassroomWindow::currentWindow()->GetCanvasView();
+        if (!BoardMediaClass::pickFromCloud(canvas, m_service, file))
+            return nullptr;
+        T *found = nullptr;
+        (void)QTest::qWaitFor(
+            [&] {
+                for (QGraphicsItem *item : scene()->multimediaLayer()->childItems()) {
+                    auto *media = dynamic_cast<T *>(item);
+                    if (media && media->name() == name)
+                        found = media;
+                }
+                return found != nullptr;
+            },
+            10000);
+        QCoreApplication::processEvents(); // the layer takes new children from the event loop
+        // Its first record tells the room it is there; the cases look at what follows.
+        if (found && !nextRecord(found->objectId()))
+            return nullptr;
+        return found;
+    }
+    std::shared_ptr<BoardMultimediaSyncEvent> record;
+    if (std::is_same<T, BoardAudioMediaObject>::value)
+        record = std::make_shared<BoardAudioSyncEvent>();
+    else if (std::is_same<T, BoardVideoMediaObject>::value)
+        record = std::make_shared<BoardVideoSyncEvent>();
+    else
+        record = std::make_shared<BoardPlayerSyncEvent>();
+    record->cw_id = 1;
+    record->object_id = qint16(id);
+    record->creator_id = int(creator);
+    record->url = address;
+    record->name = name;
+    record->pos_x = 300;
+    record->pos_y = 200;
+    if (m_teacher->kvSet(BoardEventSender::objectKey(qint16(id)), ConvertSyncCmdToJson(record.get())) != 0
+        || !m_room.passedThrough(m_teacher))
+        return nullptr;
     QCoreApplication::processEvents(); // the layer takes new children from the event loop
-    return media;
+    return qobject_cast<T *>(handler()->object(id));
+}
+
+BoardPlayerMediaObject *TestBoardMediaObjects::addPlayer(quint16 id)
+{
+    auto *video = add<BoardVideoMediaObject>(kLocal, id, QStringLiteral("https://media.invalid/p%1.mp4").arg(id));
+    if (!video)
+        return nullptr;
+    video->setIcon(QStringLiteral("https://media.invalid/p.png")); // no snapshot wanted
+    qobject_cast<BoardVideoMediaWidget *>(video->mediaWidget())->playButton()->click();
+    QCoreApplication::processEvents(); // the layer takes its new window in from the event loop
+    BoardPlayerMediaObject *player = scene()->multimediaLayer()->playerObject();
+    return player && player->mid() == video->objectId() ? player : nullptr;
 }
 
 std::shared_ptr<BoardMultimediaSyncEvent> TestBoardMediaObjects::nextRecord(
@@ -226,61 +261,61 @@ std::shared_ptr<BoardMultimediaSyncEvent> TestBoardMediaObjects::nextRecord(
     return readRecord(record->data);
 }
 
-void TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyncEvent &record, BoardMediaObject *target, bool live)
+BoardMediaObject *TestBoardMediaObjects::sendFromPuppet(const BoardMultimediaSyncEvent &record,
+                                                        BoardMediaObject *target, bool live)
 {
     // The puppet's record, on courseware 1.
     const auto event = readRecord(ConvertSyncCmdToJson(&record));
-    QVERIFY(event);
+    if (!event || handler()->object(record.object_id) != target)
+        return nullptr;
     event->cw_id = 1;
-    QCOMPARE(handler()->object(record.object_id), target);
     if (live) {
         // Stored in the room: the window hands it to the courseware as it arrives.
-        GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
-        QCOMPARE(m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())), 0);
-        QTRY_VERIFY(!received.isEmpty());
+        if (m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())) != 0
+            || !m_room.passedThrough(m_teacher))
+            return nullptr;
         QCoreApplication::processEvents();
-    } else {
-        // Part of the room's state at a join: the teacher stores it while the local user is away,
-        // beside the board's own record, and the local user comes back.
-        const QList<RoomRecord> before = m_teacher->records();
-        const int since = before.isEmpty() ? -1 : before.last().seq;
-        QCOMPARE(ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room(), 0);
-        QVERIFY(m_teacher->waitFor(QStringLiteral("on_del_user"), [since](const RoomRecord &r) {
-            return r.seq > since && r.user.uid == kLocal;
-        }));
-        CWMetaSyncCmd board;
-        board.cw_id = 1;
-        board.cw_zorder = 2;
-        board.cw_type = CoursewareBoard;
-        board.cw_flags = 1; // the class's board
-        board.uid = int(kTeacher);
-        board.cw_name = QStringLiteral("board");
-        QCOMPARE(m_teacher->kvSet(0x01000001u, ConvertSyncCmdToJson(&board)), 0);
-        QCOMPARE(m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())), 0);
-        GuiSpy state(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_sync_notify);
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 6));
-        QTRY_VERIFY(!state.isEmpty());
-        // Given the board again, as when the class began.
-        QCOMPARE(m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
-        QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
+        return target;
     }
+    // In the room's state at a join: the teacher stores it while the local user is away,
+    // and the local user comes back into the class, given the board again.
+    const QList<RoomRecord> before = m_teacher->records();
+    const int since = before.isEmpty() ? -1 : before.last().seq;
+    m_view = nullptr;
+    classroomfixture::closeOpenWindow();
+    if (!m_teacher->waitFor(QStringLiteral("on_del_user"),
+                            [since](const RoomRecord &r) { return r.seq > since && r.user.uid == kLocal; }))
+        return nullptr;
+    if (m_teacher->kvSet(BoardEventSender::objectKey(record.object_id), ConvertSyncCmdToJson(event.get())) != 0
+        || !m_teacher->settle() || !openClass()
+        || m_teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth) != 0
+        || !QTest::qWaitFor([] { return BoardGlobalData::getInstance()->hasIdRange(); }, 5000))
+        return nullptr;
+    QCoreApplication::processEvents();
+    return qobject_cast<BoardMediaObject *>(handler()->object(record.object_id));
 }
 
 QList<QJsonObject> TestBoardMediaObjects::reports() const
 {
+    // The media's own reports (play and pause); the class reports more of its own.
     QList<QJsonObject> out;
-    for (const TestService::Request &r : m_service.requests("/event/report"))
-        out << QJsonDocument::fromJson(r.body).object();
+    for (const TestService::Request &r : m_service.requests("/event/report")) {
+        const QJsonObject body = QJsonDocument::fromJson(r.body).object();
+        const int id = body.value("event_id").toInt();
+        if (id == 10049 || id == 10050)
+            out << body;
+    }
     return out;
 }
 
 void TestBoardMediaObjects::creatorPlayReachesEverybody()
 {
     auto *audio = add<BoardAudioMediaObject>(kLocal, 101);
+    QVERIFY(audio);
     auto *widget = qobject_cast<BoardAudioMediaWidget *>(audio->mediaWidget());
     QVERIFY(widget);
     widget->playButton()->click();
-    auto record = nextRecord(101);
+    auto record = nextRecord(audio->objectId());
     QVERIFY(record);
     QCOMPARE(record->object_type, quint8(5));
     QCOMPARE(record->key, 2);
@@ -297,7 +332,7 @@ void TestBoardMediaObjects::creatorPlayReachesEverybody()
 
     // Playing, the creator's copy reports its position as it goes; the pause is a play change.
     widget->pauseButton()->click();
-    record = nextRecord(101, [](const BoardMultimediaSyncEvent &e) { return e.key == 2; });
+    record = nextRecord(audio->objectId(), [](const BoardMultimediaSyncEvent &e) { return e.key == 2; });
     QVERIFY(record);
     QVERIFY(!record->play);
     QTRY_COMPARE(reports().size(), 2);
@@ -307,6 +342,7 @@ void TestBoardMediaObjects::creatorPlayReachesEverybody()
 void TestBoardMediaObjects::followerClicksChangeNothing()
 {
     auto *audio = add<BoardAudioMediaObject>(kTeacher, 102);
+    QVERIFY(audio);
     auto *widget = qobject_cast<BoardAudioMediaWidget *>(audio->mediaWidget());
     QSignalSpy played(audio, &BoardMediaObject::played);
     QSignalSpy changed(audio, &BoardMediaObject::changed);
@@ -328,8 +364,9 @@ void TestBoardMediaObjects::followerClicksChangeNothing()
     // Nothing is on its way either: the local user's own play after them reaches the room and
     // the service, and is the only thing that does.
     auto *mine = add<BoardAudioMediaObject>(kLocal, 112);
+    QVERIFY(mine);
     qobject_cast<BoardAudioMediaWidget *>(mine->mediaWidget())->playButton()->click();
-    auto record = nextRecord(112);
+    auto record = nextRecord(mine->objectId());
     QVERIFY(record);
     QVERIFY(record->play);
     for (const RoomRecord &r : m_teacher->records(QStringLiteral("on_kv_op_notify")))
@@ -358,6 +395,7 @@ void TestBoardMediaObjects::followerTakesPositions()
     QFETCH(int, key);
     QFETCH(int, expected);
     auto *audio = add<BoardAudioMediaObject>(kTeacher, 103);
+    QVERIFY(audio);
     audio->setPlayPosition(5);
     BoardAudioSyncEvent record;
     record.object_id = 103;
@@ -369,30 +407,38 @@ void TestBoardMediaObjects::followerTakesPositions()
     record.name = audio->name();
     record.url = audio->url();
     QSignalSpy seeked(audio, &BoardMediaObject::seeked);
-    sendFromPuppet(record, audio, live);
-    QCOMPARE(audio->playPosition(), expected);
-    QCOMPARE(audio->duration(), 90);
-    QCOMPARE(seeked.count(), expected == 5 ? 0 : 1);
-    QCOMPARE(audio->mediaWidget()->position(), expected);
+    // Back in the class, the room's state makes the object anew.
+    BoardMediaObject *after = sendFromPuppet(record, audio, live);
+    QVERIFY(after);
+    QCOMPARE(after->playPosition(), expected);
+    QCOMPARE(after->duration(), 90);
+    if (live)
+        QCOMPARE(seeked.count(), expected == 5 ? 0 : 1);
+    QCOMPARE(after->mediaWidget()->position(), expected);
 }
 
 void TestBoardMediaObjects::playAfterTheEndIsASeekToZero()
 {
     auto *audio = add<BoardAudioMediaObject>(kLocal, 104);
+    QVERIFY(audio);
+    const quint16 id = audio->objectId();
     auto *widget = qobject_cast<BoardAudioMediaWidget *>(audio->mediaWidget());
     widget->playButton()->click();
-    QVERIFY(nextRecord(104));
-    audio->onPlaybackFinished(); // the engine reached the end
-    QCOMPARE(audio->playPosition(), -1);
+    QVERIFY(nextRecord(id));
+    // A click at the slider's end: the engine plays the last second and reaches the end.
+    QTRY_COMPARE_WITH_TIMEOUT(audio->duration(), 90, 10000);
+    QSlider *slider = widget->slider();
+    QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(slider->width() - 1, slider->height() / 2));
+    QTRY_COMPARE_WITH_TIMEOUT(audio->playPosition(), -1, 10000);
     QVERIFY(!audio->isPlaying());
-    auto end = nextRecord(104);
+    auto end = nextRecord(id, [](const BoardMultimediaSyncEvent &e) { return e.pos == -1; });
     QVERIFY(end);
     QCOMPARE(end->pos, -1);
     widget->playButton()->click();
-    auto restart = nextRecord(104); // the position back to 0 first, as a plain update
+    auto restart = nextRecord(id); // the position back to 0 first, as a plain update
     QVERIFY(restart);
     QCOMPARE(restart->key, 0);
-    restart = nextRecord(104);
+    restart = nextRecord(id);
     QVERIFY(restart);
     QCOMPARE(restart->key, 1);
     QCOMPARE(restart->pos, 0);
@@ -400,11 +446,12 @@ void TestBoardMediaObjects::playAfterTheEndIsASeekToZero()
 
     // A follower that saw the end seeks to 0 and plays.
     auto *copy = add<BoardAudioMediaObject>(kTeacher, 105);
+    QVERIFY(copy);
     copy->setPlayPosition(-1);
     restart->object_id = 105;
     restart->creator_id = int(kTeacher);
     QSignalSpy seeked(copy, &BoardMediaObject::seeked);
-    sendFromPuppet(*restart, copy, true);
+    QVERIFY(sendFromPuppet(*restart, copy, true));
     QCOMPARE(copy->playPosition(), 0);
     QVERIFY(copy->isPlaying());
     QCOMPARE(seeked.count(), 1);
@@ -412,21 +459,22 @@ void TestBoardMediaObjects::playAfterTheEndIsASeekToZero()
 
 void TestBoardMediaObjects::creatorCardOutOfViewPausesForEverybody()
 {
-    scene()->activate();
     auto *audio = add<BoardAudioMediaObject>(kLocal, 106);
+    QVERIFY(audio);
+    const quint16 id = audio->objectId();
     QTRY_VERIFY(scene()->trackedObjects().contains(audio));
     qobject_cast<BoardAudioMediaWidget *>(audio->mediaWidget())->playButton()->click();
-    QVERIFY(nextRecord(106));
+    QVERIFY(nextRecord(id));
     m_view->scrollTo(m_view->pageHeight() * 5);
     QTRY_VERIFY(audio->isPausedByBackground());
     QVERIFY(!audio->isPlaying());
-    auto paused = nextRecord(106);
+    auto paused = nextRecord(id);
     QVERIFY(paused);
     QCOMPARE(paused->key, 2);
     QVERIFY(!paused->play);
     m_view->scrollTo(0);
     QTRY_VERIFY(audio->isPlaying());
-    auto resumed = nextRecord(106);
+    auto resumed = nextRecord(id);
     QVERIFY(resumed);
     QCOMPARE(resumed->key, 2);
     QVERIFY(resumed->play);
@@ -435,6 +483,7 @@ void TestBoardMediaObjects::creatorCardOutOfViewPausesForEverybody()
 void TestBoardMediaObjects::replayPauseAndResume()
 {
     auto *audio = add<BoardAudioMediaObject>(kTeacher, 107);
+    QVERIFY(audio);
     QSignalSpy played(audio, &BoardMediaObject::played);
     QSignalSpy changed(audio, &BoardMediaObject::changed);
     audio->setReplayPaused(false); // never paused by the replay: nothing
@@ -452,6 +501,8 @@ void TestBoardMediaObjects::replayPauseAndResume()
 void TestBoardMediaObjects::draggedCardStaysOnScreen()
 {
     auto *audio = add<BoardAudioMediaObject>(kLocal, 112);
+    QVERIFY(audio);
+    audio->setSelected(false); // a new object comes selected
     const QRectF shown = scene()->multimediaLayer()->fromScene(QRectF(m_view->visibleSceneRect()));
     const QSizeF size = audio->rect().size();
     QCOMPARE(size, QSizeF(522, 104));
@@ -484,6 +535,7 @@ void TestBoardMediaObjects::othersAddressesOnlyHttp()
     QFETCH(QString, address);
     QFETCH(bool, taken);
     auto *video = add<BoardVideoMediaObject>(kTeacher, 108, QStringLiteral("https://media.invalid/first.mp4"));
+    QVERIFY(video);
     LogCapture log;
     video->setUrl(address);
     QCOMPARE(video->url(), taken ? address : QStringLiteral("https://media.invalid/first.mp4"));
@@ -494,6 +546,7 @@ void TestBoardMediaObjects::othersAddressesOnlyHttp()
     QCOMPARE(log.contains(QStringLiteral("ignored")), !taken);
     // The creator's own snapshot is a local file.
     auto *own = add<BoardVideoMediaObject>(kLocal, 109, QStringLiteral("https://media.invalid/own.mp4"));
+    QVERIFY(own);
     QSignalSpy ownShots(own, &BoardVideoMediaObject::snapshotted);
     own->setIcon(QStringLiteral("/tmp/VideoSnapshot_1.png"));
     QCOMPARE(ownShots.count(), 1);
@@ -522,6 +575,7 @@ void TestBoardMediaObjects::thumbnailDownloadedOnce()
 {
     m_service.setFile("/thumb/a.png", png(QSize(64, 36)));
     auto *video = add<BoardVideoMediaObject>(kTeacher, 110, QStringLiteral("https://media.invalid/v.mp4"));
+    QVERIFY(video);
     auto *widget = qobject_cast<BoardVideoMediaWidget *>(video->mediaWidget());
     const QString address = m_service.httpsUrl() + QStringLiteral("thumb/a.png");
     video->setIcon(address);
@@ -537,6 +591,7 @@ void TestBoardMediaObjects::thumbnailDownloadedOnce()
 void TestBoardMediaObjects::uploadedSnapshotKeptAndAnnounced()
 {
     auto *video = add<BoardVideoMediaObject>(kLocal, 111, QStringLiteral("https://media.invalid/v.mp4"));
+    QVERIFY(video);
     const QString shot = QDir(PPathManager::getInstance()->getCachePath()).filePath(QStringLiteral("VideoSnapshot_x.png"));
     {
         QFile file(shot);
@@ -549,15 +604,18 @@ void TestBoardMediaObjects::uploadedSnapshotKeptAndAnnounced()
     QCOMPARE(video->iconUrl(), QStringLiteral("https://files.invalid/shots/v.png"));
     QCOMPARE(readBytes(video->iconCachePath()), readBytes(shot));
     QCOMPARE(modified.count(), 1);
-    auto record = nextRecord(111);
+    auto record = nextRecord(video->objectId(), [](const BoardMultimediaSyncEvent &e) {
+        return static_cast<const BoardVideoSyncEvent &>(e).icon.startsWith(QLatin1String("https://files.invalid/"));
+    });
     QVERIFY(record);
     QCOMPARE(std::static_pointer_cast<BoardVideoSyncEvent>(record)->icon, QStringLiteral("https://files.invalid/shots/v.png"));
 }
 
 void TestBoardMediaObjects::maximiseAndRestore()
 {
-    auto *player = add<BoardPlayerMediaObject>(kLocal, 120);
-    player->setMid(112);
+    auto *player = addPlayer(120);
+    QVERIFY(player);
+    const quint16 mid = player->mid();
     player->setContentSize(QSizeF(800, 450), true);
     player->setBoardPos(QPointF(100, 120));
     BoardPlayerMediaWidget *widget = player->playerWidget();
@@ -566,13 +624,13 @@ void TestBoardMediaObjects::maximiseAndRestore()
     QVERIFY(player->isMaximized());
     QCOMPARE(player->contentSize(), QSizeF(1920, 1080));
     QVERIFY(!(player->flags() & QGraphicsItem::ItemIsMovable));
-    auto record = nextRecord(120, [](const BoardMultimediaSyncEvent &e) {
+    auto record = nextRecord(player->objectId(), [](const BoardMultimediaSyncEvent &e) {
         return static_cast<const BoardPlayerSyncEvent &>(e).max;
     });
     QVERIFY(record);
     auto sent = std::static_pointer_cast<BoardPlayerSyncEvent>(record);
     QVERIFY(sent->max);
-    QCOMPARE(sent->mid, 112);
+    QCOMPARE(sent->mid, int(mid));
     QCOMPARE(sent->width, quint16(19200));
     widget->leaveMaxButton()->click();
     QVERIFY(!player->isMaximized());
@@ -584,7 +642,8 @@ void TestBoardMediaObjects::maximiseAndRestore()
 
 void TestBoardMediaObjects::restoreWithoutRememberedRect()
 {
-    auto *player = add<BoardPlayerMediaObject>(kLocal, 121);
+    auto *player = addPlayer(121);
+    QVERIFY(player);
     player->setContentSize(QSizeF(800, 450), true);
     player->setMaximized(true); // as a synced record says
     player->playerWidget()->leaveMaxButton()->click();
@@ -596,6 +655,7 @@ void TestBoardMediaObjects::restoreWithoutRememberedRect()
 void TestBoardMediaObjects::syncedMaxChangesInteractivityNotSize()
 {
     auto *player = add<BoardPlayerMediaObject>(kTeacher, 122);
+    QVERIFY(player);
     player->setContentSize(QSizeF(800, 450), true);
     QVERIFY(!player->playerWidget()->hasControls()); // a follower sees no controls
     BoardPlayerSyncEvent record;
@@ -606,13 +666,14 @@ void TestBoardMediaObjects::syncedMaxChangesInteractivityNotSize()
     record.width = 8000;
     record.height = 4500;
     record.url = player->url();
-    sendFromPuppet(record, player, true);
+    QVERIFY(sendFromPuppet(record, player, true));
     QVERIFY(player->isMaximized());
     QCOMPARE(player->mid(), quint16(9));
     QCOMPARE(player->contentSize(), QSizeF(800, 450)); // the size is the record's own field
     QVERIFY(!(player->flags() & QGraphicsItem::ItemIsFocusable));
     // The creator's copy: only the look and interactivity follow the flag.
-    auto *own = add<BoardPlayerMediaObject>(kLocal, 123);
+    auto *own = addPlayer(123);
+    QVERIFY(own);
     own->setContentSize(QSizeF(640, 360), true);
     own->setMaximized(true);
     QCOMPARE(own->contentSize(), QSizeF(640, 360));
@@ -624,30 +685,41 @@ void TestBoardMediaObjects::syncedMaxChangesInteractivityNotSize()
 
 void TestBoardMediaObjects::handleNeverBelowMinimum()
 {
-    auto *player = add<BoardPlayerMediaObject>(kLocal, 124);
+    auto *player = addPlayer(124);
+    QVERIFY(player);
     player->setContentSize(QSizeF(800, 450), true);
+    // Objects are moved and resized with the tool bar's select tool.
+    CanvasView *canvas = ClassroomWindow::currentWindow()->GetCanvasView();
+    QVERIFY(m_view->action() == BoardActionSelect || classroomfixture::click(canvas->Toolbar()->button(1)));
+    QTRY_COMPARE(m_view->action(), int(BoardActionSelect));
+    player->setSelected(true);
     auto *box = qobject_cast<BoardRectangularBoundingBox *>(player->boundingBox());
     QVERIFY(box);
     QCOMPARE(box->minimumSize(), 324.0);
     for (const QPointF &to : {QPointF(790, 440), QPointF(10, 10), QPointF(-500, -500)}) {
-        box->moveHandle(3, to); // the bottom-right corner dragged towards the top left
-        emit box->resizing();
+        // The bottom-right corner dragged towards the top left with the pointer.
+        const QPointF from = box->mapToScene(box->handles().at(3).center());
+        BoardInput::drag(m_view, {m_view->mapFromScene(from), m_view->mapFromScene(from + QPointF(-2, -2)),
+                                  m_view->mapFromScene(box->mapToScene(to))});
         QVERIFY2(player->contentSize().height() >= 324 && player->contentSize().width() >= 324,
                  qPrintable(QStringLiteral("%1 x %2").arg(player->contentSize().width()).arg(player->contentSize().height())));
         QCOMPARE(player->renderer()->graphicsRenderer()->rendererSize().height(),
                  int(player->contentSize().width() * 9 / 16));
     }
+    // The drags did resize it, down to its smallest.
+    QCOMPARE(qMin(player->contentSize().width(), player->contentSize().height()), 324.0);
 }
 
 void TestBoardMediaObjects::closeRemovesPlayerEverywhere()
 {
     auto *video = add<BoardVideoMediaObject>(kLocal, 125, QStringLiteral("https://media.invalid/v.mp4"));
+    QVERIFY(video);
     video->setIcon(QStringLiteral("https://media.invalid/v.png")); // no snapshot wanted
     qobject_cast<BoardVideoMediaWidget *>(video->mediaWidget())->playButton()->click();
     QCoreApplication::processEvents(); // the layer takes its new window in from the event loop
     QPointer<BoardPlayerMediaObject> player = scene()->multimediaLayer()->playerObject();
     QVERIFY(player);
-    QCOMPARE(player->mid(), quint16(125));
+    QCOMPARE(player->mid(), video->objectId());
     QCOMPARE(player->contentSize(), QSizeF(1632, 918));
     QVERIFY(!video->isVisible()); // the window stands in for the thumbnail
     const quint16 id = player->objectId();

@@ -1,10 +1,11 @@
 // Pictures of board media on the shared X display, saved in the folder named by
 // TAVRIN_SCREENSHOT_DIR: a playing audio card, a video thumbnail taken from the video itself,
-// and the player window with its controls, normal and maximised. Media play for real.
-#include "../board/boardtestsupport.h"
+// and the player window with its controls, normal and maximised. Media play for real. The
+// teacher of a class the launcher opens picks them from the cloud disk onto the class's board.
 #include "appinit.h"
 #include "boardaudiomediawidget.h"
 #include "boardglobaldata.h"
+#include "boardmediaclass.h"
 #include "boardmediasamples.h"
 #include "boardmultimedialayer.h"
 #include "boardplayerengine.h"
@@ -13,12 +14,10 @@
 #include "boardplayerrenderer.h"
 #include "boardscene.h"
 #include "boardvideomediawidget.h"
+#include "canvasbgview.h"
 #include "graphicsitemrenderer.h"
-#include "klocale.h"
-#include "pdownloadmanager.h"
 #include "plainboardview.h"
 #include "puengine.h"
-#include "temphome.h"
 #include "viewsize.h"
 
 #include <QPushButton>
@@ -28,7 +27,7 @@ using namespace KX;
 
 namespace {
 constexpr quint32 kRoom = 93600;
-constexpr quint32 kLocal = 93601;
+constexpr quint32 kLocal = 93601; // the teacher
 } // namespace
 
 class TestBoardMediaScreens : public QObject
@@ -36,21 +35,39 @@ class TestBoardMediaScreens : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void init();
-    void cleanup();
+    void cleanupTestCase();
     void playingAudioCard();
     void videoThumbnailAndPlayer();
 
 private:
     void save(const QString &name);
     BoardScene *scene() const { return m_view->boardScene(); }
+    // The medium of that kind the teacher's pick put on the class's board.
+    template <typename T>
+    T *picked(const QString &name)
+    {
+        if (!BoardMediaClass::pickFromCloud(m_canvas, m_room.service(), m_cloud.value(name)))
+            return nullptr;
+        T *found = nullptr;
+        QTest::qWaitFor(
+            [&] {
+                for (QGraphicsItem *item : scene()->multimediaLayer()->childItems()) {
+                    if (auto *media = dynamic_cast<T *>(item))
+                        found = media->name() == name ? media : found;
+                }
+                return found != nullptr;
+            },
+            10000);
+        QCoreApplication::processEvents(); // the layer takes new children from the event loop
+        return found;
+    }
 
+    classroomfixture::Classroom m_room;
+    QMap<QString, QJsonObject> m_cloud; // the cloud disk's files by name
     QString m_dir;
     QTemporaryDir m_files;
-    QString m_tone;
-    QString m_video;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<PlainBoardView> m_view;
+    CanvasView *m_canvas = nullptr;
+    PlainBoardView *m_view = nullptr; // the class's board
 };
 
 void TestBoardMediaScreens::initTestCase()
@@ -58,35 +75,45 @@ void TestBoardMediaScreens::initTestCase()
     m_dir = qEnvironmentVariable("TAVRIN_SCREENSHOT_DIR", QDir::currentPath() + QStringLiteral("/screenshots/board-media"));
     QVERIFY(QDir().mkpath(m_dir));
     QString error;
-    m_tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 6, &error);
-    QVERIFY2(!m_tone.isEmpty(), qPrintable(error));
-    m_video = MediaSamples::makeVideo(QDir(m_files.path()), &error);
-    QVERIFY2(!m_video.isEmpty(), qPrintable(error));
-    m_home = std::make_unique<TempHome>();
-    PDownloadManager::install();
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    const QString tone = BoardMediaSamples::makeTone(QDir(m_files.path()), 6, &error);
+    QVERIFY2(!tone.isEmpty(), qPrintable(error));
+    const QString video = MediaSamples::makeVideo(QDir(m_files.path()), &error);
+    QVERIFY2(!video.isEmpty(), qPrintable(error));
+    SetLocalViewSize(1280, 720);
+    QVERIFY(m_room.start());
     PUEngine::initThemeColors();
     qApp->setStyleSheet(ApplicationStyleSheet());
-    QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-    SetLocalViewSize(1280, 720);
+    m_room.serveFile(QStringLiteral("tone.mp3"), BoardMediaSamples::readAll(tone));
+    m_room.serveFile(QStringLiteral("clip.mp4"), BoardMediaSamples::readAll(video));
+    m_room.begin(kLocal);
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kLocal);
+    for (const auto &file : {qMakePair(QStringLiteral("Morning listening, unit 3.mp3"), QStringLiteral("tone.mp3")),
+                             qMakePair(QStringLiteral("clip.mp4"), QStringLiteral("clip.mp4"))})
+        m_cloud.insert(file.first, BoardMediaClass::cloudFile(file.first, m_room.fileUrl(file.second)));
+    m_room.service().setReply("/netdisk/dir/cd", BoardMediaClass::cloudRoot({m_cloud.first(), m_cloud.last()}));
+    ClassroomWindow *window = m_room.openLive(9);
+    QVERIFY(window);
+    window->show();
+    window->resize(QSize(1280, 720) + window->size() - window->canvasBGView()->size());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    m_canvas = window->GetCanvasView();
+    QTRY_COMPARE(m_canvas->size(), QSize(1280, 720));
+    QTRY_VERIFY(m_view = qobject_cast<PlainBoardView *>(m_canvas->GetMainBoardView()));
+    QTRY_VERIFY(BoardGlobalData::getInstance()->hasIdRange());
 }
 
-void TestBoardMediaScreens::init()
+void TestBoardMediaScreens::cleanupTestCase()
 {
-    BoardGlobalData::getInstance()->reset();
-    BoardGlobalData::getInstance()->setIdRange(100, 1000);
-    m_view = std::make_unique<PlainBoardView>();
-    m_view->resize(1280, 720);
-    m_view->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_view.get()));
+    m_view = nullptr;
+    m_canvas = nullptr;
+    m_room.end();
 }
-
-void TestBoardMediaScreens::cleanup() { m_view.reset(); }
 
 void TestBoardMediaScreens::save(const QString &name)
 {
     QApplication::processEvents();
-    const QPixmap picture = m_view->grab();
+    const QPixmap picture = m_canvas->grab();
     QVERIFY(!picture.isNull());
     const QString path = m_dir + QLatin1Char('/') + name + QStringLiteral(".png");
     QVERIFY2(picture.save(path), qPrintable(path));
@@ -94,14 +121,9 @@ void TestBoardMediaScreens::save(const QString &name)
 
 void TestBoardMediaScreens::playingAudioCard()
 {
-    auto *audio = new BoardAudioMediaObject(scene()->multimediaLayer());
-    audio->setObjectId(101);
-    audio->setCreator(int(kLocal));
-    audio->setUrl(m_tone);
-    audio->setName(QStringLiteral("Morning listening, unit 3.mp3"));
-    audio->show();
-    audio->moveToViewCentre();
-    QCoreApplication::processEvents();
+    auto *audio = picked<BoardAudioMediaObject>(QStringLiteral("Morning listening, unit 3.mp3"));
+    QVERIFY(audio);
+    QCOMPARE(audio->creatorId(), int(kLocal));
     qobject_cast<BoardAudioMediaWidget *>(audio->mediaWidget())->playButton()->click();
     QTRY_VERIFY_WITH_TIMEOUT(audio->playPosition() >= 1, 10000);
     QCOMPARE(audio->duration(), 6);
@@ -110,13 +132,8 @@ void TestBoardMediaScreens::playingAudioCard()
 
 void TestBoardMediaScreens::videoThumbnailAndPlayer()
 {
-    auto *video = new BoardVideoMediaObject(scene()->multimediaLayer());
-    video->setObjectId(102);
-    video->setCreator(int(kLocal));
-    video->setUrl(m_video);
-    video->setName(QStringLiteral("clip.mp4"));
-    video->show();
-    video->moveToViewCentre();
+    auto *video = picked<BoardVideoMediaObject>(QStringLiteral("clip.mp4"));
+    QVERIFY(video);
     // Without a thumbnail address the layer takes one from the video.
     QTRY_VERIFY_WITH_TIMEOUT(!video->localIconPath().isEmpty(), 15000);
     QCOMPARE(QImage(video->localIconPath()).size(), QSize(512, 288));

@@ -1,11 +1,10 @@
 // The page tool bar: pages given by its owner, the arrows at the ends, the typed page, the
-// teacher's sync switch and its reports, and the fade when the pointer comes and goes.
-#include "boardtestsupport.h"
+// teacher's sync switch and its reports, and the fade when the pointer comes and goes. The
+// teacher's and the student's bars are the class board's own in the classroom the launcher opens.
+#include "classroomfixture.h"
 #include "customlineedit.h"
-#include "klocale.h"
 #include "pagetoolbarview.h"
-#include "serverconfig.h"
-#include "testservice.h"
+#include "plainboardview.h"
 
 #include <QGraphicsOpacityEffect>
 #include <QJsonDocument>
@@ -19,17 +18,18 @@ using namespace KX;
 namespace {
 constexpr quint32 kRoom = 4703;
 constexpr quint32 kLocal = 720;
+constexpr quint32 kTeacher = 721;
 } // namespace
 
 class TestPageToolbar : public QObject
 {
     Q_OBJECT
-    TestService m_service;
+    classroomfixture::Classroom m_room;
 
     QList<int> syncReports() const
     {
         QList<int> ids;
-        for (const TestService::Request &r : m_service.requests("/event/report")) {
+        for (const TestService::Request &r : m_room.service().requests("/event/report")) {
             const int id = QJsonDocument::fromJson(r.body).object().value("event_id").toInt();
             if (id == 10053 || id == 10054)
                 ids << id;
@@ -37,15 +37,29 @@ class TestPageToolbar : public QObject
         return ids;
     }
 
-private slots:
-    void initTestCase()
+    // The case's class, taught by the local user or by the puppet kTeacher.
+    void prepare(bool localTeaches)
     {
-        Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
-        QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-        QVERIFY(TestCertificates::trustInDefaultConfiguration());
-        ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-        m_service.setReply("/event/report", TestService::Reply::json(R"({"code":0,"msg":"ok","data":{}})"));
+        m_room.begin(kLocal);
+        m_room.course.room = localTeaches ? kRoom : kRoom + 1;
+        m_room.course.hostUid = int(localTeaches ? kLocal : kTeacher);
     }
+    // The class's board in the classroom opened as that identity, shown; null when it is not there.
+    PlainBoardView *openBoard(int identity)
+    {
+        ClassroomWindow *window = m_room.openLive(identity);
+        if (!window)
+            return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)
+            || !QTest::qWaitFor([&] { return window->GetCanvasView()->GetMainBoardView() != nullptr; }, 5000))
+            return nullptr;
+        return qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(m_room.start()); }
+    void cleanup() { m_room.end(); }
 
     void pagesComeFromTheOwner()
     {
@@ -147,20 +161,20 @@ private slots:
 
     void teachersSyncSwitchReports()
     {
-        QVERIFY(BoardTest::joinLocal(kRoom, kLocal, 9));
-        QWidget owner;
-        PageToolbarView bar(&owner);
-        QVERIFY(bar.syncSlideButton()->isHidden());
-        bar.setSyncSlideBtnVisible(true);
-        QVERIFY(!bar.syncSlideButton()->isHidden());
-        QCOMPARE(bar.size(), QSize(290, 30));
-        QCOMPARE(bar.syncSlideButton()->size(), QSize(82, 24));
-        QSignalSpy sync(&bar, &PageToolbarView::sigSyncSlideChanged);
-        QVERIFY(bar.syncSlideState());
-        QTest::mouseClick(bar.syncSlideButton(), Qt::LeftButton);
-        QVERIFY(!bar.syncSlideState());
-        QTest::mouseClick(bar.syncSlideButton(), Qt::LeftButton);
-        QVERIFY(bar.syncSlideState());
+        prepare(true);
+        PlainBoardView *board = openBoard(9);
+        QVERIFY(board);
+        PageToolbarView *bar = board->pageToolbar();
+        QVERIFY(bar->isVisible());
+        QVERIFY(bar->syncSlideButton()->isVisible());
+        QCOMPARE(bar->size(), QSize(290, 30));
+        QCOMPARE(bar->syncSlideButton()->size(), QSize(82, 24));
+        QSignalSpy sync(bar, &PageToolbarView::sigSyncSlideChanged);
+        QVERIFY(bar->syncSlideState());
+        QTest::mouseClick(bar->syncSlideButton(), Qt::LeftButton);
+        QVERIFY(!bar->syncSlideState());
+        QTest::mouseClick(bar->syncSlideButton(), Qt::LeftButton);
+        QVERIFY(bar->syncSlideState());
         QCOMPARE(sync.count(), 2);
         QCOMPARE(sync.at(0).first().toInt(), 1);
         QCOMPARE(sync.at(1).first().toInt(), 0);
@@ -169,21 +183,43 @@ private slots:
         QList<int> reports = syncReports();
         std::sort(reports.begin(), reports.end());
         QCOMPARE(reports, (QList<int>{10053, 10054}));
-        bar.setSyncSlideBtnVisible(false);
-        QCOMPARE(bar.size(), QSize(188, 30));
-        QVERIFY(ZoneFrameWrapper::instance()->GetZoneFrame()->leave_room() == 0);
+
+        // A bar of its own for the owner's calls the board makes only as its rights change; the
+        // class's board keeps its own.
+        QWidget owner;
+        PageToolbarView own(&owner);
+        QVERIFY(own.syncSlideButton()->isHidden());
+        own.setSyncSlideBtnVisible(true);
+        QVERIFY(!own.syncSlideButton()->isHidden());
+        QCOMPARE(own.size(), QSize(290, 30));
+        own.setSyncSlideBtnVisible(false);
+        QVERIFY(own.syncSlideButton()->isHidden());
+        QCOMPARE(own.size(), QSize(188, 30));
     }
 
     void studentNeverSeesTheSyncSwitch()
     {
-        QVERIFY(BoardTest::joinLocal(kRoom + 1, kLocal, 6));
+        prepare(false);
+        RoomPuppet *teacher = m_room.addPuppet(kTeacher, 9, QStringLiteral("teacher"));
+        QVERIFY(teacher);
+        PlainBoardView *board = openBoard(6);
+        QVERIFY(board);
+        PageToolbarView *bar = board->pageToolbar();
+        QVERIFY(!bar->isVisible()); // not the student's board yet
+        // The teacher gives the student the board: its bar shows, still without the switch.
+        QCOMPARE(teacher->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+        QTRY_VERIFY(bar->isVisible());
+        QVERIFY(bar->syncSlideButton()->isHidden());
+        QCOMPARE(bar->size(), QSize(188, 30));
+
+        // The owner's calls on a bar of its own; the class's board keeps its own.
         QWidget owner;
-        PageToolbarView bar(&owner);
-        bar.setSyncSlideBtnVisible(true);
-        QVERIFY(bar.syncSlideButton()->isHidden());
-        QCOMPARE(bar.size(), QSize(188, 30));
-        bar.setSyncSlideState(false);
-        QVERIFY(bar.syncSlideState());
+        PageToolbarView own(&owner);
+        own.setSyncSlideBtnVisible(true);
+        QVERIFY(own.syncSlideButton()->isHidden());
+        QCOMPARE(own.size(), QSize(188, 30));
+        own.setSyncSlideState(false);
+        QVERIFY(own.syncSlideState());
     }
 
     void fadesWithThePointer()

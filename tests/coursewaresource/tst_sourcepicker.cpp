@@ -1,13 +1,14 @@
 // The courseware source picker on the canvas, against a local HTTPS service: the cloud-disk
 // rows and their checks, the extension sources and their pages, and what the canvas opens.
-// Built twice: as the room's teacher and, with PICKER_AS_STUDENT, as a student.
+// Built twice: as the room's teacher and, with PICKER_AS_STUDENT, as a student the teacher gave
+// the board. The launcher opens the class; the picker comes from the tab bar's add button.
 #include "canvasbgview.h"
 #include "canvasview.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
 #include "coursewarebasewidget.h"
 #include "coursewaresourcetabbar.h"
 #include "coursewaresourcewidget.h"
-#include "coursewaretestsupport.h"
 #include "customwebengineview.h"
 #include "fileitem.h"
 #include "filesystemtablemodel.h"
@@ -15,12 +16,10 @@
 #include "filesystemwidget.h"
 #include "globalfilesystemmodel.h"
 #include "klocale.h"
-#include "paccountsessionprovider.h"
+#include "maintabbarview.h"
 #include "pcoursemanager.h"
 #include "ploginmanager.h"
-#include "serverconfig.h"
 #include "temphome.h"
-#include "testservice.h"
 #include "toastwidget.h"
 #include "webengineexit.h"
 
@@ -33,6 +32,8 @@
 #include <QJsonDocument>
 #include <QLabel>
 #include <QPushButton>
+#include <QWebEnginePage>
+#include <QWebEngineView>
 #include <QtTest>
 
 #include <memory>
@@ -49,6 +50,7 @@ constexpr bool kTeacher = true;
 constexpr quint32 kRoom = 7438;
 #endif
 constexpr quint32 kUid = 91;
+constexpr quint32 kHost = 92; // the class's teacher when the local user is a student
 
 QString ids(const char *id) { return Locale::GetInstance().GetStringFromID(QLatin1String(id)); }
 
@@ -136,11 +138,15 @@ private slots:
     void onlyOneExtensionCourseware();
 
 private:
+    // The tab bar's add button clicked; back once the picker shows the cloud disk's root.
     bool openPicker()
     {
         QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
-        m_picker = m_canvas->ShowCoursewareSource();
-        return QTest::qWaitForWindowExposed(m_picker.data()) && listed.wait(10000);
+        QPushButton *add = m_canvas->Tabbar()->addButton();
+        if (!QTest::qWaitFor([add] { return add->isVisible(); }, 5000) || !classroomfixture::click(add))
+            return false;
+        m_picker = m_canvas->CoursewareSource();
+        return m_picker && QTest::qWaitForWindowExposed(m_picker.data()) && listed.wait(10000);
     }
     FileSystemTableView *table() const { return m_picker->fileSystemWidget()->tableView(); }
     FileSystemTableModel *model() const;
@@ -155,7 +161,16 @@ private:
     {
         const int row = rowOf(name);
         QVERIFY2(row >= 0, qPrintable(name));
-        emit table()->rowClicked(model()->index(row, column));
+        table()->scrollTo(table()->model()->index(row, column));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {},
+                          table()->visualRect(table()->model()->index(row, column)).center());
+    }
+    // The coursewares open beside the class's board.
+    QList<CoursewareBaseWidget *> besideBoard() const
+    {
+        QList<CoursewareBaseWidget *> found = m_canvas->GetCoursewares();
+        found.removeAll(m_board);
+        return found;
     }
     QList<CoursewareBaseWidget *> openOfType(int type) const
     {
@@ -175,12 +190,53 @@ private:
         m_service.setReply("/course/external/source", ok(QJsonObject{{"list", list}}));
     }
     int sourceRequests() const { return m_service.requests("/course/external/source").size(); }
+    // The extension tab shows the source "talk", a page that hands the program whatever text it
+    // is told to; back once the page can talk to the program.
+    bool openTalkingPage()
+    {
+        serveSources({"talk"});
+        m_service.setFile("/src/talk", QByteArray(R"html(<!DOCTYPE html><html><head><meta charset="utf-8">
+<script src="qwebchannel.js"></script>
+<script>
+var ctx = null;
+new QWebChannel(qt.webChannelTransport, function (channel) { ctx = channel.objects.context; document.title = "ready"; });
+</script></head><body>talk</body></html>)html"),
+                          {{"Content-Type", "text/html"}});
+        // The web engine's own script.
+        m_service.setHandler("/src/qwebchannel.js", [](const TestService::Request &) {
+            QFile script(QStringLiteral(":/qtwebchannel/qwebchannel.js"));
+            TestService::Reply reply;
+            reply.status = script.open(QIODevice::ReadOnly) ? 200 : 404;
+            reply.body = script.readAll();
+            reply.headers = {{"Content-Type", "application/javascript"}};
+            return reply;
+        });
+        if (!classroomfixture::click(m_picker->rightTab()))
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                return m_picker && m_picker->hasSourceWebView()
+                       && m_picker->sourceWebView()->property("title").toString() == QLatin1String("ready");
+            },
+            20000);
+    }
+    // The source page sends that text to the program.
+    bool pageSays(const QString &text)
+    {
+        auto *view = m_picker ? qobject_cast<QWebEngineView *>(m_picker->sourceWebView()) : nullptr;
+        if (!view)
+            return false;
+        const QString literal = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+        view->page()->runJavaScript(QStringLiteral("ctx.onMsg(%1[0]);").arg(literal));
+        return true;
+    }
 
-    TestService m_service;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<ClassroomWindow> m_window;
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
     CanvasView *m_canvas = nullptr; // the window's own
+    CoursewareBaseWidget *m_board = nullptr; // the class's board on it
     QPointer<CoursewareSourceWidget> m_picker;
+    quint32 m_case = 0;
 };
 
 // The one model every cloud-disk table shows.
@@ -189,27 +245,24 @@ FileSystemTableModel *TestSourcePicker::model() const { return GlobalFileSystemM
 void TestSourcePicker::initTestCase()
 {
     qRegisterMetaType<const FileItem *>("const FileItem*");
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    ServerConfig::SetApiBaseUrlOverride(m_service.httpsUrl());
-    PAccountSessionProvider::install(); // as start-up does
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(m_room.start());
     QFile css(QStringLiteral(":/skin.css"));
     QVERIFY(css.open(QIODevice::ReadOnly));
     qApp->setStyleSheet(QString::fromUtf8(css.readAll()));
-    PLoginManager::LoginInfo login;
-    login.uid = int(kUid);
-    login.token = QStringLiteral("picker-token");
-    PLoginManager::getInstance()->setInfo(login);
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kUid, kTeacher ? 9 : 6));
 }
 
 void TestSourcePicker::init()
 {
-    m_home = std::make_unique<TempHome>();
-    m_service.clear();
+    m_room.begin(kUid);
+    PLoginManager::LoginInfo login = PLoginManager::getInstance()->getInfo();
+    login.token = QStringLiteral("picker-token");
+    PLoginManager::getInstance()->setInfo(login);
+    // A room of its own per case: what a case opened stays in its room's state.
+    m_room.course.room = kRoom * 100 + ++m_case;
+    m_room.course.hostUid = int(kTeacher ? kUid : kHost);
+    RoomPuppet *host = kTeacher ? nullptr : m_room.addPuppet(kHost, 9, QStringLiteral("teacher"));
+    QVERIFY(kTeacher || host);
     m_service.setReply("/netdisk/dir/cd", listing("/"));
-    m_service.setReply("/event/report", ok({}));
     for (const char *name : {"a", "b"}) {
         m_service.setFile(QByteArray("/src/") + name,
                           QByteArray("<html><body style='background:#eef3fb'><h3>source ") + name + "</h3></body></html>",
@@ -219,23 +272,28 @@ void TestSourcePicker::init()
         m_service.setFile(QByteArray("/icons/") + name + ".png", icon(QColor("#9aa5b4")));
         m_service.setFile(QByteArray("/icons/") + name + "_checked.png", icon(QColor("#2d7cf6")));
     }
-    m_window = std::make_unique<ClassroomWindow>();
-    m_canvas = m_window->GetCanvasView();
-    QVERIFY(m_canvas);
-    m_window->show();
-    m_window->resize(QSize(1280, 720) + m_window->size() - m_window->canvasBGView()->size());
-    QVERIFY(QTest::qWaitForWindowExposed(m_window.get()));
+    ClassroomWindow *window = m_room.openLive(kTeacher ? 9 : 6);
+    QVERIFY(window);
+    m_canvas = window->GetCanvasView();
+    window->show();
+    window->resize(QSize(1280, 720) + window->size() - window->canvasBGView()->size());
+    QVERIFY(QTest::qWaitForWindowExposed(window));
+    QTRY_VERIFY(m_canvas->GetCoursewares().size() == 1);
+    m_board = m_canvas->GetCoursewares().first();
+    // A student opens files once the teacher gives the board.
+    if (host)
+        QCOMPARE(host->setState(MultiSdk::op_set_user_bits, kUid, MultiSdk::auth), 0);
     QVERIFY(openPicker());
 }
 
 void TestSourcePicker::cleanup()
 {
     m_canvas = nullptr;
-    m_window.reset();
+    m_board = nullptr;
+    m_room.end();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     // The shared model stays; the next case starts at the root again.
     model()->cdRoot();
-    m_home.reset();
 }
 
 void TestSourcePicker::extensionTabForTeacherOnly()
@@ -247,7 +305,9 @@ void TestSourcePicker::extensionTabForTeacherOnly()
     QCOMPARE(m_picker->currentPage(), 0);
     QCOMPARE(m_picker->rightTab()->isEnabled(), kTeacher);
     // Reused while open.
-    QCOMPARE(m_canvas->ShowCoursewareSource(), m_picker.data());
+    QVERIFY(classroomfixture::click(m_canvas->Tabbar()->addButton()));
+    QCOMPARE(m_canvas->CoursewareSource(), m_picker.data());
+    QVERIFY(m_picker->isVisible());
     if (kTeacher)
         saveShot(m_picker, QStringLiteral("picker_cloud.png"));
 }
@@ -308,7 +368,7 @@ void TestSourcePicker::rows()
         QTRY_COMPARE_WITH_TIMEOUT(lastToast(m_picker), toast, 10000);
         QVERIFY(m_picker->isVisible());
         QVERIFY(selected.isEmpty());
-        QVERIFY(m_canvas->GetCoursewares().isEmpty());
+        QVERIFY(besideBoard().isEmpty());
     }
     // A failed answer may be asked for again by the network layer. A deck the teacher opened
     // asks for its own status once more, and again and again while a public one converts.
@@ -332,7 +392,7 @@ void TestSourcePicker::chooserColumnAndFolders()
     QSignalSpy listed(model(), &FileSystemTableModel::pathChanged);
     clickRow("lessons");
     QVERIFY(listed.wait(10000));
-    QVERIFY(m_canvas->GetCoursewares().isEmpty());
+    QVERIFY(besideBoard().isEmpty());
     QCOMPARE(model()->currentPath(), QStringLiteral("/lessons/"));
     QVERIFY(rowOf("inner.pdf") >= 0);
     QVERIFY(m_picker->isVisible());
@@ -344,17 +404,15 @@ void TestSourcePicker::sourceListOncePerSwitch()
         QSKIP("only the teacher reaches the extension page");
     // A source no other case loads: its page requests cannot leak into another case.
     serveSources({"z"});
-    QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
+    // The class's own requests finish through the same course model: the tabs tell this answer.
     m_picker->rightTab()->click();
     QCOMPARE(m_picker->currentPage(), 1);
-    QVERIFY(answered.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_picker->tabBar()->tabs().size()), 1, 10000);
     QCOMPARE(sourceRequests(), 1);
-    QCOMPARE(int(m_picker->tabBar()->tabs().size()), 1);
     m_picker->leftTab()->click();
     QCOMPARE(m_picker->currentPage(), 0);
     m_picker->rightTab()->click();
-    QVERIFY(answered.wait(10000));
-    QCOMPARE(sourceRequests(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(sourceRequests(), 2, 10000);
 }
 
 void TestSourcePicker::emptySourceListShowsPicture()
@@ -363,17 +421,16 @@ void TestSourcePicker::emptySourceListShowsPicture()
         QSKIP("only the teacher reaches the extension page");
     // A source no other case loads: its page requests cannot leak into another case.
     serveSources({"z"});
-    QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     m_picker->rightTab()->click();
-    QVERIFY(answered.wait(10000));
+    QTRY_COMPARE_WITH_TIMEOUT(int(m_picker->tabBar()->tabs().size()), 1, 10000);
     TabWidget *before = m_picker->tabBar()->tabs().front();
 
     serveSources({});
     m_picker->leftTab()->click();
     m_picker->rightTab()->click();
-    QVERIFY(answered.wait(10000));
     QLabel *picture = m_picker->noResourcesLabel();
-    QVERIFY(picture->isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(picture->isVisible(), 10000);
+    QCOMPARE(sourceRequests(), 2);
     QCOMPARE(picture->size(), QSize(160, 140));
     QCOMPARE(picture->pos(), QPoint(m_picker->width() / 2 - 80, m_picker->height() / 2 - 70));
     QCOMPARE(m_picker->tabBar()->tabs().front(), before);
@@ -387,16 +444,13 @@ void TestSourcePicker::sourceListFailureShowsServerText()
     if (!kTeacher)
         QSKIP("only the teacher reaches the extension page");
     m_service.setReply("/course/external/source", Reply::json(R"({"code":3001,"msg":"来源暂不可用"})"));
-    QSignalSpy answered(PCourseManager::getInstance(), &PCourseManager::sigRequestFinished);
     m_picker->rightTab()->click();
-    QVERIFY(answered.wait(10000));
-    QTRY_COMPARE(lastToast(m_picker), QStringLiteral("来源暂不可用"));
+    QTRY_COMPARE_WITH_TIMEOUT(lastToast(m_picker), QStringLiteral("来源暂不可用"), 10000);
     QVERIFY(m_picker->tabBar()->tabs().empty());
     // No longer pending: the next switch asks again.
     m_picker->leftTab()->click();
     m_picker->rightTab()->click();
-    QVERIFY(answered.wait(10000));
-    QCOMPARE(sourceRequests(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(sourceRequests(), 2, 10000);
 }
 
 void TestSourcePicker::sameTabLoadsOnce()
@@ -425,54 +479,53 @@ void TestSourcePicker::sameTabLoadsOnce()
 
 void TestSourcePicker::pageMessages_data()
 {
-    QTest::addColumn<int>("cmd");
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("emitted");
+    QTest::addColumn<QString>("text"); // what the page sends
     QTest::addColumn<QString>("url");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("gameType");
     QTest::addColumn<bool>("opens");
     const QString page = QStringLiteral("https://cw.example/game/1");
 
-    QTest::newRow("pick") << 6 << R"({"url":"https://cw.example/game/1","name":"拼图"})" << true << page
+    QTest::newRow("pick") << R"({"cmd":6,"url":"https://cw.example/game/1","name":"拼图"})" << page
                           << QStringLiteral("拼图") << 0 << true;
-    QTest::newRow("pick without url") << 6 << R"({"name":"x"})" << true << "" << "x" << 0 << false;
-    QTest::newRow("pick without anything") << 6 << "{}" << true << "" << "" << 0 << false;
-    QTest::newRow("pick, no JSON") << 6 << "not json" << false << "" << "" << 0 << false;
-    QTest::newRow("course message") << 3 << R"({"url":"https://cw.example/game/1","courseName":"c","gameType":2})"
-                                    << true << page << "c" << 2 << true;
+    QTest::newRow("pick without url") << R"({"cmd":6,"name":"x"})" << "" << "x" << 0 << false;
+    QTest::newRow("pick without anything") << R"({"cmd":6})" << "" << "" << 0 << false;
+    // A text that is no JSON object carries no command: it is read as a course message.
+    QTest::newRow("no JSON") << "not json" << "" << "" << 0 << false;
+    QTest::newRow("course message") << R"({"cmd":3,"url":"https://cw.example/game/1","courseName":"c","gameType":2})"
+                                    << page << "c" << 2 << true;
     QTest::newRow("course message, bad game type")
-        << 3 << R"({"url":"https://cw.example/game/1","courseName":"c","gameType":"two"})" << true << page << "c"
-        << 0 << true;
+        << R"({"cmd":3,"url":"https://cw.example/game/1","courseName":"c","gameType":"two"})" << page << "c" << 0
+        << true;
     QTest::newRow("course message, bad url stops the reading")
-        << 3 << R"({"url":{"a":1},"courseName":"c","gameType":2})" << true << "" << "" << 0 << false;
-    QTest::newRow("course message, no JSON") << 3 << "[]" << true << "" << "" << 0 << false;
-    QTest::newRow("script address") << 6 << R"j({"url":"javascript:alert(1)","name":"x"})j" << true
+        << R"({"cmd":3,"url":{"a":1},"courseName":"c","gameType":2})" << "" << "" << 0 << false;
+    QTest::newRow("JSON that is no object") << "[]" << "" << "" << 0 << false;
+    QTest::newRow("script address") << R"j({"cmd":6,"url":"javascript:alert(1)","name":"x"})j"
                                     << "javascript:alert(1)" << "x" << 0 << false;
-    QTest::newRow("file address") << 6 << R"({"url":"file:///etc/passwd","name":"x"})" << true
-                                  << "file:///etc/passwd" << "x" << 0 << false;
+    QTest::newRow("file address") << R"({"cmd":6,"url":"file:///etc/passwd","name":"x"})" << "file:///etc/passwd"
+                                  << "x" << 0 << false;
 }
 
 void TestSourcePicker::pageMessages()
 {
-    QFETCH(int, cmd);
+    if (!kTeacher)
+        QSKIP("only the teacher reaches the extension page");
     QFETCH(QString, text);
-    QFETCH(bool, emitted);
     QFETCH(QString, url);
     QFETCH(QString, name);
     QFETCH(int, gameType);
     QFETCH(bool, opens);
+    QVERIFY(openTalkingPage());
     QSignalSpy selected(m_picker.data(), &CoursewareSourceWidget::webCoursewareSelected);
-    m_picker->onSourceUrlRecived(cmd, text);
-    QCOMPARE(selected.size(), emitted ? 1 : 0);
-    if (emitted)
-        QCOMPARE(selected.first(), (QList<QVariant>{url, name, gameType}));
+    QVERIFY(pageSays(text));
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 1, 10000);
+    QCOMPARE(selected.first(), (QList<QVariant>{url, name, gameType}));
     const QList<CoursewareBaseWidget *> web = openOfType(CoursewareWeb);
     QCOMPARE(web.size(), opens ? 1 : 0);
     if (opens) {
         QCOMPARE(web.first()->GetCoursewareInfo().original_file_url, url);
         QCOMPARE(web.first()->GetCoursewareInfo().source_kind, gameType);
-        QCOMPARE(web.first()->GetCoursewareInfo().uid, int(kUid));
+        QCOMPARE(web.first()->GetCoursewareInfo().uid, int(kUid)); // the class's host
         QTRY_VERIFY(!m_picker);
     } else {
         QVERIFY(m_picker && m_picker->isVisible());
@@ -481,10 +534,18 @@ void TestSourcePicker::pageMessages()
 
 void TestSourcePicker::onlyOneExtensionCourseware()
 {
-    m_picker->onSourceUrlRecived(6, R"({"url":"https://cw.example/game/1","name":"one"})");
-    QTRY_VERIFY(!m_picker);
+    if (!kTeacher)
+        QSKIP("only the teacher reaches the extension page");
+    QVERIFY(openTalkingPage());
+    const QString one = R"({"cmd":6,"url":"https://cw.example/game/1","name":"one"})";
+    QVERIFY(pageSays(one));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_picker, 10000);
     QVERIFY(openPicker());
-    m_picker->onSourceUrlRecived(6, R"({"url":"https://cw.example/game/2","name":"two"})");
+    QVERIFY(openTalkingPage());
+    QSignalSpy selected(m_picker.data(), &CoursewareSourceWidget::webCoursewareSelected);
+    const QString two = R"({"cmd":6,"url":"https://cw.example/game/2","name":"two"})";
+    QVERIFY(pageSays(two));
+    QTRY_COMPARE_WITH_TIMEOUT(selected.size(), 1, 10000);
     QCOMPARE(lastToast(m_picker), ids("IDS_WEB_COURSEWARE_CAN_ONLY_ONE"));
     QVERIFY(m_picker->isVisible());
     QCOMPARE(openOfType(CoursewareWeb).size(), 1);

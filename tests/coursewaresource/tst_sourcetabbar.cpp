@@ -1,12 +1,13 @@
 // The extension-source tab bar: tabs from a source list, the announced page address, the icons
-// fetched from a local HTTPS service into the cache folder, and the hover and checked looks.
+// fetched from a local HTTPS service into the cache folder, and the hover and checked looks. The
+// local user is the teacher of a class the launcher opens; the bar is one of the test's own, fed
+// the lists its picker would give it (the picker test covers the classroom's own).
+#include "classroomfixture.h"
 #include "coursewaresourcetabbar.h"
-#include "coursewaretestsupport.h"
 #include "ploginmanager.h"
 #include "ppathmanager.h"
 #include "pwebmanager.h"
 #include "temphome.h"
-#include "testservice.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -42,6 +43,7 @@ class TestSourceTabBar : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
     void emptyListMakesNoTab();
@@ -60,8 +62,8 @@ private:
         WYXHttp::ExternalSource s;
         s.name = name;
         s.url = QStringLiteral("https://src.example/%1?k=v").arg(name);
-        s.normal_icon = m_service.httpsUrl() + normal;
-        s.checked_icon = m_service.httpsUrl() + checked;
+        s.normal_icon = m_room.service().httpsUrl() + normal;
+        s.checked_icon = m_room.service().httpsUrl() + checked;
         return s;
     }
     QString expectedUrl(const QString &name) const
@@ -69,21 +71,23 @@ private:
         return QStringLiteral("https://src.example/%1?k=v&uid=%2&token=%3&role=9").arg(name).arg(kTeacher).arg(kToken);
     }
 
-    TestService m_service;
+    classroomfixture::Classroom m_room;
+    TestService &m_service = m_room.service();
     std::unique_ptr<TempHome> m_home;
     std::unique_ptr<CoursewareSourceTabBar> m_bar;
 };
 
 void TestSourceTabBar::initTestCase()
 {
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-    PLoginManager::LoginInfo info;
-    info.uid = int(kTeacher);
+    QVERIFY(m_room.start());
+    m_room.begin(kTeacher);
+    PLoginManager::LoginInfo info = PLoginManager::getInstance()->getInfo();
     info.token = kToken;
     PLoginManager::getInstance()->setInfo(info);
     PWebManager::getInstance()->setTrustedHosts({QStringLiteral("src.example")});
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kTeacher, 9));
+    m_room.course.room = kRoom;
+    m_room.course.hostUid = int(kTeacher);
+    QVERIFY(m_room.openLive(9));
     m_service.setFile("/icons/a_normal.png", png(Qt::gray));
     m_service.setFile("/icons/a_checked.png", png(Qt::blue));
     m_service.setFile("/icons/b_normal.png", png(Qt::gray));
@@ -91,6 +95,8 @@ void TestSourceTabBar::initTestCase()
     m_service.setFile("/icons/c_normal.png", png(Qt::gray));
     m_service.setFile("/icons/c_active.png", png(Qt::blue, 32));
 }
+
+void TestSourceTabBar::cleanupTestCase() { m_room.end(); }
 
 void TestSourceTabBar::init()
 {

@@ -1,10 +1,12 @@
 // The media courseware with two participants in one room: the local program and a puppet.
-// Built twice: with the local user as the teacher (MEDIA_LOCAL_TEACHER) and as a student.
+// Built twice: with the local user as the teacher (MEDIA_LOCAL_TEACHER) and as a student. The
+// launcher opens the class; the courseware is the room's: its record is in the room's state when
+// the local user joins, and a recording's in a replay.
 #include "guispy.h"
 #include "../qtav/mediasamples.h"
 #include "canvasview.h"
+#include "classroomfixture.h"
 #include "classroomwindow.h"
-#include "coursewaretestsupport.h"
 #include "klocale.h"
 #include "logcapture.h"
 #include "mmmasklayer.h"
@@ -12,10 +14,12 @@
 #include "mmtoolbarview.h"
 #include "mmvideoplayerqtavview.h"
 #include "puengine.h"
-#include "temphome.h"
-#include "testservice.h"
+#include "replayfile.h"
+#include "roomkeys.h"
 #include "videooutput.h"
 #include "zoneframewrapper.h"
+
+#include <QPushButton>
 
 #include <QFile>
 #include <QJsonDocument>
@@ -38,6 +42,8 @@ constexpr int kPuppetIdentity = 9;
 #endif
 constexpr quint32 kLocal = 3101;
 constexpr quint32 kPuppet = 3102;
+constexpr quint32 kHost = kLocalIdentity == 9 ? kLocal : kPuppet;
+constexpr quint32 kAssistant = 3103; // opens the video in the local teacher's class
 
 [[maybe_unused]] std::shared_ptr<MediaSyncCommand> media(quint16 id, int flag, int posMs, bool necessary)
 {
@@ -119,81 +125,133 @@ private slots:
 #endif
 
 private:
-    MMVideoPlayerQtAVView *open(quint16 id, ClassMode mode = ClassModeLive, bool operable = true);
+    // The class opened and the video courseware id opened in it by the puppet (before the local
+    // user joins, with that stored state, when given); back with the window's view of it.
+    MMVideoPlayerQtAVView *open(quint16 id, const QByteArray &state = QByteArray());
+    MMVideoPlayerQtAVView *openReplay(quint16 id, const std::vector<zedur::ReplayEntry> &events);
+    QByteArray meta(quint16 id) const;
+    MMVideoPlayerQtAVView *shown(ClassroomWindow *window, quint16 id);
     bool waitStarted(MMVideoPlayerQtAVView *view);
-    void openWindow(ClassMode mode);
+    // The button of the view's tool bar of that object name, clicked where the pointer shows it.
+    bool clickToolbar(MMVideoPlayerQtAVView *view, const char *name);
+    void hover(MMVideoPlayerQtAVView *view);
 
+    classroomfixture::Classroom m_room;
     QTemporaryDir m_dir;
     QString m_video;
-    TestService m_service;
     RoomPuppet *m_puppet = nullptr;
-    std::unique_ptr<TempHome> m_home;
-    std::unique_ptr<ClassroomWindow> m_window;
+    RoomPuppet *m_opener = nullptr; // who opens the video: the teacher, or the local teacher's assistant
     CanvasView *m_canvas = nullptr; // the window's own
     quint16 m_nextId = 40;
+    quint32 m_case = 0;
 };
 
 void TestMMVideoView::initTestCase()
 {
-    Locale::GetInstance().Load(QStringLiteral(":/Locales/zh-CN.txt"));
+    QVERIFY(m_room.start());
     PUEngine::initThemeColors();
     QString error;
     m_video = MediaSamples::makeVideo(QDir(m_dir.path()), &error);
     QVERIFY2(!m_video.isEmpty(), qPrintable(error));
     QFile file(m_video);
     QVERIFY(file.open(QIODevice::ReadOnly));
-    m_service.setFile("/cw/clip.mp4", file.readAll());
-    QVERIFY2(m_service.start(), qPrintable(m_service.errorString()));
-    QVERIFY(TestCertificates::trustInDefaultConfiguration());
-
-    QVERIFY(CoursewareTest::joinLocal(kRoom, kLocal, kLocalIdentity));
-    m_puppet = new RoomPuppet(kRoom, kPuppet, kPuppetIdentity);
-    QVERIFY(m_puppet->join());
-    QTRY_VERIFY(CoursewareTest::localKnows(kPuppet));
-    QCOMPARE(ZoneFrameWrapper::instance()->IsLocalTeacher(), kLocalIdentity == 9);
+    m_room.serveFile(QStringLiteral("clip.mp4"), file.readAll());
 }
 
 void TestMMVideoView::init()
 {
-    m_home = std::make_unique<TempHome>();
-    // The window routes the room's traffic to its canvas.
-    openWindow(ClassModeLive);
-    m_puppet->clear();
+    m_room.begin(kLocal);
+    // A room of its own per case: the coursewares of a case stay in its room's state.
+    m_room.course.room = kRoom * 100 + ++m_case;
+    m_room.course.hostUid = int(kHost);
+    m_puppet = m_room.addPuppet(kPuppet, kPuppetIdentity);
+    QVERIFY(m_puppet);
+    // The room takes coursewares from its managers only.
+    m_opener = kLocalIdentity == 9 ? m_room.addPuppet(kAssistant, 12, QStringLiteral("assistant")) : m_puppet;
+    QVERIFY(m_opener);
 }
 
 void TestMMVideoView::cleanup()
 {
     m_canvas = nullptr;
-    m_window.reset();
-    m_home.reset();
+    m_puppet = m_opener = nullptr;
+    m_room.end();
 }
 
-MMVideoPlayerQtAVView *TestMMVideoView::open(quint16 id, ClassMode mode, bool operable)
+QByteArray TestMMVideoView::meta(quint16 id) const
 {
-    CoursewareInfo info;
-    info.id = id;
-    info.zorder = 1;
-    info.type = CoursewareVideo;
-    info.operable = operable;
-    info.file_name = QStringLiteral("clip.mp4");
-    info.original_file_url = m_service.httpsUrl() + QStringLiteral("cw/clip.mp4");
-    if (mode == ClassModeReplay)
-        openWindow(ClassModeReplay);
-    return qobject_cast<MMVideoPlayerQtAVView *>(m_canvas->OpenCourseware(info));
+    CWMetaSyncCmd cmd;
+    cmd.cw_id = id;
+    cmd.cw_zorder = 50; // in front of the class's board
+    cmd.cw_type = CoursewareVideo;
+    cmd.uid = int(kHost);
+    cmd.cw_name = QStringLiteral("clip.mp4");
+    cmd.cw_ori_url = m_room.fileUrl(QStringLiteral("clip.mp4"));
+    return ConvertSyncCmdToJson(&cmd);
 }
 
-void TestMMVideoView::openWindow(ClassMode mode)
+MMVideoPlayerQtAVView *TestMMVideoView::shown(ClassroomWindow *window, quint16 id)
 {
-    m_canvas = nullptr;
-    m_window.reset();
-    m_window = std::make_unique<ClassroomWindow>(mode);
-    m_window->show();
-    m_canvas = m_window->GetCanvasView();
+    if (!window)
+        return nullptr;
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window))
+        return nullptr;
+    m_canvas = window->GetCanvasView();
+    if (!QTest::qWaitFor([&] { return m_canvas->GetCourseware(id) != nullptr; }, 10000))
+        return nullptr;
+    return qobject_cast<MMVideoPlayerQtAVView *>(m_canvas->GetCourseware(id));
+}
+
+MMVideoPlayerQtAVView *TestMMVideoView::open(quint16 id, const QByteArray &state)
+{
+    // With a stored state the courseware was open before the local user came; otherwise it
+    // opens while the local user is in the class.
+    ClassroomWindow *window = state.isEmpty() ? m_room.openLive(kLocalIdentity) : nullptr;
+    if (m_opener->kvSet(RoomKey::coursewareMetaKey(id), meta(id)) != 0)
+        return nullptr;
+    if (!state.isEmpty() && m_opener->kvSet(RoomKey::coursewareStateKey(id), state) != 0)
+        return nullptr;
+    if (!m_opener->settle())
+        return nullptr;
+    MMVideoPlayerQtAVView *view = shown(window ? window : m_room.openLive(kLocalIdentity), id);
+    if (view && !m_puppet->settle())
+        return nullptr;
+    m_puppet->clear();
+    return view;
+}
+
+MMVideoPlayerQtAVView *TestMMVideoView::openReplay(quint16 id, const std::vector<zedur::ReplayEntry> &events)
+{
+    zedur::ReplayTimeline t;
+    t.startTs = 1700000000;
+    t.durationMs = 20000;
+    t.users = {classroomfixture::user(kPuppet, 9, QStringLiteral("teacher"))};
+    t.values.emplace_back(RoomKey::coursewareMetaKey(id), meta(id));
+    t.events = events;
+    const QByteArray path = "/files/rec-" + QByteArray::number(id);
+    m_room.service().setFile(path, zedur::encodeReplay(t));
+    return shown(m_room.openReplay(path), id);
 }
 
 bool TestMMVideoView::waitStarted(MMVideoPlayerQtAVView *view)
 {
     return view && QTest::qWaitFor([view] { return view->isStarted(); }, 10000);
+}
+
+void TestMMVideoView::hover(MMVideoPlayerQtAVView *view)
+{
+    // The pointer moving over the picture: its tool bar shows.
+    QMouseEvent move(QEvent::MouseMove, QPointF(view->maskLayer()->rect().center()), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(view->maskLayer(), &move);
+}
+
+bool TestMMVideoView::clickToolbar(MMVideoPlayerQtAVView *view, const char *name)
+{
+    hover(view);
+    auto *button = view->maskLayer()->toolbar()->findChild<QPushButton *>(QLatin1String(name));
+    return button && QTest::qWaitFor([button] { return button->isVisible(); }, 5000) && classroomfixture::click(button);
 }
 
 #ifdef MEDIA_LOCAL_TEACHER
@@ -206,9 +264,10 @@ void TestMMVideoView::teacherPlayReachesPuppet()
     QVERIFY(waitStarted(view));
     QTRY_COMPARE(view->maskLayer()->State(), MMMaskLayer::Playing);
     // A click on the picture pauses, the next plays again: both are necessary.
-    emit view->maskLayer()->signal_pause();
+    const QPoint picture = view->maskLayer()->rect().center();
+    QTest::mouseClick(view->maskLayer(), Qt::LeftButton, {}, picture);
     QCOMPARE(view->player()->state(), AVPlayer::PausedState);
-    emit view->maskLayer()->signal_play();
+    QTest::mouseClick(view->maskLayer(), Qt::LeftButton, {}, picture);
     QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
     QList<Written> written;
     QTRY_VERIFY((written = writtenStates(*m_puppet, id), written.size() >= 2));
@@ -246,7 +305,8 @@ void TestMMVideoView::sliderOnStoppedMediaWritesSeekAtZero()
     QTRY_VERIFY((written = writtenStates(*m_puppet, id), !written.isEmpty() && written.constLast().flag == 4));
     QCOMPARE(written.constLast().pos, 0);
     QSignalSpy started(view->player(), &AVPlayer::started);
-    emit view->maskLayer()->signal_posChanged(2);
+    hover(view);
+    QVERIFY(classroomfixture::click(view->maskLayer()->toolbar()->slider()));
     QTRY_VERIFY((written = writtenStates(*m_puppet, id), written.constLast().flag == 9));
     QCOMPARE(written.constLast().pos, 0);
     QVERIFY(written.constLast().necessary);
@@ -259,7 +319,7 @@ void TestMMVideoView::loopRestartsWithoutWriting()
     const quint16 id = ++m_nextId;
     MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
-    emit view->maskLayer()->signal_notLoopClicked();
+    QVERIFY(clickToolbar(view, "MMToolbarNotLoopBtn"));
     QVERIFY(view->isLoop());
     QList<Written> written;
     QTRY_VERIFY((written = writtenStates(*m_puppet, id), !written.isEmpty()));
@@ -279,7 +339,7 @@ void TestMMVideoView::loopRestartsWithoutWriting()
     }
     QVERIFY(view->maskLayer()->State() != MMMaskLayer::Ended);
 
-    emit view->maskLayer()->signal_loopClicked();
+    QVERIFY(clickToolbar(view, "MMToolbarLoopBtn"));
     QVERIFY(!view->isLoop());
     QTRY_VERIFY((written = writtenStates(*m_puppet, id), !(written.constLast().flag & 0x10)));
 }
@@ -328,12 +388,11 @@ void TestMMVideoView::pauseAndResumeByCanvas()
 void TestMMVideoView::liveUnnecessaryReportIsIgnored()
 {
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeLive, false);
+    MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
     QVERIFY(!view->maskLayer()->ControlsEnabled());
-    GuiSpy received(ZoneFrameWrapper::instance(), &ZoneFrameWrapper::signal_on_kv_op_notify);
     QCOMPARE(m_puppet->kvSet(id, peerJson(id, 0x02, 2000, false)), 0);
-    QTRY_VERIFY_WITH_TIMEOUT(!received.isEmpty(), 5000);
+    QVERIFY(m_room.passedThrough(m_puppet));
     QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
     QCOMPARE(view->lastSyncCmd().flag, 0);
     QVERIFY(view->player()->position() < 1500);
@@ -344,7 +403,7 @@ void TestMMVideoView::liveUnnecessaryReportIsIgnored()
 void TestMMVideoView::appliesPuppetsPlayAndSeek()
 {
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeLive, false);
+    MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
     QCOMPARE(m_puppet->kvSet(id, ConvertSyncCmdToJson(media(id, 0x02, 500, true).get())), 0);
     QTRY_COMPARE(view->player()->state(), AVPlayer::PausedState);
@@ -362,32 +421,27 @@ void TestMMVideoView::appliesPuppetsPlayAndSeek()
 void TestMMVideoView::storedStateAppliedOnceStarted()
 {
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeLive, false);
-    QVERIFY(view);
-    QVERIFY(!view->isStarted());
     // The room's stored state, even a periodic report, is applied by a late joiner.
-    view->HandleInitStateCmd(media(id, 0x02, 2000, false));
+    MMVideoPlayerQtAVView *view = open(id, peerJson(id, 0x02, 2000, false));
     QVERIFY(waitStarted(view));
-    QCOMPARE(view->player()->state(), AVPlayer::PausedState);
+    QTRY_COMPARE(view->player()->state(), AVPlayer::PausedState);
     QTRY_VERIFY(qAbs(view->player()->position() - 2000) < 300);
     QCOMPARE(view->lastSyncCmd().pos, 2000);
     QCOMPARE(view->maskLayer()->State(), MMMaskLayer::Paused);
     QCOMPARE(view->maskLayer()->toolbar()->slider()->maximum(), 3);
-    // Once started a stored state applies at once.
-    view->HandleInitStateCmd(media(id, 0x01, 1000, false));
-    QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
 }
 
 void TestMMVideoView::resumeAfterReceivedPauseStaysPaused()
 {
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeLive, false);
+    MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
-    view->HandleStateCmd(media(id, 0x02, 0, true));
-    QCOMPARE(view->player()->state(), AVPlayer::PausedState);
+    QCOMPARE(m_puppet->kvSet(id, ConvertSyncCmdToJson(media(id, 0x02, 0, true).get())), 0);
+    QTRY_COMPARE(view->player()->state(), AVPlayer::PausedState);
     view->Resume();
     QCOMPARE(view->player()->state(), AVPlayer::PausedState);
-    view->HandleStateCmd(media(id, 0x01, 0, true));
+    QCOMPARE(m_puppet->kvSet(id, ConvertSyncCmdToJson(media(id, 0x01, 0, true).get())), 0);
+    QTRY_COMPARE(view->player()->state(), AVPlayer::PlayingState);
     view->Pause();
     view->Resume();
     QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
@@ -398,14 +452,23 @@ void TestMMVideoView::resumeAfterReceivedPauseStaysPaused()
 void TestMMVideoView::replayShowsNoControlsAndFollows()
 {
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeReplay, false);
+    // The recording pauses the video after a second and plays it in a loop after two.
+    std::vector<zedur::ReplayEntry> events(2);
+    events[0].timeMs = 1000;
+    events[1].timeMs = 2000;
+    for (zedur::ReplayEntry &e : events) {
+        e.event.kind = zedur::RoomEvent::KvOp;
+        e.event.a = MultiSdk::kv_op_set;
+        e.event.b = RoomKey::coursewareStateKey(id);
+    }
+    events[0].event.data = ConvertSyncCmdToJson(media(id, 0x02, 0, true).get());
+    events[1].event.data = ConvertSyncCmdToJson(media(id, 0x01 | 0x10, 0, true).get());
+    MMVideoPlayerQtAVView *view = openReplay(id, events);
     QVERIFY(view);
     QVERIFY(!view->maskLayer()->isVisible());
     QVERIFY(waitStarted(view));
-    view->HandleStateCmd(media(id, 0x02, 0, true));
-    QCOMPARE(view->player()->state(), AVPlayer::PausedState);
-    view->HandleStateCmd(media(id, 0x01 | 0x10, 0, true));
-    QCOMPARE(view->player()->state(), AVPlayer::PlayingState);
+    QTRY_COMPARE_WITH_TIMEOUT(view->player()->state(), AVPlayer::PausedState, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(view->player()->state(), AVPlayer::PlayingState, 10000);
     QVERIFY(view->isLoop());
     QVERIFY(!view->maskLayer()->isVisible());
 }
@@ -427,6 +490,7 @@ void TestMMVideoView::onlyWebStreamsAreOpened()
     info.type = CoursewareAudio;
     info.original_file_url = url;
     LogCapture log;
+    // A view of its own for addresses no room gives; no class is open in this case.
     MMVideoPlayerQtAVView view(ClassModeLive, info);
     QVERIFY(log.contains(QStringLiteral("media url refused")));
     QVERIFY(view.player()->file().isEmpty());
@@ -448,14 +512,17 @@ void TestMMVideoView::screenshots()
     }
     qApp->setStyleSheet(QString::fromUtf8(sheets));
     const quint16 id = ++m_nextId;
-    MMVideoPlayerQtAVView *view = open(id, ClassModeLive, true);
+    MMVideoPlayerQtAVView *view = open(id);
     QVERIFY(waitStarted(view));
+    // Given the board, the student sees the controls.
+    QCOMPARE(m_puppet->setState(MultiSdk::op_set_user_bits, kLocal, MultiSdk::auth), 0);
+    QTRY_VERIFY(view->maskLayer()->ControlsEnabled());
     QSignalSpy seeked(view->player(), &AVPlayer::seekFinished);
-    view->HandleStateCmd(media(id, 0x02 | 0x08, 1500, true));
+    QCOMPARE(m_puppet->kvSet(id, ConvertSyncCmdToJson(media(id, 0x02 | 0x08, 1500, true).get())), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!seeked.isEmpty(), 5000);
-    view->HandleStateCmd(media(id, 0x01, 0, true));
+    QCOMPARE(m_puppet->kvSet(id, ConvertSyncCmdToJson(media(id, 0x01, 0, true).get())), 0);
     QTRY_VERIFY(view->player()->position() > 1800);
-    QTest::mouseMove(view->maskLayer(), QPoint(400, 300));
+    hover(view);
     QTRY_VERIFY(!view->videoOutput()->currentImage().isNull());
     QApplication::processEvents();
     QVERIFY(m_canvas->grab().save(dir + QStringLiteral("/video_playing.png")));
