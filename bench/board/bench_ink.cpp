@@ -13,7 +13,7 @@
 #include "boardeventhandler.h"
 #include "boardinput.h"
 #include "boardscene.h"
-#include "boardtestsupport.h"
+#include "benchroom.h"
 #include "boardwritinglayer.h"
 #include "classroomwindow.h"
 #include "plainboardview.h"
@@ -313,7 +313,7 @@ QByteArray remoteSegment(int s, int j)
 Figures strokeUnderRemote(int remote, int *arrived)
 {
     RoomPuppet student(kRoom, kStudent, 6, QStringLiteral("bench"));
-    if (!student.join() || !BoardTest::joinLocal(kRoom, kLocal, 9))
+    if (!student.join() || !BenchRoom::joinLocal(kRoom, kLocal, 9))
         return {};
     KX::ClassroomWindow window;
     KX::PlainBoardView view;

@@ -10,7 +10,7 @@
 
 #include "boardglobaldata.h"
 #include "boardscene.h"
-#include "boardtestsupport.h"
+#include "benchroom.h"
 #include "boardwritinglayer.h"
 #include "classroomwindow.h"
 #include "plainboardview.h"
@@ -148,7 +148,7 @@ int main(int argc, char **argv)
     for (int i = 0; i < strokes; ++i)
         for (int j = 0; j < segments; ++j)
             student.sendGraph(1, segment(i, j));
-    if (!BoardTest::joinLocal(kRoom, kLocal, 9)
+    if (!BenchRoom::joinLocal(kRoom, kLocal, 9)
         || !waitUntil([&] { return strokesDone(&view, 0, strokes, segments); }, 600000)) {
         std::fprintf(stderr, "the join bulk did not arrive whole\n");
         return 1;

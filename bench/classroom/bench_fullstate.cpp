@@ -7,7 +7,7 @@
 //   bench_fullstate [--objects N] [--strokes S]
 #include "boardglobaldata.h"
 #include "boardscene.h"
-#include "boardtestsupport.h"
+#include "benchroom.h"
 #include "boardview.h"
 #include "boardwritinglayer.h"
 #include "canvasview.h"
@@ -163,7 +163,7 @@ int main(int argc, char **argv)
     }
     QElapsedTimer timer;
     timer.start();
-    if (!BoardTest::joinLocal(kRoom, kLocal, 6)
+    if (!BenchRoom::joinLocal(kRoom, kLocal, 6)
         || !waitUntil([&] { return canvas->IsSynced() && strokesIn(canvas, strokes); }, 600000)) {
         std::fprintf(stderr, "the full state did not arrive whole\n");
         return 1;

@@ -12,6 +12,7 @@
 #include "graphicsitemrenderer.h"
 #include "boardtestsupport.h"
 #include "pdownloadmanager.h"
+#include "ploginmanager.h"
 #include "temphome.h"
 #include "testservice.h"
 

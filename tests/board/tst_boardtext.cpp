@@ -4,6 +4,7 @@
 #include "boardtestsupport.h"
 #include "boardtextitem.h"
 #include "boardtextobject.h"
+#include "ploginmanager.h"
 
 #include <QApplication>
 #include <QClipboard>
