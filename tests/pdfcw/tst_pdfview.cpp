@@ -142,19 +142,25 @@ void TestPdfView::downloadedFileOpens()
 
 void TestPdfView::toolbarPages_data()
 {
+    QTest::addColumn<bool>("operable");
     QTest::addColumn<int>("page");
     QTest::addColumn<int>("pagesDown");
-    QTest::newRow("page 2") << 2 << 1;
-    QTest::newRow("page 1") << 1 << 0;
-    QTest::newRow("past the end") << 4 << -1;
-    QTest::newRow("page 0") << 0 << -1;
+    QTest::newRow("page 2") << true << 2 << 1;
+    QTest::newRow("page 1") << true << 1 << 0;
+    QTest::newRow("past the end") << true << 4 << -1;
+    QTest::newRow("page 0") << true << 0 << -1;
+    // A member's bar while the teacher leads: what is typed goes nowhere.
+    QTest::newRow("not operable") << false << 2 << -1;
 }
 
 void TestPdfView::toolbarPages()
 {
     QFETCH(int, page);
+    QFETCH(bool, operable);
     QFETCH(int, pagesDown);
-    auto view = shown(record(CoursewarePdf, "/files/three.pdf"));
+    CoursewareInfo info = record(CoursewarePdf, "/files/three.pdf");
+    info.operable = operable;
+    auto view = shown(info);
     QTRY_VERIFY_WITH_TIMEOUT(view->GetPDFBoardView() && view->GetPDFBoardView()->isReady(), 15000);
     PDFBoardView *board = view->GetPDFBoardView();
     QVERIFY(board->pageHeight() > 0);
