@@ -328,7 +328,8 @@ void TestLesson::step2_cloudDiskCoursewareFromTheTabBar()
             x += widths.at(i) + 10;
         return x + widths.value(index, 26) / 2;
     };
-    QList<int> tabs{142, 60}; // the main courseware, the board
+    // The board comes first: the room's first full state makes it before the main courseware.
+    QList<int> tabs{60, 142}; // the board, the main courseware
     const QRect canvas = boardArea();
     const auto studentShows = [&](const std::function<bool(const QImage &)> &what) {
         return waitFor([&] { return what(grab(m_window[1])); }, kStepWait);
@@ -370,14 +371,14 @@ void TestLesson::step2_cloudDiskCoursewareFromTheTabBar()
     QVERIFY2(studentShows(deck), "the student does not follow to the slide deck");
     shoot(QStringLiteral("02b_deck"));
     // Back and forth between the board and them by their tabs.
-    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 1), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
+    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 0), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
              "the board's tab does not show the board");
     QVERIFY2(studentShows(board), "the student does not follow to the board");
     shoot(QStringLiteral("02c_board"));
     QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 3), tabY), [&] { return deck(grab(m_window[0])); }, kStepWait),
              "the deck's tab does not show the deck");
     QVERIFY2(studentShows(deck), "the student does not follow back to the deck");
-    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 1), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
+    QVERIFY2(clickUntil(m_window[0], QPoint(tabX(tabs, 0), tabY), [&] { return board(grab(m_window[0])); }, kStepWait),
              "the board's tab does not show the board again");
     QVERIFY2(studentShows(board), "the student does not follow to the board again");
     shoot(QStringLiteral("02d_board_again"));
