@@ -101,8 +101,12 @@ private:
             {
                 std::unique_lock<std::mutex> lock(m_mutex);
                 m_wake.wait(lock, [&] { return !b.full || m_quit || m_stopping; });
-                if (m_quit || m_stopping)
+                if (m_quit || m_stopping) {
+                    // The reader may be waiting for the next piece: a stop ends the copies for it too.
+                    m_done = true;
+                    m_wake.notify_all();
                     break;
+                }
             }
             // The buffer is this thread's until it is marked full.
             qint64 got = 0;
