@@ -17,6 +17,7 @@
 #include "maintabview.h"
 #include "maintoolbarbutton.h"
 #include "maintoolbarview.h"
+#include "nsstrust.h"
 #include "pcoursemanager.h"
 #include "pwebmanager.h"
 #include "replayfile.h"
@@ -31,11 +32,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
-#include <QProcess>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QWheelEvent>
 #include <QtTest>
@@ -56,33 +55,6 @@ QByteArray resource(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The engine reads its trusted authorities from the home's NSS store once, before it starts.
-bool trustTestAuthority(const QString &home)
-{
-    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
-    const TestCertificates &certs = TestCertificates::get(TestCertificates::Trusted);
-    if (certutil.isEmpty() || !certs.isValid())
-        return false;
-    const QString db = home + QStringLiteral("/.pki/nssdb");
-    const QString pem = home + QStringLiteral("/h5-ca.pem");
-    QFile file(pem);
-    if (!QDir().mkpath(db) || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(certs.caCertificate().toPem());
-    file.close();
-    const QString store = QStringLiteral("sql:") + db;
-    return run(certutil, {"-N", "--empty-password", "-d", store})
-        && run(certutil, {"-A", "-n", "h5 test authority", "-t", "C,,", "-i", pem, "-d", store});
 }
 
 QVariant runJs(QWebEngineView *web, const QString &code)

@@ -3,6 +3,7 @@
 #include "customwebengineview.h"
 #include "klocale.h"
 #include "loadfailpanel.h"
+#include "nsstrust.h"
 #include "pagetoolbarview.h"
 #include "pptpackageschemehandler.h"
 #include "pptwebenginerecoveryhelper.h"
@@ -20,8 +21,6 @@
 #include <QSignalSpy>
 #include <QDir>
 #include <QFile>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEnginePage>
@@ -44,33 +43,6 @@ QByteArray resource(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The engine reads its trusted authorities from the home's NSS store, before it starts.
-bool trustTestAuthority(const QString &home)
-{
-    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
-    const TestCertificates &certs = TestCertificates::get(TestCertificates::Trusted);
-    if (certutil.isEmpty() || !certs.isValid())
-        return false;
-    const QString db = home + QStringLiteral("/.pki/nssdb");
-    const QString pem = home + QStringLiteral("/deck-ca.pem");
-    QFile file(pem);
-    if (!QDir().mkpath(db) || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(certs.caCertificate().toPem());
-    file.close();
-    const QString store = QStringLiteral("sql:") + db;
-    return run(certutil, {"-N", "--empty-password", "-d", store})
-        && run(certutil, {"-A", "-n", "deck test authority", "-t", "C,,", "-i", pem, "-d", store});
 }
 
 QStringList pageLog(QWebEngineView *web)

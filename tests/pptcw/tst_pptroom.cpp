@@ -4,6 +4,7 @@
 #include "canvasview.h"
 #include "classroomfixture.h"
 #include "customwebengineview.h"
+#include "nsstrust.h"
 #include "pptwebengineview.h"
 #include "roomkeys.h"
 #include "webengineexit.h"
@@ -12,8 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
-#include <QStandardPaths>
 #include <QWebEnginePage>
 #include <QtTest>
 
@@ -29,33 +28,6 @@ QByteArray resource(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    return process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0;
-}
-
-// The engine reads its trusted authorities from the home's NSS store, before it starts.
-bool trustTestAuthority(const QString &home)
-{
-    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
-    const TestCertificates &certs = TestCertificates::get(TestCertificates::Trusted);
-    if (certutil.isEmpty() || !certs.isValid())
-        return false;
-    const QString db = home + QStringLiteral("/.pki/nssdb");
-    const QString pem = home + QStringLiteral("/deck-ca.pem");
-    QFile file(pem);
-    if (!QDir().mkpath(db) || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(certs.caCertificate().toPem());
-    file.close();
-    const QString store = QStringLiteral("sql:") + db;
-    return run(certutil, {"-N", "--empty-password", "-d", store})
-        && run(certutil, {"-A", "-n", "deck test authority", "-t", "C,,", "-i", pem, "-d", store});
 }
 
 // The page sends a message to the deck, as its player does.

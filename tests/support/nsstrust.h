@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testcertificates.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -35,4 +37,10 @@ inline bool trustInNssStore(const QString &home, const QSslCertificate &authorit
     return run({QStringLiteral("-N"), QStringLiteral("--empty-password"), QStringLiteral("-d"), store})
         && run({QStringLiteral("-A"), QStringLiteral("-n"), QStringLiteral("demo authority"), QStringLiteral("-t"),
                 QStringLiteral("C,,"), QStringLiteral("-i"), pem, QStringLiteral("-d"), store});
+}
+
+// The same for the authority of the test kit's own certificates (the test service's).
+inline bool trustTestAuthority(const QString &home)
+{
+    return trustInNssStore(home, TestCertificates::get(TestCertificates::Trusted).caCertificate());
 }

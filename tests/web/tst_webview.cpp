@@ -1,5 +1,6 @@
 #include "klocale.h"
 #include "logcapture.h"
+#include "nsstrust.h"
 #include "ploginmanager.h"
 #include "psignalmiddleware.h"
 #include "pwebengineview.h"
@@ -21,9 +22,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QWebEngineDownloadItem>
@@ -39,40 +38,6 @@ QByteArray resource(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool run(const QString &program, const QStringList &args)
-{
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, args);
-    const bool ok = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
-        && process.exitCode() == 0;
-    if (!ok)
-        qWarning("%s: %s", qPrintable(program), process.readAll().constData());
-    return ok;
-}
-
-// The web engine takes its trusted authorities from the user's NSS store: the test authority
-// goes into a fresh store under the test's home, before the engine starts.
-bool trustTestAuthority(const QString &home)
-{
-    const QString certutil = QStandardPaths::findExecutable(QStringLiteral("certutil"));
-    const TestCertificates &certs = TestCertificates::get(TestCertificates::Trusted);
-    if (certutil.isEmpty() || !certs.isValid())
-        return false;
-    const QString db = home + QStringLiteral("/.pki/nssdb");
-    const QString pem = home + QStringLiteral("/test-ca.pem");
-    QFile file(pem);
-    if (!QDir().mkpath(db) || !file.open(QIODevice::WriteOnly))
-        return false;
-    file.write(certs.caCertificate().toPem());
-    file.close();
-    const QString store = QStringLiteral("sql:") + db;
-    return run(certutil, {QStringLiteral("-N"), QStringLiteral("--empty-password"), QStringLiteral("-d"), store})
-        && run(certutil, {QStringLiteral("-A"), QStringLiteral("-n"), QStringLiteral("tavrin test authority"),
-                          QStringLiteral("-t"), QStringLiteral("C,,"), QStringLiteral("-i"), pem,
-                          QStringLiteral("-d"), store});
 }
 
 QList<PWebEngineView *> topLevelViews()
