@@ -141,18 +141,30 @@ void convertAndScaleInBands(const PeekVideoFrame &frame, uchar *scaled)
 // once its image is gone, the longest-freed first: the allocator would hand back the one the GUI
 // thread painted last, whose lines still sit in that core's cache and must be taken from it
 // before this thread can write them.
-QMutex g_tileBuffersMutex;
-std::deque<uchar *> g_tileBuffers;
 constexpr size_t kTileBytes = size_t(kTileWidth) * kTileHeight * 4;
 constexpr size_t kKeptTileBuffers = 64;
 
+struct TileBuffers
+{
+    QMutex mutex;
+    std::deque<uchar *> free;
+};
+
+// Never destroyed: a picture may still be let go while the program's statics are torn down.
+TileBuffers &tileBuffers()
+{
+    static auto *buffers = new TileBuffers;
+    return *buffers;
+}
+
 uchar *takeTileBuffer()
 {
+    TileBuffers &pool = tileBuffers();
     {
-        QMutexLocker lock(&g_tileBuffersMutex);
-        if (g_tileBuffers.size() > kKeptTileBuffers / 2) {
-            uchar *p = g_tileBuffers.front();
-            g_tileBuffers.pop_front();
+        QMutexLocker lock(&pool.mutex);
+        if (pool.free.size() > kKeptTileBuffers / 2) {
+            uchar *p = pool.free.front();
+            pool.free.pop_front();
             return p;
         }
     }
@@ -161,10 +173,11 @@ uchar *takeTileBuffer()
 
 void giveTileBuffer(uchar *p)
 {
+    TileBuffers &pool = tileBuffers();
     {
-        QMutexLocker lock(&g_tileBuffersMutex);
-        if (g_tileBuffers.size() < kKeptTileBuffers) {
-            g_tileBuffers.push_back(p);
+        QMutexLocker lock(&pool.mutex);
+        if (pool.free.size() < kKeptTileBuffers) {
+            pool.free.push_back(p);
             return;
         }
     }
