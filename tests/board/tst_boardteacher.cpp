@@ -35,14 +35,7 @@ class TestBoardTeacher : public QObject
         if (!(identity == 9 ? m_room.addPuppet(kStudent, 6, QStringLiteral("Lin"))
                             : m_room.addPuppet(kTeacher, 9, QStringLiteral("Wang"))))
             return nullptr;
-        ClassroomWindow *window = m_room.openLive(identity);
-        if (!window)
-            return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)
-            || !QTest::qWaitFor([&] { return window->GetCanvasView()->GetMainBoardView() != nullptr; }, 5000))
-            return nullptr;
-        return qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
+        return qobject_cast<PlainBoardView *>(m_room.showBoard(identity));
     }
 
 private slots:

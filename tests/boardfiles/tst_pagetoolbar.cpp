@@ -47,14 +47,7 @@ class TestPageToolbar : public QObject
     // The class's board in the classroom opened as that identity, shown; null when it is not there.
     PlainBoardView *openBoard(int identity)
     {
-        ClassroomWindow *window = m_room.openLive(identity);
-        if (!window)
-            return nullptr;
-        window->show();
-        if (!QTest::qWaitForWindowExposed(window)
-            || !QTest::qWaitFor([&] { return window->GetCanvasView()->GetMainBoardView() != nullptr; }, 5000))
-            return nullptr;
-        return qobject_cast<PlainBoardView *>(window->GetCanvasView()->GetMainBoardView());
+        return qobject_cast<PlainBoardView *>(m_room.showBoard(identity));
     }
 
 private slots:

@@ -1,6 +1,7 @@
 // The sensitive-word filter against a real HTTPS service: the served list, the built-in list
 // when the fetch fails, a list already in the cache, and stopping a long load.
 #include "logcapture.h"
+#include "otherdownload.h"
 #include "pdownloadmanager.h"
 #include "ppathmanager.h"
 #include "sensitywordutility.h"
@@ -110,20 +111,7 @@ void TestSensityWordUtility::servedListFoundWordByWord()
     // Until the load ends every text passes.
     QVERIFY(utility->CheckText(QStringLiteral("来赌博吗")).isEmpty());
     // The end of some other download starts nothing.
-    PDownloadManager *downloads = PDownloadManager::getInstance();
-    QSignalSpy reports(downloads, &PDownloadManager::sigDownloadStatusChanged);
-    const WYXHttp::PDownloadId other =
-        downloads->downloadFile(m_service.httpsUrl() + "other.txt", cachedListPath() + ".other", false);
-    QVERIFY(QTest::qWaitFor(
-        [&] {
-            for (const QList<QVariant> &args : reports) {
-                const auto data = args.at(0).value<WYXHttp::DownloadStatusData>();
-                if (data.finished && data.id == other)
-                    return data.success;
-            }
-            return false;
-        },
-        10000));
+    QVERIFY(downloadOtherFile(m_service.httpsUrl() + "other.txt", cachedListPath() + ".other"));
     QVERIFY(!utility->isRunning());
     QVERIFY(utility->ListPath().isEmpty());
     holdList = false;

@@ -17,6 +17,7 @@
 #include "klocale.h"
 #include "mmmasklayer.h"
 #include "mmtoolbarview.h"
+#include "otherdownload.h"
 #include "pmmspeedwidget.h"
 #include "puispeedbutton.h"
 #include "pdownloadmanager.h"
@@ -606,20 +607,7 @@ private slots:
 
         // Another download's end changes nothing, even when it brings a good recording.
         m_service.setFile("/files/other-1", longRecording());
-        PDownloadManager *downloads = PDownloadManager::getInstance();
-        QSignalSpy reports(downloads, &PDownloadManager::sigDownloadStatusChanged);
-        const WYXHttp::PDownloadId other =
-            downloads->downloadFile(m_service.httpsUrl() + "files/other-1", m_folder.filePath("x"), false);
-        QVERIFY(QTest::qWaitFor(
-            [&] {
-                for (const QList<QVariant> &args : reports) {
-                    const auto data = args.at(0).value<WYXHttp::DownloadStatusData>();
-                    if (data.finished && data.id == other)
-                        return data.success;
-                }
-                return false;
-            },
-            10000));
+        QVERIFY(downloadOtherFile(m_service.httpsUrl() + "files/other-1", m_folder.filePath("x")));
         QVERIFY(window->replayDownloadFailPanel()->isVisible());
         QVERIFY(!window->replayReader());
 

@@ -407,6 +407,20 @@ public:
             timeoutMs);
     }
 
+    // As openLive, the window shown; back with the class's board once it is on the canvas (null
+    // when a step failed).
+    KX::BoardView *showBoard(int identity)
+    {
+        KX::ClassroomWindow *window = openLive(identity);
+        if (!window)
+            return nullptr;
+        window->show();
+        if (!QTest::qWaitForWindowExposed(window)
+            || !QTest::qWaitFor([&] { return window->GetCanvasView()->GetMainBoardView() != nullptr; }, 5000))
+            return nullptr;
+        return window->GetCanvasView()->GetMainBoardView();
+    }
+
     // As openLive, the window shown with its canvas that size; back once the class's board is on
     // the canvas at that size (null when a step failed).
     KX::BoardView *openBoard(int identity, const QSize &canvas = QSize(1920, 1080))
